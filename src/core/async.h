@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace pyrello::detail {
+
+// Emits finished() once the shared work is done; awaiters wait on it.
+class Completion : public QObject
+{
+    Q_OBJECT
+public:
+    bool isDone() const { return _done; }
+    void complete()
+    {
+        _done = true;
+        Q_EMIT finished();
+    }
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    bool _done = false;
+};
+
+template<typename T>
+struct SharedState
+{
+    Completion completion;
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+    std::exception_ptr error;
+};
+
+} // namespace pyrello::detail
+
+// A task that many can await: the work starts once, and every awaiter gets the
+// same result or the same exception. Copies share the work.
+template<typename T = void>
+class SharedTask
+{
+public:
+    SharedTask() = default;
+
+    explicit SharedTask(QCoro::Task<T> task)
+        : _state(std::make_shared<pyrello::detail::SharedState<T>>())
+    {
+        run(std::move(task), _state);
+    }
+
+    bool isValid() const { return bool(_state); }
+    bool isDone() const { return _state && _state->completion.isDone(); }
+    bool hasFailed() const { return isDone() && bool(_state->error); }
+
+    // A fresh task awaiting the shared result.
+    QCoro::Task<T> get() const
+    {
+        auto state = _state;
+        if (!state->completion.isDone()) {
+            co_await qCoro(&state->completion, &pyrello::detail::Completion::finished);
+        }
+        if (state->error) {
+            std::rethrow_exception(state->error);
+        }
+        if constexpr (!std::is_void_v<T>) {
+            co_return *state->value;
+        }
+    }
+
+private:
+    static QCoro::Task<> run(QCoro::Task<T> task, std::shared_ptr<pyrello::detail::SharedState<T>> state)
+    {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+            } else {
+                state->value = co_await std::move(task);
+            }
+        } catch (...) {
+            state->error = std::current_exception();
+        }
+        state->completion.complete();
+    }
+
+    std::shared_ptr<pyrello::detail::SharedState<T>> _state;
+};
+
+// Runs a task without awaiting it. Any exception goes to `onError` (or is
+// dropped); it never escapes. The work keeps running after this returns.
+void detach(QCoro::Task<> task, std::function<void(std::exception_ptr)> onError = {});
+
+template<typename T>
+void detach(QCoro::Task<T> task, std::function<void(std::exception_ptr)> onError = {})
+{
+    detach([](QCoro::Task<T> inner) -> QCoro::Task<> { co_await std::move(inner); }(std::move(task)),
+           std::move(onError));
+}
+
+// Runs steps one after another: each step starts after the previous one ended,
+// whether it succeeded or failed (the previous failure is swallowed here; the
+// caller of the failed step still sees it).
+class SerialChain
+{
+public:
+    template<typename T>
+    QCoro::Task<T> enqueue(std::function<QCoro::Task<T>()> step)
+    {
+        SharedTask<> previous = _tail;
+        auto shared = SharedTask<T>(runAfter<T>(std::move(previous), std::move(step)));
+        _tail = SharedTask<>(ignoreResult<T>(shared));
+        return shared.get();
+    }
+
+    // Awaits every step enqueued so far.
+    QCoro::Task<> idle() const;
+
+private:
+    template<typename T>
+    static QCoro::Task<T> runAfter(SharedTask<> previous, std::function<QCoro::Task<T>()> step)
+    {
+        if (previous.isValid()) {
+            try {
+                co_await previous.get();
+            } catch (...) {
+            }
+        }
+        co_return co_await step();
+    }
+
+    template<typename T>
+    static QCoro::Task<> ignoreResult(SharedTask<T> shared)
+    {
+        try {
+            co_await shared.get();
+        } catch (...) {
+        }
+    }
+
+    SharedTask<> _tail;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Lower-case hexadecimal SHA-256 of UTF-8 `owner`, one U+0000, UTF-8 `key`.
+// Rows that must keep one identity across repeated adds use it as their id.
+QString keyedSha256(const QString &owner, const QString &key);
+
+// Lower-case hexadecimal SHA-256 of the UTF-8 text.
+QString sha256Hex(const QString &text);
+QString sha256Hex(const QByteArray &bytes);
+
+// A 31-bit notification id: the first four bytes of SHA-256 of the UTF-8 text,
+// read big-endian, with the top bit cleared.
+int notificationIdFor(const QString &keyedText);
