@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QString>
+
+#include <optional>
+
+enum class AppThemePreference { System, Light, Dark };
+
+// "system", "light", "dark": the stored form.
+QString appThemePreferenceName(AppThemePreference preference);
+std::optional<AppThemePreference> appThemePreferenceFromName(const QString &name);
+
+// The interface language and theme chosen for this device.
+struct AppPreferences
+{
+    std::optional<QString> localeCode; // absent: follow the system language
+    AppThemePreference themePreference = AppThemePreference::System;
+
+    bool operator==(const AppPreferences &other) const = default;
+};
+
+size_t qHash(const AppPreferences &preferences, size_t seed = 0);

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "domain/models/app_locale.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// One interface text in both languages, as UTF-8 literals. Every feature keeps
+// its texts in a `*_texts.h` of its own as `inline constexpr Tr name{en, hu};`.
+struct Tr
+{
+    const char *en;
+    const char *hu;
+};
+
+// The texts of one interface language. Screens read every text through it and
+// never compare language codes themselves.
+class AppLocalizations
+{
+public:
+    virtual ~AppLocalizations() = default;
+
+    // "en" or "hu": drives date and plural formatting.
+    virtual QString localeName() const = 0;
+    virtual QString text(const Tr &text) const = 0;
+
+    // The caption of a cook-log rating of `count` flames.
+    virtual QString cookLogRatingValue(int count) const = 0;
+
+    QString operator()(const Tr &t) const { return text(t); }
+};
+
+class AppLocalizationsEn final : public AppLocalizations
+{
+public:
+    QString localeName() const override { return QStringLiteral("en"); }
+    QString text(const Tr &t) const override { return QString::fromUtf8(t.en); }
+    QString cookLogRatingValue(int count) const override;
+};
+
+class AppLocalizationsHu final : public AppLocalizations
+{
+public:
+    QString localeName() const override { return QStringLiteral("hu"); }
+    QString text(const Tr &t) const override { return QString::fromUtf8(t.hu); }
+    QString cookLogRatingValue(int count) const override;
+};
+
+class UnsupportedLocaleError : public std::exception
+{
+public:
+    explicit UnsupportedLocaleError(QString message) : _message(std::move(message)), _what(_message.toStdString()) {}
+    const QString &message() const { return _message; }
+    const char *what() const noexcept override { return _what.c_str(); }
+
+private:
+    QString _message;
+    std::string _what;
+};
+
+// True when the locale's canonical language is "en" or "hu".
+bool isSupportedLocale(const AppLocale &locale);
+
+// The texts for a supported locale; throws UnsupportedLocaleError otherwise.
+std::unique_ptr<AppLocalizations> lookupAppLocalizations(const AppLocale &locale);
+
+// The interface locale: the chosen code when there is one, else the platform's
+// locale resolved against hu, en (anything else gives Hungarian).
+AppLocale resolveInterfaceLocale(const std::optional<QString> &chosenCode, const AppLocale &platform);
+
+// The application's current interface language. Changing it swaps the texts,
+// loads Qt's own translations for standard buttons and sends LanguageChange to
+// every widget, which relabels itself in place (changeEvent → retranslate).
+class Localization : public QObject
+{
+    Q_OBJECT
+public:
+    static Localization &instance();
+
+    const AppLocalizations &texts() const { return *_texts; }
+    const AppLocale &locale() const { return _locale; }
+
+    // Applies the interface language of `locale` (must be supported).
+    void setLocale(const AppLocale &locale);
+
+Q_SIGNALS:
+    void localeChanged();
+
+private:
+    Localization();
+    ~Localization() override;
+
+    std::unique_ptr<AppLocalizations> _texts;
+    AppLocale _locale;
+    class QTranslator *_qtTranslator = nullptr;
+};
+
+// The current language's texts. Shorthand: l10n()(texts::nav::discover).
+inline const AppLocalizations &l10n()
+{
+    return Localization::instance().texts();
+}
+
+// The text of `t` in the current interface language.
+inline QString tr(const Tr &t)
+{
+    return Localization::instance().texts().text(t);
+}
