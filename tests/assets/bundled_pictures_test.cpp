@@ -1,0 +1,96 @@
+// The interface pictures every screen relies on are in the resource bundle and
+// decode into images large enough to stay crisp on high-density displays.
+
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace {
+
+struct BundledPicture
+{
+    const char *path;
+    int minimumSide;
+    bool square;
+};
+
+// Navigation tiles are shown at up to 38 px, collection pictograms at up to 58 px
+// and the brand mark beside the library headline; twice that covers 2× screens.
+constexpr BundledPicture kPictures[] = {
+    {":/assets/visual/nav-discover-v2.png", 76, true},
+    {":/assets/visual/nav-planner-v2.png", 76, true},
+    {":/assets/visual/nav-cook-v2.png", 76, true},
+    {":/assets/visual/nav-collection-v2.png", 76, true},
+    {":/assets/visual/nav-settings-v2.png", 76, true},
+    {":/assets/visual/collections/collection-favorites-v2.png", 116, true},
+    {":/assets/visual/collections/collection-summer-v2.png", 116, true},
+    {":/assets/visual/collections/collection-family-v2.png", 116, true},
+    {":/assets/visual/collections/collection-friends-v2.png", 116, true},
+    {":/assets/visual/collections/collection-camping-v2.png", 116, true},
+    {":/assets/visual/collections/collection-spicy-v2.png", 116, true},
+    {":/assets/visual/collections/collection-quick-v2.png", 116, true},
+    {":/assets/visual/collections/collection-experiments-v2.png", 116, true},
+    {":/assets/brand/pyrello-mark-v1.png", 96, true},
+    {":/assets/visual/parchment-embers-background-v1.png", 512, false},
+};
+
+class BundledPictureTest : public ::testing::TestWithParam<BundledPicture>
+{
+};
+
+TEST_P(BundledPictureTest, DecodesFromTheBundle)
+{
+    const BundledPicture &picture = GetParam();
+    QImageReader reader(QString::fromLatin1(picture.path));
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull()) << picture.path << ": " << reader.errorString().toStdString();
+    EXPECT_GE(std::min(image.width(), image.height()), picture.minimumSide) << picture.path;
+    if (picture.square) {
+        EXPECT_EQ(image.width(), image.height()) << picture.path;
+    }
+}
+
+std::string pictureName(const ::testing::TestParamInfo<BundledPicture> &info)
+{
+    std::string name = QString::fromLatin1(info.param.path).section('/', -1).section('.', 0, 0).toStdString();
+    for (char &c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(InterfacePictures, BundledPictureTest, ::testing::ValuesIn(kPictures), pictureName);
+
+// A pictogram that decodes to one flat colour would pass the checks above; the
+// drawn ones mix a light glyph with a darker ground.
+TEST(BundledPictures, PictogramsAreNotBlank)
+{
+    for (const BundledPicture &picture : kPictures) {
+        if (!picture.square)
+            continue;
+        const QImage image = QImage(QString::fromLatin1(picture.path)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << picture.path;
+        int darkest = 255 * 3;
+        int lightest = 0;
+        for (int y = 0; y < image.height(); y += 4) {
+            for (int x = 0; x < image.width(); x += 4) {
+                const QRgb px = image.pixel(x, y);
+                if (qAlpha(px) < 200)
+                    continue;
+                const int sum = qRed(px) + qGreen(px) + qBlue(px);
+                darkest = std::min(darkest, sum);
+                lightest = std::max(lightest, sum);
+            }
+        }
+        EXPECT_GT(lightest - darkest, 150) << picture.path;
+    }
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+// The warm ember palette every picture draws from.
+
+#include <QColor>
+
+namespace art::palette {
+
+inline const QColor ember{0x8F, 0x25, 0x1C};      // the app's seed red
+inline const QColor emberDeep{0x5E, 0x14, 0x10};
+inline const QColor emberBright{0xC8, 0x45, 0x1F};
+inline const QColor flameOrange{0xF0, 0x7A, 0x24};
+inline const QColor flameAmber{0xF8, 0xA8, 0x35};
+inline const QColor flameYellow{0xFF, 0xD5, 0x5E};
+inline const QColor flameCore{0xFF, 0xF1, 0xC2};
+inline const QColor cream{0xFF, 0xF3, 0xDF};
+inline const QColor parchment{0xF3, 0xE3, 0xC6};
+inline const QColor charcoal{0x2A, 0x21, 0x1E};
+inline const QColor soot{0x3B, 0x30, 0x2B};
+inline const QColor ink{0x4A, 0x2A, 0x20};
+inline const QColor herb{0x5E, 0x8C, 0x3A};
+inline const QColor herbDark{0x3C, 0x63, 0x25};
+inline const QColor lemon{0xF6, 0xD3, 0x4A};
+inline const QColor chili{0xC9, 0x2A, 0x1E};
+
+} // namespace art::palette
