@@ -71,7 +71,9 @@ public:
             std::rethrow_exception(state->error);
         }
         if constexpr (!std::is_void_v<T>) {
-            co_return *state->value;
+            // As a const lvalue: QCoro 0.8 would move out of a non-const one,
+            // leaving nothing for the next awaiter.
+            co_return static_cast<const T &>(*state->value);
         }
     }
 

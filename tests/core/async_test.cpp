@@ -50,6 +50,14 @@ TEST(SharedTaskTest, ManyAwaitersGetOneResultOfOneRun)
     EXPECT_EQ(starts, 1);
 }
 
+TEST(SharedTaskTest, EveryAwaiterGetsTheWholeValueOfAMovableType)
+{
+    SharedTask<QString> shared([]() -> QCoro::Task<QString> { co_return QStringLiteral("kept"); }());
+
+    EXPECT_EQ(runTask(shared.get()), QStringLiteral("kept"));
+    EXPECT_EQ(runTask(shared.get()), QStringLiteral("kept"));
+}
+
 TEST(SharedTaskTest, EveryAwaiterSeesTheException)
 {
     SharedTask<int> shared(delayedFailure());

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/async.h"
+#include "data/repositories/content_package_repository.h"
+#include "data/repositories/recipe_repository.h"
+#include "data/services/bundled_content/bundled_content_mapper.h"
+#include "data/services/bundled_content/bundled_content_package.h"
+#include "data/services/bundled_content/bundled_content_service.h"
+
+#include <memory>
+
+// The recipe library over the built-in content package. The package is loaded,
+// verified and mapped once, on the first request; requests that arrive while it
+// loads share that load. A failed load is forgotten, so the next request starts
+// again from the files. Nothing is ever written.
+class LocalRecipeRepository final : public RecipeRepository, public ContentPackageRepository
+{
+public:
+    LocalRecipeRepository(BundledContentService contentService, BundledContentMapper mapper);
+
+    // Over the application's resource bundle and the shipped catalog's totals.
+    static std::shared_ptr<LocalRecipeRepository> bundled();
+
+    QCoro::Task<QList<RecipeSummary>> fetchRecipeSummaries() override;
+    QCoro::Task<std::optional<RecipeDetail>> fetchRecipeById(QString recipeId) override;
+    QCoro::Task<RecipeCatalog> fetchCatalog() override;
+    QCoro::Task<ContentPackageInfo> fetchContentPackageInfo() override;
+
+private:
+    struct LoadedContent
+    {
+        RecipeCatalog catalog;
+        BundledContentManifest manifest;
+    };
+
+    // Shared with running requests, so a request that outlives the repository
+    // touches nothing freed.
+    struct State
+    {
+        BundledContentService contentService;
+        BundledContentMapper mapper;
+        SharedTask<LoadedContent> content; // invalid before the first request and after a failed load
+        quint64 loadGeneration = 0;
+    };
+
+    static QCoro::Task<LoadedContent> fetchContent(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> _state;
+};

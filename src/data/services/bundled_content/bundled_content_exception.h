@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/errors.h"
+
+// Why the built-in content package could not be loaded: a file that cannot be
+// read, bytes that are not the ones the manifest describes, or a member of either
+// file that breaks the format. message() names the asset or the JSON path at fault.
+class BundledContentException : public PyrelloError
+{
+public:
+    using PyrelloError::PyrelloError;
+
+    // "BundledContentException: " followed by the message.
+    QString toString() const { return QStringLiteral("BundledContentException: ") + message(); }
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The size variants of a recipe or category picture. Every variant of an image
+// key is served by the one bundled file "assets/images/recipes/<key>"; a media
+// manifest may map a key and variant to a remote address.
+enum class RecipeMediaVariantKind {
+    Thumb, // category chips
+    Card,  // recipe cards
+    Hero,  // large pictures
+};
+
+// "thumb", "card", "hero", and back (none for any other text).
+QString recipeMediaVariantKindName(RecipeMediaVariantKind kind);
+std::optional<RecipeMediaVariantKind> recipeMediaVariantKindFromName(const QString &name);
+
+// The resource path of an image key's bundled picture (":/assets/images/recipes/<key>").
+QString recipeImageResourcePath(const QString &imageKey);
