@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/errors.h"
+
+#include <QList>
+#include <QString>
+
+// A statement that SQLite refused or could not run. message() is SQLite's own
+// text (such as "UNIQUE constraint failed: grill_profiles.is_primary");
+// code() its extended result code (SQLITE_CONSTRAINT_CHECK …).
+class DatabaseError : public PyrelloError
+{
+public:
+    DatabaseError(int code, QString message)
+        : PyrelloError(std::move(message))
+        , _code(code)
+    {
+    }
+
+    int code() const { return _code; }
+    int primaryCode() const { return _code & 0xff; }
+
+private:
+    int _code;
+};
+
+// A row refused before any SQL ran: a missing required value, NULL in a NOT NULL
+// column, or a text outside its length bounds. name() is the first failing row
+// field (such as "updatedAtUtc"), message() its rule (such as "must contain
+// 1-48 chars"); details() holds the row's text form and one line per failure.
+class InvalidRowError : public ArgumentError
+{
+public:
+    struct Failure
+    {
+        QString field;
+        QString reason;
+    };
+
+    InvalidRowError(QList<Failure> failures, QString rowText)
+        : ArgumentError(failures.first().field, failures.first().reason)
+        , _failures(std::move(failures))
+        , _rowText(std::move(rowText))
+    {
+    }
+
+    const QList<Failure> &failures() const { return _failures; }
+
+    QString details() const
+    {
+        QString text = QStringLiteral("Invalid data: ") + _rowText;
+        for (const Failure &failure : _failures) {
+            text += QLatin1Char('\n') + failure.field + QStringLiteral(": ") + failure.reason;
+        }
+        return text;
+    }
+
+private:
+    QList<Failure> _failures;
+    QString _rowText;
+};

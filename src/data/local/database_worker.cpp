@@ -1,0 +1,251 @@
+#include "data/local/database_worker.h"
+
+#include "data/local/database_errors.h"
+#include "data/local/local_schema.h"
+#include "data/local/schema_upgrade.h"
+#include "data/local/sqlite_connection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+
+ClientChannel::ClientChannel(QObject *context, ChangeHandler onChange)
+    : _context(context)
+    , _onChange(std::move(onChange))
+{
+}
+
+void ClientChannel::post(std::function<void()> work)
+{
+    std::lock_guard lock(_mutex);
+    if (_context) {
+        QMetaObject::invokeMethod(_context, std::move(work), Qt::QueuedConnection);
+    }
+}
+
+void ClientChannel::notifyChanged(quint64 sequence, TableSet tables)
+{
+    std::lock_guard lock(_mutex);
+    if (_context) {
+        QMetaObject::invokeMethod(
+            _context, [handler = &_onChange, sequence, tables] { (*handler)(sequence, tables); },
+            Qt::QueuedConnection);
+    }
+}
+
+void ClientChannel::close()
+{
+    std::lock_guard lock(_mutex);
+    _context = nullptr;
+}
+
+namespace {
+
+// The process-wide registry of workers, by database file. Registering under
+// the mutex is what makes the first of two racing openers win; stopping a
+// worker under it means a new opener never meets a worker that is shutting down.
+struct WorkerRegistry
+{
+    struct Entry
+    {
+        std::shared_ptr<DatabaseWorker> worker;
+        int clients = 0;
+    };
+
+    std::mutex mutex;
+    std::map<QString, Entry> workers;
+
+    static WorkerRegistry &instance()
+    {
+        static WorkerRegistry registry;
+        return registry;
+    }
+};
+
+// SQLite's temporary files go to the platform's temporary folder. Set once per
+// process, before the first connection opens; a failed lookup is retried.
+void setTemporaryDirectoryOnce()
+{
+    static std::mutex mutex;
+    static bool done = false;
+    std::lock_guard lock(mutex);
+    if (done) {
+        return;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    if (folder.isEmpty()) {
+        throw DatabaseError(SQLITE_CANTOPEN, QStringLiteral("The temporary folder is not known."));
+    }
+    sqlite3_temp_directory = sqlite3_mprintf("%s", QDir::toNativeSeparators(folder).toUtf8().constData());
+    done = true;
+}
+
+void rollbackQuietly(SqliteConnection &connection)
+{
+    if (connection.inTransaction()) {
+        try {
+            connection.exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}
+
+// First use of a file: create or upgrade, then the PRAGMAs. The schema step and
+// the new user_version share one transaction, so a failed step leaves the file
+// as it was; journal_mode cannot change inside a transaction.
+void initialise(SqliteConnection &connection)
+{
+    const int stored = int(connection.integerPragma("PRAGMA user_version"));
+    schemaupgrade::refuseNewerVersion(stored);
+    if (stored != localschema::version) {
+        connection.exec("BEGIN IMMEDIATE");
+        try {
+            if (stored == 0) {
+                localschema::create(connection);
+            } else {
+                schemaupgrade::upgrade(connection, stored);
+            }
+            connection.exec("PRAGMA user_version = " + std::to_string(localschema::version));
+            connection.exec("COMMIT");
+        } catch (...) {
+            rollbackQuietly(connection);
+            throw;
+        }
+    }
+    connection.exec("PRAGMA foreign_keys = ON");
+    connection.exec("PRAGMA journal_mode = WAL");
+    connection.exec("PRAGMA busy_timeout = 5000");
+}
+
+} // namespace
+
+std::shared_ptr<DatabaseWorker> DatabaseWorker::acquire(const QString &filePath)
+{
+    const QString key = QFileInfo(filePath).absoluteFilePath();
+    WorkerRegistry &registry = WorkerRegistry::instance();
+    std::lock_guard lock(registry.mutex);
+    WorkerRegistry::Entry &entry = registry.workers[key];
+    if (!entry.worker) {
+        entry.worker = std::make_shared<DatabaseWorker>(key);
+    }
+    ++entry.clients;
+    return entry.worker;
+}
+
+void DatabaseWorker::release(const std::shared_ptr<DatabaseWorker> &worker)
+{
+    WorkerRegistry &registry = WorkerRegistry::instance();
+    std::lock_guard lock(registry.mutex);
+    auto found = registry.workers.find(worker->filePath());
+    if (found == registry.workers.end() || found->second.worker != worker) {
+        return;
+    }
+    if (--found->second.clients == 0) {
+        std::shared_ptr<DatabaseWorker> last = std::move(found->second.worker);
+        registry.workers.erase(found);
+        {
+            std::lock_guard jobs(last->_mutex);
+            last->_stopping = true;
+        }
+        last->_wake.notify_all();
+        last->_thread.join();
+    }
+}
+
+DatabaseWorker::DatabaseWorker(QString filePath) : _filePath(std::move(filePath))
+{
+    _thread = std::thread([this] { loop(); });
+}
+
+DatabaseWorker::~DatabaseWorker()
+{
+    if (_thread.joinable()) {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+}
+
+void DatabaseWorker::submit(Job job)
+{
+    {
+        std::lock_guard lock(_mutex);
+        _jobs.push_back(std::move(job));
+    }
+    _wake.notify_one();
+}
+
+void DatabaseWorker::attach(const std::shared_ptr<ClientChannel> &client)
+{
+    std::lock_guard lock(_mutex);
+    _clients.push_back(client);
+}
+
+void DatabaseWorker::detach(const std::shared_ptr<ClientChannel> &client)
+{
+    std::lock_guard lock(_mutex);
+    _clients.erase(std::remove(_clients.begin(), _clients.end(), client), _clients.end());
+}
+
+void DatabaseWorker::loop()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(_mutex);
+            _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+            if (_jobs.empty()) {
+                break;
+            }
+            job = std::move(_jobs.front());
+            _jobs.pop_front();
+        }
+        job(*this);
+    }
+    _connection.reset();
+}
+
+SqliteConnection &DatabaseWorker::connection()
+{
+    if (_initialisationError) {
+        std::rethrow_exception(_initialisationError);
+    }
+    if (_connection) {
+        return *_connection;
+    }
+    setTemporaryDirectoryOnce();
+    // A Documents folder that does not exist yet is created; otherwise the
+    // database could never open.
+    QDir().mkpath(QFileInfo(_filePath).absolutePath());
+    auto connection = std::make_unique<SqliteConnection>(_filePath);
+    try {
+        initialise(*connection);
+    } catch (...) {
+        _initialisationError = std::current_exception();
+        throw;
+    }
+    _connection = std::move(connection);
+    return *_connection;
+}
+
+void DatabaseWorker::announce(TableSet tables)
+{
+    if (tables.isEmpty()) {
+        return;
+    }
+    ++_commitSequence;
+    std::lock_guard lock(_mutex);
+    for (const std::shared_ptr<ClientChannel> &client : _clients) {
+        client->notifyChanged(_commitSequence, tables);
+    }
+}

@@ -1,0 +1,188 @@
+#include "data/local/sql_executor.h"
+
+#include "data/local/local_schema.h"
+#include "data/local/sqlite_connection.h"
+
+namespace {
+
+void appendName(std::string &sql, const char *name)
+{
+    sql += '"';
+    sql += name;
+    sql += '"';
+}
+
+void appendTail(std::string &sql, SqlText tail)
+{
+    if (*tail.text()) {
+        sql += ' ';
+        sql += tail.text();
+    }
+}
+
+// "\"a\" = ?, \"b\" = attempt_count + 1" for the given assignments; the bound
+// values go to `params` in the same order.
+void appendAssignments(std::string &sql, const TableSpec &table, const ColumnAssignments &values,
+                       SqlParams &params, const char *excludedPrefix = nullptr)
+{
+    bool first = true;
+    for (const ColumnAssignment &value : values) {
+        if (!first) {
+            sql += ", ";
+        }
+        first = false;
+        const char *name = table.columns[std::size_t(value.column)].sqlName;
+        appendName(sql, name);
+        sql += " = ";
+        if (excludedPrefix) {
+            sql += excludedPrefix;
+            appendName(sql, name);
+        } else if (value.expression) {
+            sql += value.expression;
+        } else {
+            sql += '?';
+            params.push_back(value.value);
+        }
+    }
+}
+
+std::string insertSql(const TableSpec &table, const ColumnAssignments &values, InsertMode mode, SqlParams &params)
+{
+    std::string sql = mode == InsertMode::OrIgnore    ? "INSERT OR IGNORE INTO "
+                      : mode == InsertMode::OrReplace ? "INSERT OR REPLACE INTO "
+                                                      : "INSERT INTO ";
+    appendName(sql, table.sqlName);
+    if (values.empty()) {
+        sql += " DEFAULT VALUES";
+        return sql;
+    }
+    std::string placeholders;
+    sql += " (";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            sql += ", ";
+            placeholders += ", ";
+        }
+        appendName(sql, table.columns[std::size_t(values[i].column)].sqlName);
+        if (values[i].expression) {
+            placeholders += values[i].expression;
+        } else {
+            placeholders += '?';
+            params.push_back(values[i].value);
+        }
+    }
+    sql += ") VALUES (" + placeholders + ')';
+    return sql;
+}
+
+} // namespace
+
+SqlExecutor::SqlExecutor(SqliteConnection &connection) : _connection(connection) {}
+
+SqlRows SqlExecutor::select(SqlText sql, const SqlParams &params)
+{
+    return _connection.query(sql.text(), params);
+}
+
+qint64 SqlExecutor::execute(SqlText sql, const SqlParams &params, TableSet tables, WriteKind kind)
+{
+    return write(sql.text(), params, tables, kind);
+}
+
+qint64 SqlExecutor::write(const std::string &sql, const SqlParams &params, TableSet tables, WriteKind kind)
+{
+    const qint64 before = _connection.totalChanges();
+    const qint64 changed = _connection.run(sql, params);
+    if (_connection.totalChanges() != before) {
+        _changed |= (kind == WriteKind::Delete || kind == WriteKind::Unknown) ? localschema::withCascadeChildren(tables)
+                                                                               : tables;
+    }
+    return changed;
+}
+
+qint64 SqlExecutor::lastInsertRowId() const
+{
+    return _connection.lastInsertRowId();
+}
+
+SqlRows SqlExecutor::selectTable(const TableSpec &table, SqlText clauses, const SqlParams &params)
+{
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        if (i > 0) {
+            sql += ", ";
+        }
+        appendName(sql, table.columns[i].sqlName);
+    }
+    sql += " FROM ";
+    appendName(sql, table.sqlName);
+    appendTail(sql, clauses);
+    return _connection.query(sql, params);
+}
+
+qint64 SqlExecutor::insertValues(const TableSpec &table, const ColumnAssignments &values, InsertMode mode)
+{
+    SqlParams params;
+    const std::string sql = insertSql(table, values, mode, params);
+    return write(sql, params, table.id, mode == InsertMode::OrReplace ? WriteKind::Unknown : WriteKind::Insert);
+}
+
+qint64 SqlExecutor::upsertValues(const TableSpec &table, const ColumnAssignments &values,
+                                 const ColumnAssignments *set)
+{
+    SqlParams params;
+    std::string sql = insertSql(table, values, InsertMode::Plain, params);
+    sql += " ON CONFLICT (";
+    bool first = true;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        if (table.isKeyColumn(int(i))) {
+            if (!first) {
+                sql += ", ";
+            }
+            first = false;
+            appendName(sql, table.columns[i].sqlName);
+        }
+    }
+    sql += ") DO ";
+    ColumnAssignments updates;
+    if (set) {
+        updates = *set;
+    } else {
+        for (const ColumnAssignment &value : values) {
+            if (!table.isKeyColumn(value.column)) {
+                updates.push_back(value);
+            }
+        }
+    }
+    if (updates.empty()) {
+        sql += "NOTHING";
+    } else {
+        sql += "UPDATE SET ";
+        appendAssignments(sql, table, updates, params, set ? nullptr : "excluded.");
+    }
+    return write(sql, params, table.id, WriteKind::Insert);
+}
+
+qint64 SqlExecutor::updateValues(const TableSpec &table, const ColumnAssignments &values, SqlText where,
+                                 const SqlParams &params)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    SqlParams all;
+    std::string sql = "UPDATE ";
+    appendName(sql, table.sqlName);
+    sql += " SET ";
+    appendAssignments(sql, table, values, all);
+    appendTail(sql, where);
+    all.insert(all.end(), params.begin(), params.end());
+    return write(sql, all, table.id, WriteKind::Update);
+}
+
+qint64 SqlExecutor::deleteRows(const TableSpec &table, SqlText where, const SqlParams &params)
+{
+    std::string sql = "DELETE FROM ";
+    appendName(sql, table.sqlName);
+    appendTail(sql, where);
+    return write(sql, params, table.id, WriteKind::Delete);
+}

@@ -1,0 +1,328 @@
+#include "data/local/pyrello_database.h"
+
+#include "core/errors.h"
+#include "data/local/database_errors.h"
+#include "data/local/database_tables.h"
+#include "data/local/local_schema.h"
+#include "database_test_support.h"
+
+#include <QCoro/QCoroTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <future>
+
+namespace {
+
+QCoro::Task<qint64> favoriteCount(PyrelloDatabase &database)
+{
+    const SqlRows rows = co_await database.customSelect("SELECT COUNT(*) AS n FROM favorite_states");
+    co_return rows.front().integer(u"n");
+}
+
+FavoriteStatesCompanion favorite(const QString &recipeId, bool isFavorite = true)
+{
+    return FavoriteStatesCompanion{.accountScope = QStringLiteral("anonymous"),
+                                   .recipeId = recipeId,
+                                   .isFavorite = isFavorite,
+                                   .updatedAtUtc = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)};
+}
+
+// Writes a file of the given user_version with SQLite directly.
+void writeFileWithVersion(const QString &path, int version)
+{
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    const std::string sql =
+        "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = " + std::to_string(version) + ";";
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+}
+
+// Collects the values a watch delivers.
+template<typename T>
+struct Recorder
+{
+    QObject context;
+    std::vector<T> values;
+    int done = 0;
+    WatchSubscription subscription;
+
+    void listen(const WatchedQuery<T> &query)
+    {
+        subscription = query.listen(
+            &context, [this](T value) { values.push_back(std::move(value)); }, {}, [this] { ++done; });
+    }
+};
+
+WatchedQuery<qint64> countFavorites(PyrelloDatabase &database)
+{
+    return database.watch(TableId::FavoriteStates, [](SqlExecutor &tx) {
+        return tx.select("SELECT COUNT(*) AS n FROM favorite_states").front().integer(u"n");
+    });
+}
+
+using PyrelloDatabaseTest = DatabaseTest;
+
+TEST_F(PyrelloDatabaseTest, FirstStatementCreatesTheSchemaInOrderWithItsPragmas)
+{
+    const SqlRows tables = runTask(db().customSelect(
+        "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid"));
+    const SqlRows pragmas = runTask(db().read([](SqlExecutor &tx) {
+        return tx.select("SELECT (SELECT journal_mode FROM pragma_journal_mode) AS journal, "
+                         "(SELECT foreign_keys FROM pragma_foreign_keys) AS fk, "
+                         "(SELECT timeout FROM pragma_busy_timeout) AS busy, "
+                         "(SELECT user_version FROM pragma_user_version) AS version");
+    }));
+
+    QStringList expected;
+    for (const TableSpec *table : localschema::allTables()) {
+        expected << QStringLiteral("table:") + QLatin1String(table->sqlName);
+    }
+    expected << QStringLiteral("index:one_primary_grill_profile");
+    QStringList actual;
+    for (const SqlRow &row : tables) {
+        if (row.text(u"type") != QLatin1String("index") || !row.text(u"name").startsWith(QLatin1String("sqlite_"))) {
+            actual << row.text(u"type") + QLatin1Char(':') + row.text(u"name");
+        }
+    }
+    EXPECT_EQ(expected.size(), 30);
+    EXPECT_EQ(actual, expected);
+    const SqlRow &state = pragmas.front();
+    EXPECT_EQ(state.text(u"journal"), QStringLiteral("wal"));
+    EXPECT_EQ(state.integer(u"fk"), 1);
+    EXPECT_EQ(state.integer(u"busy"), 5000);
+    EXPECT_EQ(state.integer(u"version"), 36);
+}
+
+TEST_F(PyrelloDatabaseTest, NothingIsOpenedBeforeTheFirstStatementAndAMissingFolderIsCreated)
+{
+    const QString nested = path(QStringLiteral("Documents/sub/local.sqlite"));
+    PyrelloDatabase database(nested);
+    EXPECT_FALSE(QFile::exists(nested));
+
+    EXPECT_EQ(runTask(favoriteCount(database)), 0);
+    EXPECT_TRUE(QFile::exists(nested));
+}
+
+TEST_F(PyrelloDatabaseTest, TwoOpenersShareOneConnectionAndSeeEachOthersWrites)
+{
+    PyrelloDatabase other(path());
+    Recorder<qint64> watcher;
+    watcher.listen(countFavorites(other));
+    settle(other);
+
+    runTask(db().customStatement("CREATE TEMP TABLE scratch (x INTEGER)", {}, {}));
+    runTask(db().insert(favorite(QStringLiteral("r1"))));
+    settle(other);
+
+    // A TEMP table lives in one connection only: the other opener sees it.
+    EXPECT_NO_THROW(runTask(other.customSelect("SELECT x FROM scratch")));
+    EXPECT_EQ(watcher.values, (std::vector<qint64>{0, 1}));
+}
+
+TEST_F(PyrelloDatabaseTest, TheLastCloseEndsTheWorkerAndALaterOpenerFindsTheFile)
+{
+    PyrelloDatabase other(path());
+    settle(other); // a client of the worker from now on
+    runTask(db().customStatement("CREATE TEMP TABLE scratch (x INTEGER)", {}, {}));
+    runTask(db().insert(favorite(QStringLiteral("r1"))));
+    runTask(db().close());
+    EXPECT_NO_THROW(runTask(other.customSelect("SELECT x FROM scratch"))); // worker still there
+    runTask(other.close());
+
+    PyrelloDatabase later(path());
+    EXPECT_THROW(runTask(later.customSelect("SELECT x FROM scratch")), DatabaseError); // new connection
+    EXPECT_EQ(runTask(favoriteCount(later)), 1);
+    EXPECT_THROW(runTask(db().customSelect("SELECT 1")), StateError);
+}
+
+TEST_F(PyrelloDatabaseTest, ANewerSchemaIsRefusedForEveryStatementAndTheFileStaysUntouched)
+{
+    writeFileWithVersion(path(), 37);
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    PyrelloDatabase other(path());
+
+    const StateError first = expectThrows<StateError>(favoriteCount(db()));
+    const StateError again = expectThrows<StateError>(favoriteCount(other));
+    runTask(db().close());
+    runTask(other.close());
+
+    EXPECT_EQ(first.message(), QStringLiteral("Downgrading the local database from schema 37 to 36 is not supported."));
+    EXPECT_EQ(again.message(), first.message());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
+TEST_F(PyrelloDatabaseTest, AFailedFirstUseIsKeptEvenAfterTheFileIsRepaired)
+{
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+
+    const DatabaseError first = expectThrows<DatabaseError>(favoriteCount(db()));
+    QFile::remove(path());
+    const DatabaseError again = expectThrows<DatabaseError>(favoriteCount(db()));
+
+    EXPECT_EQ(first.primaryCode(), SQLITE_NOTADB);
+    EXPECT_EQ(again.message(), first.message());
+}
+
+TEST_F(PyrelloDatabaseTest, AnUnopenablePathFailsEveryStatementWithTheSameError)
+{
+    QFile blocker(path(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    PyrelloDatabase database(path(QStringLiteral("not-a-folder/local.sqlite")));
+
+    const DatabaseError first = expectThrows<DatabaseError>(favoriteCount(database));
+    const DatabaseError again = expectThrows<DatabaseError>(favoriteCount(database));
+
+    EXPECT_EQ(first.primaryCode(), SQLITE_CANTOPEN);
+    EXPECT_EQ(again.message(), first.message());
+}
+
+TEST_F(PyrelloDatabaseTest, AThrowingTransactionRollsBackReportsItsErrorAndTellsNoWatcher)
+{
+    Recorder<qint64> watcher;
+    watcher.listen(countFavorites(db()));
+    settle(db());
+
+    const StateError error = expectThrows<StateError>(db().transaction([](SqlExecutor &tx) {
+        tx.insert(favorite(QStringLiteral("r1")));
+        tx.insert(favorite(QStringLiteral("r2")));
+        throw StateError(QStringLiteral("changed meanwhile"));
+    }));
+    settle(db());
+
+    EXPECT_EQ(error.message(), QStringLiteral("changed meanwhile"));
+    EXPECT_EQ(runTask(favoriteCount(db())), 0);
+    EXPECT_EQ(watcher.values, (std::vector<qint64>{0}));
+}
+
+TEST_F(PyrelloDatabaseTest, ATransactionReturnsItsValueAndCommitsOnce)
+{
+    Recorder<qint64> watcher;
+    watcher.listen(countFavorites(db()));
+    settle(db());
+
+    const qint64 written = runTask(db().transaction([](SqlExecutor &tx) {
+        return tx.insert(favorite(QStringLiteral("r1"))) + tx.insert(favorite(QStringLiteral("r2")));
+    }));
+    settle(db());
+
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(watcher.values, (std::vector<qint64>{0, 2}));
+}
+
+TEST_F(PyrelloDatabaseTest, WatchersRerunOncePerRelevantCommitAndFoldBursts)
+{
+    Recorder<qint64> watcher;
+    watcher.listen(countFavorites(db()));
+    settle(db());
+
+    runTask(db().insert(favorite(QStringLiteral("r1"))));
+    settle(db());
+    runTask(db().insert(AppMetadataCompanion{.accountScope = QStringLiteral("anonymous"),
+                                             .key = QStringLiteral("device_id"),
+                                             .value = QStringLiteral("d")}));
+    settle(db());
+    EXPECT_EQ(watcher.values, (std::vector<qint64>{0, 1}));
+
+    // Five commits queued at once: the re-run sees all of them, once.
+    std::vector<QCoro::Task<qint64>> writes;
+    for (int i = 2; i <= 6; ++i) {
+        writes.push_back(db().insert(favorite(QStringLiteral("r%1").arg(i))));
+    }
+    for (auto &write : writes) {
+        runTask(std::move(write));
+    }
+    settle(db());
+    EXPECT_EQ(watcher.values, (std::vector<qint64>{0, 1, 6}));
+
+    // A write that changes nothing tells nobody.
+    runTask(db().insert(favorite(QStringLiteral("r1")), InsertMode::OrIgnore));
+    settle(db());
+    EXPECT_EQ(watcher.values.size(), 3u);
+}
+
+TEST_F(PyrelloDatabaseTest, AWatchStopsWithItsHandleItsContextOrTheDatabase)
+{
+    Recorder<qint64> byHandle;
+    Recorder<qint64> byClose;
+    auto byContext = std::make_unique<Recorder<qint64>>();
+    byHandle.listen(countFavorites(db()));
+    byClose.listen(countFavorites(db()));
+    byContext->listen(countFavorites(db()));
+    settle(db());
+
+    byHandle.subscription.cancel();
+    const WatchSubscription orphan = std::move(byContext->subscription);
+    byContext.reset();
+    runTask(db().insert(favorite(QStringLiteral("r1"))));
+    settle(db());
+    EXPECT_EQ(byHandle.values.size(), 1u);
+    EXPECT_FALSE(orphan.isActive());
+    EXPECT_EQ(byClose.values, (std::vector<qint64>{0, 1}));
+
+    runTask(db().close());
+    EXPECT_EQ(byClose.done, 1);
+    EXPECT_EQ(byHandle.done, 0);
+    EXPECT_FALSE(byClose.subscription.isActive());
+}
+
+TEST_F(PyrelloDatabaseTest, FirstGivesOneResult)
+{
+    runTask(db().insert(favorite(QStringLiteral("r1"))));
+    EXPECT_EQ(runTask(countFavorites(db()).first()), 1);
+}
+
+// The other opener's statement waits for an open transaction while the
+// caller's event loop keeps running.
+TEST_F(PyrelloDatabaseTest, AnOpenTransactionHoldsOtherOpenersWithoutBlockingTheCaller)
+{
+    PyrelloDatabase other(path());
+    settle(other);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> entered;
+    auto inside = entered.get_future();
+
+    auto holder = db().transaction([released, &entered](SqlExecutor &tx) {
+        tx.insert(favorite(QStringLiteral("r1")));
+        entered.set_value();
+        released.wait();
+    });
+    inside.wait();
+    bool readDone = false;
+    qint64 seen = -1;
+    auto reader = [](PyrelloDatabase &database, bool *done, qint64 *count) -> QCoro::Task<> {
+        *count = co_await favoriteCount(database);
+        *done = true;
+    }(other, &readDone, &seen);
+
+    int ticks = 0;
+    QTimer ticker;
+    QEventLoop loop;
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+        if (++ticks == 20) {
+            loop.quit();
+        }
+    });
+    ticker.start(0);
+    loop.exec();
+    EXPECT_FALSE(readDone);
+
+    release.set_value();
+    runTask(std::move(holder));
+    runTask(std::move(reader));
+    EXPECT_EQ(seen, 1);
+}
+
+} // namespace
