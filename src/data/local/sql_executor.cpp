@@ -75,6 +75,31 @@ std::string insertSql(const TableSpec &table, const ColumnAssignments &values, I
     return sql;
 }
 
+enum class Operation : quint64 { Insert, InsertOrIgnore, InsertOrReplace, Upsert };
+
+// A key for a generated statement, or 0 when it holds SQL expressions (whose
+// texts would have to be part of the key).
+quint64 shapeKey(const TableSpec &table, Operation operation, const ColumnAssignments &values)
+{
+    quint64 columns = 0;
+    for (const ColumnAssignment &value : values) {
+        if (value.expression) {
+            return 0;
+        }
+        columns |= quint64(1) << value.column;
+    }
+    return (columns << 16) | (quint64(operation) << 8) | (quint64(table.id) + 1);
+}
+
+void bindValues(const ColumnAssignments &values, SqlParams &params)
+{
+    for (const ColumnAssignment &value : values) {
+        if (!value.expression) {
+            params.push_back(value.value);
+        }
+    }
+}
+
 } // namespace
 
 SqlExecutor::SqlExecutor(SqliteConnection &connection) : _connection(connection) {}
@@ -122,8 +147,15 @@ SqlRows SqlExecutor::selectTable(const TableSpec &table, SqlText clauses, const 
 
 qint64 SqlExecutor::insertValues(const TableSpec &table, const ColumnAssignments &values, InsertMode mode)
 {
+    const Operation operation = mode == InsertMode::OrIgnore    ? Operation::InsertOrIgnore
+                                : mode == InsertMode::OrReplace ? Operation::InsertOrReplace
+                                                                : Operation::Insert;
     SqlParams params;
-    const std::string sql = insertSql(table, values, mode, params);
+    const std::string &sql = generated(shapeKey(table, operation, values), [&] {
+        SqlParams ignored;
+        return insertSql(table, values, mode, ignored);
+    });
+    bindValues(values, params);
     return write(sql, params, table.id, mode == InsertMode::OrReplace ? WriteKind::Unknown : WriteKind::Insert);
 }
 
@@ -131,36 +163,60 @@ qint64 SqlExecutor::upsertValues(const TableSpec &table, const ColumnAssignments
                                  const ColumnAssignments *set)
 {
     SqlParams params;
-    std::string sql = insertSql(table, values, InsertMode::Plain, params);
-    sql += " ON CONFLICT (";
-    bool first = true;
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        if (table.isKeyColumn(int(i))) {
-            if (!first) {
-                sql += ", ";
+    // With its own update values the statement is built each time (they may be expressions).
+    const quint64 key = set ? 0 : shapeKey(table, Operation::Upsert, values);
+    const std::string &sql = generated(key, [&] {
+        SqlParams ignored;
+        std::string text = insertSql(table, values, InsertMode::Plain, ignored);
+        text += " ON CONFLICT (";
+        bool first = true;
+        for (std::size_t i = 0; i < table.columns.size(); ++i) {
+            if (table.isKeyColumn(int(i))) {
+                if (!first) {
+                    text += ", ";
+                }
+                first = false;
+                appendName(text, table.columns[i].sqlName);
             }
-            first = false;
-            appendName(sql, table.columns[i].sqlName);
         }
-    }
-    sql += ") DO ";
-    ColumnAssignments updates;
+        text += ") DO ";
+        ColumnAssignments updates;
+        if (set) {
+            updates = *set;
+        } else {
+            for (const ColumnAssignment &value : values) {
+                if (!table.isKeyColumn(value.column)) {
+                    updates.push_back(value);
+                }
+            }
+        }
+        if (updates.empty()) {
+            text += "NOTHING";
+        } else {
+            text += "UPDATE SET ";
+            appendAssignments(text, table, updates, ignored, set ? nullptr : "excluded.");
+        }
+        return text;
+    });
+    bindValues(values, params);
     if (set) {
-        updates = *set;
-    } else {
-        for (const ColumnAssignment &value : values) {
-            if (!table.isKeyColumn(value.column)) {
-                updates.push_back(value);
-            }
-        }
-    }
-    if (updates.empty()) {
-        sql += "NOTHING";
-    } else {
-        sql += "UPDATE SET ";
-        appendAssignments(sql, table, updates, params, set ? nullptr : "excluded.");
+        bindValues(*set, params);
     }
     return write(sql, params, table.id, WriteKind::Insert);
+}
+
+const std::string &SqlExecutor::generated(quint64 key, const std::function<std::string()> &build)
+{
+    if (key == 0) {
+        _scratch = build();
+        return _scratch;
+    }
+    auto &cache = _connection.generatedSql();
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        found = cache.emplace(key, build()).first;
+    }
+    return found->second;
 }
 
 qint64 SqlExecutor::updateValues(const TableSpec &table, const ColumnAssignments &values, SqlText where,

@@ -3,6 +3,7 @@
 #include "data/local/sql_value.h"
 #include "data/local/table_spec.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,7 +113,10 @@ private:
                         const SqlParams &params);
     qint64 deleteRows(const TableSpec &table, SqlText where, const SqlParams &params);
     qint64 write(const std::string &sql, const SqlParams &params, TableSet tables, WriteKind kind);
+    // The statement text of shape `key` (0: not cached), built by `build` once.
+    const std::string &generated(quint64 key, const std::function<std::string()> &build);
 
     SqliteConnection &_connection;
+    std::string _scratch;
     TableSet _changed;
 };

@@ -10,15 +10,12 @@ namespace {
 // small; the cache is only emptied if something unexpected fills it.
 constexpr std::size_t maxCachedStatements = 512;
 
-// Resets a statement when a run ends, however it ends.
+// Resets a statement when a run ends, however it ends. Every run binds every
+// parameter again, so the old bindings need no clearing.
 struct ResetGuard
 {
     sqlite3_stmt *statement;
-    ~ResetGuard()
-    {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-    }
+    ~ResetGuard() { sqlite3_reset(statement); }
 };
 
 } // namespace
@@ -66,10 +63,10 @@ void SqliteConnection::exec(std::string_view sql)
 
 SqliteConnection::Prepared &SqliteConnection::prepare(std::string_view sql)
 {
-    std::string key(sql);
-    if (auto found = _statements.find(key); found != _statements.end()) {
+    if (auto found = _statements.find(sql); found != _statements.end()) {
         return found->second;
     }
+    std::string key(sql);
     if (_statements.size() >= maxCachedStatements) {
         for (auto &[text, prepared] : _statements) {
             sqlite3_finalize(prepared.statement);
@@ -107,8 +104,9 @@ void SqliteConnection::bind(sqlite3_stmt *statement, const SqlParams &params)
         } else if (const auto *real = std::get_if<double>(&value)) {
             rc = sqlite3_bind_double(statement, i + 1, *real);
         } else if (const auto *text = std::get_if<QString>(&value)) {
-            const QByteArray utf8 = text->toUtf8();
-            rc = sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            // The parameters outlive the statement's run (see ResetGuard).
+            rc = sqlite3_bind_text16(statement, i + 1, text->utf16(), int(text->size() * sizeof(char16_t)),
+                                     SQLITE_STATIC);
         } else {
             rc = sqlite3_bind_null(statement, i + 1);
         }

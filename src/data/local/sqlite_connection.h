@@ -39,6 +39,10 @@ public:
 
     sqlite3 *handle() const { return _db; }
 
+    // Generated statement texts by a key of their shape (table, operation,
+    // columns), so that repeated writes skip building the text again.
+    std::unordered_map<quint64, std::string> &generatedSql() { return _generatedSql; }
+
 private:
     struct Prepared
     {
@@ -51,5 +55,12 @@ private:
     [[noreturn]] void fail(int code) const;
 
     sqlite3 *_db = nullptr;
-    std::unordered_map<std::string, Prepared> _statements;
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+
+    std::unordered_map<std::string, Prepared, TextHash, std::equal_to<>> _statements;
+    std::unordered_map<quint64, std::string> _generatedSql;
 };

@@ -88,13 +88,14 @@ QString lengthRule(const ColumnOptions &options)
 
 } // namespace
 
-void checkRow(const TableSpec &table, const ColumnAssignments &values, bool isInsert, const QString &rowText)
+void checkRow(const TableSpec &table, const ColumnAssignments &values, bool isInsert,
+              const std::function<QString()> &describe)
 {
     QList<InvalidRowError::Failure> failures;
     std::size_t next = 0; // values are in column order
     for (std::size_t index = 0; index < table.columns.size(); ++index) {
         const ColumnSpec &column = table.columns[index];
-        const QString field = QLatin1String(column.fieldName);
+        const auto field = QLatin1String(column.fieldName);
         const ColumnAssignment *value = nullptr;
         if (next < values.size() && values[next].column == int(index)) {
             value = &values[next++];
@@ -123,7 +124,7 @@ void checkRow(const TableSpec &table, const ColumnAssignments &values, bool isIn
         }
     }
     if (!failures.isEmpty()) {
-        throw InvalidRowError(std::move(failures), rowText);
+        throw InvalidRowError(std::move(failures), describe());
     }
 }
 

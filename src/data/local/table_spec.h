@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -257,7 +258,9 @@ QString valueText(const T &value)
     }
 }
 
-void checkRow(const TableSpec &table, const ColumnAssignments &values, bool isInsert, const QString &rowText);
+// Throws InvalidRowError (with the text form `describe` gives) when a value breaks a rule.
+void checkRow(const TableSpec &table, const ColumnAssignments &values, bool isInsert,
+              const std::function<QString()> &describe);
 [[noreturn]] void failMissingColumn(const TableSpec &table, const ColumnSpec &column, QStringView key);
 
 } // namespace tablemeta
@@ -376,7 +379,7 @@ ColumnAssignments checkedValues(const Row &row, bool isInsert)
 {
     if constexpr (std::is_same_v<Row, typename Row::Table::Companion>) {
         ColumnAssignments values = columnValues(row);
-        tablemeta::checkRow(Row::Table::spec(), values, isInsert, rowText(row));
+        tablemeta::checkRow(Row::Table::spec(), values, isInsert, [&row] { return rowText(row); });
         return values;
     } else {
         return checkedValues(toCompanion(row), isInsert);
