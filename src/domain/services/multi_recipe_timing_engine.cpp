@@ -95,7 +95,9 @@ void validate(const Inputs &in)
             fail("recipeGrillAssignments", "must assign every plan to a selected grill");
         }
     }
-    for (const auto &[recipeId, zone] : in.zoneAssignments) {
+    for (const auto &assignment : in.zoneAssignments) {
+        const QString &recipeId = assignment.first;
+        const int zone = assignment.second;
         const bool planned = std::any_of(in.plans.begin(), in.plans.end(),
                                          [&](const TimingPlan &plan) { return plan.recipeId() == recipeId; });
         const QString *grillId = in.grillAssignments.find(recipeId);
