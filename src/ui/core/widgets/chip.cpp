@@ -1,0 +1,103 @@
+#include "ui/core/widgets/chip.h"
+
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/kit_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int iconSize = 18;
+
+} // namespace
+
+Chip::Chip(const QString &text, QWidget *parent)
+    : ClickableWidget(parent)
+{
+    setCheckable(true);
+    setAccessibleRole(QAccessible::CheckBox);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setText(text);
+}
+
+void Chip::setText(const QString &text)
+{
+    if (text == _text) {
+        return;
+    }
+    _text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void Chip::setIcon(std::optional<KitIcon> icon)
+{
+    _icon = icon;
+    updateGeometry();
+    update();
+}
+
+bool Chip::hasLeading() const
+{
+    return isChecked() || _icon.has_value();
+}
+
+QSize Chip::sizeHint() const
+{
+    const ThemeMetrics &m = appTheme().metrics;
+    const QFontMetrics fm(appTheme().font(TextStyle::LabelLarge));
+    // The label has 8 of inner space on each side, inside 8 of the chip's own.
+    int width = 2 * m.chipPaddingHorizontal + 2 * 8 + fm.horizontalAdvance(_text);
+    if (_icon || isCheckable()) {
+        width += iconSize; // room for the check mark, so checking never resizes the chip
+    }
+    const int height = std::max(m.chipHeight, fm.height() + 2 * m.chipPaddingVertical);
+    return {width, height};
+}
+
+QSize Chip::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void Chip::paintEvent(QPaintEvent *)
+{
+    const AppTheme &theme = appTheme();
+    const ColorScheme &c = theme.colors;
+    const ThemeMetrics &m = theme.metrics;
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, m.chipRadius, m.chipRadius);
+
+    const bool checked = isChecked();
+    const QColor content = !isEnabled() ? withOpacity(c.onSurface, m.disabledContentOpacity)
+                           : checked    ? c.onPrimaryContainer
+                                        : c.onSurfaceVariant;
+    painter.fillPath(shape, checked ? c.primaryContainer : c.surfaceContainerLow);
+    if (const qreal layer = stateLayerOpacity(); layer > 0) {
+        painter.fillPath(shape, withOpacity(content, layer));
+    }
+    if (!checked) {
+        painter.setPen(QPen(isEnabled() ? c.outlineVariant : withOpacity(c.onSurface, m.disabledContainerOpacity), 1));
+        painter.drawPath(shape);
+    }
+
+    qreal x = m.chipPaddingHorizontal + 8;
+    if (hasLeading()) {
+        x = m.chipPaddingHorizontal;
+        const QRectF iconRect(x, (height() - iconSize) / 2.0, iconSize, iconSize);
+        paintKitIcon(painter, checked ? KitIcon::Check : *_icon, iconRect, checked ? c.onPrimaryContainer : c.primary);
+        x += iconSize + 8;
+    } else if (isCheckable()) {
+        x += iconSize / 2.0; // keep the label centred while unchecked
+    }
+    painter.setFont(theme.font(TextStyle::LabelLarge));
+    painter.setPen(content);
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, _text);
+    paintFocusRing(painter, shape);
+}

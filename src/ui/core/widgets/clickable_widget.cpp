@@ -1,0 +1,264 @@
+#include "ui/core/widgets/clickable_widget.h"
+
+#include "ui/core/themes/theme_manager.h"
+
+#include <QAccessibleWidget>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+
+namespace {
+
+class ClickableAccessible final : public QAccessibleWidget
+{
+public:
+    explicit ClickableAccessible(ClickableWidget *widget)
+        : QAccessibleWidget(widget, widget->accessibleRole())
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const auto *w = control();
+        s.checkable = w->isCheckable();
+        s.checked = w->isChecked();
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction() && control()->isEnabled()) {
+            control()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    ClickableWidget *control() const { return static_cast<ClickableWidget *>(widget()); }
+};
+
+QAccessibleInterface *clickableFactory(const QString &, QObject *object)
+{
+    if (auto *widget = qobject_cast<ClickableWidget *>(object)) {
+        return new ClickableAccessible(widget);
+    }
+    return nullptr;
+}
+
+bool isActivationKey(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+}
+
+void installAccessibleFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(clickableFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
+ClickableWidget::ClickableWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    installAccessibleFactory();
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+ClickableWidget::~ClickableWidget() = default;
+
+void ClickableWidget::setCheckable(bool checkable)
+{
+    _checkable = checkable;
+    if (!checkable) {
+        setChecked(false);
+    }
+}
+
+void ClickableWidget::setChecked(bool checked)
+{
+    if (!_checkable || checked == _checked) {
+        return;
+    }
+    _checked = checked;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+    Q_EMIT toggled(checked);
+}
+
+void ClickableWidget::click()
+{
+    if (!isEnabled()) {
+        return;
+    }
+    activate();
+    Q_EMIT clicked();
+}
+
+void ClickableWidget::activate()
+{
+    if (_checkable) {
+        setChecked(!_checked);
+    }
+}
+
+qreal ClickableWidget::stateLayerOpacity() const
+{
+    if (!isEnabled()) {
+        return 0;
+    }
+    const ThemeMetrics &m = appTheme().metrics;
+    if (_pressed) {
+        return m.pressedOpacity;
+    }
+    if (hasVisibleFocus()) {
+        return m.focusOpacity;
+    }
+    if (_hovered) {
+        return m.hoverOpacity;
+    }
+    return 0;
+}
+
+void ClickableWidget::paintFocusRing(QPainter &painter, const QPainterPath &shape) const
+{
+    if (!hasVisibleFocus()) {
+        return;
+    }
+    const AppTheme &theme = appTheme();
+    QPainterPathStroker stroker;
+    stroker.setWidth(theme.metrics.focusRingWidth * 2);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    // The inner half of a stroke centred on the outline: never clipped by the
+    // widget's own edge.
+    const QPainterPath ring = stroker.createStroke(shape).intersected(shape);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(ring, theme.colors.primary);
+    painter.restore();
+}
+
+void ClickableWidget::enterEvent(QEnterEvent *event)
+{
+    _hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void ClickableWidget::leaveEvent(QEvent *event)
+{
+    _hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void ClickableWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    _pressed = true;
+    _visibleFocus = false;
+    update();
+    event->accept();
+}
+
+void ClickableWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (_pressed) {
+        const bool inside = rect().contains(event->position().toPoint());
+        if (inside != _hovered) {
+            _hovered = inside;
+            update();
+        }
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void ClickableWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !_pressed) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    _pressed = false;
+    update();
+    event->accept();
+    if (rect().contains(event->position().toPoint())) {
+        click();
+    }
+}
+
+void ClickableWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (!isActivationKey(event->key())) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat()) {
+        _pressed = true;
+        update();
+    }
+    event->accept();
+}
+
+void ClickableWidget::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!isActivationKey(event->key())) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat() && _pressed) {
+        _pressed = false;
+        update();
+        click();
+    }
+    event->accept();
+}
+
+void ClickableWidget::focusInEvent(QFocusEvent *event)
+{
+    _visibleFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+                    || event->reason() == Qt::ShortcutFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void ClickableWidget::focusOutEvent(QFocusEvent *event)
+{
+    _visibleFocus = false;
+    _pressed = false;
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void ClickableWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        _pressed = false;
+        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
+    }
+    QWidget::changeEvent(event);
+}

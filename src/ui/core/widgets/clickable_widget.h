@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAccessible>
+#include <QWidget>
+
+class QPainter;
+class QPainterPath;
+
+// The input state of every custom control: hover, pressed, keyboard focus,
+// disabled and (optionally) checked. Subclasses paint from it; activation by
+// mouse, Space or Enter emits clicked(). Each control should carry an
+// accessible name (setAccessibleName) — assistive technology sees a button.
+class ClickableWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ClickableWidget(QWidget *parent = nullptr);
+    ~ClickableWidget() override;
+
+    bool isHovered() const { return _hovered; }
+    bool isPressed() const { return _pressed; }
+    // Focus that came from the keyboard (Tab), which shows a focus ring.
+    bool hasVisibleFocus() const { return _visibleFocus && hasFocus(); }
+
+    bool isCheckable() const { return _checkable; }
+    void setCheckable(bool checkable);
+    bool isChecked() const { return _checked; }
+    void setChecked(bool checked);
+
+    // The role assistive technology announces (Button by default).
+    QAccessible::Role accessibleRole() const { return _accessibleRole; }
+    void setAccessibleRole(QAccessible::Role role) { _accessibleRole = role; }
+
+    // Activates the control as a click would (also used by accessibility).
+    void click();
+
+Q_SIGNALS:
+    void clicked();
+    void toggled(bool checked);
+
+protected:
+    // The opacity of the state layer over the content colour: hover, focus,
+    // pressed (0 when idle or disabled).
+    qreal stateLayerOpacity() const;
+
+    // A ring of the primary colour just inside `shape`, when focus is visible.
+    void paintFocusRing(QPainter &painter, const QPainterPath &shape) const;
+
+    // Called by click() before clicked(); a checkable control toggles here.
+    virtual void activate();
+
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    bool _hovered = false;
+    bool _pressed = false;
+    bool _visibleFocus = false;
+    bool _checkable = false;
+    bool _checked = false;
+    QAccessible::Role _accessibleRole = QAccessible::Button;
+};

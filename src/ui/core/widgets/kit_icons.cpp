@@ -1,0 +1,125 @@
+#include "ui/core/widgets/kit_icons.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+void strokePath(QPainter &p, const QPainterPath &path, const QColor &color, qreal width)
+{
+    QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.strokePath(path, pen);
+}
+
+} // namespace
+
+void paintKitIcon(QPainter &painter, KitIcon icon, const QRectF &rect, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(rect.width(), rect.height());
+    painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
+    painter.scale(side / 24.0, side / 24.0);
+
+    QPainterPath path;
+    switch (icon) {
+    case KitIcon::Check:
+        path.moveTo(5, 12.5);
+        path.lineTo(9.5, 17);
+        path.lineTo(19, 7.5);
+        strokePath(painter, path, color, 2.2);
+        break;
+    case KitIcon::Refresh: {
+        const QRectF circle(5, 5, 14, 14);
+        path.arcMoveTo(circle, 40);
+        path.arcTo(circle, 40, 290);
+        strokePath(painter, path, color, 2);
+        // The arrow head at the start of the arc, pointing along it.
+        QPainterPath head;
+        const qreal a = 40 * std::numbers::pi / 180;
+        const QPointF tip(12 + 7 * std::cos(a), 12 - 7 * std::sin(a));
+        head.moveTo(tip + QPointF(-4.6, -1.2));
+        head.lineTo(tip + QPointF(0.6, -0.2));
+        head.lineTo(tip + QPointF(0.9, -5.4));
+        head.closeSubpath();
+        painter.fillPath(head, color);
+        break;
+    }
+    case KitIcon::ArrowBack:
+        path.moveTo(19, 12);
+        path.lineTo(5.5, 12);
+        path.moveTo(11.5, 6);
+        path.lineTo(5.5, 12);
+        path.lineTo(11.5, 18);
+        strokePath(painter, path, color, 2);
+        break;
+    case KitIcon::Close:
+        path.moveTo(6.5, 6.5);
+        path.lineTo(17.5, 17.5);
+        path.moveTo(17.5, 6.5);
+        path.lineTo(6.5, 17.5);
+        strokePath(painter, path, color, 2);
+        break;
+    case KitIcon::ErrorOutline:
+    case KitIcon::Info: {
+        path.addEllipse(QPointF(12, 12), 9, 9);
+        strokePath(painter, path, color, 2);
+        const bool error = icon == KitIcon::ErrorOutline;
+        QPainterPath bar;
+        bar.moveTo(12, error ? 7.5 : 11);
+        bar.lineTo(12, error ? 12.8 : 16.5);
+        strokePath(painter, bar, color, 2);
+        QPainterPath dot;
+        dot.addEllipse(QPointF(12, error ? 16.3 : 7.7), 1.25, 1.25);
+        painter.fillPath(dot, color);
+        break;
+    }
+    case KitIcon::LightMode: {
+        path.addEllipse(QPointF(12, 12), 4.2, 4.2);
+        strokePath(painter, path, color, 2);
+        QPainterPath rays;
+        for (int i = 0; i < 8; ++i) {
+            const qreal a = i * std::numbers::pi / 4;
+            rays.moveTo(12 + 7.2 * std::cos(a), 12 + 7.2 * std::sin(a));
+            rays.lineTo(12 + 9.6 * std::cos(a), 12 + 9.6 * std::sin(a));
+        }
+        strokePath(painter, rays, color, 2);
+        break;
+    }
+    case KitIcon::DarkMode: {
+        QPainterPath moon;
+        moon.addEllipse(QPointF(12, 12), 8.5, 8.5);
+        QPainterPath bite;
+        bite.addEllipse(QPointF(16.5, 7.5), 6.8, 6.8);
+        strokePath(painter, moon.subtracted(bite), color, 2);
+        break;
+    }
+    case KitIcon::BrightnessAuto: {
+        path.addEllipse(QPointF(12, 12), 8.5, 8.5);
+        strokePath(painter, path, color, 2);
+        QPainterPath half;
+        half.moveTo(12, 3.5);
+        half.arcTo(QRectF(3.5, 3.5, 17, 17), 90, 180);
+        half.closeSubpath();
+        painter.fillPath(half, color);
+        break;
+    }
+    }
+    painter.restore();
+}
+
+QIcon kitIcon(KitIcon icon, int size, const QColor &color, qreal devicePixelRatio)
+{
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintKitIcon(painter, icon, QRectF(0, 0, size, size), color);
+    painter.end();
+    return QIcon(pixmap);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+
+class QPainter;
+
+// Small line icons the kit draws itself (no icon theme is needed), on a
+// 24-unit grid scaled into the target rectangle.
+enum class KitIcon {
+    Check,
+    Refresh,
+    ArrowBack,
+    Close,
+    ErrorOutline,
+    Info,
+    LightMode,
+    DarkMode,
+    BrightnessAuto,
+};
+
+void paintKitIcon(QPainter &painter, KitIcon icon, const QRectF &rect, const QColor &color);
+
+// The icon as a QIcon for buttons, drawn at `devicePixelRatio` (logical size
+// `size`). Rebuild it on a palette change: the colour is baked in.
+class QIcon kitIcon(KitIcon icon, int size, const QColor &color, qreal devicePixelRatio);

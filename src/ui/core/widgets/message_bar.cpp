@@ -1,0 +1,174 @@
+#include "ui/core/widgets/message_bar.h"
+
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/motion.h"
+#include "ui/core/widgets/soft_shadow.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const char *const barObjectName = "message-bar";
+constexpr int shadowRoom = 6;
+
+} // namespace
+
+MessageBar *MessageBar::showMessage(QWidget *host, const QString &text, const QString &actionText, int durationMs,
+                                    int bottomInset)
+{
+    if (auto *shown = current(host)) {
+        shown->_dismissing = true;
+        shown->deleteLater();
+        shown->hide();
+    }
+    auto *bar = new MessageBar(host, text, actionText, bottomInset);
+    const int duration = durationMs < 0 ? appTheme().metrics.messageBarDurationMs : durationMs;
+    if (duration > 0) {
+        bar->_timer->start(duration);
+    }
+    bar->place();
+    bar->show();
+    bar->raise();
+
+    const int slide = motion::duration(appTheme().metrics.messageBarAnimationMs);
+    if (slide > 0) {
+        bar->_animation->setDuration(slide);
+        bar->_animation->setEasingCurve(QEasingCurve::OutCubic);
+        bar->_animation->setStartValue(QPoint(bar->x(), host->height()));
+        bar->_animation->setEndValue(bar->pos());
+        bar->move(bar->x(), host->height());
+        bar->_animation->start();
+    }
+    return bar;
+}
+
+MessageBar *MessageBar::current(QWidget *host)
+{
+    for (auto *bar : host->findChildren<MessageBar *>(QLatin1String(barObjectName), Qt::FindDirectChildrenOnly)) {
+        if (!bar->_dismissing) {
+            return bar;
+        }
+    }
+    return nullptr;
+}
+
+MessageBar::MessageBar(QWidget *host, const QString &text, const QString &actionText, int bottomInset)
+    : QWidget(host)
+    , _host(host)
+    , _bottomInset(bottomInset)
+{
+    setObjectName(QLatin1String(barObjectName));
+    setAttribute(Qt::WA_TranslucentBackground);
+    const AppTheme &theme = appTheme();
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(shadowRoom + 16, shadowRoom + 6, shadowRoom + 8, shadowRoom + 6);
+    layout->setSpacing(8);
+
+    _label = new QLabel(text, this);
+    _label->setTextFormat(Qt::PlainText);
+    _label->setWordWrap(true);
+    _label->setMinimumHeight(36);
+    setTextStyle(_label, TextStyle::BodyMedium);
+    // The inverse colours are set here rather than by tone: the bar is dark on
+    // a light theme and light on a dark one.
+    _label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.onInverseSurface.name()));
+    layout->addWidget(_label, 1);
+
+    _action = new QPushButton(actionText, this);
+    _action->setProperty("buttonStyle", QStringLiteral("text"));
+    _action->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.inversePrimary.name()));
+    _action->setCursor(Qt::PointingHandCursor);
+    _action->setVisible(!actionText.isEmpty());
+    layout->addWidget(_action, 0, Qt::AlignVCenter);
+    connect(_action, &QPushButton::clicked, this, [this] {
+        Q_EMIT actionTriggered();
+        dismiss();
+    });
+
+    _timer = new QTimer(this);
+    _timer->setSingleShot(true);
+    connect(_timer, &QTimer::timeout, this, &MessageBar::dismiss);
+    _animation = new QPropertyAnimation(this, "pos", this);
+
+    host->installEventFilter(this);
+    setAccessibleName(text);
+}
+
+QString MessageBar::text() const
+{
+    return _label->text();
+}
+
+void MessageBar::dismiss()
+{
+    if (_dismissing) {
+        return;
+    }
+    _dismissing = true;
+    _timer->stop();
+    Q_EMIT dismissed();
+    const int slide = motion::duration(appTheme().metrics.messageBarAnimationMs);
+    if (slide == 0 || !_host) {
+        hide();
+        deleteLater();
+        return;
+    }
+    _animation->stop();
+    _animation->setDuration(slide);
+    _animation->setEasingCurve(QEasingCurve::InCubic);
+    _animation->setStartValue(pos());
+    _animation->setEndValue(QPoint(x(), _host->height()));
+    connect(_animation, &QPropertyAnimation::finished, this, &QObject::deleteLater);
+    _animation->start();
+}
+
+QPoint MessageBar::restingPosition() const
+{
+    const ThemeMetrics &m = appTheme().metrics;
+    return {(_host->width() - width()) / 2, _host->height() - height() - m.messageBarMargin - _bottomInset + shadowRoom};
+}
+
+void MessageBar::place()
+{
+    if (!_host) {
+        return;
+    }
+    const ThemeMetrics &m = appTheme().metrics;
+    const int available = _host->width() - 2 * m.messageBarMargin + 2 * shadowRoom;
+    const int width = std::min(m.messageBarMaxWidth + 2 * shadowRoom, available);
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                      : layout()->totalSizeHint().height();
+    resize(width, height);
+    if (_animation->state() != QAbstractAnimation::Running) {
+        move(restingPosition());
+    }
+}
+
+bool MessageBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _host && event->type() == QEvent::Resize && !_dismissing) {
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MessageBar::paintEvent(QPaintEvent *)
+{
+    const AppTheme &theme = appTheme();
+    const qreal radius = theme.metrics.messageBarRadius;
+    const QRectF body = QRectF(rect()).adjusted(shadowRoom, shadowRoom, -shadowRoom, -shadowRoom);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintSoftShadow(painter, body, radius, withOpacity(theme.colors.shadow, 0.28), 5, QPointF(0, 2));
+    QPainterPath path;
+    path.addRoundedRect(body, radius, radius);
+    painter.fillPath(path, theme.colors.inverseSurface);
+}

@@ -1,0 +1,41 @@
+#include "ui/core/widgets/pictogram.h"
+
+#include <QEvent>
+#include <QPainter>
+
+Pictogram::Pictogram(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void Pictogram::invalidate()
+{
+    _cache = QPixmap();
+    update();
+}
+
+void Pictogram::paintEvent(QPaintEvent *)
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = size() * dpr;
+    if (_cache.isNull() || _cache.size() != pixels || !qFuzzyCompare(_cache.devicePixelRatio(), dpr)) {
+        _cache = QPixmap(pixels);
+        _cache.setDevicePixelRatio(dpr);
+        _cache.fill(Qt::transparent);
+        QPainter cachePainter(&_cache);
+        cachePainter.setRenderHint(QPainter::Antialiasing);
+        cachePainter.setRenderHint(QPainter::SmoothPixmapTransform);
+        paintPictogram(cachePainter, QSizeF(size()));
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, _cache);
+}
+
+void Pictogram::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        invalidate();
+    }
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+// Base of the features' own drawn pictograms. A subclass paints its picture in
+// paintPictogram() from the theme; the base caches it per size and device
+// pixel ratio and repaints after a theme (palette) change or invalidate().
+class Pictogram : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Pictogram(QWidget *parent = nullptr);
+
+protected:
+    // Paint into a box of `size` logical pixels (antialiasing is on).
+    virtual void paintPictogram(QPainter &painter, const QSizeF &size) const = 0;
+
+    // Drops the cached picture (call when what the picture shows changes).
+    void invalidate();
+
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QPixmap _cache;
+};

@@ -1,0 +1,109 @@
+#include "ui/core/widgets/soft_shadow.h"
+
+#include "ui/core/themes/theme_manager.h"
+
+#include <QCache>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <qdrawutil.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Three passes of a box blur approximate a Gaussian; only alpha matters here.
+void boxBlurAlpha(QImage &image, int radius)
+{
+    if (radius < 1) {
+        return;
+    }
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<int> line(std::max(w, h));
+    auto alphaAt = [&image](int x, int y) -> uchar & {
+        return reinterpret_cast<uchar *>(image.scanLine(y))[x * 4 + 3];
+    };
+    auto pass = [&](int length, int count, auto &&at) {
+        for (int i = 0; i < count; ++i) {
+            for (int j = 0; j < length; ++j) {
+                line[j] = at(j, i);
+            }
+            int sum = 0;
+            for (int k = -radius; k <= radius; ++k) {
+                sum += line[std::clamp(k, 0, length - 1)];
+            }
+            const int window = 2 * radius + 1;
+            for (int j = 0; j < length; ++j) {
+                at(j, i) = static_cast<uchar>(sum / window);
+                sum += line[std::min(j + radius + 1, length - 1)] - line[std::max(j - radius, 0)];
+            }
+        }
+    };
+    for (int n = 0; n < 3; ++n) {
+        pass(w, h, [&](int x, int y) -> uchar & { return alphaAt(x, y); });
+        pass(h, w, [&](int y, int x) -> uchar & { return alphaAt(x, y); });
+    }
+}
+
+QPixmap shadowSlice(qreal radius, const QColor &color, qreal blur, qreal dpr, int &pad)
+{
+    pad = static_cast<int>(std::ceil(blur * 2));
+    // The corners plus a middle of 4 pixels that the nine-slice stretches.
+    const int core = static_cast<int>(std::ceil(radius)) * 2 + 6;
+    const QString key = QStringLiteral("shadow:%1:%2:%3:%4").arg(radius).arg(color.rgba()).arg(blur).arg(dpr);
+    static QCache<QString, QPixmap> cache(32);
+    if (auto *cached = cache.object(key)) {
+        return *cached;
+    }
+    const int logical = core + 2 * pad;
+    QImage image(QSize(logical, logical) * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(pad, pad, core, core), radius, radius);
+        p.fillPath(path, Qt::black);
+    }
+    boxBlurAlpha(image, static_cast<int>(std::round(blur * dpr / 2)));
+    {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(QRectF(0, 0, logical, logical), color);
+    }
+    auto *pixmap = new QPixmap(QPixmap::fromImage(std::move(image)));
+    const QPixmap result = *pixmap;
+    cache.insert(key, pixmap);
+    return result;
+}
+
+} // namespace
+
+void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color, qreal blur,
+                     QPointF offset)
+{
+    if (rect.isEmpty() || color.alpha() == 0) {
+        return;
+    }
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    int pad = 0;
+    const QPixmap slice = shadowSlice(radius, color, blur, dpr, pad);
+    const int edge = pad + static_cast<int>(std::ceil(radius)) + 1;
+    const QRect target = rect.translated(offset).adjusted(-pad, -pad, pad, pad).toAlignedRect();
+    const QMargins margins(edge, edge, edge, edge);
+    // The source rectangle and margins are in the pixmap's device pixels.
+    const QMargins sourceMargins = margins * dpr;
+    qDrawBorderPixmap(&painter, target, margins, slice, slice.rect(), sourceMargins, QTileRules(Qt::StretchTile));
+}
+
+void paintCardShadow(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    const ThemeMetrics &m = appTheme().metrics;
+    // Elevation 1: a soft key shadow below and a tight ambient one around.
+    paintSoftShadow(painter, rect, radius, m.shadowColor, 3.0 * m.cardElevation, QPointF(0, 1.0 * m.cardElevation));
+    paintSoftShadow(painter, rect, radius, withOpacity(m.shadowColor, 0.6), 1.0, QPointF(0, 0));
+}

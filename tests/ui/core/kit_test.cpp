@@ -1,0 +1,206 @@
+#include "l10n/app_localizations.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/brand_navigation_icon.h"
+#include "ui/core/widgets/card_frame.h"
+#include "ui/core/widgets/chip.h"
+#include "ui/core/widgets/message_bar.h"
+#include "ui/core/widgets/motion.h"
+#include "ui/core/widgets/segmented_button.h"
+#include "ui/core/widgets/state_message.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage render(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+class KitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        motion::setEnabled(false);
+        Localization::instance().setLocale(AppLocale(QStringLiteral("en")));
+        ThemeManager::instance().setPreference(AppThemePreference::Light);
+        ThemeManager::instance().applyToApplication();
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(KitTest, ClickableControlsActivateByMouseAndKeyboardOnlyWhenEnabled)
+{
+    Chip chip(QStringLiteral("Grill"));
+    chip.resize(chip.sizeHint());
+    chip.show();
+    QSignalSpy clicked(&chip, &ClickableWidget::clicked);
+
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_TRUE(chip.isChecked());
+
+    QTest::keyClick(&chip, Qt::Key_Space);
+    EXPECT_EQ(clicked.count(), 2);
+    EXPECT_FALSE(chip.isChecked());
+
+    // A press that is released outside is no click.
+    QTest::mousePress(&chip, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(&chip, Qt::LeftButton, {}, QPoint(chip.width() + 20, 5));
+    EXPECT_EQ(clicked.count(), 2);
+
+    chip.setEnabled(false);
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 2);
+}
+
+TEST_F(KitTest, ClickableControlsAreAccessibleButtons)
+{
+    Chip chip(QStringLiteral("Füstölt"));
+    QSignalSpy clicked(&chip, &ClickableWidget::clicked);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&chip);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::CheckBox);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Füstölt"));
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_TRUE(accessible->state().checked);
+}
+
+TEST_F(KitTest, ChipKeepsItsSizeWhenChecked)
+{
+    Chip chip(QStringLiteral("Sertés"));
+    const QSize before = chip.sizeHint();
+    chip.setChecked(true);
+    EXPECT_EQ(chip.sizeHint(), before);
+}
+
+TEST_F(KitTest, SegmentedButtonKeepsOneSelectionAndReportsOnlyChanges)
+{
+    SegmentedButton button;
+    for (const char *label : {"System", "Light", "Dark"}) {
+        button.addSegment(QString::fromLatin1(label));
+    }
+    button.resize(button.sizeHint());
+    button.show();
+    QSignalSpy changed(&button, &SegmentedButton::selectionChanged);
+    EXPECT_EQ(button.selectedIndex(), 0);
+
+    QTest::mouseClick(button.segment(2), Qt::LeftButton);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(button.selectedIndex(), 2);
+
+    // Picking the selected segment again changes nothing and never empties.
+    QTest::mouseClick(button.segment(2), Qt::LeftButton);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(button.segment(2)->isChecked());
+    EXPECT_FALSE(button.segment(0)->isChecked());
+
+    button.setSelectedIndex(1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(button.segment(1)->isChecked());
+    EXPECT_FALSE(button.segment(2)->isChecked());
+}
+
+TEST_F(KitTest, ErrorMessageRetriesAndRelabelsItsRetryInPlace)
+{
+    StateMessage error(StateMessage::Kind::Error);
+    error.setMessage(QStringLiteral("Could not load."));
+    QSignalSpy retried(&error, &StateMessage::actionTriggered);
+    EXPECT_EQ(error.actionButton()->text(), QStringLiteral("Retry"));
+
+    Localization::instance().setLocale(AppLocale(QStringLiteral("hu")));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(error.actionButton()->text(), QStringLiteral("Újrapróbálás"));
+
+    QTest::mouseClick(error.actionButton(), Qt::LeftButton);
+    EXPECT_EQ(retried.count(), 1);
+}
+
+TEST_F(KitTest, MessageBarFloatsAtTheBottomCentreAndReplacesTheShownOne)
+{
+    QWidget host;
+    host.resize(900, 600);
+    host.show();
+
+    MessageBar *first = MessageBar::showMessage(&host, QStringLiteral("Saved."), QString(), 0);
+    EXPECT_EQ(MessageBar::current(&host), first);
+    const QRect area = first->geometry();
+    EXPECT_NEAR(area.center().x(), host.width() / 2, 1);
+    EXPECT_GT(area.bottom(), host.height() - 40);
+    EXPECT_LE(area.bottom(), host.height());
+
+    MessageBar *second = MessageBar::showMessage(&host, QStringLiteral("Removed."), QStringLiteral("Undo"), 0);
+    QSignalSpy undone(second, &MessageBar::actionTriggered);
+    EXPECT_EQ(MessageBar::current(&host), second);
+    EXPECT_EQ(second->text(), QStringLiteral("Removed."));
+
+    // Following the host's size.
+    host.resize(500, 400);
+    EXPECT_NEAR(second->geometry().center().x(), 250, 1);
+    EXPECT_LE(second->width(), 500);
+
+    QTest::mouseClick(second->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(undone.count(), 1);
+    EXPECT_EQ(MessageBar::current(&host), nullptr);
+}
+
+TEST_F(KitTest, CardsPaintTheirThemeColour)
+{
+    for (const auto preference : {AppThemePreference::Light, AppThemePreference::Dark}) {
+        ThemeManager::instance().setPreference(preference);
+        CardFrame card;
+        card.resize(300, 160);
+        const QImage image = render(card);
+        EXPECT_EQ(QColor(image.pixel(150, 80)).rgb(), appTheme().colors.surfaceContainerLow.rgb());
+        // Rounded: the very corner stays clear of the body.
+        EXPECT_LT(qAlpha(image.pixel(4, 3)), 255);
+    }
+}
+
+TEST_F(KitTest, BrandTileIsSizePlusTenAndTakesThePrimaryContainerWhenSelected)
+{
+    for (const auto preference : {AppThemePreference::Light, AppThemePreference::Dark}) {
+        ThemeManager::instance().setPreference(preference);
+        BrandNavigationIcon tile(QStringLiteral("cook"), false, 34);
+        EXPECT_EQ(tile.size(), QSize(44, 44));
+        // Between the border and the picture lies the fill only.
+        EXPECT_EQ(qAlpha(render(tile).pixel(2, 22)), 0);
+
+        tile.setSelected(true);
+        EXPECT_DOUBLE_EQ(tile.selectionProgress(), 1.0);
+        EXPECT_EQ(QColor(render(tile).pixel(2, 22)).rgb(), appTheme().colors.primaryContainer.rgb());
+        EXPECT_EQ(tile.size(), QSize(44, 44));
+    }
+}
+
+TEST_F(KitTest, BrandTilesShowTheirBuiltInPictures)
+{
+    for (const char *name : {"discover", "planner", "cook", "collection", "settings"}) {
+        SCOPED_TRACE(name);
+        const QImage source(BrandNavigationIcon::picturePath(QString::fromLatin1(name)));
+        ASSERT_FALSE(source.isNull());
+        BrandNavigationIcon tile(QString::fromLatin1(name), false, 34);
+        const QImage image = render(tile);
+        // The picture's corner (not a placeholder fill) shows just inside the clip.
+        const QColor expected = source.pixelColor(source.width() / 2, 3 * source.height() / 128);
+        const QColor shown = image.pixelColor(22, 6);
+        EXPECT_NEAR(shown.red(), expected.red(), 40);
+        EXPECT_NE(shown.rgb(), appTheme().colors.surfaceContainerHighest.rgb());
+    }
+}
