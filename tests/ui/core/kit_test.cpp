@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/ui_test_setup.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,14 +32,7 @@ QImage render(QWidget &widget)
 class KitTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        motion::setEnabled(false);
-        Localization::instance().setLocale(AppLocale(QStringLiteral("en")));
-        ThemeManager::instance().setPreference(AppThemePreference::Light);
-        ThemeManager::instance().applyToApplication();
-        QCoreApplication::sendPostedEvents();
-    }
+    void SetUp() override { prepareUiForTest(); }
 };
 
 } // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "routing/router.h"
+
+#include <QHash>
+
+#include <memory>
+
+// The screens of the routes, registered by the features that own them. A
+// route without a registered screen shows a placeholder with its title.
+//
+//   screens.set(routes::discover, [&registry](const RouteMatch &) {
+//       return new LibraryScreen(...);
+//   });
+//   screens.set(routes::recipeDetail, [&registry](const RouteMatch &match) {
+//       return new RecipeDetailScreen(match.parameter("recipeId"), ...);
+//   });
+class ScreenFactories
+{
+public:
+    // `pattern` is one of the paths in route_paths.h.
+    void set(const QString &pattern, ScreenFactory factory);
+    ScreenFactory find(const QString &pattern) const;
+
+private:
+    QHash<QString, ScreenFactory> _factories;
+};
+
+// The application's router: the four detail routes above the shell, then the
+// shell with its five branches, started at `initialLocation`.
+std::unique_ptr<Router> createAppRouter(const ScreenFactories &screens, const QString &initialLocation);

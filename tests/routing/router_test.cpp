@@ -1,0 +1,192 @@
+#include "l10n/app_localizations.h"
+#include "routing/app_router.h"
+#include "routing/recipe_detail_location.h"
+#include "routing/route_paths.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/placeholder_screen.h"
+#include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/motion.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "support/ui_test_setup.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A screen that remembers the parameter it was opened with.
+class ProbeScreen : public QWidget
+{
+public:
+    explicit ProbeScreen(QString value)
+        : value(std::move(value))
+    {
+    }
+    QString value;
+};
+
+class AppRouterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        prepareUiForTest();
+        screens.set(routes::recipeDetail, [](const RouteMatch &match) {
+            return new ProbeScreen(match.parameter(QStringLiteral("recipeId")));
+        });
+    }
+
+    Router &start(const QString &initial = QStringLiteral("/"))
+    {
+        router = createAppRouter(screens, initial);
+        host.resize(1280, 800);
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(router->rootWidget());
+        host.show();
+        return *router;
+    }
+
+    QStackedWidget *root() const { return static_cast<QStackedWidget *>(router->rootWidget()); }
+
+    ScreenFactories screens;
+    std::unique_ptr<Router> router;
+    QWidget host;
+};
+
+} // namespace
+
+TEST_F(AppRouterTest, OpensAtDiscoverInsideTheShell)
+{
+    Router &r = start();
+    EXPECT_EQ(r.location(), routes::discover);
+    EXPECT_EQ(r.shell().currentIndex(), 0);
+    EXPECT_EQ(root()->currentWidget(), r.shellWidget());
+    auto *page = qobject_cast<PlaceholderScreen *>(r.currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->title(), QStringLiteral("Discover"));
+    EXPECT_FALSE(r.canPop());
+}
+
+TEST_F(AppRouterTest, AnotherInitialLocationOpensThere)
+{
+    Router &r = start(QStringLiteral("/cook"));
+    EXPECT_EQ(r.shell().currentIndex(), 2);
+    EXPECT_EQ(r.location(), routes::cook);
+}
+
+TEST_F(AppRouterTest, DetailPagesCoverTheShellAndPopBackToTheBranch)
+{
+    Router &r = start();
+    r.go(routes::planner);
+    r.push(recipeDetailLocation(QStringLiteral("a/b c")));
+
+    EXPECT_EQ(r.rootDepth(), 1);
+    auto *first = dynamic_cast<ProbeScreen *>(r.currentPage());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->value, QStringLiteral("a/b c"));
+    EXPECT_EQ(root()->currentWidget(), first); // the rail or bar is covered too
+    EXPECT_EQ(r.location(), QStringLiteral("/recipes/a%2Fb%20c"));
+
+    // Another location is another page, even for the same route.
+    r.push(recipeDetailLocation(QStringLiteral("é")));
+    auto *second = dynamic_cast<ProbeScreen *>(r.currentPage());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->value, QStringLiteral("é"));
+
+    r.pop();
+    EXPECT_EQ(r.currentPage(), first);
+    r.pop();
+    EXPECT_EQ(r.rootDepth(), 0);
+    EXPECT_EQ(root()->currentWidget(), r.shellWidget());
+    EXPECT_EQ(r.shell().currentIndex(), 1);
+    EXPECT_EQ(r.location(), routes::planner);
+}
+
+TEST_F(AppRouterTest, GoReplacesTheNavigation)
+{
+    Router &r = start();
+    QSignalSpy locations(&r, &Router::locationChanged);
+    r.push(recipeDetailLocation(QStringLiteral("one")));
+    r.push(QStringLiteral("/planner/shopping"));
+    r.go(QStringLiteral("/planner/events/ev-1"));
+    EXPECT_EQ(r.rootDepth(), 1);
+    EXPECT_EQ(r.location(), QStringLiteral("/planner/events/ev-1"));
+
+    r.go(routes::cook);
+    EXPECT_EQ(r.rootDepth(), 0);
+    EXPECT_EQ(r.shell().currentIndex(), 2);
+    EXPECT_EQ(locations.count(), 4);
+    EXPECT_EQ(locations.last().at(0).toString(), routes::cook);
+}
+
+TEST_F(AppRouterTest, UnknownLocationShowsANotFoundPageThatCanBeLeft)
+{
+    Router &r = start();
+    r.push(QStringLiteral("/nowhere/at/all"));
+    auto *page = qobject_cast<PlaceholderScreen *>(r.currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->title(), QStringLiteral("Page not found"));
+    EXPECT_EQ(Router::of(page), &r);
+    ASSERT_TRUE(r.canPop());
+    r.pop();
+    EXPECT_EQ(r.location(), routes::discover);
+}
+
+TEST_F(AppRouterTest, PlaceholderBackButtonPopsThroughTheRouterOfItsTree)
+{
+    Router &r = start();
+    r.push(QStringLiteral("/planner/logs/log-7"));
+    QWidget *page = r.currentPage();
+    auto *identifier = page->findChild<QLabel *>(QStringLiteral("page-identifier"));
+    ASSERT_NE(identifier, nullptr);
+    EXPECT_EQ(identifier->text(), QStringLiteral("log-7"));
+
+    auto *back = page->findChild<ClickableWidget *>(QStringLiteral("page-back"));
+    ASSERT_NE(back, nullptr);
+    back->click();
+    EXPECT_EQ(r.rootDepth(), 0);
+}
+
+// A router with a page inside the planner branch, to see each branch keep its stack.
+TEST(BranchStacks, SwitchingKeepsEachBranchsPagesAndResetReturnsToTheBranchScreen)
+{
+    motion::setEnabled(false);
+    Router router;
+    for (const QString &path : routes::branches()) {
+        router.addBranch(path, [](const RouteMatch &match) { return new ProbeScreen(match.location); });
+    }
+    router.addBranchRoute(1, QStringLiteral("/planner/notes/:noteId"), PageTransition::fade(300, 300),
+                          [](const RouteMatch &match) { return new ProbeScreen(match.parameter(QStringLiteral("noteId"))); });
+    router.start(routes::planner);
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    layout->addWidget(router.rootWidget());
+    host.show();
+
+    NavigationShell &shell = router.shell();
+    QWidget *plannerScreen = router.currentPage();
+    router.push(QStringLiteral("/planner/notes/n1"));
+    QWidget *note = router.currentPage();
+    EXPECT_EQ(shell.branchDepth(1), 2);
+    EXPECT_EQ(router.rootDepth(), 0); // inside the branch, not above the shell
+
+    shell.goBranch(2);
+    EXPECT_EQ(router.location(), routes::cook);
+    shell.goBranch(1);
+    EXPECT_EQ(router.currentPage(), note);
+    EXPECT_EQ(router.location(), QStringLiteral("/planner/notes/n1"));
+
+    QSignalSpy reset(&shell, &NavigationShell::branchReset);
+    shell.goBranch(1, true);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(shell.branchDepth(1), 1);
+    EXPECT_EQ(router.currentPage(), plannerScreen); // the branch screen itself is kept
+    EXPECT_EQ(router.location(), routes::planner);
+}
