@@ -38,6 +38,8 @@ constexpr BundledPicture kPictures[] = {
     {":/assets/visual/collections/collection-experiments-v2.png", 116, true},
     {":/assets/brand/pyrello-mark-v1.png", 96, true},
     {":/assets/visual/parchment-embers-background-v1.png", 512, false},
+    // WebP needs the image-formats plugin at run time; the library hero proves it is there.
+    {":/assets/images/recipes/hamburgerek-hero.webp", 600, false},
 };
 
 class BundledPictureTest : public ::testing::TestWithParam<BundledPicture>

@@ -8,16 +8,20 @@
 //     --only WHAT    draw only the interface pictures, the category pictures and
 //                    library hero, or the recipe pictures (default: everything)
 //     --sheets DIR   also write contact sheets (PNG grids) into DIR for review
+//     --match TEXT   draw only the recipe pictures whose key contains TEXT
 //
 // Recipe pictures are drawn for every recipe of assets/content/legacy_recipes.hu.json
 // when it exists, else for every tools/content/chapters/chapter-NN.json present.
 
 #include "art_kit.h"
+#include "catalog.h"
 #include "contact_sheet.h"
 #include "pictograms.h"
+#include "scenes.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -74,6 +78,84 @@ int drawInterface(const QString &root, const QString &sheets)
     return 0;
 }
 
+constexpr int kRecipeBudget = 110 * 1024;
+constexpr int kHeroBudget = 180 * 1024;
+
+bool saveRecipeWebp(const QImage &image, const QString &path, int budget)
+{
+    int quality = 0;
+    qint64 bytes = 0;
+    if (!art::saveWebp(image, path, budget, 82, &quality, &bytes))
+        return false;
+    out() << QString("  %1  %2 KB  q%3\n").arg(QFileInfo(path).fileName(), -64).arg(bytes / 1024).arg(quality);
+    out().flush();
+    return true;
+}
+
+int drawCategories(const QString &root, const QString &sheets)
+{
+    const QString dir = root + "/assets/images/recipes";
+    if (!ensureDir(dir))
+        return 1;
+    QList<QImage> thumbs;
+    QStringList captions;
+    for (const art::CategoryInfo &category : art::readCategories(root)) {
+        if (category.image.isEmpty())
+            continue;
+        const QImage image = art::categoryPicture(category.id, category.image, QSize(1200, 800));
+        if (!saveRecipeWebp(image, dir + "/" + category.image, kRecipeBudget))
+            return 1;
+        thumbs.append(image);
+        captions.append(category.id);
+        if (!sheets.isEmpty())
+            image.scaled(900, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(sheets + "/detail-" + category.id + ".png");
+    }
+    const QImage hero = art::libraryHero(QSize(1600, 700));
+    if (!saveRecipeWebp(hero, dir + "/hamburgerek-hero.webp", kHeroBudget))
+        return 1;
+    if (!sheets.isEmpty()) {
+        art::gridSheet(thumbs, captions, QSize(360, 240), 4).save(sheets + "/sheet-categories.png");
+        hero.scaled(1200, 525, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(sheets + "/sheet-hero.png");
+    }
+    return 0;
+}
+
+int drawRecipes(const QString &root, const QString &sheets, const QString &match)
+{
+    const QString dir = root + "/assets/images/recipes";
+    if (!ensureDir(dir))
+        return 1;
+    QString source;
+    const QList<art::RecipeInfo> recipes = art::readRecipes(root, &source);
+    out() << "recipes from " << source << ": " << recipes.size() << "\n";
+    QList<QImage> cards;
+    QStringList captions;
+    qint64 total = 0;
+    for (const art::RecipeInfo &recipe : recipes) {
+        if (!match.isEmpty() && !recipe.image.contains(match))
+            continue;
+        const QImage image = art::recipePicture(recipe, QSize(1200, 800));
+        const QString path = dir + "/" + recipe.image;
+        if (!saveRecipeWebp(image, path, kRecipeBudget))
+            return 1;
+        total += QFileInfo(path).size();
+        if (!sheets.isEmpty()) {
+            cards.append(image.scaled(360, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            if (!match.isEmpty())
+                image.scaled(900, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(sheets + "/detail-" + QFileInfo(path).baseName() + ".png");
+            captions.append(recipe.title.left(34) + " · " + art::dishName(recipe));
+        }
+    }
+    out() << "recipe pictures: " << cards.size() << " drawn, " << total / 1024 << " KB\n";
+    if (!sheets.isEmpty()) {
+        for (qsizetype start = 0; start < cards.size(); start += 24) {
+            art::gridSheet(cards.mid(start, 24), captions.mid(start, 24), QSize(360, 240), 4)
+                .save(QString("%1/sheet-recipes-%2.png").arg(sheets).arg(start / 24 + 1, 2, 10, QChar('0')));
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -87,7 +169,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption rootOption("root", "Repository root.", "dir", QDir::currentPath());
     const QCommandLineOption onlyOption("only", "ui, categories or recipes.", "what");
     const QCommandLineOption sheetsOption("sheets", "Write contact sheets into this folder.", "dir");
-    parser.addOptions({rootOption, onlyOption, sheetsOption});
+    const QCommandLineOption matchOption("match", "Only recipe pictures whose key contains this text.", "text");
+    parser.addOptions({rootOption, onlyOption, sheetsOption, matchOption});
     parser.process(app);
 
     const QString root = QDir(parser.value(rootOption)).absolutePath();
@@ -97,6 +180,14 @@ int main(int argc, char *argv[])
         return 1;
     if (only.isEmpty() || only == "ui") {
         if (const int rc = drawInterface(root, sheets))
+            return rc;
+    }
+    if (only.isEmpty() || only == "categories") {
+        if (const int rc = drawCategories(root, sheets))
+            return rc;
+    }
+    if (only.isEmpty() || only == "recipes") {
+        if (const int rc = drawRecipes(root, sheets, parser.value(matchOption)))
             return rc;
     }
     return 0;
