@@ -51,7 +51,7 @@ void rollbackQuietly(SqliteConnection &connection)
 }
 
 // Runs `body` on the worker; announces the tables it changed once they are committed.
-void execute(DatabaseWorker &worker, const std::function<void(SqlExecutor &)> &body, Execution mode)
+void runOnWorker(DatabaseWorker &worker, const std::function<void(SqlExecutor &)> &body, Execution mode)
 {
     if (mode == Execution::Barrier) {
         return;
@@ -130,7 +130,7 @@ PyrelloDatabase::PyrelloDatabase(QString filePath)
 PyrelloDatabase::~PyrelloDatabase()
 {
     _channel->close();
-    endWatches();
+    endWatches(false);
     leaveWorker();
 }
 
@@ -158,10 +158,12 @@ void PyrelloDatabase::leaveWorker()
 void PyrelloDatabase::submit(std::function<void(SqlExecutor &)> body, Execution mode,
                              std::shared_ptr<std::exception_ptr> error, std::function<void()> resume)
 {
-    worker().submit([body = std::move(body), mode, error = std::move(error), resume = std::move(resume),
+    // The barrier of close() still reaches the worker this object is leaving.
+    DatabaseWorker &target = mode == Execution::Barrier ? *_worker : worker();
+    target.submit([body = std::move(body), mode, error = std::move(error), resume = std::move(resume),
                      channel = _channel](DatabaseWorker &worker) {
         try {
-            execute(worker, body, mode);
+            runOnWorker(worker, body, mode);
         } catch (...) {
             *error = std::current_exception();
         }
@@ -186,12 +188,12 @@ QCoro::Task<> PyrelloDatabase::close()
     if (_closed) {
         co_return;
     }
-    endWatches();
+    _closed = true;
+    endWatches(true);
     if (_worker) {
         databasedetail::WorkerCall barrier(this, {}, Execution::Barrier);
         co_await barrier;
     }
-    _closed = true;
     leaveWorker();
 }
 
@@ -217,7 +219,7 @@ void PyrelloDatabase::runWatch(const std::shared_ptr<WatchEntry> &entry)
                      this](DatabaseWorker &worker) {
         *sequence = worker.commitSequence();
         try {
-            execute(
+            runOnWorker(
                 worker, [&](SqlExecutor &executor) { *delivery = (*runner)(&executor, nullptr); },
                 Execution::Statements);
         } catch (...) {
@@ -254,14 +256,14 @@ void PyrelloDatabase::onTablesChanged(quint64 sequence, TableSet tables)
     }
 }
 
-void PyrelloDatabase::endWatches()
+void PyrelloDatabase::endWatches(bool notify)
 {
     const std::vector<std::shared_ptr<WatchEntry>> watches = std::move(_watches);
     _watches.clear();
     for (const std::shared_ptr<WatchEntry> &entry : watches) {
         const bool wasLive = entry->isLive();
         entry->active = false;
-        if (wasLive && entry->onDone) {
+        if (notify && wasLive && entry->onDone) {
             entry->onDone();
         }
     }

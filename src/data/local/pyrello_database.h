@@ -156,7 +156,7 @@ private:
 //       tx.insert(GrillEventItemsCompanion{...});
 //       return true;
 //   });
-//   auto watch = db.watch(FavoriteStatesTable::spec().id, [scope](SqlExecutor &tx) {
+//   auto watch = db.watch(TableId::FavoriteStates, [scope](SqlExecutor &tx) {
 //       return tx.selectRows<FavoriteStatesTable>("WHERE account_scope = ? AND is_favorite = 1", {scope});
 //   });
 //   _subscription = watch.listen(this, [this](std::vector<StoredFavorite> rows) { … });
@@ -199,7 +199,8 @@ public:
 
     QCoro::Task<SqlRows> customSelect(SqlText sql, SqlParams params = {});
 
-    // Several statements in one job on the worker, without a transaction.
+    // A closure of statements (reads, or writes that each commit at once) run
+    // as one job on the worker, without a transaction.
     template<typename F>
     auto read(F work) -> QCoro::Task<std::invoke_result_t<F, SqlExecutor &>>
     {
@@ -275,9 +276,10 @@ public:
         return WatchedQuery<R>(this, tables, std::function<R(SqlExecutor &)>(std::move(query)));
     }
 
-    // Ends every watch of this object, waits for its operations in flight, and
-    // leaves the shared worker (which stops with its last client). Later calls
-    // fail with StateError.
+    // Ends every watch of this object (calling their onDone), waits for its
+    // operations in flight, and leaves the shared worker (which stops with its
+    // last client). Later calls fail with StateError. Destroying the object
+    // without close() ends its watches silently and abandons what is in flight.
     QCoro::Task<> close();
 
 private:
@@ -309,7 +311,7 @@ private:
     WatchSubscription startWatch(TableSet tables, WatchRunner runner, QObject *context, std::function<void()> onDone);
     void runWatch(const std::shared_ptr<databasedetail::WatchEntry> &entry);
     void onTablesChanged(quint64 sequence, TableSet tables);
-    void endWatches();
+    void endWatches(bool notify);
     void leaveWorker();
 
     QString _filePath;

@@ -4,6 +4,7 @@
 
 #include "support/task_helpers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
 
@@ -25,9 +26,12 @@ protected:
         return *_db;
     }
 
-    // Lets every job queued so far, and what it delivers, run to its end.
+    // Lets every job queued so far, and what it delivers, run to its end: change
+    // notifications already posted are handled first, so the re-runs they start
+    // are queued before the final job.
     static void settle(PyrelloDatabase &database)
     {
+        QCoreApplication::processEvents();
         runTask(database.read([](SqlExecutor &) { return 0; }));
     }
 

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -120,6 +121,30 @@ TEST_F(PyrelloDatabaseTest, TwoOpenersShareOneConnectionAndSeeEachOthersWrites)
 
     // A TEMP table lives in one connection only: the other opener sees it.
     EXPECT_NO_THROW(runTask(other.customSelect("SELECT x FROM scratch")));
+    EXPECT_EQ(watcher.values, (std::vector<qint64>{0, 1}));
+}
+
+TEST_F(PyrelloDatabaseTest, AnOpenerOnAnotherThreadSharesTheWorkerAndRefreshesWatchers)
+{
+    Recorder<qint64> watcher;
+    watcher.listen(countFavorites(db()));
+    settle(db());
+
+    QString failure;
+    std::unique_ptr<QThread> background(QThread::create([this, &failure] {
+        PyrelloDatabase database(path()); // resumes on this thread
+        try {
+            runTask(database.insert(favorite(QStringLiteral("from-background"))));
+            runTask(database.close());
+        } catch (const PyrelloError &error) {
+            failure = error.message();
+        }
+    }));
+    background->start();
+    background->wait();
+    settle(db());
+
+    EXPECT_EQ(failure, QString());
     EXPECT_EQ(watcher.values, (std::vector<qint64>{0, 1}));
 }
 
