@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/clock.h"
+#include "data/local/pyrello_database.h"
+
+#include "support/task_helpers.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+// Identifiers 00000000-0000-4000-8000-000000000001, …002, … in drawing order.
+class SequentialUuidSource final : public UuidSource
+{
+public:
+    QString next() override
+    {
+        return QStringLiteral("00000000-0000-4000-8000-%1").arg(++_drawn, 12, 10, QLatin1Char('0'));
+    }
+
+private:
+    std::atomic<int> _drawn = 0;
+};
+
+// A real database file in a fresh folder, a manual clock and sequential ids.
+class ScopedStoreTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<PyrelloDatabase> database()
+    {
+        if (!_database) {
+            _database = std::make_shared<PyrelloDatabase>(_dir.filePath(QStringLiteral("local.sqlite")));
+        }
+        return _database;
+    }
+
+    // Rows of a custom select, for checks on what the stores wrote.
+    SqlRows rows(SqlText sql, SqlParams params = {}) { return runTask(database()->customSelect(sql, std::move(params))); }
+
+    qint64 count(SqlText sql, SqlParams params = {}) { return rows(sql, std::move(params)).front().at(0).toInteger(); }
+
+    static QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
+
+    QTemporaryDir _dir;
+    std::shared_ptr<PyrelloDatabase> _database;
+    std::shared_ptr<ManualClock> _clock = std::make_shared<ManualClock>(at(1'700'000'000));
+    std::shared_ptr<SequentialUuidSource> _ids = std::make_shared<SequentialUuidSource>();
+};
+
+inline const QString accountA = QStringLiteral("account-a");
+inline const QString accountB = QStringLiteral("account-b");
