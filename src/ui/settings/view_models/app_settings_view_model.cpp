@@ -1,0 +1,165 @@
+#include "ui/settings/view_models/app_settings_view_model.h"
+
+#include "core/async.h"
+#include "data/repositories/app_preferences_repository.h"
+
+#include <QPointer>
+
+// What the queued saves share with the view model. It outlives the view model
+// while saves are pending, so a late save never touches a destroyed object.
+struct AppSettingsViewModel::SaveState
+{
+    SerialChain chain;
+    quint64 generation = 0;
+    bool isSaving = false;
+    bool disposed = false;
+    std::exception_ptr error;
+    QPointer<AppSettingsViewModel> owner;
+};
+
+namespace {
+
+QCoro::Task<> saveBoth(std::shared_ptr<AppPreferencesRepository> store, std::optional<QString> code,
+                       AppThemePreference preference)
+{
+    auto language = store->setLocaleCode(code);
+    co_await std::move(language);
+    auto theme = store->setThemeMode(preference);
+    co_await std::move(theme);
+}
+
+} // namespace
+
+ThemeMode themeModeFromPreference(AppThemePreference preference)
+{
+    switch (preference) {
+    case AppThemePreference::System:
+        return ThemeMode::System;
+    case AppThemePreference::Light:
+        return ThemeMode::Light;
+    case AppThemePreference::Dark:
+        return ThemeMode::Dark;
+    }
+    return ThemeMode::System;
+}
+
+AppThemePreference themePreferenceFromMode(ThemeMode mode)
+{
+    switch (mode) {
+    case ThemeMode::System:
+        return AppThemePreference::System;
+    case ThemeMode::Light:
+        return AppThemePreference::Light;
+    case ThemeMode::Dark:
+        return AppThemePreference::Dark;
+    }
+    return AppThemePreference::System;
+}
+
+AppSettingsViewModel::AppSettingsViewModel(std::shared_ptr<AppPreferencesRepository> store,
+                                           const AppPreferences &loaded, std::exception_ptr loadError,
+                                           QObject *parent)
+    : QObject(parent)
+    , _store(std::move(store))
+    , _locale(localeFromCode(loaded.localeCode))
+    , _themeMode(themeModeFromPreference(loaded.themePreference))
+    , _saves(std::make_shared<SaveState>())
+{
+    _saves->error = loadError;
+    _saves->owner = this;
+}
+
+AppSettingsViewModel::~AppSettingsViewModel()
+{
+    dispose();
+}
+
+bool AppSettingsViewModel::isSaving() const { return _saves->isSaving; }
+std::exception_ptr AppSettingsViewModel::persistenceError() const { return _saves->error; }
+bool AppSettingsViewModel::isDisposed() const { return _saves->disposed; }
+
+std::optional<AppLocale> AppSettingsViewModel::localeFromCode(const std::optional<QString> &code)
+{
+    if (code == u"hu" || code == u"en") {
+        return AppLocale(*code);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AppSettingsViewModel::localeCodeOf(const std::optional<AppLocale> &locale)
+{
+    if (!locale) {
+        return std::nullopt;
+    }
+    return locale->languageCode();
+}
+
+void AppSettingsViewModel::setLocale(const std::optional<AppLocale> &locale)
+{
+    if (locale == _locale) {
+        return;
+    }
+    _locale = locale;
+    schedulePersistence([store = _store, code = localeCodeOf(locale)] { return store->setLocaleCode(code); });
+    notifySafely();
+}
+
+void AppSettingsViewModel::setThemeMode(ThemeMode mode)
+{
+    if (mode == _themeMode) {
+        return;
+    }
+    _themeMode = mode;
+    schedulePersistence(
+        [store = _store, preference = themePreferenceFromMode(mode)] { return store->setThemeMode(preference); });
+    notifySafely();
+}
+
+void AppSettingsViewModel::retryPersistence()
+{
+    schedulePersistence([store = _store, code = localeCodeOf(_locale), preference = themePreferenceFromMode(_themeMode)] {
+        return saveBoth(store, code, preference);
+    });
+    notifySafely();
+}
+
+void AppSettingsViewModel::dispose()
+{
+    _saves->disposed = true;
+}
+
+void AppSettingsViewModel::schedulePersistence(SaveStep step)
+{
+    const quint64 number = ++_saves->generation;
+    _saves->isSaving = true;
+    _saves->error = nullptr;
+    auto save = _saves->chain.enqueue<void>(std::move(step));
+    detach(finishSave(_saves, number, std::move(save)));
+}
+
+// Waits for one queued save and reports its outcome, unless a later save was
+// requested meanwhile or the view model is disposed.
+QCoro::Task<> AppSettingsViewModel::finishSave(std::shared_ptr<SaveState> state, quint64 number, QCoro::Task<> save)
+{
+    std::exception_ptr error;
+    try {
+        co_await std::move(save);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (state->disposed || state->generation != number) {
+        co_return;
+    }
+    state->isSaving = false;
+    state->error = error;
+    if (state->owner) {
+        Q_EMIT state->owner->changed();
+    }
+}
+
+void AppSettingsViewModel::notifySafely()
+{
+    if (!_saves->disposed) {
+        Q_EMIT changed();
+    }
+}

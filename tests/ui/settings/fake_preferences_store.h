@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/async.h"
+#include "core/errors.h"
+#include "data/repositories/app_preferences_repository.h"
+
+#include <QCoro/QCoroSignal>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// A preferences store whose writes wait until the test finishes them, one by
+// one, with success or failure. `calls` lists the writes in the order they
+// started: "locale:hu", "locale:-" (none), "theme:dark".
+class FakePreferencesStore final : public AppPreferencesRepository
+{
+public:
+    struct Write
+    {
+        QString call;
+        bool failed = false;
+        bool finished = false;
+        pyrello::detail::Completion done;
+    };
+
+    AppPreferences stored;
+    bool finishAtOnce = false;
+    QStringList calls;
+    std::vector<std::shared_ptr<Write>> writes;
+
+    QCoro::Task<AppPreferences> load() override { co_return stored; }
+
+    QCoro::Task<> setLocaleCode(std::optional<QString> code) override
+    {
+        return write(QStringLiteral("locale:") + code.value_or(QStringLiteral("-")));
+    }
+
+    QCoro::Task<> setThemeMode(AppThemePreference preference) override
+    {
+        return write(QStringLiteral("theme:") + appThemePreferenceName(preference));
+    }
+
+    void finish(std::size_t index, bool fail = false)
+    {
+        Write &w = *writes.at(index);
+        w.failed = fail;
+        w.finished = true;
+        w.done.complete();
+    }
+
+private:
+    QCoro::Task<> write(QString call)
+    {
+        auto pending = std::make_shared<Write>();
+        pending->call = call;
+        pending->finished = finishAtOnce;
+        calls << call;
+        writes.push_back(pending);
+        if (!pending->finished) {
+            co_await qCoro(&pending->done, &pyrello::detail::Completion::finished);
+        }
+        if (pending->failed) {
+            throw StateError(QStringLiteral("The write failed."));
+        }
+    }
+};
