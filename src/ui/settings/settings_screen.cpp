@@ -1,0 +1,224 @@
+#include "ui/settings/settings_screen.h"
+
+#include "core/registry.h"
+#include "data/repositories/grill_profile_repository.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/kit_icons.h"
+#include "ui/settings/settings_texts.h"
+#include "ui/settings/view_models/app_settings_view_model.h"
+#include "ui/settings/widgets/adaptive_single_choice.h"
+#include "ui/settings/widgets/preferences_persistence_error.h"
+#include "ui/settings/widgets/settings_card_placeholder.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString systemLanguage = QStringLiteral("system");
+
+QString languageValue(const std::optional<AppLocale> &locale)
+{
+    return locale ? canonicalLanguageCode(locale->languageCode()) : systemLanguage;
+}
+
+QVector<AdaptiveChoice> languageChoices()
+{
+    return {
+        {systemLanguage, systemLanguage, ::tr(texts::settings::systemOption), std::nullopt},
+        {QStringLiteral("hu"), QStringLiteral("hu"), QString::fromUtf8(texts::settings::hungarian), std::nullopt},
+        {QStringLiteral("en"), QStringLiteral("en"), QString::fromUtf8(texts::settings::english), std::nullopt},
+    };
+}
+
+QStringList languageLabels()
+{
+    QStringList labels;
+    for (const AdaptiveChoice &choice : languageChoices()) {
+        labels << choice.label;
+    }
+    return labels;
+}
+
+QVector<AdaptiveChoice> themeChoices()
+{
+    return {
+        {int(ThemeMode::System), QStringLiteral("system"), ::tr(texts::settings::systemOption), KitIcon::BrightnessAuto},
+        {int(ThemeMode::Light), QStringLiteral("light"), ::tr(texts::settings::lightOption), KitIcon::LightMode},
+        {int(ThemeMode::Dark), QStringLiteral("dark"), ::tr(texts::settings::darkOption), KitIcon::DarkMode},
+    };
+}
+
+QStringList themeLabels()
+{
+    QStringList labels;
+    for (const AdaptiveChoice &choice : themeChoices()) {
+        labels << choice.label;
+    }
+    return labels;
+}
+
+QLabel *label(QWidget *parent, TextStyle style, bool wrap = true)
+{
+    auto *text = new QLabel(parent);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(wrap);
+    setTextStyle(text, style);
+    return text;
+}
+
+} // namespace
+
+SettingsScreen::SettingsScreen(Registry &registry, QWidget *parent)
+    : QWidget(parent)
+    , _settings(registry.get<AppSettingsViewModel>())
+{
+    setObjectName(QStringLiteral("settings-screen"));
+    const ThemeMetrics &m = appTheme().metrics;
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("settings-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    // The column sits in the middle when the page is wider than it.
+    auto *page = new QWidget(scroll);
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(m.spaceXl, m.spaceXl + 4, m.spaceXl, m.spaceXxl);
+    auto *content = new QWidget(page);
+    content->setObjectName(QStringLiteral("settings-content"));
+    content->setMaximumWidth(maximumColumnWidth);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addStretch(1);
+    row->addWidget(content, 100);
+    row->addStretch(1);
+    scroll->setWidget(page);
+
+    _column = new QVBoxLayout(content);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(m.spaceL);
+
+    _title = label(content, TextStyle::HeadlineMedium);
+    _title->setObjectName(QStringLiteral("settings-title"));
+    _column->addWidget(_title);
+    _note = label(content, TextStyle::BodyMedium);
+    setTextTone(_note, TextTone::Variant);
+    _column->addWidget(_note);
+
+    _saving = new QProgressBar(content);
+    _saving->setObjectName(QStringLiteral("preferences-saving"));
+    _saving->setRange(0, 0);
+    _saving->setTextVisible(false);
+    _saving->hide();
+    _column->addWidget(_saving);
+
+    const std::weak_ptr<AppSettingsViewModel> settings = _settings;
+    _saveError = new PreferencesPersistenceError(::tr(texts::settings::saveError), ::tr(texts::settings::retry),
+                                                 [settings] {
+                                                     if (auto model = settings.lock()) {
+                                                         model->retryPersistence();
+                                                     }
+                                                 },
+                                                 content);
+    _saveError->hide();
+    _column->addWidget(_saveError);
+
+    // The cards of the account, grill, device and content features, in their
+    // places; the signed-in cards (profile, export, erasure) join with sign-in.
+    _column->addWidget(new SettingsCardPlaceholder(texts::settings::accountCard,
+                                                   QStringLiteral("account-settings-card"), content));
+    if (registry.find<GrillProfileRepository>()) {
+        _column->addWidget(new SettingsCardPlaceholder(texts::settings::grillProfilesCard,
+                                                       QStringLiteral("grill-profile-settings-card"), content));
+    }
+    _column->addWidget(
+        new SettingsCardPlaceholder(texts::settings::syncDevicesCard, QStringLiteral("sync-devices-card"), content));
+    _column->addWidget(new SettingsCardPlaceholder(texts::settings::contentPackageCard,
+                                                   QStringLiteral("content-package-card"), content));
+
+    _languageHeading = label(content, TextStyle::TitleMedium);
+    _column->addSpacing(m.spaceS);
+    _column->addWidget(_languageHeading);
+    _language = new AdaptiveSingleChoice(
+        QStringLiteral("settings-language"), languageChoices(), languageValue(_settings->locale()),
+        [settings](const QVariant &value) {
+            auto model = settings.lock();
+            if (!model || !value.isValid()) {
+                return;
+            }
+            const QString code = value.toString();
+            model->setLocale(code == systemLanguage ? std::nullopt : std::optional<AppLocale>(AppLocale(code)));
+        },
+        content);
+    _column->addWidget(_language);
+
+    _appearanceHeading = label(content, TextStyle::TitleMedium);
+    _column->addSpacing(m.spaceS);
+    _column->addWidget(_appearanceHeading);
+    _theme = new AdaptiveSingleChoice(
+        QStringLiteral("settings-theme"), themeChoices(), int(_settings->themeMode()),
+        [settings](const QVariant &value) {
+            if (auto model = settings.lock(); model && value.isValid()) {
+                model->setThemeMode(ThemeMode(value.toInt()));
+            }
+        },
+        content);
+    _column->addWidget(_theme);
+    _column->addStretch(1);
+
+    connect(_settings.get(), &AppSettingsViewModel::changed, this, &SettingsScreen::refresh);
+    retranslate();
+    refresh();
+}
+
+SettingsScreen::~SettingsScreen() = default;
+
+void SettingsScreen::setTextScale(qreal scale)
+{
+    _language->setTextScale(scale);
+    _theme->setTextScale(scale);
+}
+
+void SettingsScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void SettingsScreen::refresh()
+{
+    const bool saving = _settings->isSaving();
+    if (saving != _saving->isVisibleTo(this)) {
+        _saving->setVisible(saving);
+        if (saving) {
+            QAccessibleEvent alert(_saving, QAccessible::Alert);
+            QAccessible::updateAccessibility(&alert);
+        }
+    }
+    _saveError->setVisible(bool(_settings->persistenceError()));
+    _language->setSelectedValue(languageValue(_settings->locale()));
+    _theme->setSelectedValue(int(_settings->themeMode()));
+}
+
+void SettingsScreen::retranslate()
+{
+    _title->setText(::tr(texts::settings::title));
+    _note->setText(::tr(texts::settings::note));
+    _saving->setAccessibleName(::tr(texts::settings::saving));
+    _saveError->setTexts(::tr(texts::settings::saveError), ::tr(texts::settings::retry));
+    _languageHeading->setText(::tr(texts::settings::languageHeading));
+    _appearanceHeading->setText(::tr(texts::settings::appearanceHeading));
+    _language->setLabels(languageLabels());
+    _theme->setLabels(themeLabels());
+}

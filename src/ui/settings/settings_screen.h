@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class AdaptiveSingleChoice;
+class AppSettingsViewModel;
+class PreferencesPersistenceError;
+class QLabel;
+class QProgressBar;
+class QVBoxLayout;
+class Registry;
+
+// The settings destination ("/settings"): one scrolling column, at most 760
+// wide and centred, with the title, the note, the state of saving this
+// device's language and appearance, the cards of the other features, and
+// last the language and appearance choices ("settings-language",
+// "settings-theme"). Everything shown comes from the registry's
+// AppSettingsViewModel, which the screen follows.
+class SettingsScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int maximumColumnWidth = 760;
+
+    explicit SettingsScreen(Registry &registry, QWidget *parent = nullptr);
+    ~SettingsScreen() override;
+
+    // The text scale the two choices pick their form with (see AdaptiveSingleChoice).
+    void setTextScale(qreal scale);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refresh();
+    void retranslate();
+
+    std::shared_ptr<AppSettingsViewModel> _settings;
+    QVBoxLayout *_column = nullptr;
+    QLabel *_title = nullptr;
+    QLabel *_note = nullptr;
+    QProgressBar *_saving = nullptr;
+    PreferencesPersistenceError *_saveError = nullptr;
+    QLabel *_languageHeading = nullptr;
+    AdaptiveSingleChoice *_language = nullptr;
+    QLabel *_appearanceHeading = nullptr;
+    AdaptiveSingleChoice *_theme = nullptr;
+};

@@ -1,0 +1,202 @@
+#include "ui/settings/settings_screen.h"
+
+#include "core/registry.h"
+#include "data/repositories/grill_profile_repository.h"
+#include "fake_preferences_store.h"
+#include "l10n/app_localizations.h"
+#include "ui/core/widgets/segmented_button.h"
+#include "ui/settings/view_models/app_settings_view_model.h"
+#include "ui/settings/widgets/adaptive_single_choice.h"
+
+#include "support/ui_test_setup.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 8; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+class NoGrillProfiles final : public GrillProfileRepository
+{
+public:
+    QCoro::Task<std::vector<GrillProfile>> loadAll() override { co_return {}; }
+    QCoro::Task<> save(GrillProfile) override { co_return; }
+    QCoro::Task<> setPrimary(QString, QDateTime) override { co_return; }
+    QCoro::Task<> remove(QString) override { co_return; }
+};
+
+TEST(AdaptiveSingleChoiceTest, TakesItsFormFromTheWidthAndTextScale)
+{
+    prepareUiForTest();
+    const struct
+    {
+        int width;
+        qreal scale;
+        bool segmented;
+    } cases[] = {{1000, 1.0, true}, {400, 1.0, true}, {400, 1.5, false}, {300, 1.0, false},
+                 {300, 0.8, false},  {320, 1.3, true}, {479, 1.31, false}, {480, 3.0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " at " + std::to_string(c.scale));
+        QVariant picked;
+        AdaptiveSingleChoice choice(QStringLiteral("settings-language"),
+                                    {{QStringLiteral("system"), QStringLiteral("system"), QStringLiteral("System"), std::nullopt},
+                                     {QStringLiteral("hu"), QStringLiteral("hu"), QStringLiteral("Magyar"), std::nullopt},
+                                     {QStringLiteral("en"), QStringLiteral("en"), QStringLiteral("English"), std::nullopt}},
+                                    QStringLiteral("hu"), [&picked](const QVariant &value) { picked = value; });
+        choice.setTextScale(c.scale);
+        choice.resize(c.width, 200);
+        choice.show();
+        settle();
+
+        EXPECT_EQ(choice.findChild<QWidget *>(QStringLiteral("settings-language-segmented")) != nullptr, c.segmented);
+        EXPECT_EQ(choice.findChild<QWidget *>(QStringLiteral("settings-language-stacked")) != nullptr, !c.segmented);
+        if (c.segmented) {
+            continue;
+        }
+        for (const char *id : {"system", "hu", "en"}) {
+            auto *row = choice.findChild<ClickableWidget *>(QStringLiteral("settings-language-option-") + id);
+            ASSERT_NE(row, nullptr) << id;
+            EXPECT_EQ(row->isChecked(), qstrcmp(id, "hu") == 0) << id;
+        }
+        QTest::mouseClick(choice.findChild<QWidget *>(QStringLiteral("settings-language-option-en")), Qt::LeftButton);
+        EXPECT_EQ(picked, QVariant(QStringLiteral("en")));
+    }
+}
+
+class SettingsScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { prepareUiForTest(QStringLiteral("en")); }
+
+    std::unique_ptr<SettingsScreen> open(const AppPreferences &loaded = {}, std::exception_ptr loadError = nullptr,
+                                         bool withGrills = false)
+    {
+        _settings = std::make_shared<AppSettingsViewModel>(_store, loaded, loadError);
+        _registry.value<AppSettingsViewModel>(_settings);
+        if (withGrills) {
+            _registry.value<GrillProfileRepository>(std::make_shared<NoGrillProfiles>());
+        }
+        auto screen = std::make_unique<SettingsScreen>(_registry);
+        screen->resize(1000, 900);
+        screen->show();
+        return screen;
+    }
+
+    static bool shown(QWidget &screen, const char *key)
+    {
+        auto *widget = screen.findChild<QWidget *>(QLatin1String(key));
+        return widget && widget->isVisibleTo(&screen);
+    }
+
+    std::shared_ptr<FakePreferencesStore> _store = std::make_shared<FakePreferencesStore>();
+    std::shared_ptr<AppSettingsViewModel> _settings;
+    Registry _registry;
+};
+
+TEST_F(SettingsScreenTest, ShowsTheChosenValuesAndSystemForAnUnknownLanguage)
+{
+    auto screen = open({QStringLiteral("de"), AppThemePreference::Dark});
+
+    auto *language = screen->findChild<SegmentedButton *>(QStringLiteral("settings-language-segmented"));
+    auto *theme = screen->findChild<SegmentedButton *>(QStringLiteral("settings-theme-segmented"));
+    ASSERT_TRUE(language && theme);
+    EXPECT_EQ(language->selectedIndex(), 0);
+    EXPECT_EQ(theme->selectedIndex(), 2);
+    EXPECT_EQ(language->segment(1)->label(), QStringLiteral("Magyar"));
+    EXPECT_EQ(language->segment(2)->label(), QStringLiteral("English"));
+}
+
+TEST_F(SettingsScreenTest, PlacesTheCardsOfTheOtherFeaturesWhileSignedOut)
+{
+    auto screen = open({}, nullptr, true);
+
+    for (const char *key : {"account-settings-card", "grill-profile-settings-card", "sync-devices-card",
+                            "content-package-card"}) {
+        EXPECT_TRUE(shown(*screen, key)) << key;
+    }
+    Registry withoutGrills;
+    withoutGrills.value<AppSettingsViewModel>(_settings);
+    SettingsScreen plain(withoutGrills);
+    EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("grill-profile-settings-card")), nullptr);
+}
+
+TEST_F(SettingsScreenTest, ShowsSavingThenTheErrorAndRetryStartsAgain)
+{
+    auto screen = open();
+    EXPECT_FALSE(shown(*screen, "preferences-saving"));
+    EXPECT_FALSE(shown(*screen, "preferences-save-error"));
+
+    auto *language = screen->findChild<SegmentedButton *>(QStringLiteral("settings-language-segmented"));
+    QTest::mouseClick(language->segment(2), Qt::LeftButton);
+    EXPECT_EQ(_settings->locale(), AppLocale(QStringLiteral("en")));
+    EXPECT_TRUE(shown(*screen, "preferences-saving"));
+    EXPECT_FALSE(shown(*screen, "preferences-save-error"));
+
+    _store->finish(0, true);
+    settle();
+    EXPECT_FALSE(shown(*screen, "preferences-saving"));
+    ASSERT_TRUE(shown(*screen, "preferences-save-error"));
+    auto *message = screen->findChild<QWidget *>(QStringLiteral("preferences-save-error"))->findChild<QLabel *>();
+    EXPECT_EQ(message->text(), QStringLiteral("This device's language or appearance could not be saved. The current "
+                                              "choice may be lost after restarting the app."));
+
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("preferences-save-retry")), Qt::LeftButton);
+    EXPECT_TRUE(shown(*screen, "preferences-saving"));
+    EXPECT_FALSE(shown(*screen, "preferences-save-error"));
+    EXPECT_EQ(_store->calls, (QStringList{"locale:en", "locale:en"}));
+}
+
+TEST_F(SettingsScreenTest, AFailedLoadAtStartUpShowsTheErrorOnTheFirstVisit)
+{
+    auto screen = open({}, std::make_exception_ptr(StateError(QStringLiteral("unreadable"))));
+
+    EXPECT_TRUE(shown(*screen, "preferences-save-error"));
+    EXPECT_FALSE(shown(*screen, "preferences-saving"));
+}
+
+TEST_F(SettingsScreenTest, RelabelsInPlaceWhenTheLanguageChanges)
+{
+    auto screen = open();
+    auto *title = screen->findChild<QLabel *>(QStringLiteral("settings-title"));
+    auto *theme = screen->findChild<SegmentedButton *>(QStringLiteral("settings-theme-segmented"));
+    ASSERT_EQ(title->text(), QStringLiteral("Profile and settings"));
+
+    Localization::instance().setLocale(AppLocale(QStringLiteral("hu")));
+    settle();
+
+    EXPECT_EQ(title->text(), QStringLiteral("Profil és beállítások"));
+    EXPECT_EQ(theme->segment(0)->label(), QStringLiteral("Rendszer"));
+    EXPECT_EQ(theme->segment(1)->label(), QStringLiteral("Világos"));
+    EXPECT_EQ(screen->findChild<SegmentedButton *>(QStringLiteral("settings-language-segmented"))->segment(1)->label(),
+              QStringLiteral("Magyar"));
+}
+
+TEST_F(SettingsScreenTest, ANarrowPageStacksTheChoices)
+{
+    auto screen = open({QStringLiteral("en"), AppThemePreference::Light});
+    screen->setTextScale(1.5);
+    screen->resize(420, 900);
+    settle();
+
+    auto *english = screen->findChild<ClickableWidget *>(QStringLiteral("settings-language-option-en"));
+    auto *dark = screen->findChild<ClickableWidget *>(QStringLiteral("settings-theme-option-dark"));
+    ASSERT_TRUE(english && dark);
+    EXPECT_TRUE(english->isChecked());
+
+    QTest::mouseClick(dark, Qt::LeftButton);
+    EXPECT_EQ(_settings->themeMode(), ThemeMode::Dark);
+    EXPECT_TRUE(dark->isChecked());
+}
+
+} // namespace
