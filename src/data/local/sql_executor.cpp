@@ -93,6 +93,7 @@ quint64 shapeKey(const TableSpec &table, Operation operation, const ColumnAssign
 
 void bindValues(const ColumnAssignments &values, SqlParams &params)
 {
+    params.reserve(params.size() + values.size());
     for (const ColumnAssignment &value : values) {
         if (!value.expression) {
             params.push_back(value.value);

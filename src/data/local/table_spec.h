@@ -310,6 +310,7 @@ template<typename Companion>
 ColumnAssignments columnValues(const Companion &companion)
 {
     ColumnAssignments values;
+    values.reserve(std::size(Companion::Table::columns));
     Companion::Table::visit(
         [&](std::size_t index, const auto &field) {
             if (field.isExpression()) {

@@ -98,6 +98,25 @@ TEST_F(PyrelloDatabaseTest, FirstStatementCreatesTheSchemaInOrderWithItsPragmas)
     EXPECT_EQ(state.integer(u"version"), 36);
 }
 
+TEST_F(PyrelloDatabaseTest, AFileOfTheCurrentVersionGetsOnlyThePragmas)
+{
+    runTask(favoriteCount(db()));
+    runTask(db().close());
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE grill_profiles", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    PyrelloDatabase reopened(path());
+    const SqlRow state = runTask(reopened.customSelect(
+                                     "SELECT (SELECT COUNT(*) FROM sqlite_master WHERE name = 'grill_profiles') AS n, "
+                                     "(SELECT foreign_keys FROM pragma_foreign_keys) AS fk"))
+                             .front();
+
+    EXPECT_EQ(state.integer(u"n"), 0); // no creation step ran
+    EXPECT_EQ(state.integer(u"fk"), 1);
+}
+
 TEST_F(PyrelloDatabaseTest, NothingIsOpenedBeforeTheFirstStatementAndAMissingFolderIsCreated)
 {
     const QString nested = path(QStringLiteral("Documents/sub/local.sqlite"));
