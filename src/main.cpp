@@ -1,37 +1,93 @@
+#include "app/composition_root.h"
+#include "app/developer_tools.h"
+#include "app/pyrello_app.h"
+#include "core/async.h"
 #include "core/errors.h"
-#include "data/services/auth/auth_configuration.h"
-#include "domain/models/app_locale.h"
-#include "l10n/app_localizations.h"
-#include "routing/app_router.h"
-#include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/motion.h"
 
 #include <QApplication>
+#include <QMainWindow>
 
 #include <cstdio>
 
+namespace {
+
+struct StartOutcome
+{
+    bool finished = false;
+    int exitCode = 0;
+};
+
+QCoro::Task<> shutDown(CompositionRoot *root)
+{
+    try {
+        co_await root->shutDown();
+    } catch (...) {
+        // Quitting goes on whatever a disposal did.
+    }
+    QCoreApplication::quit();
+}
+
+// Wires the started interface: closing disposes and quits; the developer
+// options take their picture or report the first frame.
+void onStarted(CompositionRoot *root, const LaunchOptions &options)
+{
+    PyrelloApp *ui = root->app();
+    // Queued: the window is deleted by the shut-down, never inside its own close event.
+    QObject::connect(ui, &PyrelloApp::closeRequested, ui, [root] { detach(shutDown(root)); }, Qt::QueuedConnection);
+    if (!options.screenshotFile.isEmpty()) {
+        developer_tools::screenshotWhenSettled(ui->window(), options.screenshotFile);
+    } else if (options.firstFrameProbe) {
+        developer_tools::reportFirstFrame(ui->window());
+    }
+}
+
+// Runs the start-up sequence; a failure is printed and ends the process
+// with a non-zero code, before any window when it happens that early.
+QCoro::Task<> runStart(CompositionRoot *root, LaunchOptions options, StartOutcome *outcome)
+{
+    try {
+        co_await root->start(options);
+        onStarted(root, options);
+    } catch (const PyrelloError &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        outcome->exitCode = 1;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "start-up failed: %s\n", error.what());
+        outcome->exitCode = 1;
+    }
+    outcome->finished = true;
+    if (outcome->exitCode != 0) {
+        QCoreApplication::exit(outcome->exitCode);
+    }
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // 1. The toolkit.
     QApplication::setApplicationName(QStringLiteral("Pyrello"));
+    QApplication::setOrganizationName(QStringLiteral("Pyrello"));
+    QApplication::setDesktopFileName(QStringLiteral("pyrello"));
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
 
-    const AuthConfiguration configuration = AuthConfiguration::fromEnvironment();
-    if (configuration.isConfigured()) {
-        try {
-            configuration.validate();
-        } catch (const FormatError &error) {
-            std::fprintf(stderr, "%s\n", qPrintable(error.message()));
-            return 1;
-        }
+    QString error;
+    const LaunchOptions options = parseLaunchOptions(app.arguments(), &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    if (!options.screenshotFile.isEmpty()) {
+        motion::setEnabled(false); // a picture of the settled state
     }
 
-    Localization::instance().setLocale(resolveInterfaceLocale(std::nullopt, AppLocale::system()));
-    ThemeManager::instance().applyToApplication();
-
-    ScreenFactories screens;
-    const auto router = createAppRouter(screens, QStringLiteral("/"));
-    QWidget *window = router->rootWidget();
-    window->setWindowTitle(QStringLiteral("Pyrello"));
-    window->resize(1280, 800);
-    window->show();
+    CompositionRoot root;
+    StartOutcome outcome;
+    auto start = runStart(&root, options, &outcome);
+    if (outcome.finished && outcome.exitCode != 0) {
+        return outcome.exitCode; // failed before the event loop ran
+    }
     return app.exec();
 }

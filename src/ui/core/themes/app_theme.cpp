@@ -126,6 +126,7 @@ QFont AppTheme::baseFont()
 {
     QFont f = QGuiApplication::font();
     f.setFamilies({QStringLiteral("Inter"), f.family()});
+    f.setStyleStrategy(QFont::PreferNoShaping);
     f.setPixelSize(entryFor(TextStyle::BodyMedium).pixelSize);
     return f;
 }

@@ -71,7 +71,8 @@ AdaptiveHomeShell::AdaptiveHomeShell(NavigationShell &shell, QWidget *parent)
             _navigation->setSelectedIndex(index);
         }
     });
-    rebuildNavigation(layoutForWidth(width()));
+    // The navigation is built at the first resize, for the width the shell
+    // really gets (building a bar only to replace it by a rail costs start-up).
 }
 
 AdaptiveHomeShell::~AdaptiveHomeShell() = default;
@@ -164,7 +165,7 @@ void AdaptiveHomeShell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const Layout layout = layoutForWidth(width());
-    if (layout != _layout) {
+    if (!_built || layout != _layout) {
         rebuildNavigation(layout);
     } else {
         placeChildren();

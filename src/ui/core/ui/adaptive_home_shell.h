@@ -22,7 +22,7 @@ public:
     static Layout layoutForWidth(qreal width);
 
     Layout currentLayout() const { return _layout; }
-    // The rail or bar shown now.
+    // The rail or bar shown now (built at the first resize).
     NavigationDestinations *navigation() const { return _navigation; }
 
     // The destination ids in order.

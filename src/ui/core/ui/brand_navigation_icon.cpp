@@ -3,6 +3,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/motion.h"
 
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -50,6 +51,24 @@ QSize BrandNavigationIcon::sizeHint() const
     return size();
 }
 
+QImage BrandNavigationIcon::sourcePicture(const QString &iconName)
+{
+    // Decoded once per name; the tiles of every size scale from it.
+    static QHash<QString, QImage> decoded;
+    auto found = decoded.constFind(iconName);
+    if (found != decoded.constEnd()) {
+        return *found;
+    }
+    // The format named and detection off: Qt then takes its built-in PNG
+    // reader instead of loading every image-format plugin to ask it first
+    // (a start-up cost of several milliseconds).
+    QImageReader reader(picturePath(iconName), QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    decoded.insert(iconName, image);
+    return image;
+}
+
 QPixmap BrandNavigationIcon::picture(qreal dpr) const
 {
     // Cover-scaled once per name, size and pixel ratio.
@@ -60,8 +79,7 @@ QPixmap BrandNavigationIcon::picture(qreal dpr) const
         pixmap.setDevicePixelRatio(dpr);
         return pixmap;
     }
-    QImageReader reader(picturePath(_iconName));
-    QImage image = reader.read();
+    QImage image = sourcePicture(_iconName);
     if (image.isNull()) {
         return {};
     }

@@ -30,6 +30,8 @@ public:
 
     // The resource path of an icon name's picture.
     static QString picturePath(const QString &iconName);
+    // That picture, decoded (null when there is none).
+    static QImage sourcePicture(const QString &iconName);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -14,7 +14,8 @@
 
 namespace {
 
-// Three passes of a box blur approximate a Gaussian; only alpha matters here.
+// Three passes of a box blur approximate a Gaussian; only alpha matters here
+// (the colour is filled in afterwards).
 void boxBlurAlpha(QImage &image, int radius)
 {
     if (radius < 1) {
@@ -22,29 +23,31 @@ void boxBlurAlpha(QImage &image, int radius)
     }
     const int w = image.width();
     const int h = image.height();
+    const qsizetype stride = image.bytesPerLine();
+    uchar *const bits = image.bits();
     std::vector<int> line(std::max(w, h));
-    auto alphaAt = [&image](int x, int y) -> uchar & {
-        return reinterpret_cast<uchar *>(image.scanLine(y))[x * 4 + 3];
-    };
-    auto pass = [&](int length, int count, auto &&at) {
+    // One pass along `count` lines of `length` pixels; `step` walks a line,
+    // `next` moves to the next line (in bytes, alpha is byte 3 of a pixel).
+    auto pass = [&](int length, int count, qsizetype step, qsizetype next) {
+        const int window = 2 * radius + 1;
         for (int i = 0; i < count; ++i) {
+            uchar *alpha = bits + i * next + 3;
             for (int j = 0; j < length; ++j) {
-                line[j] = at(j, i);
+                line[j] = alpha[j * step];
             }
             int sum = 0;
             for (int k = -radius; k <= radius; ++k) {
                 sum += line[std::clamp(k, 0, length - 1)];
             }
-            const int window = 2 * radius + 1;
             for (int j = 0; j < length; ++j) {
-                at(j, i) = static_cast<uchar>(sum / window);
+                alpha[j * step] = static_cast<uchar>(sum / window);
                 sum += line[std::min(j + radius + 1, length - 1)] - line[std::max(j - radius, 0)];
             }
         }
     };
     for (int n = 0; n < 3; ++n) {
-        pass(w, h, [&](int x, int y) -> uchar & { return alphaAt(x, y); });
-        pass(h, w, [&](int y, int x) -> uchar & { return alphaAt(x, y); });
+        pass(w, h, 4, stride);
+        pass(h, w, stride, 4);
     }
 }
 

@@ -1,0 +1,181 @@
+// Start-up: the time from starting a process to the first painted frame of
+// its window, for Pyrello's shell and for a bare Qt Widgets window, measured
+// the same way in the same run (offscreen, a throw-away HOME). Prints both
+// medians and their ratio; the goal is a ratio within 1.5.
+//
+//   ./bench/startup_bench            (build Release for figures that mean something)
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Sample
+{
+    double wallMs;
+    double cpuMs; // user + system time of the child, start to exit
+};
+
+std::vector<Sample> shellTimes;
+std::vector<Sample> bareTimes;
+
+// The environment of a child: ours, offscreen, with a throw-away home.
+std::vector<std::string> childEnvironment(const QString &home)
+{
+    std::vector<std::string> env;
+    const char *replaced[] = {"QT_QPA_PLATFORM=", "HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=",
+                              "XDG_RUNTIME_DIR="};
+    for (char **e = environ; *e; ++e) {
+        const bool skip = std::any_of(std::begin(replaced), std::end(replaced),
+                                      [e](const char *prefix) { return std::strncmp(*e, prefix, std::strlen(prefix)) == 0; });
+        if (!skip) {
+            env.emplace_back(*e);
+        }
+    }
+    const std::string h = home.toStdString();
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("HOME=" + h);
+    env.push_back("XDG_CONFIG_HOME=" + h + "/.config");
+    env.push_back("XDG_DATA_HOME=" + h + "/.local/share");
+    env.push_back("XDG_CACHE_HOME=" + h + "/.cache");
+    env.push_back("XDG_RUNTIME_DIR=" + h);
+    return env;
+}
+
+// Starts `program`, waits for its "first-frame" line and returns the
+// milliseconds from the start (and the child's CPU time once it has exited).
+Sample timeToFirstFrame(const char *program, const std::vector<std::string> &arguments)
+{
+    QTemporaryDir home;
+    const std::vector<std::string> env = childEnvironment(home.path());
+    std::vector<char *> envp;
+    for (const auto &entry : env) {
+        envp.push_back(const_cast<char *>(entry.c_str()));
+    }
+    envp.push_back(nullptr);
+    std::vector<char *> argv{const_cast<char *>(program)};
+    for (const auto &argument : arguments) {
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    int out[2];
+    if (pipe(out) != 0) {
+        std::abort();
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data()) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", program);
+        std::abort();
+    }
+    close(out[1]);
+    std::string seen;
+    char buffer[256];
+    ssize_t n = 0;
+    while (seen.find("first-frame") == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0) {
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    const auto end = Clock::now();
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    posix_spawn_file_actions_destroy(&actions);
+    if (seen.find("first-frame") == std::string::npos) {
+        std::fprintf(stderr, "%s ended without a first frame\n", program);
+        std::abort();
+    }
+    auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return {std::chrono::duration<double, std::milli>(end - start).count(), ms(usage.ru_utime) + ms(usage.ru_stime)};
+}
+
+void run(benchmark::State &state, const char *program, const std::vector<std::string> &arguments,
+         std::vector<Sample> &samples)
+{
+    for (auto _ : state) {
+        const Sample sample = timeToFirstFrame(program, arguments);
+        samples.push_back(sample);
+        state.SetIterationTime(sample.wallMs / 1000.0);
+    }
+    double cpu = 0;
+    for (const Sample &s : samples) {
+        cpu += s.cpuMs;
+    }
+    state.counters["cpu_ms"] = cpu / static_cast<double>(samples.size());
+}
+
+void BM_BareWidgetsWindowFirstFrame(benchmark::State &state)
+{
+    run(state, PYRELLO_BARE_WINDOW_EXECUTABLE, {}, bareTimes);
+}
+
+void BM_PyrelloShellFirstFrame(benchmark::State &state)
+{
+    run(state, PYRELLO_APP_EXECUTABLE, {"--first-frame-probe"}, shellTimes);
+}
+
+// Interleaved: bare, shell, bare, shell … so drift hits both alike.
+BENCHMARK(BM_BareWidgetsWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PyrelloShellFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareWidgetsWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_PyrelloShellFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+double median(const std::vector<Sample> &samples, double Sample::*field)
+{
+    std::vector<double> values;
+    for (const Sample &s : samples) {
+        values.push_back(s.*field);
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!bareTimes.empty() && !shellTimes.empty()) {
+        const double bare = median(bareTimes, &Sample::wallMs);
+        const double shell = median(shellTimes, &Sample::wallMs);
+        const double bareCpu = median(bareTimes, &Sample::cpuMs);
+        const double shellCpu = median(shellTimes, &Sample::cpuMs);
+        std::printf("\nprocess start to first frame, median of %zu starts each:\n",
+                    std::min(bareTimes.size(), shellTimes.size()));
+        std::printf("                          wall         cpu (whole run)\n");
+        std::printf("  bare Qt Widgets window  %7.1f ms  %7.1f ms\n", bare, bareCpu);
+        std::printf("  Pyrello shell           %7.1f ms  %7.1f ms\n", shell, shellCpu);
+        std::printf("  ratio                   %7.2f     %7.2f     (goal: wall <= 1.50)\n", shell / bare,
+                    shellCpu / bareCpu);
+    }
+    return 0;
+}

@@ -1,0 +1,80 @@
+#include "app/composition_root.h"
+
+#include "app/pyrello_app.h"
+#include "data/services/auth/auth_configuration.h"
+#include "domain/models/app_preferences.h"
+
+CompositionRoot::CompositionRoot() = default;
+
+CompositionRoot::~CompositionRoot()
+{
+    _app.reset();
+}
+
+QCoro::Task<> CompositionRoot::start(LaunchOptions options)
+{
+    // 1. The toolkit is up (QApplication exists) before this runs.
+
+    // 2. The build-time account configuration.
+    const AuthConfiguration configuration = AuthConfiguration::fromEnvironment();
+
+    // 3. (A mobile toolkit hands navigation back to the app here when an
+    //    account is configured; a desktop has nothing to do.)
+
+    // 4. The recipe repository over the built-in content (reads on first use).
+    //    LocalRecipeRepository::bundled()
+
+    // 5. The database object on its default file (opens on first use).
+    //    PyrelloDatabase::defaults()
+
+    // 6. The authentication gateway. A configured build validates both URLs
+    //    first; a failure ends start-up before any window (not caught here).
+    if (configuration.isConfigured()) {
+        configuration.validate();
+        //    OidcAuthGateway::fromConfiguration(configuration)
+    }
+    //    otherwise the constant DisabledAuthGateway
+
+    // 7. The stores and the one notification service, in this order: app
+    //    preferences, user profile, grill profile, cook timer, notification
+    //    service, cook session (store, then its notification-aware wrapper),
+    //    cook log, probe history, cook-log photo, shopping list, cook
+    //    preflight, timing plan, grill event, grill event progress.
+
+    // 8. The managed cook-log photo service (the unavailable one on failure).
+    //    co_await ManagedCookLogPhotoService::create()
+
+    // 9. Recover a photo left pending by an interrupted capture (failures
+    //    ignored).
+
+    // 10. The recipe media controller.
+
+    // 11–12. The app preferences: the defaults, then the stored ones; a load
+    //    failure keeps the defaults and the error goes to the settings screen.
+    AppPreferences preferences;
+    //    co_await AppPreferencesRepository::load()
+
+    // 13. Reconcile the timing-plan and grill-event reminders with the stored
+    //    data, in the stored language or else the platform's (failures ignored).
+
+    // 14. The registry, then the interface: the foreground sync host around
+    //    the application root, opening at the initial location.
+    //    registerStartUpObjects(_registry, …) — values and factories in the
+    //    order of their numbers.
+    if (options.language) {
+        preferences.localeCode = options.language;
+    }
+    if (options.theme) {
+        preferences.themePreference = appThemePreferenceFromName(*options.theme).value_or(preferences.themePreference);
+    }
+    _registry.buildFirstDisplay();
+    _app = std::make_unique<PyrelloApp>(_registry, preferences, options.route, options.windowSize);
+    _app->show();
+    co_return;
+}
+
+QCoro::Task<> CompositionRoot::shutDown()
+{
+    _app.reset();
+    co_await _registry.dispose();
+}

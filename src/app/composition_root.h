@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/launch_options.h"
+#include "core/registry.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class PyrelloApp;
+
+// The composition root: runs the start-up sequence once, builds every
+// shared object and publishes it in the registry, then starts the user
+// interface. Lives for the whole run.
+class CompositionRoot
+{
+public:
+    CompositionRoot();
+    ~CompositionRoot();
+
+    // The start-up sequence, each step after the one before. Throws (before
+    // any window exists) when the account configuration is invalid.
+    QCoro::Task<> start(LaunchOptions options);
+
+    // Takes the interface off the screen and disposes the registry,
+    // innermost registration first.
+    QCoro::Task<> shutDown();
+
+    Registry &registry() { return _registry; }
+    PyrelloApp *app() const { return _app.get(); }
+
+private:
+    Registry _registry;
+    std::unique_ptr<PyrelloApp> _app;
+};

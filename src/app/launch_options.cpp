@@ -1,0 +1,67 @@
+#include "app/launch_options.h"
+
+#include <QCommandLineParser>
+
+LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Pyrello, a grilling cookbook and cook planner."));
+    parser.addHelpOption();
+    const QCommandLineOption route(QStringLiteral("route"), QStringLiteral("Open at this location."),
+                                   QStringLiteral("path"), QStringLiteral("/"));
+    auto hidden = [](QCommandLineOption option) {
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        return option;
+    };
+    const QCommandLineOption screenshot = hidden({QStringLiteral("screenshot"), QString(), QStringLiteral("file")});
+    const QCommandLineOption width = hidden({QStringLiteral("width"), QString(), QStringLiteral("pixels")});
+    const QCommandLineOption height = hidden({QStringLiteral("height"), QString(), QStringLiteral("pixels")});
+    const QCommandLineOption language = hidden({QStringLiteral("language"), QString(), QStringLiteral("code")});
+    const QCommandLineOption theme = hidden({QStringLiteral("theme"), QString(), QStringLiteral("mode")});
+    const QCommandLineOption probe = hidden(QCommandLineOption(QStringLiteral("first-frame-probe")));
+    parser.addOptions({route, screenshot, width, height, language, theme, probe});
+
+    LaunchOptions options;
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return options;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        parser.showHelp(0);
+    }
+    options.route = parser.value(route);
+    options.screenshotFile = parser.value(screenshot);
+    options.firstFrameProbe = parser.isSet(probe);
+
+    auto positive = [&](const QCommandLineOption &option, int fallback) {
+        if (!parser.isSet(option)) {
+            return fallback;
+        }
+        bool ok = false;
+        const int value = parser.value(option).toInt(&ok);
+        if (!ok || value <= 0) {
+            *error = QStringLiteral("--%1 needs a positive number of pixels").arg(option.names().first());
+            return fallback;
+        }
+        return value;
+    };
+    options.windowSize = QSize(positive(width, options.windowSize.width()), positive(height, options.windowSize.height()));
+
+    if (parser.isSet(language)) {
+        const QString code = parser.value(language);
+        if (code != u"hu" && code != u"en" && code != u"system") {
+            *error = QStringLiteral("--language takes hu, en or system");
+        } else if (code != u"system") {
+            options.language = code;
+        }
+    }
+    if (parser.isSet(theme)) {
+        const QString mode = parser.value(theme);
+        if (mode != u"light" && mode != u"dark" && mode != u"system") {
+            *error = QStringLiteral("--theme takes light, dark or system");
+        } else {
+            options.theme = mode;
+        }
+    }
+    return options;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the command line asks of this run. Besides --route, the options are
+// developer tools and stay out of --help.
+struct LaunchOptions
+{
+    // Where the interface opens ("/" is Discover).
+    QString route = QStringLiteral("/");
+
+    // --screenshot FILE: render the window once the first frames have settled,
+    // save it as PNG and exit.
+    QString screenshotFile;
+    QSize windowSize{1280, 800};
+    // --language hu|en and --theme light|dark|system override the preferences.
+    std::optional<QString> language;
+    std::optional<QString> theme;
+
+    // --first-frame-probe: print "first-frame" once the window has painted and exit
+    // (the start-up benchmark measures the time to that line).
+    bool firstFrameProbe = false;
+};
+
+// Parses the arguments (argv[0] first). On an error, `error` is set and the
+// result is the defaults.
+LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/registry.h"
+#include "domain/models/app_preferences.h"
+
+#include <QObject>
+#include <QSize>
+
+#include <memory>
+
+class QMainWindow;
+class Router;
+
+// The application root: below the composition registry it keeps a scope of
+// its own registrations, applies the interface language and the theme,
+// owns the router and the main window titled "Pyrello".
+class PyrelloApp : public QObject
+{
+    Q_OBJECT
+public:
+    PyrelloApp(Registry &registry, const AppPreferences &preferences, const QString &initialLocation,
+               QSize windowSize);
+    ~PyrelloApp() override;
+
+    // Language (chosen or the system's: en gives English, anything else
+    // Hungarian) and theme mode (system, light, dark).
+    static void applyPreferences(const AppPreferences &preferences);
+
+    QMainWindow *window() const { return _window.get(); }
+    Router &router() const { return *_router; }
+    Registry &scope() { return _scope; }
+
+    void show();
+
+Q_SIGNALS:
+    // The user closed the window; the composition root disposes and quits.
+    void closeRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Registry _scope;
+    std::unique_ptr<Router> _router;
+    std::unique_ptr<QMainWindow> _window;
+};
