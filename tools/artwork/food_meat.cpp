@@ -19,7 +19,7 @@ CutLook beefCut()
 
 CutLook porkCut()
 {
-    return {QColor(0xCC, 0x84, 0x44), QColor(0x6A, 0x30, 0x10), QColor(0xF2, 0xDE, 0xBC), true, 400, 280};
+    return {QColor(0xC8, 0x78, 0x34), QColor(0x6E, 0x30, 0x0E), QColor(0xF2, 0xDE, 0xBC), true, 400, 280};
 }
 
 namespace {
@@ -49,15 +49,6 @@ void steak(QPainter &p, Rng &rng, const CutLook &look)
     const double depth = h * 0.07;
     const double markAngle = rng.range(28, 44);
     const double markOffset = rng.uniform();
-    if (look.bone) {
-        // The rib bone of a chop along one end, mostly under the meat.
-        const QPainterPath bone = roundedRect(QRectF(-w * 0.6, -h * 0.16, w * 0.36, h * 0.2), h * 0.1);
-        extrude(p, bone, depth * 0.6, QColor(0xC9, 0xA9, 0x7E), QColor(0x8A, 0x6A, 0x44));
-        p.fillPath(bone, linearBrush(QPointF(0, -h * 0.16), QPointF(0, h * 0.04), QColor(0xF3, 0xE6, 0xCF),
-                                     QColor(0xC9, 0xA9, 0x7E)));
-        speckle(p, bone, rng, 24, 1.5, 4, QColor(0x6A, 0x3A, 0x1A), 0.2, 0.5);
-        edgeShade(p, bone, QColor(0x7A, 0x5A, 0x38), 8);
-    }
     QPainterPath cap;
     if (look.fat.alpha() > 0) {
         QPainterPath side;
@@ -71,6 +62,19 @@ void steak(QPainter &p, Rng &rng, const CutLook &look)
             edgeShade(p, cap, QColor(0x8A, 0x50, 0x22), 8);
         }
         searedTop(p, rng, meat, look, markAngle, markOffset);
+        if (look.bone) {
+            // A chop: the rib bone along one side.
+            p.save();
+            p.setClipPath(meat);
+            QPainterPath boneBand;
+            boneBand.addRect(QRectF(-w * 0.6, -h, w * 0.17, 2 * h));
+            const QPainterPath bone = meat.intersected(boneBand);
+            p.fillPath(bone, linearBrush(QPointF(-w * 0.48, 0), QPointF(-w * 0.43, 0), QColor(0xF6, 0xEC, 0xD8), QColor(0xC8, 0xA6, 0x7A)));
+            speckle(p, bone, rng, 20, 1.5, 4, QColor(0x6A, 0x3A, 0x1A), 0.2, 0.5);
+            edgeShade(p, bone, QColor(0x7A, 0x5A, 0x38), 8);
+            p.restore();
+            edgeShade(p, meat, shade(look.crustDark, 0.5), 12);
+        }
         return;
     }
     // Whole on the left, the right end cut into slices that fan out to show the inside.
@@ -121,27 +125,27 @@ void steak(QPainter &p, Rng &rng, const CutLook &look)
 
 SliceLook mediumRareBeef()
 {
-    return {QColor(0x5A, 0x26, 0x12), QColor(0x9E, 0x6A, 0x58), QColor(0xD8, 0x5E, 0x62), QColor(0, 0, 0, 0), 7, 250, 58};
+    return {QColor(0x5A, 0x26, 0x12), QColor(0x8E, 0x5A, 0x48), QColor(0xC4, 0x5A, 0x58), QColor(0, 0, 0, 0), 6, 250, 90};
 }
 
 SliceLook brisketSlices()
 {
-    return {QColor(0x26, 0x18, 0x12), QColor(0xC2, 0x4E, 0x40), QColor(0x93, 0x5E, 0x46), QColor(0xF0, 0xD9, 0xB8, 150), 7, 270, 52};
+    return {QColor(0x26, 0x18, 0x12), QColor(0xC2, 0x4E, 0x40), QColor(0x93, 0x5E, 0x46), QColor(0xF0, 0xD9, 0xB8, 150), 6, 280, 90};
 }
 
 SliceLook porkLoinSlices()
 {
-    return {QColor(0xA0, 0x5A, 0x28), QColor(0xE2, 0xB8, 0x9E), QColor(0xF2, 0xCF, 0xBC), QColor(0, 0, 0, 0), 7, 190, 50};
+    return {QColor(0xB0, 0x62, 0x28), QColor(0xE6, 0xBC, 0x9A), QColor(0xF4, 0xD6, 0xC2), QColor(0, 0, 0, 0), 6, 220, 110};
 }
 
 SliceLook duckSlices()
 {
-    return {QColor(0xB0, 0x68, 0x2C), QColor(0xF2, 0xE0, 0xBE), QColor(0xB8, 0x44, 0x50), QColor(0, 0, 0, 0), 8, 200, 40};
+    return {QColor(0xB0, 0x68, 0x2C), QColor(0xF2, 0xE0, 0xBE), QColor(0xB8, 0x44, 0x50), QColor(0, 0, 0, 0), 6, 210, 80};
 }
 
 SliceLook turkeySlices()
 {
-    return {QColor(0xC4, 0x7E, 0x36), QColor(0xF5, 0xE4, 0xCF), QColor(0xF7, 0xEA, 0xDA), QColor(0, 0, 0, 0), 7, 230, 54};
+    return {QColor(0xC4, 0x7E, 0x36), QColor(0xF5, 0xE4, 0xCF), QColor(0xF7, 0xEA, 0xDA), QColor(0, 0, 0, 0), 6, 240, 100};
 }
 
 namespace {
@@ -166,17 +170,30 @@ QPainterPath sliceShape(double halfW, double halfH, const QVector<double> &jitte
 
 void slicedMeat(QPainter &p, Rng &rng, const SliceLook &look)
 {
+    // The uncut end of the roast, then the slices shingled against it so that
+    // each shows most of its cut face.
     const int n = look.slices;
-    const double step = look.thickness * 0.78;
-    const double start = -step * (n - 1) / 2.0;
+    const double step = look.thickness * 0.62;
+    const double start = -step * (n - 1) / 2.0 + look.thickness * 0.5;
+    {
+        const QPainterPath heel = blob(QPointF(start - look.thickness * 1.15, 0), look.thickness * 0.95, look.length * 0.5, rng, 0.05, 9);
+        extrude(p, heel, look.thickness * 0.18, shade(look.crust, 0.8), shade(look.crust, 0.45));
+        mottled(p, heel, browningRamp(shade(look.crust, 0.6), shade(look.crust, 1.35)), 30, rng, 0.6);
+        if (look.fat.alpha() == 0)
+            grillMarks(p, heel, rng.range(30, 50), look.thickness * 0.5, look.thickness * 0.12, rng, 0.8);
+        seasoning(p, heel, rng, 1.2, rng.chance(0.4));
+        edgeShade(p, heel, shade(look.crust, 0.4), look.thickness * 0.12);
+        topLight(p, heel, 0.5);
+        gloss(p, heel, rng, 0.8, 4);
+    }
     for (int i = 0; i < n; ++i) {
         QVector<double> jitter;
         for (int k = 0; k < 18; ++k)
             jitter.append(rng.jitter(0.035));
         p.save();
-        p.translate(start + i * step, rng.jitter(8) + (i - n / 2.0) * 3);
-        p.rotate(rng.jitter(4) + 8);
-        const double halfW = look.thickness / 2;
+        p.translate(start + i * step, rng.jitter(6) + i * 4);
+        p.rotate(rng.jitter(3) + i * 2.5);
+        const double halfW = look.thickness * 0.62;
         const double halfH = look.length / 2 * rng.range(0.92, 1.05);
         const QPainterPath outer = sliceShape(halfW, halfH, jitter);
         // The slice casts a soft shadow on its neighbour.
@@ -184,10 +201,10 @@ void slicedMeat(QPainter &p, Rng &rng, const SliceLook &look)
             p.fillPath(outer.translated(-3.0 * s, 2.0 * s), withAlpha(Qt::black, 0.07));
         p.fillPath(outer, look.crust);
         speckle(p, outer, rng, 40, 1, 3, shade(look.crust, 0.6), 0.2, 0.5);
-        const double crustWidth = look.thickness * 0.1;
+        const double crustWidth = look.thickness * 0.08;
         const QPainterPath ring = sliceShape(halfW - crustWidth, halfH - crustWidth, jitter);
         p.fillPath(ring, look.ring);
-        const double ringWidth = look.thickness * 0.1;
+        const double ringWidth = look.thickness * 0.08;
         const QPainterPath inside = sliceShape(halfW - crustWidth - ringWidth, halfH - crustWidth - ringWidth * 1.6, jitter);
         p.fillPath(inside, linearBrush(QPointF(0, -halfH), QPointF(0, halfH), shade(look.inside, 1.06),
                                       shade(look.inside, 0.92)));
@@ -380,7 +397,7 @@ void bacon(QPainter &p, Rng &rng, double length)
     for (auto it = bottom.rbegin(); it != bottom.rend(); ++it)
         ring.append(*it);
     const QPainterPath strip = smoothClosed(ring);
-    p.fillPath(strip, QColor(0x9E, 0x3A, 0x24));
+    mottled(p, strip, {QColor(0x5A, 0x18, 0x0C), QColor(0x8A, 0x2E, 0x18), QColor(0xA8, 0x44, 0x26), QColor(0xC0, 0x66, 0x3A)}, 14, rng);
     // Fat streaks along the strip.
     p.save();
     p.setClipPath(strip);
@@ -389,7 +406,7 @@ void bacon(QPainter &p, Rng &rng, double length)
         QVector<QPointF> line;
         for (int i = 0; i <= 12; ++i)
             line.append(top[i] + (bottom[i] - top[i]) * f + QPointF(0, rng.jitter(1.5)));
-        p.strokePath(smoothOpen(line), QPen(QColor(0xF0, 0xD2, 0xB0), w * rng.range(0.08, 0.16), Qt::SolidLine, Qt::RoundCap));
+        p.strokePath(smoothOpen(line), QPen(withAlpha(QColor(0xF0, 0xC8, 0xA0), 0.75), w * rng.range(0.05, 0.1), Qt::SolidLine, Qt::RoundCap));
     }
     p.restore();
     speckle(p, strip, rng, 60, 1.5, 4, QColor(0x4A, 0x14, 0x08), 0.2, 0.5);

@@ -505,11 +505,12 @@ void appleRing(QPainter &p, Rng &rng, double size, bool pear)
                                                 QPointF(r * 0.6, -r * 0.9), QPointF(r * 1.1, -r * 0.1), QPointF(r * 0.7, r * 0.7),
                                                 QPointF(0, r * 0.62), QPointF(-r * 0.6, r * 0.55)})
                                 : blob(QPointF(0, 0), r, r * 0.95, rng, 0.03, 9);
-    p.fillPath(outline, pear ? QColor(0xB8, 0xA0, 0x3A) : QColor(0xB8, 0x22, 0x1E));
+    extrude(p, outline, size * 0.08, pear ? QColor(0xC8, 0xB0, 0x4A) : QColor(0xB8, 0x22, 0x1E), pear ? QColor(0x7A, 0x6A, 0x22) : QColor(0x6A, 0x10, 0x0E));
+    p.fillPath(outline, pear ? QColor(0xA8, 0xA0, 0x3A) : QColor(0xB8, 0x22, 0x1E));
     QTransform t;
     t.scale(0.92, 0.92);
     const QPainterPath flesh = t.map(outline);
-    p.fillPath(flesh, radialBrush(QPointF(0, 0), r * 1.1, QColor(0xFF, 0xF4, 0xD8), QColor(0xF0, 0xD8, 0x98)));
+    p.fillPath(flesh, radialBrush(QPointF(0, 0), r * 1.1, QColor(0xFF, 0xF0, 0xC8), pear ? QColor(0xE8, 0xC8, 0x78) : QColor(0xF0, 0xD8, 0x98)));
     if (!pear) {
         p.fillPath(star(QPointF(0, 0), r * 0.28, r * 0.12, 5, 0.3), withAlpha(QColor(0xD8, 0xC0, 0x80), 0.8));
         p.setPen(Qt::NoPen);

@@ -9,6 +9,7 @@
 //                    library hero, or the recipe pictures (default: everything)
 //     --sheets DIR   also write contact sheets (PNG grids) into DIR for review
 //     --match TEXT   draw only the recipe pictures whose key contains TEXT
+//     --list         print each recipe's key and the dish it is drawn as, draw nothing
 //
 // Recipe pictures are drawn for every recipe of assets/content/legacy_recipes.hu.json
 // when it exists, else for every tools/content/chapters/chapter-NN.json present.
@@ -85,7 +86,7 @@ bool saveRecipeWebp(const QImage &image, const QString &path, int budget)
 {
     int quality = 0;
     qint64 bytes = 0;
-    if (!art::saveWebp(image, path, budget, 82, &quality, &bytes))
+    if (!art::saveWebp(image, path, budget, 90, &quality, &bytes))
         return false;
     out() << QString("  %1  %2 KB  q%3\n").arg(QFileInfo(path).fileName(), -64).arg(bytes / 1024).arg(quality);
     out().flush();
@@ -170,7 +171,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption onlyOption("only", "ui, categories or recipes.", "what");
     const QCommandLineOption sheetsOption("sheets", "Write contact sheets into this folder.", "dir");
     const QCommandLineOption matchOption("match", "Only recipe pictures whose key contains this text.", "text");
-    parser.addOptions({rootOption, onlyOption, sheetsOption, matchOption});
+    const QCommandLineOption listOption("list", "Print each recipe's key and dish; draw nothing.");
+    parser.addOptions({rootOption, onlyOption, sheetsOption, matchOption, listOption});
     parser.process(app);
 
     const QString root = QDir(parser.value(rootOption)).absolutePath();
@@ -178,6 +180,11 @@ int main(int argc, char *argv[])
     const QString sheets = parser.value(sheetsOption);
     if (!sheets.isEmpty() && !ensureDir(sheets))
         return 1;
+    if (parser.isSet(listOption)) {
+        for (const art::RecipeInfo &recipe : art::readRecipes(root))
+            out() << art::dishName(recipe) << "\t" << recipe.categoryId << "\t" << recipe.title << "\n";
+        return 0;
+    }
     if (only.isEmpty() || only == "ui") {
         if (const int rc = drawInterface(root, sheets))
             return rc;

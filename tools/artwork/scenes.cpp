@@ -31,7 +31,7 @@ enum class Subject {
     Peppers, Corn, Zucchini, Aubergine, Mushrooms, Potatoes, Halloumi, Asparagus, Tomatoes, Onions, VegMedley,
     Bread, Flatbread, Sauce, Butter, Marinade, Spices, Embers,
     Peach, Pineapple, Banana, Apple, Pear, Marshmallow, FruitSkewer, Berries,
-    Plum, Watermelon, Cabbage, Salad, BaconRoast,
+    Plum, Watermelon, Cabbage, Salad, BaconRoast, MixedGrill, Knuckle,
 };
 
 const char *subjectName(Subject s)
@@ -43,7 +43,7 @@ const char *subjectName(Subject s)
         "squid", "mussels", "peppers", "corn", "zucchini", "aubergine", "mushrooms", "potatoes", "halloumi",
         "asparagus", "tomatoes", "onions", "vegetables", "bread", "flatbread", "sauce", "butter", "marinade",
         "spices", "embers", "peach", "pineapple", "banana", "apple", "pear", "marshmallow", "fruit skewer", "berries",
-        "plum", "watermelon", "cabbage", "salad", "bacon roast",
+        "plum", "watermelon", "cabbage", "salad", "bacon roast", "mixed grill", "knuckle",
     };
     return names[static_cast<int>(s)];
 }
@@ -63,6 +63,7 @@ struct Dish
     bool foil = false;       // cooked in foil
     bool bacon = false;
     bool cheese = true;
+    QColor patty{0x5B, 0x2C, 0x17};
     std::vector<Garnish> garnish;
 };
 
@@ -117,6 +118,11 @@ bool subjectFrom(const QString &t, const QString &all, Dish &d)
     auto set = [&](Subject s) { d.subject = s; return true; };
     if (has(t, {"szalonnasütés"}) || (has(t, {"szalonna"}) && has(t, {"tábortűz", "parázs"})))
         return set(Subject::BaconRoast);
+    // A brine or a marinade is the subject even when it names the meat it is for.
+    if (has(t, {"sós lé", "sólé"}) && !has(t, {"sós lében"}))
+        return set(Subject::Marinade);
+    if (has(t, {"fatányéros", "vegyes grill", "vegyestál"}))
+        return set(Subject::MixedGrill);
     if (has(t, {"nyárs", "saslik", "kebab", "kabob", "csevap"})) {
         d.subject = Subject::Skewer;
         if (has(all, {"gyümölcs", "ananász", "eper", "barack"}) && !has(all, {"csirke", "sertés", "marha"}))
@@ -183,14 +189,21 @@ bool subjectFrom(const QString &t, const QString &all, Dish &d)
                                                          : troutLook();
         return set(Subject::WholeFish);
     }
-    if (has(t, {"bélszín", "hátszín", "rostélyos", "steak", "marhaszelet", "flank", "entrecote", "t-bone", "tomahawk"}))
-        return set(Subject::Steak);
+    if (has(t, {"káposzta", "karfiol", "zeller"}))
+        return set(Subject::Cabbage);
+    if (has(t, {"csülök"}))
+        return set(Subject::Knuckle);
+    if (has(t, {"marha", "bélszín", "hátszín", "rostélyos", "rekeszhús", "fajita", "flank", "entrecote", "t-bone",
+                "tomahawk", "picanha"}))
+        return set(has(t, {"rekeszhús", "fajita", "flank", "nyelv", "szegy"}) ? Subject::SlicedBeef : Subject::Steak);
     if (has(t, {"bárány"}))
         return set(Subject::Lamb);
-    if (has(t, {"szűz", "karaj"}) && has(t, {"szelet", "egészben", "sült"}))
+    if (has(t, {"szűz"}) || (has(t, {"karaj"}) && !has(t, {"csontos", "borda"})))
         return set(Subject::PorkLoin);
-    if (has(t, {"tarja", "karaj", "borda", "sertésszelet", "sertés"}))
+    if (has(t, {"tarja", "karaj", "borda", "sertés", "flekken", "mangalica", "hasaalja", "pecsenye"}))
         return set(Subject::PorkChop);
+    if (has(t, {"steak"}))
+        return set(Subject::Steak);
     if (has(t, {"marha"}))
         return set(Subject::SlicedBeef);
     // Desserts before vegetables: a peach is not a pepper.
@@ -214,9 +227,7 @@ bool subjectFrom(const QString &t, const QString &all, Dish &d)
         return set(Subject::Berries);
     if (has(t, {"lángos", "lepény", "pita", "tortilla", "naan", "pizza"}))
         return set(Subject::Flatbread);
-    if (has(t, {"káposzta"}))
-        return set(Subject::Cabbage);
-    if (has(t, {"saláta"}))
+    if (has(t, {"uborka"}))
         return set(Subject::Salad);
     if (has(t, {"kápia"}))
         return set(Subject::Peppers);
@@ -240,7 +251,7 @@ bool subjectFrom(const QString &t, const QString &all, Dish &d)
         return set(Subject::Onions);
     if (has(t, {"paradicsom"}))
         return set(Subject::Tomatoes);
-    if (has(t, {"zöldség", "köret", "lecsó"}))
+    if (has(t, {"zöldség", "köret", "lecsó", "saláta"}))
         return set(Subject::VegMedley);
     if (has(t, {"kenyér", "pirítós", "bruschetta", "bagett", "cipó"}))
         return set(Subject::Bread);
@@ -277,14 +288,17 @@ Dish chooseDish(const RecipeInfo &r, Rng &rng)
     const QString ingredients = r.ingredients.join('\n').toLower();
     const QString all = title + '\n' + subtitle + '\n' + ingredients;
     const QString firstIngredients = r.ingredients.mid(0, 2).join('\n').toLower();
-    if (!subjectFrom(title, all, d) && !subjectFrom(subtitle, all, d) && !subjectFrom(firstIngredients, all, d))
+    if (r.categoryId == "szoszok") {
+        // Every sauce is shown as its bowl with something to dip.
+        d.subject = Subject::Sauce;
+        d.sauce = sauceFor(title + ' ' + subtitle);
+    } else if (!subjectFrom(title, all, d) && !subjectFrom(subtitle, all, d) && !subjectFrom(firstIngredients, all, d)) {
         d.subject = categoryDefault(r.categoryId, rng);
-    // A slow-smoked pork cut is best shown as a rack or as pulled meat.
-    if (r.categoryId == "lassu-fustolt" && (d.subject == Subject::PorkChop || d.subject == Subject::PorkLoin))
-        d.subject = has(all, {"tarja", "lapocka"}) ? Subject::PulledPork : Subject::Ribs;
-    if (d.subject == Subject::Steak && has(title + subtitle, {"szelet", "vékony", "flank", "tagliata", "szeletel"}))
-        d.subject = Subject::SlicedBeef;
-    if (d.subject == Subject::Steak && rng.chance(0.3))
+    }
+    // A slow-smoked shoulder or neck is served pulled.
+    if (r.categoryId == "lassu-fustolt" && d.subject == Subject::PorkChop)
+        d.subject = has(all, {"tarja", "lapocka"}) ? Subject::PulledPork : Subject::PorkLoin;
+    if (d.subject == Subject::Steak && has(title, {"tagliata", "szeletek"}))
         d.subject = Subject::SlicedBeef;
     // Finishes and glazes.
     if (has(all, {"máz", "mézes", "bbq", "barbecue", "szósz", "sörös"}))
@@ -292,6 +306,15 @@ Dish chooseDish(const RecipeInfo &r, Rng &rng)
     else if (has(all, {"paprikás", "pirospaprika", "chili", "cayenne"}))
         d.skin = paprikaSkin();
     d.plank = has(all, {"deszká", "deszkán", "grilldeszka"});
+    // Burger patties take the colour of what they are made of.
+    if (has(title, {"csirke", "pulyka"}))
+        d.patty = QColor(0xB0, 0x70, 0x38);
+    else if (has(title, {"hal", "lazac"}))
+        d.patty = QColor(0xC8, 0x84, 0x48);
+    else if (has(title, {"gomba", "portobello"}))
+        d.patty = QColor(0x4A, 0x34, 0x28);
+    else if (has(title, {"bab", "vega", "zöldség"}))
+        d.patty = QColor(0x6E, 0x4A, 0x2C);
     d.skillet = d.subject == Subject::Mussels || has(title + subtitle, {"serpenyő", "öntöttvas"});
     d.foil = has(title, {"fóliá", "fóliában"});
     d.bacon = has(all, {"bacon", "szalonna"});
@@ -457,7 +480,7 @@ void addDish(Composition &c, const Dish &d, Rng &rng)
         const auto pos = n == 1 ? std::vector<QPointF>{{600 + rng.jitter(40), 400 + rng.jitter(20)}} : row(2, 250, tilt + 90, rng);
         CutLook look = beefCut();
         if (rng.chance(0.6))
-            look.inside = QColor(0xD8, 0x5A, 0x5E);
+            look.inside = QColor(0xC8, 0x58, 0x56);
         for (const QPointF &at : pos)
             add(c.main, at, tilt + rng.jitter(20), n == 1 ? 1.15 : 0.9, 220, [look](QPainter &p, Rng &r) { steak(p, r, look); });
         add(c.onTop, pos.front() + QPointF(rng.jitter(40), -40), rng.range(-40, 40), 0.9, 60, [](QPainter &p, Rng &r) { rosemary(p, r, 170); });
@@ -498,6 +521,7 @@ void addDish(Composition &c, const Dish &d, Rng &rng)
         break;
     case Subject::Burger: {
         BurgerLook look;
+        look.patty = d.patty;
         look.cheese = d.cheese;
         look.bacon = d.bacon;
         look.onion = rng.chance(0.4);
@@ -602,8 +626,8 @@ void addDish(Composition &c, const Dish &d, Rng &rng)
             add(c.main, at, tilt + rng.jitter(10), 1.2, 150, [](QPainter &p, Rng &r) { squid(p, r); });
         break;
     case Subject::Mussels:
-        for (const QPointF &at : cluster(16, 190, rng))
-            add(c.main, at, rng.range(0, 360), 1.0, 45, [](QPainter &p, Rng &r) { mussel(p, r, 90, r.chance(0.8)); });
+        for (const QPointF &at : cluster(11, 170, rng))
+            add(c.main, at, rng.range(0, 360), 1.0, 55, [](QPainter &p, Rng &r) { mussel(p, r, 125, r.chance(0.85)); });
         break;
     case Subject::Peppers: {
         const QColor colors[] = {QColor(0xD8, 0x2A, 0x1A), QColor(0xF2, 0xB8, 0x1A), QColor(0x4E, 0x8E, 0x2A), QColor(0xE8, 0x7A, 0x1A)};
@@ -773,7 +797,7 @@ void addDish(Composition &c, const Dish &d, Rng &rng)
         break;
     case Subject::Watermelon:
         for (const QPointF &at : row(3, 150, tilt + 90, rng))
-            add(c.main, at, tilt + rng.jitter(10), 1.2, 150, [](QPainter &p, Rng &r) { watermelonWedge(p, r); });
+            add(c.main, at, tilt + rng.jitter(10), 1.5, 150, [](QPainter &p, Rng &r) { watermelonWedge(p, r); });
         break;
     case Subject::Cabbage:
         for (const QPointF &at : row(2, 230, tilt + 90, rng))
@@ -801,6 +825,26 @@ void addDish(Composition &c, const Dish &d, Rng &rng)
         for (const QPointF &at : row(2, 150, tilt, rng))
             add(c.main, at, tilt + rng.jitter(5), 1.2, 130, [](QPainter &p, Rng &r) { skewer(p, r, SkewerKind::Bacon, 600); });
         break;
+    case Subject::MixedGrill: {
+        // A wooden platter of mixed grilled meats.
+        const std::vector<DrawFn> meats = {
+            [](QPainter &p, Rng &r) { CutLook l = porkCut(); l.width = 300; l.height = 210; steak(p, r, l); },
+            [](QPainter &p, Rng &r) { sausage(p, r, paprikaSausage()); },
+            [](QPainter &p, Rng &r) { CutLook l = beefCut(); l.width = 280; l.height = 200; steak(p, r, l); },
+            [](QPainter &p, Rng &r) { bacon(p, r, 260); },
+            [](QPainter &p, Rng &r) { drumstick(p, r, goldenSkin(), 230); },
+            [](QPainter &p, Rng &r) { potatoHalf(p, r, 110); },
+        };
+        const auto pos = cluster(6, 210, rng);
+        for (size_t i = 0; i < pos.size(); ++i)
+            add(c.main, pos[i], rng.range(0, 360), 1.0, 110, meats[i % meats.size()]);
+        break;
+    }
+    case Subject::Knuckle: {
+        const SkinLook crackling{QColor(0xD8, 0x8A, 0x3A), QColor(0x7A, 0x3A, 0x12), QColor(0x9A, 0x4A, 0x12, 50)};
+        add(c.main, {600, 400}, tilt, 2.0, 260, [crackling](QPainter &p, Rng &r) { drumstick(p, r, crackling); });
+        break;
+    }
     case Subject::Berries:
         add(c.main, {600, 400}, 0, 1.0, 120, [](QPainter &p, Rng &r) { iceCream(p, r, 130, QColor(0xF8, 0xC8, 0xD0)); });
         for (const QPointF &at : cluster(5, 230, rng))
