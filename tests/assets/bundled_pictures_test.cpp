@@ -1,9 +1,17 @@
 // The interface pictures every screen relies on are in the resource bundle and
 // decode into images large enough to stay crisp on high-density displays.
 
+#include "data/services/bundled_content/bundled_content_service.h"
+#include "domain/models/recipe_media_variant.h"
+
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +100,35 @@ TEST(BundledPictures, PictogramsAreNotBlank)
             }
         }
         EXPECT_GT(lightest - darkest, 150) << picture.path;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every picture the shipped catalog names (recipes, chapters, categories) is in
+// the bundle, decodes, and is large enough for the detail header.
+TEST(BundledPictures, EveryCatalogImageKeyDecodes)
+{
+    QFile file(QStringLiteral(":/") + BundledContentService::catalogAssetName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject catalog = QJsonDocument::fromJson(file.readAll()).object();
+    QStringList keys;
+    for (const QJsonValue &category : catalog.value("categories").toArray())
+        keys.append(category.toObject().value("image").toString());
+    for (const QJsonValue &chapter : catalog.value("chapters").toArray()) {
+        keys.append(chapter.toObject().value("image").toString());
+        for (const QJsonValue &recipe : chapter.toObject().value("recipes").toArray())
+            keys.append(recipe.toObject().value("image").toString());
+    }
+    keys.removeDuplicates();
+    ASSERT_GE(keys.size(), 117 + 11);
+    for (const QString &key : keys) {
+        QImageReader reader(recipeImageResourcePath(key));
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << key.toStdString() << ": " << reader.errorString().toStdString();
+        EXPECT_GE(image.width(), 900) << key.toStdString();
     }
 }
 
