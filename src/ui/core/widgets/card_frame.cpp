@@ -3,6 +3,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/soft_shadow.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -72,6 +73,15 @@ void CardFrame::updateMargins()
     const int padding = _padding >= 0 ? _padding : m.cardPadding;
     // Every variant keeps the shadow's room, so cards of mixed variants align.
     setContentsMargins(m.cardShadowMargins + QMargins(padding, padding, padding, padding));
+}
+
+bool CardFrame::event(QEvent *event)
+{
+    const bool handled = QFrame::event(event);
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+        updateMargins();
+    }
+    return handled;
 }
 
 QRectF CardFrame::bodyRect() const

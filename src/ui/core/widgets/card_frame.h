@@ -33,6 +33,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The application style sheet's polish resets a frame's contents margins;
+    // the card puts its own back.
+    bool event(QEvent *event) override;
 
 private:
     void updateMargins();

@@ -228,6 +228,7 @@ void AdaptiveSingleChoice::build(Form form)
         card->setAccessibleName(QString());
         auto *rows = new QVBoxLayout(card);
         rows->setSpacing(0);
+        rows->setContentsMargins(0, 0, 0, 0);
         for (qsizetype i = 0; i < _choices.size(); ++i) {
             if (i > 0) {
                 rows->addWidget(new Divider(Qt::Horizontal, card));

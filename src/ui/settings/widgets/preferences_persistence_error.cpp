@@ -26,6 +26,7 @@ PreferencesPersistenceError::PreferencesPersistenceError(const QString &message,
     setPadding(m.spaceL);
 
     auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0); // the card keeps the padding
     column->setSpacing(m.spaceS);
     _message = new QLabel(this);
     _message->setTextFormat(Qt::PlainText);

@@ -13,6 +13,7 @@ SettingsCardPlaceholder::SettingsCardPlaceholder(const Tr &title, const QString 
 {
     setObjectName(key);
     auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0); // the card keeps the padding
     column->setSpacing(appTheme().metrics.spaceXs);
     _titleLabel = new QLabel(this);
     _titleLabel->setTextFormat(Qt::PlainText);
