@@ -56,6 +56,11 @@ public:
     // that is not a member changes and queues nothing.
     virtual QCoro::Task<> setRecipeMembership(QString collectionId, QString recipeId, bool isMember) = 0;
 
+    // setRecipeMembership(collectionId, each recipe, true), all in one
+    // transaction (all or nothing): how the favorites are filed in the default
+    // collection after every scope switch.
+    virtual QCoro::Task<> addRecipesToCollection(QString collectionId, QStringList recipeIds) = 0;
+
     virtual QCoro::Task<QSet<QString>> getCollectionIdsForRecipe(QString recipeId) = 0;
     // Removes every live membership of the recipe, one transaction each.
     virtual QCoro::Task<> removeRecipeFromAllCollections(QString recipeId) = 0;
@@ -73,6 +78,8 @@ public:
     // every switch ends by ensuring the default collection of the active scope.
     virtual QCoro::Task<> activateAccountScope(std::optional<QString> accountScope) = 0;
 
+    // Only an account scope is synchronized: in the anonymous scope the three
+    // writes below fail with StateError and store nothing.
     virtual QCoro::Task<QList<PendingRecipeCollectionOperation>> getPendingOperations(int limit) = 0;
     virtual QCoro::Task<> markOperationsAttempted(QStringList operationIds) = 0;
     virtual QCoro::Task<> acknowledgeOperations(QStringList operationIds) = 0;

@@ -7,6 +7,8 @@
 #include "domain/models/auth_session.h"
 #include "domain/models/text_trim.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 using scopedstore::checkedIdentifier;
@@ -40,22 +42,95 @@ PendingRecipeCollectionOperationsCompanion upsertOperation(const QString &scope,
             .occurredAtUtc = at};
 }
 
-// True when the newest queued operation that concerns this membership (its own
-// changes, or any change of the whole collection) already asks for `isMember`
-// and was never attempted.
-bool repeatsQueuedMembership(SqlExecutor &tx, const QString &scope, const QString &collectionId,
-                             const QString &recipeId, bool isMember)
+// The newest queued operations that concern the memberships of one collection:
+// per recipe its newest setMembership, and the newest change of the whole
+// collection (which a later membership change of the same recipe follows).
+class QueuedMemberships
 {
-    const SqlRows rows = tx.select("SELECT kind, is_member, attempt_count FROM pending_recipe_collection_operations "
-                                   "WHERE account_scope = ? AND collection_id = ? AND (kind <> ? OR recipe_id = ?) "
-                                   "ORDER BY local_sequence DESC LIMIT 1",
-                                   {scope, collectionId, setMembershipKind, recipeId});
-    if (rows.empty()) {
-        return false;
+public:
+    static QueuedMemberships read(SqlExecutor &tx, const QString &scope, const QString &collectionId)
+    {
+        QueuedMemberships queued;
+        const SqlRows rows = tx.select("SELECT local_sequence, kind, recipe_id, is_member, attempt_count "
+                                       "FROM pending_recipe_collection_operations "
+                                       "WHERE account_scope = ? AND collection_id = ? ORDER BY local_sequence",
+                                       {scope, collectionId});
+        for (const SqlRow &row : rows) {
+            const qint64 sequence = row.integer(u"local_sequence");
+            if (row.text(u"kind") == setMembershipKind) {
+                queued._newest.insert(row.optionalText(u"recipe_id").value_or(QString()),
+                                      {sequence, row.optionalBoolean(u"is_member").value_or(false),
+                                       row.integer(u"attempt_count") == 0});
+            } else {
+                queued._newestCollectionChange = sequence;
+            }
+        }
+        return queued;
     }
-    const SqlRow &newest = rows.front();
-    return newest.text(u"kind") == setMembershipKind && newest.optionalBoolean(u"is_member") == isMember
-           && newest.integer(u"attempt_count") == 0;
+
+    // The newest queued operation that concerns this membership already asks
+    // for `isMember` and was never attempted: queueing it again adds nothing.
+    bool repeats(const QString &recipeId, bool isMember) const
+    {
+        const auto found = _newest.constFind(recipeId);
+        return found != _newest.cend() && found->sequence > _newestCollectionChange && found->isMember == isMember
+               && found->neverAttempted;
+    }
+
+    void record(const QString &recipeId, bool isMember, qint64 sequence)
+    {
+        _newest.insert(recipeId, {sequence, isMember, true});
+    }
+
+private:
+    struct Newest
+    {
+        qint64 sequence = 0;
+        bool isMember = false;
+        bool neverAttempted = false;
+    };
+    QHash<QString, Newest> _newest;
+    qint64 _newestCollectionChange = 0;
+};
+
+// Queues a setMembership unless it would repeat the newest queued one.
+void queueMembership(SqlExecutor &tx, const SharedIdSource &ids, QueuedMemberships &queued, const QString &scope,
+                     const QString &collectionId, const QString &recipeId, bool isMember, const QDateTime &at)
+{
+    if (queued.repeats(recipeId, isMember)) {
+        return;
+    }
+    enqueue(tx, ids,
+            {.accountScope = scope,
+             .kind = setMembershipKind,
+             .collectionId = collectionId,
+             .recipeId = recipeId,
+             .isMember = isMember,
+             .occurredAtUtc = at});
+    queued.record(recipeId, isMember, tx.lastInsertRowId());
+}
+
+// Makes each recipe a live member of a live collection (StateError "Collection
+// not found." otherwise) and queues the change. A removed membership comes back
+// with its first added time and its server version.
+void addMemberships(SqlExecutor &tx, const SharedIdSource &ids, const QString &scope, const QString &collectionId,
+                    const QStringList &recipeIds, const QDateTime &at)
+{
+    const auto collection = tx.selectFirst<RecipeCollectionsTable>(
+        "WHERE account_scope = ? AND collection_id = ? AND deleted_at_utc IS NULL", {scope, collectionId});
+    if (!collection) {
+        throw StateError(QStringLiteral("Collection not found."));
+    }
+    QueuedMemberships queued = QueuedMemberships::read(tx, scope, collectionId);
+    for (const QString &recipeId : recipeIds) {
+        tx.upsert(RecipeCollectionItemsCompanion{.accountScope = scope,
+                                                 .collectionId = collectionId,
+                                                 .recipeId = recipeId,
+                                                 .addedAtUtc = at,
+                                                 .updatedAtUtc = at},
+                  RecipeCollectionItemsCompanion{.updatedAtUtc = at, .deletedAtUtc = std::nullopt});
+        queueMembership(tx, ids, queued, scope, collectionId, recipeId, true, at);
+    }
 }
 
 QList<RecipeCollection> collectionsIn(SqlExecutor &tx, const QString &scope)
@@ -329,38 +404,30 @@ QCoro::Task<> SqliteRecipeCollectionRepository::setRecipeMembershipIn(QString sc
     const QDateTime now = _clock->nowUtc().toUTC();
     auto work = [=, ids = _ids](SqlExecutor &tx) {
         if (isMember) {
-            const auto collection = tx.selectFirst<RecipeCollectionsTable>(
-                "WHERE account_scope = ? AND collection_id = ? AND deleted_at_utc IS NULL", {scope, collectionId});
-            if (!collection) {
-                throw StateError(QStringLiteral("Collection not found."));
-            }
-            // A removed membership comes back with its first added time and its server version.
-            tx.upsert(RecipeCollectionItemsCompanion{.accountScope = scope,
-                                                     .collectionId = collectionId,
-                                                     .recipeId = recipeId,
-                                                     .addedAtUtc = now,
-                                                     .updatedAtUtc = now},
-                      RecipeCollectionItemsCompanion{.updatedAtUtc = now, .deletedAtUtc = std::nullopt});
-        } else {
-            const qint64 changed =
-                tx.update(RecipeCollectionItemsCompanion{.updatedAtUtc = now, .deletedAtUtc = now},
-                          "WHERE account_scope = ? AND collection_id = ? AND recipe_id = ? AND deleted_at_utc IS NULL",
-                          {scope, collectionId, recipeId});
-            if (changed == 0) {
-                return;
-            }
-        }
-        if (repeatsQueuedMembership(tx, scope, collectionId, recipeId, isMember)) {
+            addMemberships(tx, ids, scope, collectionId, {recipeId}, now);
             return;
         }
-        enqueue(tx, ids,
-                {.accountScope = scope,
-                 .kind = setMembershipKind,
-                 .collectionId = collectionId,
-                 .recipeId = recipeId,
-                 .isMember = isMember,
-                 .occurredAtUtc = now});
+        const qint64 changed =
+            tx.update(RecipeCollectionItemsCompanion{.updatedAtUtc = now, .deletedAtUtc = now},
+                      "WHERE account_scope = ? AND collection_id = ? AND recipe_id = ? AND deleted_at_utc IS NULL",
+                      {scope, collectionId, recipeId});
+        if (changed > 0) {
+            QueuedMemberships queued = QueuedMemberships::read(tx, scope, collectionId);
+            queueMembership(tx, ids, queued, scope, collectionId, recipeId, false, now);
+        }
     };
+    co_await _database->transaction(std::move(work));
+}
+
+QCoro::Task<> SqliteRecipeCollectionRepository::addRecipesToCollection(QString collectionId, QStringList recipeIds)
+{
+    recipeIds.removeDuplicates();
+    if (recipeIds.isEmpty()) {
+        co_return;
+    }
+    const QString scope = _activeScope;
+    const QDateTime now = _clock->nowUtc().toUTC();
+    auto work = [=, ids = _ids](SqlExecutor &tx) { addMemberships(tx, ids, scope, collectionId, recipeIds, now); };
     co_await _database->transaction(std::move(work));
 }
 
@@ -399,6 +466,16 @@ Subscription SqliteRecipeCollectionRepository::watchRecipeIds(QString collection
                                             return recipeIdsIn(tx, scope, collectionId);
                                         });
     return scopedstore::subscriptionOf(query.listen(context, std::move(onIds), std::move(onError)));
+}
+
+QString SqliteRecipeCollectionRepository::syncedScope() const
+{
+    // Only an account is synchronized. A sync call that meets the anonymous
+    // scope belongs to an account that was signed out meanwhile.
+    if (_activeScope == kAnonymousAccountScope) {
+        throw StateError(QStringLiteral("Recipe collections are synchronized only for a signed-in account."));
+    }
+    return _activeScope;
 }
 
 QCoro::Task<> SqliteRecipeCollectionRepository::activateAccountScope(std::optional<QString> accountScope)
@@ -447,24 +524,34 @@ QCoro::Task<QList<PendingRecipeCollectionOperation>> SqliteRecipeCollectionRepos
 
 QCoro::Task<> SqliteRecipeCollectionRepository::markOperationsAttempted(QStringList operationIds)
 {
-    return scopedstore::writeListedOperations(_database, _activeScope, std::move(operationIds),
-                                              "UPDATE pending_recipe_collection_operations SET attempt_count = attempt_count + 1 "
-                                              "WHERE account_scope = ? AND operation_id IN (SELECT value FROM json_each(?))",
-                                              TableId::PendingRecipeCollectionOperations, WriteKind::Update);
+    if (operationIds.isEmpty()) {
+        co_return;
+    }
+    auto write = scopedstore::writeListedOperations(
+        _database, syncedScope(), std::move(operationIds),
+        "UPDATE pending_recipe_collection_operations SET attempt_count = attempt_count + 1 "
+        "WHERE account_scope = ? AND operation_id IN (SELECT value FROM json_each(?))",
+        TableId::PendingRecipeCollectionOperations, WriteKind::Update);
+    co_await std::move(write);
 }
 
 QCoro::Task<> SqliteRecipeCollectionRepository::acknowledgeOperations(QStringList operationIds)
 {
-    return scopedstore::writeListedOperations(_database, _activeScope, std::move(operationIds),
-                                              "DELETE FROM pending_recipe_collection_operations "
-                                              "WHERE account_scope = ? AND operation_id IN (SELECT value FROM json_each(?))",
-                                              TableId::PendingRecipeCollectionOperations, WriteKind::Delete);
+    if (operationIds.isEmpty()) {
+        co_return;
+    }
+    auto write = scopedstore::writeListedOperations(
+        _database, syncedScope(), std::move(operationIds),
+        "DELETE FROM pending_recipe_collection_operations "
+        "WHERE account_scope = ? AND operation_id IN (SELECT value FROM json_each(?))",
+        TableId::PendingRecipeCollectionOperations, WriteKind::Delete);
+    co_await std::move(write);
 }
 
 QCoro::Task<> SqliteRecipeCollectionRepository::applyRemoteChanges(QList<RemoteRecipeCollectionChange> changes,
                                                                    QString cursor)
 {
-    auto work = [scope = _activeScope, changes = std::move(changes), cursor](SqlExecutor &tx) {
+    auto work = [scope = syncedScope(), changes = std::move(changes), cursor](SqlExecutor &tx) {
         for (const RemoteRecipeCollectionChange &change : changes) {
             if (change.kind == RecipeCollectionChangeKind::Collection) {
                 applyCollectionChange(tx, scope, change);

@@ -16,7 +16,9 @@ class PyrelloDatabase;
 // Each operation takes the active account scope once, on the calling thread,
 // and runs its statements as one transaction in that scope, so a scope switch
 // never lands between the statements of one operation. Scope switches run one
-// at a time in call order. A membership change identical to the newest queued
+// at a time in call order. The sync-side writes (attempts, acknowledgements,
+// pulled pages) refuse the anonymous scope, which is never synchronized: a
+// sync that outlives its account's sign-out writes nothing there. A membership change identical to the newest queued
 // change of that membership that was never attempted is not queued again.
 class SqliteRecipeCollectionRepository final : public RecipeCollectionRepository
 {
@@ -34,6 +36,7 @@ public:
     QCoro::Task<> deleteCollection(QString collectionId) override;
     QCoro::Task<> ensureDefaultCollection() override;
     QCoro::Task<> setRecipeMembership(QString collectionId, QString recipeId, bool isMember) override;
+    QCoro::Task<> addRecipesToCollection(QString collectionId, QStringList recipeIds) override;
     QCoro::Task<QSet<QString>> getCollectionIdsForRecipe(QString recipeId) override;
     QCoro::Task<> removeRecipeFromAllCollections(QString recipeId) override;
     QCoro::Task<QSet<QString>> getRecipeIds(QString collectionId) override;
@@ -54,6 +57,8 @@ private:
     QCoro::Task<> ensureDefaultCollectionIn(QString scope);
     QCoro::Task<> setRecipeMembershipIn(QString scope, QString collectionId, QString recipeId, bool isMember);
     QCoro::Task<> switchScope(std::optional<QString> accountScope);
+    // The active scope for the sync-side writes; StateError in the anonymous scope.
+    QString syncedScope() const;
 
     std::shared_ptr<PyrelloDatabase> _database;
     std::shared_ptr<Clock> _clock;

@@ -20,9 +20,12 @@ RemoteRecipeCollectionChange membershipChange(const QString &collectionId, std::
             false, deleted, version, QDateTime::fromSecsSinceEpoch(changedAt, Qt::UTC)};
 }
 
+// Only an account scope is synchronized, so these tests start signed in.
 class CollectionSyncTest : public CollectionStoreTest
 {
 protected:
+    void SetUp() override { runTask(store().activateAccountScope(accountA)); }
+
     SqlRow collectionRow(const QString &scope, const QString &id)
     {
         return rows("SELECT * FROM recipe_collections WHERE account_scope = ? AND collection_id = ?", {scope, id})
@@ -69,7 +72,7 @@ TEST_F(CollectionSyncTest, CollectionChangesApplyByVersion)
 {
     // Unknown collection without a name or icon.
     runTask(store().applyRemoteChanges({collectionChange("c1", 4, 100)}, QStringLiteral("p1")));
-    SqlRow created = collectionRow(anonymous, "c1");
+    SqlRow created = collectionRow(accountA, "c1");
     EXPECT_EQ(created.text(u"name"), QStringLiteral("Kedvencek"));
     EXPECT_EQ(created.text(u"icon_key"), QStringLiteral("favorites"));
     EXPECT_EQ(created.integer(u"created_at_utc"), 100);
@@ -91,7 +94,7 @@ TEST_F(CollectionSyncTest, CollectionChangesApplyByVersion)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         runTask(store().applyRemoteChanges({c.change}, QStringLiteral("p")));
-        const SqlRow row = collectionRow(anonymous, "c1");
+        const SqlRow row = collectionRow(accountA, "c1");
         EXPECT_EQ(row.text(u"name"), c.name);
         EXPECT_EQ(row.integer(u"server_version"), c.version);
         EXPECT_EQ(row.optionalInteger(u"deleted_at_utc"), c.deletedAt);
@@ -101,8 +104,8 @@ TEST_F(CollectionSyncTest, CollectionChangesApplyByVersion)
     // A local collection without a server version takes any change.
     const RecipeCollection quick = runTask(store().createCollection(QStringLiteral("Quick"), RecipeCollectionIcon::Quick));
     runTask(store().applyRemoteChanges({collectionChange(quick.id, 1, 600, "Fast")}, QStringLiteral("p")));
-    EXPECT_EQ(collectionRow(anonymous, quick.id).text(u"name"), QStringLiteral("Fast"));
-    EXPECT_EQ(collectionRow(anonymous, quick.id).text(u"icon_key"), QStringLiteral("quick"));
+    EXPECT_EQ(collectionRow(accountA, quick.id).text(u"name"), QStringLiteral("Fast"));
+    EXPECT_EQ(collectionRow(accountA, quick.id).text(u"icon_key"), QStringLiteral("quick"));
 }
 
 TEST_F(CollectionSyncTest, DeletedCollectionsKeepTheirMembershipsAndMembershipsRevive)
@@ -138,8 +141,24 @@ TEST_F(CollectionSyncTest, AFailingChangeRollsBackTheWholePageAndItsCursor)
         {collectionChange("c2", 1, 100), collectionChange("c3", 1, 100, QString(49, QLatin1Char('n')))},
         QStringLiteral("next")));
 
-    EXPECT_EQ(count("SELECT COUNT(*) FROM recipe_collections"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM recipe_collections WHERE collection_id <> ?", {kDefaultRecipeCollectionId}),
+              0);
     EXPECT_EQ(runTask(store().getSyncCursor()), QStringLiteral("kept"));
+}
+
+TEST_F(CollectionSyncTest, TheAnonymousScopeTakesNoSyncWrites)
+{
+    runTask(store().activateAccountScope(std::nullopt));
+    const auto pending = runTask(store().getPendingOperations(100));
+    ASSERT_EQ(pending.size(), 1); // the anonymous default collection's upsert
+
+    expectThrows<StateError>(store().applyRemoteChanges({collectionChange("c1", 1, 100)}, QStringLiteral("late")));
+    expectThrows<StateError>(store().markOperationsAttempted({pending[0].operationId}));
+    expectThrows<StateError>(store().acknowledgeOperations({pending[0].operationId}));
+
+    EXPECT_EQ(runTask(store().getPendingOperations(100)), pending);
+    EXPECT_EQ(runTask(store().getSyncCursor()), std::nullopt);
+    EXPECT_EQ(listed(), QStringList{"Kedvencek:0"});
 }
 
 TEST_F(CollectionSyncTest, SigningInAdoptsTheAnonymousCollectionsWithTheAccountsRowsWinning)

@@ -54,7 +54,7 @@ TEST_F(CollectionStoreTest, NamesAreNormalizedAndLimitedTo48Units)
 
 TEST_F(CollectionStoreTest, TheDefaultCollectionSurvivesEveryDeleteAttempt)
 {
-    runTask(store().ensureDefaultCollection());
+    runTask(store().activateAccountScope(accountA));
     // A second default by flag, as another installation might have made it.
     runTask(store().applyRemoteChanges({{RecipeCollectionChangeKind::Collection, "server-default", std::nullopt,
                                          QStringLiteral("Other"), std::nullopt, true, false, 1, at(1)}},
@@ -98,7 +98,7 @@ TEST_F(CollectionStoreTest, DeletingTombstonesTheCollectionAndItsMemberships)
 
 TEST_F(CollectionStoreTest, MembershipsTombstoneComeBackAndQueueOnlyRealChanges)
 {
-    runTask(store().ensureDefaultCollection());
+    runTask(store().activateAccountScope(accountA)); // attempts are counted for an account only
     const QString id = kDefaultRecipeCollectionId;
     runTask(store().setRecipeMembership(id, QStringLiteral("r1"), true));
     _clock->advanceSeconds(10);
@@ -109,7 +109,7 @@ TEST_F(CollectionStoreTest, MembershipsTombstoneComeBackAndQueueOnlyRealChanges)
     _clock->advanceSeconds(10);
     runTask(store().setRecipeMembership(id, QStringLiteral("r1"), true));
 
-    EXPECT_EQ(queue(anonymous),
+    EXPECT_EQ(queue(accountA),
               (QStringList{"upsertCollection default Kedvencek", "setMembership default r1 in",
                            "setMembership default r1 out", "setMembership default r1 in"}));
     const SqlRow item = rows("SELECT added_at_utc, updated_at_utc, deleted_at_utc FROM recipe_collection_items").front();
@@ -122,7 +122,29 @@ TEST_F(CollectionStoreTest, MembershipsTombstoneComeBackAndQueueOnlyRealChanges)
     const auto pending = runTask(store().getPendingOperations(100));
     runTask(store().markOperationsAttempted({pending.last().operationId}));
     runTask(store().setRecipeMembership(id, QStringLiteral("r1"), true));
-    EXPECT_EQ(queue(anonymous).size(), 5);
+    EXPECT_EQ(queue(accountA).size(), 5);
+}
+
+TEST_F(CollectionStoreTest, AddingManyRecipesAtOnceWritesAllOrNothing)
+{
+    runTask(store().ensureDefaultCollection());
+    const QString id = kDefaultRecipeCollectionId;
+    runTask(store().setRecipeMembership(id, QStringLiteral("r1"), true));
+    runTask(store().setRecipeMembership(id, QStringLiteral("r2"), true));
+    runTask(store().setRecipeMembership(id, QStringLiteral("r2"), false));
+
+    runTask(store().addRecipesToCollection(id, {"r1", "r2", "r3", "r3"}));
+
+    EXPECT_EQ(runTask(store().getRecipeIds(id)), (QSet<QString>{"r1", "r2", "r3"}));
+    EXPECT_EQ(queue(anonymous),
+              (QStringList{"upsertCollection default Kedvencek", "setMembership default r1 in",
+                           "setMembership default r2 in", "setMembership default r2 out",
+                           "setMembership default r2 in", "setMembership default r3 in"}));
+
+    const qint64 items = count("SELECT COUNT(*) FROM recipe_collection_items");
+    const auto error = expectThrows<StateError>(store().addRecipesToCollection(QStringLiteral("missing"), {"r4"}));
+    EXPECT_EQ(error.message(), QStringLiteral("Collection not found."));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM recipe_collection_items"), items);
 }
 
 TEST_F(CollectionStoreTest, RemovingARecipeEverywhereLeavesOtherRecipesAlone)

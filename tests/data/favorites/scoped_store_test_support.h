@@ -13,17 +13,24 @@
 #include <atomic>
 #include <memory>
 
-// Identifiers 00000000-0000-4000-8000-000000000001, …002, … in drawing order.
+// Identifiers 00000000-0000-4000-8000-000000000001, …002, … in drawing order;
+// after blankNext(), the next draw is an empty text (which stores refuse).
 class SequentialUuidSource final : public UuidSource
 {
 public:
     QString next() override
     {
+        if (_blank.exchange(false)) {
+            return QString();
+        }
         return QStringLiteral("00000000-0000-4000-8000-%1").arg(++_drawn, 12, 10, QLatin1Char('0'));
     }
 
+    void blankNext() { _blank = true; }
+
 private:
     std::atomic<int> _drawn = 0;
+    std::atomic<bool> _blank = false;
 };
 
 // A real database file in a fresh folder, a manual clock and sequential ids.
@@ -42,6 +49,18 @@ protected:
     SqlRows rows(SqlText sql, SqlParams params = {}) { return runTask(database()->customSelect(sql, std::move(params))); }
 
     qint64 count(SqlText sql, SqlParams params = {}) { return rows(sql, std::move(params)).front().at(0).toInteger(); }
+
+    // The favorites queue of a scope as "recipe:1/0" in queue order.
+    QStringList favoriteQueue(const QString &scope)
+    {
+        QStringList entries;
+        for (const SqlRow &row : rows("SELECT recipe_id, is_favorite FROM pending_favorite_operations "
+                                      "WHERE account_scope = ? ORDER BY local_sequence",
+                                      {scope})) {
+            entries << row.text(u"recipe_id") + QLatin1Char(':') + QString::number(row.integer(u"is_favorite"));
+        }
+        return entries;
+    }
 
     static QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
 

@@ -25,18 +25,6 @@ protected:
         return *_store;
     }
 
-    // The queue of a scope as "recipe:1/0" in queue order.
-    QStringList queue(const QString &scope)
-    {
-        QStringList entries;
-        for (const SqlRow &row : rows("SELECT recipe_id, is_favorite FROM pending_favorite_operations "
-                                      "WHERE account_scope = ? ORDER BY local_sequence",
-                                      {scope})) {
-            entries << row.text(u"recipe_id") + QLatin1Char(':') + QString::number(row.integer(u"is_favorite"));
-        }
-        return entries;
-    }
-
     std::optional<StoredFavoriteState> state(const QString &scope, const QString &recipeId);
 
     std::optional<QString> metadata(const QString &scope, const QString &key)
@@ -70,7 +58,7 @@ TEST_F(FavoriteStoreTest, TogglesStoreTheStateAndQueueEveryChangeInOrder)
     _clock->advanceSeconds(30);
     runTask(store().setFavorite(QStringLiteral("r1"), false));
 
-    EXPECT_EQ(queue(anonymous), (QStringList{"r1:1", "r2:1", "r1:0"}));
+    EXPECT_EQ(favoriteQueue(anonymous), (QStringList{"r1:1", "r2:1", "r1:0"}));
     EXPECT_EQ(runTask(store().getFavoriteRecipeIds()), QSet<QString>{"r2"});
     const auto r1 = state(anonymous, QStringLiteral("r1"));
     ASSERT_TRUE(r1);
@@ -88,13 +76,13 @@ TEST_F(FavoriteStoreTest, AnUnchangedFlagIsQueuedAgainOnlyAfterTheQueuedChangeWa
     runTask(store().setFavorite(QStringLiteral("r1"), true));
     _clock->advanceSeconds(5);
     runTask(store().setFavorite(QStringLiteral("r1"), true));
-    EXPECT_EQ(queue(anonymous), QStringList{"r1:1"});
+    EXPECT_EQ(favoriteQueue(anonymous), QStringList{"r1:1"});
     EXPECT_EQ(state(anonymous, QStringLiteral("r1"))->updatedAt, 1'700'000'005);
 
     const auto pending = runTask(store().getPendingOperations(100));
     runTask(store().markOperationsAttempted({pending[0].operationId}));
     runTask(store().setFavorite(QStringLiteral("r1"), true));
-    EXPECT_EQ(queue(anonymous), (QStringList{"r1:1", "r1:1"}));
+    EXPECT_EQ(favoriteQueue(anonymous), (QStringList{"r1:1", "r1:1"}));
 }
 
 TEST_F(FavoriteStoreTest, IdentifiersAndScopesFollowTheIdentifierRule)
@@ -143,13 +131,13 @@ TEST_F(FavoriteStoreTest, AttemptsAndAcknowledgementsTouchOnlyTheListedOperation
               1);
 
     runTask(store().acknowledgeOperations({ops[1].operationId, ops[1].operationId}));
-    EXPECT_EQ(queue(accountA), (QStringList{"r1:1", "r3:1"}));
+    EXPECT_EQ(favoriteQueue(accountA), (QStringList{"r1:1", "r3:1"}));
 
     // Signed out, the account's operations are out of reach.
     runTask(store().activateAccountScope(std::nullopt));
     runTask(store().markOperationsAttempted({ops[0].operationId}));
     runTask(store().acknowledgeOperations({ops[0].operationId}));
-    EXPECT_EQ(queue(accountA), (QStringList{"r1:1", "r3:1"}));
+    EXPECT_EQ(favoriteQueue(accountA), (QStringList{"r1:1", "r3:1"}));
     EXPECT_EQ(count("SELECT attempt_count FROM pending_favorite_operations WHERE operation_id = ?",
                     {ops[0].operationId}),
               1);
@@ -259,7 +247,7 @@ TEST_F(FavoriteStoreTest, SigningInMovesTheAnonymousFavoritesIntoTheAccount)
     EXPECT_EQ(r1->updatedAt, 1'700'000'010);
     EXPECT_EQ(state(accountA, QStringLiteral("r2"))->serverVersion, std::nullopt);
     // The anonymous queue keeps its place ahead of the change queued for r1.
-    EXPECT_EQ(queue(accountA), (QStringList{"r2:1", "r2:0", "r1:1"}));
+    EXPECT_EQ(favoriteQueue(accountA), (QStringList{"r2:1", "r2:0", "r1:1"}));
     EXPECT_EQ(metadata(accountA, QStringLiteral("device_id")), deviceId);
     EXPECT_EQ(metadata(accountA, QStringLiteral("favorites_sync_cursor")), QStringLiteral("account-cursor"));
     EXPECT_EQ(count("SELECT (SELECT COUNT(*) FROM favorite_states WHERE account_scope = ?1) + "
@@ -274,7 +262,7 @@ TEST_F(FavoriteStoreTest, SigningInMovesTheAnonymousFavoritesIntoTheAccount)
     EXPECT_TRUE(runTask(store().getFavoriteRecipeIds()).isEmpty());
     runTask(store().activateAccountScope(accountA));
     EXPECT_EQ(runTask(store().getFavoriteRecipeIds()), (QSet<QString>{"r1", "r3"}));
-    EXPECT_EQ(queue(accountA), (QStringList{"r2:1", "r2:0", "r1:1"}));
+    EXPECT_EQ(favoriteQueue(accountA), (QStringList{"r2:1", "r2:0", "r1:1"}));
 }
 
 TEST_F(FavoriteStoreTest, SigningInKeepsAnAccountDeviceIdAndFinishesWritesStartedBefore)
@@ -289,7 +277,7 @@ TEST_F(FavoriteStoreTest, SigningInKeepsAnAccountDeviceIdAndFinishesWritesStarte
 
     EXPECT_EQ(metadata(accountA, QStringLiteral("device_id")), accountDevice);
     EXPECT_EQ(runTask(store().getFavoriteRecipeIds()), QSet<QString>{"r9"});
-    EXPECT_EQ(queue(accountA), QStringList{"r9:1"});
+    EXPECT_EQ(favoriteQueue(accountA), QStringList{"r9:1"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM favorite_states WHERE account_scope = ?", {anonymous}), 0);
 }
 

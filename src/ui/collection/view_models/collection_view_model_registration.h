@@ -1,0 +1,9 @@
+#pragma once
+
+class Registry;
+
+// Registers the app-wide FavoritesViewModel and RecipeCollectionsViewModel,
+// built at first display over the registered stores, AuthGateway and sync
+// services (register those first), each with its initialize() started and not
+// awaited; the registry disposes them.
+void registerCollectionViewModels(Registry &registry);

@@ -1,0 +1,509 @@
+#include "ui/collection/view_models/favorites_view_model.h"
+
+#include "data/repositories/device_identity_repository.h"
+#include "data/repositories/favorite_repository.h"
+#include "data/repositories/recipe_collection_repository.h"
+#include "data/services/auth/auth_gateway.h"
+#include "data/services/sync/favorite_sync_errors.h"
+#include "data/services/sync/favorite_sync_service.h"
+#include "domain/models/recipe_collection.h"
+
+#include <QPointer>
+
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+QCoro::Task<> swallowFailure(SharedTask<> task)
+{
+    try {
+        co_await task.get();
+    } catch (...) {
+    }
+}
+
+// One toggle's write, after the previous write of the same recipe.
+QCoro::Task<> writeFavorite(std::shared_ptr<FavoriteRepository> favorites,
+                            std::shared_ptr<RecipeCollectionRepository> collections, SharedTask<> previous,
+                            QString recipeId, bool isFavorite)
+{
+    if (previous.isValid()) {
+        co_await previous.get(); // never fails
+    }
+    co_await favorites->setFavorite(recipeId, isFavorite);
+    if (isFavorite) {
+        co_await collections->ensureDefaultCollection();
+        co_await collections->setRecipeMembership(kDefaultRecipeCollectionId, recipeId, true);
+    } else {
+        co_await collections->removeRecipeFromAllCollections(recipeId);
+    }
+}
+
+std::optional<QString> scopeKeyOf(const std::optional<AuthSession> &session)
+{
+    return session ? std::optional(session->accountScopeKey()) : std::nullopt;
+}
+
+} // namespace
+
+FavoritesViewModel::FavoritesViewModel(std::shared_ptr<FavoriteRepository> favorites,
+                                       std::shared_ptr<FavoriteSyncService> sync, std::shared_ptr<AuthGateway> auth,
+                                       std::shared_ptr<DeviceIdentityRepository> deviceIdentities,
+                                       std::shared_ptr<RecipeCollectionRepository> collections, QObject *parent)
+    : QObject(parent)
+    , _favorites(std::move(favorites))
+    , _sync(std::move(sync))
+    , _auth(std::move(auth))
+    , _deviceIdentities(std::move(deviceIdentities))
+    , _collections(std::move(collections))
+{
+}
+
+FavoritesViewModel::~FavoritesViewModel()
+{
+    dispose();
+}
+
+bool FavoritesViewModel::canSync() const
+{
+    return _sync->isConfigured() && !_revocationPrepared;
+}
+
+void FavoritesViewModel::notify()
+{
+    if (!_disposed) {
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<> FavoritesViewModel::initialize()
+{
+    _status = _sync->isConfigured() ? FavoriteSyncStatus::Idle : FavoriteSyncStatus::Disabled;
+    notify();
+    _sessionConnection = connect(_auth.get(), &AuthGateway::sessionChanged, this,
+                                 [this](const std::optional<AuthSession> &session) {
+                                     detach(requestAccountScope(session));
+                                 });
+    co_await requestAccountScope(_auth->currentSession());
+}
+
+void FavoritesViewModel::dispose()
+{
+    _disposed = true;
+    _favoritesSubscription.cancel();
+    disconnect(_sessionConnection);
+}
+
+// Scope switches ----------------------------------------------------------------
+
+QCoro::Task<> FavoritesViewModel::requestAccountScope(std::optional<AuthSession> session)
+{
+    return _scopeSwitches.request([this, session](quint64 generation, SharedTask<> previous) {
+        return runScopeTransition(generation, std::move(previous), session);
+    });
+}
+
+QCoro::Task<> FavoritesViewModel::runScopeTransition(quint64 generation, SharedTask<> previous,
+                                                     std::optional<AuthSession> session)
+{
+    QPointer<FavoritesViewModel> self(this);
+    bool succeeded = false;
+    try {
+        co_await switchScope(generation, std::move(previous), session);
+        succeeded = true;
+    } catch (...) {
+        if (self && _scopeSwitches.isLatest(generation)) {
+            _status = FavoriteSyncStatus::Failed;
+            notify();
+        }
+    }
+    if (!self || !_scopeSwitches.isLatest(generation)) {
+        co_return;
+    }
+    _scopeSwitches.finish(generation);
+    if (!succeeded || !_sync->isConfigured() || _disposed) {
+        co_return;
+    }
+    if (_revocationPrepared && session && _deviceIdentityRotated) {
+        clearRevocation(); // the recovery after a revocation is over
+    }
+    if (!session) {
+        _status = FavoriteSyncStatus::SignInRequired;
+        notify();
+    } else if (!_revocationPrepared) {
+        detach(syncNow());
+    } else {
+        _status = FavoriteSyncStatus::ReauthenticationRequired;
+        notify();
+    }
+}
+
+QCoro::Task<> FavoritesViewModel::switchScope(quint64 generation, SharedTask<> previous,
+                                              std::optional<AuthSession> session)
+{
+    QPointer<FavoritesViewModel> self(this);
+    std::vector<SharedTask<>> earlier{std::move(previous)};
+    co_await awaitAll(std::move(earlier));
+    if (!self) {
+        co_return;
+    }
+    // Then the running sync and every favorite write in flight.
+    std::vector<SharedTask<>> running{_syncOperation};
+    for (const WriteChain &chain : std::as_const(_writeChains)) {
+        running.push_back(chain.tail);
+    }
+    co_await awaitAll(std::move(running));
+    if (!self || !isLatestRequest(generation)) {
+        co_return;
+    }
+
+    const std::optional<QString> scopeKey = scopeKeyOf(session);
+    if (session && _revocationPrepared && !_revocationConfirmed && _revocationAccountScopeKey
+        && *_revocationAccountScopeKey != *scopeKey) {
+        cancelPreparedCurrentDeviceRevocation();
+    }
+
+    _favoritesSubscription.cancel();
+    _pendingValues.clear();
+    _inFlightToggles.clear();
+    _latestToggles.clear();
+    _writeChains.clear();
+
+    // A revoked installation gets a new identity before the store leaves the
+    // revoked account's scope.
+    if (_revocationPrepared && _revocationConfirmed && !session && !_deviceIdentityRotated) {
+        std::exception_ptr failure;
+        try {
+            if (_revocationAccountScopeKey) {
+                co_await _deviceIdentities->rotateDeviceIdentityForAccountScope(*_revocationAccountScopeKey);
+            } else {
+                co_await _favorites->rotateDeviceIdentity();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) {
+            co_return;
+        }
+        if (failure) {
+            _recoveryError = failure;
+            std::rethrow_exception(failure);
+        }
+        _deviceIdentityRotated = true;
+        _recoveryError = nullptr;
+    }
+
+    auto favorites = _favorites;
+    auto collections = _collections;
+    co_await favorites->activateAccountScope(scopeKey);
+    if (!self) {
+        co_return;
+    }
+    _activeAccountScopeKey = scopeKey;
+    ++_scopeEpoch;
+    if (!isLatestRequest(generation)) {
+        co_return;
+    }
+
+    const QSet<QString> ids = co_await favorites->getFavoriteRecipeIds();
+    if (!self) {
+        co_return;
+    }
+    _favoriteIds = ids;
+    co_await collections->activateAccountScope(scopeKey);
+    co_await collections->ensureDefaultCollection();
+    // Every favorite sits in the default collection (one transaction; nothing
+    // is queued for a membership whose change is still queued).
+    QStringList ordered(ids.cbegin(), ids.cend());
+    ordered.sort();
+    co_await collections->addRecipesToCollection(kDefaultRecipeCollectionId, ordered);
+    if (!self || _disposed) {
+        co_return;
+    }
+    subscribeToFavorites();
+    notify();
+}
+
+void FavoritesViewModel::subscribeToFavorites()
+{
+    _favoritesSubscription = _favorites->watchFavoriteRecipeIds(
+        this, [this](QSet<QString> ids) { applyFavoriteSnapshot(ids); },
+        [this](std::exception_ptr) {
+            _status = FavoriteSyncStatus::Failed;
+            notify();
+        });
+}
+
+// Toggles -------------------------------------------------------------------------
+
+void FavoritesViewModel::applyFavoriteSnapshot(const QSet<QString> &storedIds)
+{
+    QSet<QString> ids = storedIds;
+    for (auto it = _pendingValues.cbegin(); it != _pendingValues.cend(); ++it) {
+        if (it.value()) {
+            ids.insert(it.key());
+        } else {
+            ids.remove(it.key());
+        }
+    }
+    _favoriteIds = ids;
+    notify();
+}
+
+void FavoritesViewModel::showFavorite(const QString &recipeId, bool isFavorite)
+{
+    QSet<QString> ids = _favoriteIds;
+    if (isFavorite) {
+        ids.insert(recipeId);
+    } else {
+        ids.remove(recipeId);
+    }
+    _favoriteIds = ids;
+}
+
+QCoro::Task<> FavoritesViewModel::toggle(QString recipeId)
+{
+    QPointer<FavoritesViewModel> self(this);
+    if (_scopeSwitches.isPending()) {
+        co_await _scopeSwitches.settled();
+        if (!self) {
+            co_return;
+        }
+    }
+    if (_disposed) {
+        co_return;
+    }
+    const bool desired = !_favoriteIds.contains(recipeId);
+    const quint64 epoch = _scopeEpoch;
+    const quint64 toggle = _latestToggles.value(recipeId, 0) + 1;
+    _latestToggles.insert(recipeId, toggle);
+    _inFlightToggles.insert(recipeId, toggle);
+    _pendingValues.insert(recipeId, desired);
+    showFavorite(recipeId, desired);
+    notify();
+
+    SharedTask<> write(writeFavorite(_favorites, _collections, _writeChains.value(recipeId).tail, recipeId, desired));
+    _writeChains.insert(recipeId, WriteChain{toggle, SharedTask<>(swallowFailure(write))});
+
+    bool succeeded = true;
+    try {
+        co_await write.get();
+    } catch (...) {
+        succeeded = false;
+    }
+    if (!self) {
+        co_return;
+    }
+    const bool stillInFlight = _inFlightToggles.value(recipeId) == toggle;
+    if (!succeeded) {
+        if (stillInFlight) {
+            _pendingValues.remove(recipeId);
+            showFavorite(recipeId, !desired);
+        }
+        _status = FavoriteSyncStatus::Failed;
+        notify();
+    }
+    if (stillInFlight) {
+        _inFlightToggles.remove(recipeId);
+        _pendingValues.remove(recipeId);
+        if (_writeChains.value(recipeId).toggle == toggle) {
+            _writeChains.remove(recipeId);
+        }
+    }
+    if (!succeeded || _inFlightToggles.contains(recipeId)) {
+        co_return;
+    }
+    QSet<QString> stored;
+    try {
+        stored = co_await _favorites->getFavoriteRecipeIds();
+    } catch (...) {
+        co_return; // the watched set still brings the store's state
+    }
+    if (!self || _disposed) {
+        co_return;
+    }
+    if (epoch == _scopeEpoch && !_scopeSwitches.isPending() && _latestToggles.value(recipeId) == toggle) {
+        applyFavoriteSnapshot(stored);
+        detach(syncNow());
+    }
+}
+
+// Sync ------------------------------------------------------------------------------
+
+QCoro::Task<> FavoritesViewModel::syncNow()
+{
+    if (!_sync->isConfigured() || _revocationPrepared || _scopeSwitches.isPending() || _disposed) {
+        co_return;
+    }
+    if (isSyncRunning()) {
+        _syncRerunRequested = true;
+        SharedTask<> running = _syncOperation;
+        co_await running.get();
+        co_return;
+    }
+    SharedTask<> loop(runSyncLoop(_scopeEpoch));
+    _syncOperation = loop;
+    co_await loop.get();
+}
+
+void FavoritesViewModel::setSyncFailure(std::exception_ptr failure)
+{
+    _status = FavoriteSyncStatus::Failed;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FavoriteSyncException &error) {
+        const std::type_info &type = typeid(error);
+        if (type == typeid(FavoriteSyncUnauthenticated)) {
+            _status = FavoriteSyncStatus::SignInRequired;
+        } else if (type == typeid(FavoriteSyncForbidden)) {
+            _status = FavoriteSyncStatus::Forbidden;
+        } else if (type == typeid(FavoriteSyncDeviceRevoked)) {
+            // The server revoked this installation: sync stays blocked until
+            // the recovery after sign-out or an owner switch.
+            _revocationPrepared = true;
+            _revocationConfirmed = true;
+            _deviceIdentityRotated = false;
+            _revocationAccountScopeKey = _activeAccountScopeKey;
+            _status = FavoriteSyncStatus::ReauthenticationRequired;
+        }
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> FavoritesViewModel::runSyncLoop(quint64 epoch)
+{
+    QPointer<FavoritesViewModel> self(this);
+    auto sync = _sync;
+    auto favorites = _favorites;
+    for (;;) {
+        _syncRerunRequested = false;
+        _status = FavoriteSyncStatus::Synchronizing;
+        notify();
+        std::exception_ptr failure;
+        QSet<QString> stored;
+        try {
+            co_await sync->synchronize();
+            stored = co_await favorites->getFavoriteRecipeIds();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) {
+            co_return;
+        }
+        if (failure) {
+            setSyncFailure(failure);
+        } else {
+            if (epoch == _scopeEpoch && !_scopeSwitches.isPending() && !_disposed) {
+                applyFavoriteSnapshot(stored);
+            }
+            _status = _revocationPrepared ? FavoriteSyncStatus::ReauthenticationRequired
+                                          : FavoriteSyncStatus::Synchronized;
+        }
+        notify();
+        if (!_syncRerunRequested || _revocationPrepared || _scopeSwitches.isPending() || epoch != _scopeEpoch
+            || _disposed) {
+            co_return;
+        }
+    }
+}
+
+// Revocation of this installation ---------------------------------------------------
+
+void FavoritesViewModel::clearRevocation()
+{
+    _revocationPrepared = false;
+    _revocationConfirmed = false;
+    _deviceIdentityRotated = false;
+    _recoveryError = nullptr;
+    _revocationAccountScopeKey.reset();
+}
+
+QCoro::Task<> FavoritesViewModel::prepareCurrentDeviceRevocationForAccount(AuthSession owner)
+{
+    if (_disposed || !_sync->isConfigured()) {
+        co_return;
+    }
+    const QString ownerKey = owner.accountScopeKey();
+    _revocationConfirmed = _revocationConfirmed && _revocationAccountScopeKey == ownerKey;
+    _revocationPrepared = true;
+    _deviceIdentityRotated = false;
+    _recoveryError = nullptr;
+    _revocationAccountScopeKey = ownerKey;
+    _syncRerunRequested = false;
+    _status = FavoriteSyncStatus::ReauthenticationRequired;
+    notify();
+    if (isSyncRunning()) {
+        SharedTask<> running = _syncOperation;
+        co_await running.get();
+    }
+}
+
+void FavoritesViewModel::confirmCurrentDeviceRemoteRevocation()
+{
+    if (_disposed || !_revocationPrepared) {
+        return;
+    }
+    _revocationConfirmed = true;
+    _status = FavoriteSyncStatus::ReauthenticationRequired;
+    notify();
+}
+
+void FavoritesViewModel::cancelPreparedCurrentDeviceRevocation()
+{
+    if (_disposed || !_revocationPrepared || _revocationConfirmed) {
+        return;
+    }
+    clearRevocation();
+    _status = _auth->currentSession() ? FavoriteSyncStatus::Idle : FavoriteSyncStatus::SignInRequired;
+    notify();
+}
+
+QCoro::Task<> FavoritesViewModel::completeCurrentDeviceRevocationAfterSignOut()
+{
+    if (_disposed || !_revocationPrepared || !_revocationConfirmed) {
+        throw DeviceReauthenticationRecoveryFailed();
+    }
+    QPointer<FavoritesViewModel> self(this);
+    // The switch rotates the revoked scope's identity before it leaves it.
+    co_await requestAccountScope(std::nullopt);
+    if (self) {
+        co_await _scopeSwitches.settled();
+    }
+    if (!self) {
+        throw DeviceReauthenticationRecoveryFailed();
+    }
+    if (!_deviceIdentityRotated) {
+        throw DeviceReauthenticationRecoveryFailed(_recoveryError);
+    }
+}
+
+QCoro::Task<> FavoritesViewModel::completeCurrentDeviceRevocationAfterOwnerSwitch(AuthSession previousOwner)
+{
+    const std::optional<AuthSession> current = _auth->currentSession();
+    const QString ownerKey = previousOwner.accountScopeKey();
+    if (_disposed || !current || current->accountScopeKey() == ownerKey) {
+        throw DeviceReauthenticationRecoveryFailed();
+    }
+    QPointer<FavoritesViewModel> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await _deviceIdentities->rotateDeviceIdentityForAccountScope(ownerKey);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        throw DeviceReauthenticationRecoveryFailed(failure);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (_revocationAccountScopeKey == ownerKey) {
+        clearRevocation();
+        _status = FavoriteSyncStatus::Idle;
+        notify();
+        if (_sync->isConfigured()) {
+            detach(syncNow());
+        }
+    }
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "core/async.h"
+#include "core/errors.h"
+#include "core/subscription.h"
+#include "ui/collection/view_models/scope_switch_chain.h"
+#include "domain/models/auth_session.h"
+
+#include <QHash>
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+class AuthGateway;
+class DeviceIdentityRepository;
+class FavoriteRepository;
+class FavoriteSyncService;
+class RecipeCollectionRepository;
+
+enum class FavoriteSyncStatus {
+    Disabled,
+    Idle,
+    Synchronizing,
+    Synchronized,
+    SignInRequired,
+    Forbidden,
+    ReauthenticationRequired,
+    Failed,
+};
+
+// The recovery after this installation's revocation did not complete; cause()
+// is the store's error when there was one.
+class DeviceReauthenticationRecoveryFailed : public PyrelloError
+{
+public:
+    explicit DeviceReauthenticationRecoveryFailed(std::exception_ptr cause = nullptr)
+        : PyrelloError(QStringLiteral("The device identity could not be renewed."))
+        , _cause(std::move(cause))
+    {
+    }
+
+    std::exception_ptr cause() const { return _cause; }
+
+private:
+    std::exception_ptr _cause;
+};
+
+// The application-wide favorites: shows a toggle the moment it is made, writes
+// it through the favorites store and keeps the default collection in step,
+// follows the signed-in account by switching both stores to its scope, runs
+// the favorites sync and carries the state of this installation's revocation.
+//
+// Scope switches run one at a time, each after the previous one, the running
+// sync and every favorite write; toggles wait for a pending switch; writes of
+// one recipe run in toggle order; at most one sync loop runs.
+class FavoritesViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    FavoritesViewModel(std::shared_ptr<FavoriteRepository> favorites, std::shared_ptr<FavoriteSyncService> sync,
+                       std::shared_ptr<AuthGateway> auth, std::shared_ptr<DeviceIdentityRepository> deviceIdentities,
+                       std::shared_ptr<RecipeCollectionRepository> collections, QObject *parent = nullptr);
+    ~FavoritesViewModel() override;
+
+    // Follows the gateway's sessions; completes after the first scope switch.
+    QCoro::Task<> initialize();
+
+    // The favorites shown now: the store's set with the toggles in flight applied.
+    const QSet<QString> &favoriteIds() const { return _favoriteIds; }
+    bool isFavorite(const QString &recipeId) const { return _favoriteIds.contains(recipeId); }
+    FavoriteSyncStatus status() const { return _status; }
+    // The sync service is configured and no revocation of this installation is prepared.
+    bool canSync() const;
+
+    // Flips the recipe's flag at once and writes it. Never fails: a failed write
+    // shows the previous flag again and sets the status to failed.
+    QCoro::Task<> toggle(QString recipeId);
+
+    // Joins the running sync loop or starts one; completes at once when sync
+    // cannot run. Sync errors end as the status.
+    QCoro::Task<> syncNow();
+
+    // Revocation of this installation, in the order the device list calls them.
+    QCoro::Task<> prepareCurrentDeviceRevocationForAccount(AuthSession owner);
+    void confirmCurrentDeviceRemoteRevocation();
+    void cancelPreparedCurrentDeviceRevocation();
+    // Throw DeviceReauthenticationRecoveryFailed.
+    QCoro::Task<> completeCurrentDeviceRevocationAfterSignOut();
+    QCoro::Task<> completeCurrentDeviceRevocationAfterOwnerSwitch(AuthSession previousOwner);
+
+    // Stops notifications and subscriptions; running work stops at its next test.
+    void dispose();
+    bool isDisposed() const { return _disposed; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct WriteChain
+    {
+        quint64 toggle = 0;
+        SharedTask<> tail; // never fails
+    };
+
+    QCoro::Task<> requestAccountScope(std::optional<AuthSession> session);
+    QCoro::Task<> runScopeTransition(quint64 generation, SharedTask<> previous, std::optional<AuthSession> session);
+    QCoro::Task<> switchScope(quint64 generation, SharedTask<> previous, std::optional<AuthSession> session);
+    QCoro::Task<> runSyncLoop(quint64 epoch);
+    bool isSyncRunning() const { return _syncOperation.isValid() && !_syncOperation.isDone(); }
+    bool isLatestRequest(quint64 generation) const { return _scopeSwitches.isLatest(generation) && !_disposed; }
+
+    void applyFavoriteSnapshot(const QSet<QString> &storedIds);
+    void showFavorite(const QString &recipeId, bool isFavorite);
+    void subscribeToFavorites();
+    void setSyncFailure(std::exception_ptr failure);
+    void clearRevocation();
+    void notify();
+
+    std::shared_ptr<FavoriteRepository> _favorites;
+    std::shared_ptr<FavoriteSyncService> _sync;
+    std::shared_ptr<AuthGateway> _auth;
+    std::shared_ptr<DeviceIdentityRepository> _deviceIdentities;
+    std::shared_ptr<RecipeCollectionRepository> _collections;
+
+    QSet<QString> _favoriteIds;
+    FavoriteSyncStatus _status = FavoriteSyncStatus::Idle;
+
+    QHash<QString, bool> _pendingValues;       // desired flag of each toggle being written
+    QHash<QString, quint64> _inFlightToggles;  // number of the toggle being written
+    QHash<QString, quint64> _latestToggles;    // number of the latest toggle
+    QHash<QString, WriteChain> _writeChains;   // tail of each recipe's writes
+    SharedTask<> _syncOperation;               // the sync loop (done when none runs)
+    quint64 _scopeEpoch = 0; // raised by every switch that changed the stores' scope
+    ScopeSwitchChain _scopeSwitches;
+    bool _syncRerunRequested = false;
+
+    bool _revocationPrepared = false;
+    bool _revocationConfirmed = false;
+    bool _deviceIdentityRotated = false;
+    std::exception_ptr _recoveryError;
+    std::optional<QString> _activeAccountScopeKey;
+    std::optional<QString> _revocationAccountScopeKey;
+
+    bool _disposed = false;
+    Subscription _favoritesSubscription;
+    QMetaObject::Connection _sessionConnection;
+};

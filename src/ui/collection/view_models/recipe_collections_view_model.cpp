@@ -1,0 +1,421 @@
+#include "ui/collection/view_models/recipe_collections_view_model.h"
+
+#include "core/errors.h"
+#include "data/repositories/recipe_collection_repository.h"
+#include "data/services/auth/auth_gateway.h"
+#include "data/services/sync/recipe_collection_sync_service.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Awaits `task`, swallowing its failure, then runs `then`.
+template<typename T>
+QCoro::Task<> afterward(SharedTask<T> task, std::function<void()> then)
+{
+    try {
+        co_await task.get();
+    } catch (...) {
+    }
+    then();
+}
+
+std::optional<QString> scopeKeyOf(const std::optional<AuthSession> &session)
+{
+    return session ? std::optional(session->accountScopeKey()) : std::nullopt;
+}
+
+bool containsCollection(const QList<RecipeCollection> &collections, const QString &collectionId)
+{
+    return std::any_of(collections.cbegin(), collections.cend(),
+                       [&](const RecipeCollection &collection) { return collection.id == collectionId; });
+}
+
+} // namespace
+
+RecipeCollectionsViewModel::RecipeCollectionsViewModel(std::shared_ptr<RecipeCollectionRepository> collections,
+                                                       std::shared_ptr<AuthGateway> auth,
+                                                       std::shared_ptr<RecipeCollectionSyncService> sync,
+                                                       QObject *parent)
+    : QObject(parent)
+    , _store(std::move(collections))
+    , _auth(std::move(auth))
+    , _sync(std::move(sync))
+    , _selectedCollectionId(kDefaultRecipeCollectionId)
+{
+}
+
+RecipeCollectionsViewModel::~RecipeCollectionsViewModel()
+{
+    dispose();
+}
+
+std::optional<RecipeCollection> RecipeCollectionsViewModel::selectedCollection() const
+{
+    for (const RecipeCollection &collection : _collections) {
+        if (collection.id == _selectedCollectionId) {
+            return collection;
+        }
+    }
+    return std::nullopt;
+}
+
+void RecipeCollectionsViewModel::notify()
+{
+    if (!_disposed) {
+        Q_EMIT changed();
+    }
+}
+
+void RecipeCollectionsViewModel::setError(std::exception_ptr error)
+{
+    _error = std::move(error);
+    _isLoading = false;
+    notify();
+}
+
+void RecipeCollectionsViewModel::setErrorForRequest(quint64 generation, std::exception_ptr error)
+{
+    if (isLatestRequest(generation)) {
+        setError(std::move(error));
+    }
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::initialize()
+{
+    _sessionConnection = connect(_auth.get(), &AuthGateway::sessionChanged, this,
+                                 [this](const std::optional<AuthSession> &session) { detach(activateScope(session)); });
+    co_await activateScope(_auth->currentSession());
+}
+
+void RecipeCollectionsViewModel::dispose()
+{
+    _disposed = true;
+    _collectionsSubscription.cancel();
+    _recipeIdsSubscription.cancel();
+    disconnect(_sessionConnection);
+}
+
+// Scope switches ----------------------------------------------------------------
+
+QCoro::Task<> RecipeCollectionsViewModel::activateScope(std::optional<AuthSession> session)
+{
+    _isLoading = true;
+    _error = nullptr;
+    QCoro::Task<> switched = _scopeSwitches.request([this, session](quint64 generation, SharedTask<> previous) {
+        return runScopeTransition(generation, std::move(previous), session);
+    });
+    notify();
+    return switched;
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::runScopeTransition(quint64 generation, SharedTask<> previous,
+                                                             std::optional<AuthSession> session)
+{
+    QPointer<RecipeCollectionsViewModel> self(this);
+    bool succeeded = false;
+    try {
+        co_await switchScope(generation, std::move(previous), session);
+        succeeded = true;
+    } catch (...) {
+        if (self && _scopeSwitches.isLatest(generation)) {
+            setError(std::current_exception());
+        }
+    }
+    if (!self || !_scopeSwitches.isLatest(generation)) {
+        co_return;
+    }
+    _scopeSwitches.finish(generation);
+    _isLoading = false;
+    notify();
+    if (succeeded && session && _sync->isConfigured() && !_disposed) {
+        detach(synchronize(session->accountScopeKey()));
+    }
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::switchScope(quint64 generation, SharedTask<> previous,
+                                                      std::optional<AuthSession> session)
+{
+    QPointer<RecipeCollectionsViewModel> self(this);
+    std::vector<SharedTask<>> earlier{std::move(previous)};
+    co_await awaitAll(std::move(earlier));
+    if (!self) {
+        co_return;
+    }
+    // Then the running sync and every running operation.
+    std::vector<SharedTask<>> running{_syncOperation};
+    for (const auto &[id, operation] : _runningOperations) {
+        running.push_back(operation);
+    }
+    co_await awaitAll(std::move(running));
+    if (!self || !isLatestRequest(generation)) {
+        co_return;
+    }
+
+    _collectionsSubscription.cancel();
+    _recipeIdsSubscription.cancel();
+    const std::optional<QString> scopeKey = scopeKeyOf(session);
+    auto store = _store;
+    co_await store->activateAccountScope(scopeKey);
+    if (!self) {
+        co_return;
+    }
+    _activeAccountScopeKey = scopeKey;
+    co_await store->ensureDefaultCollection();
+    if (!self || !isLatestRequest(generation)) {
+        co_return;
+    }
+    _collectionsSubscription = store->watchCollections(
+        this, [this, generation](QList<RecipeCollection> collections) { onCollections(generation, collections); },
+        [this, generation](std::exception_ptr error) { setErrorForRequest(generation, error); });
+    co_await watchSelectedCollection(generation);
+}
+
+void RecipeCollectionsViewModel::onCollections(quint64 generation, const QList<RecipeCollection> &collections)
+{
+    if (!isLatestRequest(generation)) {
+        return;
+    }
+    _collections = collections;
+    // The selected collection is gone (deleted here or by a server change).
+    if (!containsCollection(_collections, _selectedCollectionId)
+        && _selectedCollectionId != kDefaultRecipeCollectionId) {
+        _selectedCollectionId = kDefaultRecipeCollectionId;
+        _selectedRecipeIds.clear();
+        detach(watchSelectedCollection(generation),
+               [this, generation, self = QPointer(this)](std::exception_ptr error) {
+                   if (self) {
+                       setErrorForRequest(generation, error);
+                   }
+               });
+    }
+    notify();
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::watchSelectedCollection(quint64 generation)
+{
+    QPointer<RecipeCollectionsViewModel> self(this);
+    const std::optional<QString> scopeKey = _activeAccountScopeKey;
+    _recipeIdsSubscription.cancel();
+    if (!isLatestRequest(generation)) {
+        co_return;
+    }
+    const QString selected = _selectedCollectionId;
+    // A result counts only while this request, scope and selection still hold.
+    auto isCurrent = [this, generation, scopeKey, selected] {
+        return isLatestRequest(generation) && _activeAccountScopeKey == scopeKey && _selectedCollectionId == selected;
+    };
+    auto store = _store;
+    _recipeIdsSubscription = store->watchRecipeIds(
+        selected, this,
+        [this, isCurrent](QSet<QString> ids) {
+            if (isCurrent()) {
+                _selectedRecipeIds = ids;
+                notify();
+            }
+        },
+        [this, generation](std::exception_ptr error) { setErrorForRequest(generation, error); });
+    const QSet<QString> ids = co_await store->getRecipeIds(selected);
+    if (self && isCurrent()) {
+        _selectedRecipeIds = ids;
+        notify();
+    }
+}
+
+// Operations ------------------------------------------------------------------------
+
+template<typename T>
+QCoro::Task<T> RecipeCollectionsViewModel::runScopedOperation(std::function<QCoro::Task<T>()> operation)
+{
+    QPointer<RecipeCollectionsViewModel> self(this);
+    co_await _scopeSwitches.settled();
+    if (!self || _disposed) {
+        throw StateError(QStringLiteral("Recipe collections view model is disposed."));
+    }
+    SharedTask<T> shared(operation());
+    const quint64 id = ++_nextOperation;
+    SharedTask<> tracker(afterward(shared, [self, id] {
+        if (self) {
+            self->_runningOperations.erase(id);
+        }
+    }));
+    if (!tracker.isDone()) {
+        _runningOperations.emplace(id, tracker);
+    }
+    co_return co_await shared.get();
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::selectCollection(QString collectionId)
+{
+    return runScopedOperation<void>([this, collectionId] { return selectInScope(collectionId); });
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::selectInScope(QString collectionId)
+{
+    if (collectionId == _selectedCollectionId) {
+        co_return;
+    }
+    _selectedCollectionId = collectionId;
+    _selectedRecipeIds.clear();
+    notify();
+    co_await watchSelectedCollection(_scopeSwitches.latest());
+}
+
+QCoro::Task<RecipeCollection> RecipeCollectionsViewModel::createCollection(QString name, RecipeCollectionIcon icon,
+                                                                           std::optional<QString> initialRecipeId)
+{
+    return runScopedOperation<RecipeCollection>(
+        [this, name, icon, initialRecipeId] { return createInScope(name, icon, initialRecipeId); });
+}
+
+QCoro::Task<RecipeCollection> RecipeCollectionsViewModel::createInScope(QString name, RecipeCollectionIcon icon,
+                                                                        std::optional<QString> initialRecipeId)
+{
+    QPointer<RecipeCollectionsViewModel> self(this);
+    auto store = _store;
+    const RecipeCollection created = co_await store->createCollection(name, icon);
+    if (initialRecipeId) {
+        co_await store->setRecipeMembership(created.id, *initialRecipeId, true);
+    }
+    if (self) {
+        synchronizeIfSignedIn();
+    }
+    co_return created;
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::setRecipeMembership(QString collectionId, bool isMember, QString recipeId)
+{
+    return runScopedOperation<void>(
+        [this, collectionId, isMember, recipeId] { return setMembershipInScope(collectionId, isMember, recipeId); });
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::setMembershipInScope(QString collectionId, bool isMember, QString recipeId)
+{
+    QPointer<RecipeCollectionsViewModel> self(this);
+    co_await _store->setRecipeMembership(collectionId, recipeId, isMember);
+    if (self) {
+        synchronizeIfSignedIn();
+    }
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::deleteCollection(QString collectionId)
+{
+    return runScopedOperation<void>([this, collectionId] { return deleteInScope(collectionId); });
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::deleteInScope(QString collectionId)
+{
+    QPointer<RecipeCollectionsViewModel> self(this);
+    co_await _store->deleteCollection(collectionId);
+    if (!self) {
+        co_return;
+    }
+    if (_selectedCollectionId == collectionId) {
+        // Not a scoped operation of its own: this one already counts as running.
+        co_await selectInScope(kDefaultRecipeCollectionId);
+        if (!self) {
+            co_return;
+        }
+    }
+    synchronizeIfSignedIn();
+}
+
+QCoro::Task<QSet<QString>> RecipeCollectionsViewModel::collectionIdsForRecipe(QString recipeId)
+{
+    return runScopedOperation<QSet<QString>>(
+        [store = _store, recipeId] { return store->getCollectionIdsForRecipe(recipeId); });
+}
+
+// Sync ------------------------------------------------------------------------------
+
+void RecipeCollectionsViewModel::synchronizeIfSignedIn()
+{
+    if (_activeAccountScopeKey && _sync->isConfigured() && !_scopeSwitches.isPending()) {
+        detach(synchronize(*_activeAccountScopeKey));
+    }
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::synchronizeNow()
+{
+    QPointer<RecipeCollectionsViewModel> self(this);
+    co_await _scopeSwitches.settled();
+    if (self && _activeAccountScopeKey && _sync->isConfigured() && !_disposed) {
+        co_await synchronize(*_activeAccountScopeKey);
+    }
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::synchronize(QString scope)
+{
+    QPointer<RecipeCollectionsViewModel> self(this);
+    if (_disposed || _scopeSwitches.isPending() || _activeAccountScopeKey != scope) {
+        co_return;
+    }
+    if (!isSyncRunning()) {
+        _syncScope = scope;
+        SharedTask<> loop(runSyncLoop(scope));
+        _syncOperation = loop;
+        co_await loop.get();
+        co_return;
+    }
+    SharedTask<> running = _syncOperation;
+    if (_syncScope != scope) {
+        // Another scope's loop: this scope's turn comes after it.
+        co_await running.get();
+        if (self) {
+            co_await synchronize(scope);
+        }
+        co_return;
+    }
+    _syncRerunRequested = true;
+    co_await running.get();
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::runSyncLoop(QString scope)
+{
+    QPointer<RecipeCollectionsViewModel> self(this);
+    auto sync = _sync;
+    for (;;) {
+        _syncRerunRequested = false;
+        std::exception_ptr failure;
+        try {
+            co_await sync->synchronize(scope);
+            if (self) {
+                co_await refreshAfterSync(scope);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) {
+            co_return;
+        }
+        if (failure) {
+            if (_activeAccountScopeKey == scope && !_scopeSwitches.isPending()) {
+                setError(failure);
+            }
+            co_return;
+        }
+        if (_disposed || _scopeSwitches.isPending() || _activeAccountScopeKey != scope || !_syncRerunRequested) {
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::refreshAfterSync(QString scope)
+{
+    QPointer<RecipeCollectionsViewModel> self(this);
+    const quint64 generation = _scopeSwitches.latest();
+    auto store = _store;
+    const QList<RecipeCollection> collections = co_await store->getCollections();
+    if (!self || _disposed || _scopeSwitches.isPending() || _activeAccountScopeKey != scope
+        || !_scopeSwitches.isLatest(generation)) {
+        co_return;
+    }
+    _collections = collections;
+    if (!containsCollection(_collections, _selectedCollectionId)) {
+        _selectedCollectionId = kDefaultRecipeCollectionId;
+    }
+    co_await watchSelectedCollection(generation);
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/async.h"
+#include "core/subscription.h"
+#include "ui/collection/view_models/scope_switch_chain.h"
+#include "domain/models/auth_session.h"
+#include "domain/models/recipe_collection.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class AuthGateway;
+class RecipeCollectionRepository;
+class RecipeCollectionSyncService;
+
+// The application-wide recipe collections: the live collections of the active
+// account scope, the selected collection and its recipes. Follows the signed-in
+// account by switching the collections store, and syncs the signed-in scope
+// after each switch and each change. A failed switch, stream or sync shows as
+// error(); the lists keep their last values.
+//
+// One scope switch at a time, each after the previous one, the running sync and
+// every running operation; operations wait for a pending switch, so none writes
+// into a scope that is being left.
+class RecipeCollectionsViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    RecipeCollectionsViewModel(std::shared_ptr<RecipeCollectionRepository> collections,
+                               std::shared_ptr<AuthGateway> auth, std::shared_ptr<RecipeCollectionSyncService> sync,
+                               QObject *parent = nullptr);
+    ~RecipeCollectionsViewModel() override;
+
+    // Follows the gateway's sessions; completes after the first scope switch.
+    QCoro::Task<> initialize();
+
+    const QList<RecipeCollection> &collections() const { return _collections; }
+    const QString &selectedCollectionId() const { return _selectedCollectionId; }
+    const QSet<QString> &selectedRecipeIds() const { return _selectedRecipeIds; }
+    std::optional<RecipeCollection> selectedCollection() const;
+    // True from the start of a scope switch until it completes or fails.
+    bool isLoading() const { return _isLoading; }
+    // The last failure of a switch, a stream or a sync; null when none.
+    std::exception_ptr error() const { return _error; }
+
+    // Waits for a pending switch, then syncs the signed-in scope (or joins its
+    // running sync); does nothing while signed out or without sync.
+    QCoro::Task<> synchronizeNow();
+
+    // The operations wait for a pending switch and fail with the store's errors,
+    // or with StateError "Recipe collections view model is disposed.".
+    QCoro::Task<> selectCollection(QString collectionId);
+    QCoro::Task<RecipeCollection> createCollection(QString name, RecipeCollectionIcon icon,
+                                                   std::optional<QString> initialRecipeId = std::nullopt);
+    QCoro::Task<> setRecipeMembership(QString collectionId, bool isMember, QString recipeId);
+    QCoro::Task<> deleteCollection(QString collectionId);
+    QCoro::Task<QSet<QString>> collectionIdsForRecipe(QString recipeId);
+
+    // Stops notifications and subscriptions; running work stops at its next test.
+    void dispose();
+    bool isDisposed() const { return _disposed; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> activateScope(std::optional<AuthSession> session);
+    QCoro::Task<> runScopeTransition(quint64 generation, SharedTask<> previous, std::optional<AuthSession> session);
+    QCoro::Task<> switchScope(quint64 generation, SharedTask<> previous, std::optional<AuthSession> session);
+    QCoro::Task<> watchSelectedCollection(quint64 generation);
+    QCoro::Task<> selectInScope(QString collectionId);
+    QCoro::Task<RecipeCollection> createInScope(QString name, RecipeCollectionIcon icon,
+                                                std::optional<QString> initialRecipeId);
+    QCoro::Task<> setMembershipInScope(QString collectionId, bool isMember, QString recipeId);
+    QCoro::Task<> deleteInScope(QString collectionId);
+    void onCollections(quint64 generation, const QList<RecipeCollection> &collections);
+
+    template<typename T>
+    QCoro::Task<T> runScopedOperation(std::function<QCoro::Task<T>()> operation);
+
+    void synchronizeIfSignedIn();
+    QCoro::Task<> synchronize(QString scope);
+    QCoro::Task<> runSyncLoop(QString scope);
+    QCoro::Task<> refreshAfterSync(QString scope);
+    bool isSyncRunning() const { return _syncOperation.isValid() && !_syncOperation.isDone(); }
+    bool isLatestRequest(quint64 generation) const { return _scopeSwitches.isLatest(generation) && !_disposed; }
+
+    void setError(std::exception_ptr error);
+    void setErrorForRequest(quint64 generation, std::exception_ptr error);
+    void notify();
+
+    std::shared_ptr<RecipeCollectionRepository> _store;
+    std::shared_ptr<AuthGateway> _auth;
+    std::shared_ptr<RecipeCollectionSyncService> _sync;
+
+    QList<RecipeCollection> _collections;
+    QString _selectedCollectionId;
+    QSet<QString> _selectedRecipeIds;
+    bool _isLoading = false;
+    std::exception_ptr _error;
+
+    ScopeSwitchChain _scopeSwitches;
+    SharedTask<> _syncOperation;   // done when no loop runs
+    std::optional<QString> _syncScope;
+    bool _syncRerunRequested = false;
+    std::map<quint64, SharedTask<>> _runningOperations; // never fail
+    quint64 _nextOperation = 0;
+    std::optional<QString> _activeAccountScopeKey;
+    bool _disposed = false;
+
+    Subscription _collectionsSubscription;
+    Subscription _recipeIdsSubscription;
+    QMetaObject::Connection _sessionConnection;
+};

@@ -1,0 +1,39 @@
+#include "ui/collection/view_models/collection_view_model_registration.h"
+
+#include "core/registry.h"
+#include "data/repositories/favorite_store_registration.h"
+#include "data/services/sync/sync_service_registration.h"
+#include "ui/collection/view_models/favorites_view_model.h"
+#include "ui/collection/view_models/recipe_collections_view_model.h"
+#include "view_model_test_support.h"
+
+namespace {
+
+using RegistrationTest = ViewModelTest;
+
+TEST_F(RegistrationTest, TheFirstDisplayBuildsBothViewModelsOverOneStoreEach)
+{
+    Registry registry;
+    registry.value<PyrelloDatabase>(database());
+    registry.value<AuthGateway>(std::make_shared<DisabledAuthGateway>());
+    registerFavoriteStores(registry);
+    registerFavoriteSyncServices(registry);
+    registerCollectionViewModels(registry);
+
+    registry.buildFirstDisplay();
+    auto favorites = registry.get<FavoritesViewModel>();
+    auto collections = registry.get<RecipeCollectionsViewModel>();
+    ASSERT_TRUE(settleUntil([&] { return collections->collections().size() == 1; }));
+
+    SqliteFavoriteRepository *store = registry.get<SqliteFavoriteRepository>().get();
+    EXPECT_EQ(dynamic_cast<SqliteFavoriteRepository *>(registry.get<FavoriteRepository>().get()), store);
+    EXPECT_EQ(dynamic_cast<SqliteFavoriteRepository *>(registry.get<DeviceIdentityRepository>().get()), store);
+    EXPECT_EQ(favorites->status(), FavoriteSyncStatus::Disabled);
+    EXPECT_TRUE(collections->selectedCollection()->isDefault);
+
+    runTask(registry.dispose());
+    EXPECT_TRUE(favorites->isDisposed());
+    EXPECT_TRUE(collections->isDisposed());
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "data/repositories/sqlite_favorite_repository.h"
+#include "data/repositories/sqlite_recipe_collection_repository.h"
+#include "data/services/auth/auth_gateway.h"
+#include "data/services/sync/favorite_sync_errors.h"
+#include "data/services/sync/favorite_sync_service.h"
+#include "data/services/sync/recipe_collection_sync_service.h"
+
+#include "data/favorites/scoped_store_test_support.h"
+
+#include <QCoro/QCoroSignal>
+#include <QObject>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+// Holds a sync pass until opened.
+class Gate : public QObject
+{
+    Q_OBJECT
+public:
+    void close() { _open = false; }
+    void open()
+    {
+        _open = true;
+        Q_EMIT opened();
+    }
+    QCoro::Task<> passed()
+    {
+        if (!_open) {
+            co_await qCoro(this, &Gate::opened);
+        }
+    }
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    bool _open = true;
+};
+
+// A gateway whose session the test sets.
+class FakeAuthGateway final : public AuthGateway
+{
+public:
+    bool isConfigured() const override { return true; }
+    QCoro::Task<> initialize() override { co_return; }
+    std::optional<AuthSession> currentSession() const override { return _session; }
+    QCoro::Task<> dispose() override { co_return; }
+
+    void setSession(std::optional<AuthSession> session)
+    {
+        _session = std::move(session);
+        Q_EMIT sessionChanged(_session);
+    }
+
+private:
+    std::optional<AuthSession> _session;
+};
+
+inline AuthSession sessionOf(const QString &subject)
+{
+    return AuthSession{QStringLiteral("https://id.example"), subject, std::nullopt, std::nullopt};
+}
+
+// Counts passes; each pass waits at the gate, then runs `during` (a stand-in
+// for the engine's store calls) and fails with the next queued failure.
+class FakeFavoriteSyncService final : public FavoriteSyncService
+{
+public:
+    bool configured = true;
+    int passes = 0;
+    Gate gate;
+    std::deque<std::exception_ptr> failures;
+
+    bool isConfigured() const override { return configured; }
+    QCoro::Task<FavoriteSyncReport> synchronize() override
+    {
+        ++passes;
+        co_await gate.passed();
+        if (!failures.empty()) {
+            std::exception_ptr failure = failures.front();
+            failures.pop_front();
+            std::rethrow_exception(failure);
+        }
+        co_return FavoriteSyncReport{};
+    }
+    QCoro::Task<> dispose() override { co_return; }
+};
+
+class FakeRecipeCollectionSyncService final : public RecipeCollectionSyncService
+{
+public:
+    bool configured = true;
+    QStringList scopes; // one entry per pass
+    Gate gate;
+    std::deque<std::exception_ptr> failures;
+    std::function<QCoro::Task<>()> during;
+
+    bool isConfigured() const override { return configured; }
+    QCoro::Task<> synchronize(QString accountScopeKey) override
+    {
+        scopes << accountScopeKey;
+        co_await gate.passed();
+        if (during) {
+            co_await during();
+        }
+        if (!failures.empty()) {
+            std::exception_ptr failure = failures.front();
+            failures.pop_front();
+            std::rethrow_exception(failure);
+        }
+    }
+    QCoro::Task<> dispose() override { co_return; }
+};
+
+// Real stores over a database file, fake sign-in and sync.
+class ViewModelTest : public ScopedStoreTest
+{
+protected:
+    // New stores over the same file, as after a restart.
+    void makeStores()
+    {
+        _favorites = std::make_shared<SqliteFavoriteRepository>(database(), _clock, _ids);
+        _collections = std::make_shared<SqliteRecipeCollectionRepository>(database(), _clock, _ids);
+    }
+
+    // Lets queued database work and what it delivers run until `condition`
+    // holds (a bounded number of round trips, no sleeping).
+    bool settleUntil(const std::function<bool()> &condition)
+    {
+        for (int round = 0; round < 200 && !condition(); ++round) {
+            runTask(database()->read([](SqlExecutor &) { return 0; }));
+        }
+        return condition();
+    }
+
+    void settle()
+    {
+        for (int round = 0; round < 5; ++round) {
+            runTask(database()->read([](SqlExecutor &) { return 0; }));
+        }
+    }
+
+    std::shared_ptr<SqliteFavoriteRepository> _favorites;
+    std::shared_ptr<SqliteRecipeCollectionRepository> _collections;
+    std::shared_ptr<FakeAuthGateway> _auth = std::make_shared<FakeAuthGateway>();
+    std::shared_ptr<FakeFavoriteSyncService> _favoriteSync = std::make_shared<FakeFavoriteSyncService>();
+    std::shared_ptr<FakeRecipeCollectionSyncService> _collectionSync =
+        std::make_shared<FakeRecipeCollectionSyncService>();
+};
