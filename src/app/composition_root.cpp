@@ -1,8 +1,13 @@
 #include "app/composition_root.h"
 
 #include "app/pyrello_app.h"
+#include "data/local/pyrello_database.h"
+#include "data/repositories/favorite_store_registration.h"
 #include "data/services/auth/auth_configuration.h"
+#include "data/services/auth/auth_gateway.h"
+#include "data/services/sync/sync_service_registration.h"
 #include "domain/models/app_preferences.h"
+#include "ui/collection/view_models/collection_view_model_registration.h"
 
 CompositionRoot::CompositionRoot() = default;
 
@@ -25,7 +30,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options)
     //    LocalRecipeRepository::bundled()
 
     // 5. The database object on its default file (opens on first use).
-    //    PyrelloDatabase::defaults()
+    auto database = std::make_shared<PyrelloDatabase>();
 
     // 6. The authentication gateway. A configured build validates both URLs
     //    first; a failure ends start-up before any window (not caught here).
@@ -33,7 +38,8 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options)
         configuration.validate();
         //    OidcAuthGateway::fromConfiguration(configuration)
     }
-    //    otherwise the constant DisabledAuthGateway
+    //    otherwise the constant DisabledAuthGateway (for now in both cases).
+    std::shared_ptr<AuthGateway> gateway = std::make_shared<DisabledAuthGateway>();
 
     // 7. The stores and the one notification service, in this order: app
     //    preferences, user profile, grill profile, cook timer, notification
@@ -61,6 +67,15 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options)
     //    the application root, opening at the initial location.
     //    registerStartUpObjects(_registry, …) — values and factories in the
     //    order of their numbers.
+    _registry.lazy<PyrelloDatabase>(
+        BuildWhen::FirstLookup, [database](Registry &) { return database; },
+        [](PyrelloDatabase &opened) { return opened.close(); });
+    registerFavoriteStores(_registry);
+    _registry.lazy<AuthGateway>(
+        BuildWhen::FirstLookup, [gateway](Registry &) { return gateway; },
+        [](AuthGateway &built) { return built.dispose(); });
+    registerFavoriteSyncServices(_registry);
+    registerCollectionViewModels(_registry);
     if (options.language) {
         preferences.localeCode = options.language;
     }
