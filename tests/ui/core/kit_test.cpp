@@ -168,6 +168,18 @@ TEST_F(KitTest, CardsPaintTheirThemeColour)
     }
 }
 
+TEST_F(KitTest, ACardInsideAnotherWidgetKeepsItsPaddingWhenShown)
+{
+    QWidget host;
+    auto *card = new CardFrame(&host);
+    const QMargins margins = card->contentsMargins();
+
+    host.show();
+
+    EXPECT_GT(margins.left(), appTheme().metrics.cardPadding);
+    EXPECT_EQ(card->contentsMargins(), margins);
+}
+
 TEST_F(KitTest, BrandTileIsSizePlusTenAndTakesThePrimaryContainerWhenSelected)
 {
     for (const auto preference : {AppThemePreference::Light, AppThemePreference::Dark}) {

@@ -109,6 +109,32 @@ void paintKitIcon(QPainter &painter, KitIcon icon, const QRectF &rect, const QCo
         painter.fillPath(half, color);
         break;
     }
+    case KitIcon::SearchOff:
+    case KitIcon::FilterOff:
+        if (icon == KitIcon::SearchOff) {
+            path.addEllipse(QPointF(10, 10), 6, 6);
+            path.moveTo(14.5, 14.5);
+            path.lineTo(20, 20);
+        } else {
+            path.moveTo(4, 5);
+            path.lineTo(20, 5);
+            path.lineTo(14, 12.5);
+            path.lineTo(14, 19);
+            path.lineTo(10, 17);
+            path.lineTo(10, 12.5);
+            path.closeSubpath();
+        }
+        path.moveTo(3.5, 3.5);
+        path.lineTo(20.5, 20.5);
+        strokePath(painter, path, color, 2);
+        break;
+    case KitIcon::Inventory:
+        path.addRoundedRect(QRectF(4, 9, 16, 11), 1.5, 1.5); // the body
+        path.addRoundedRect(QRectF(3, 4.5, 18, 4.5), 1.5, 1.5); // the lid
+        path.moveTo(10, 12.5);
+        path.lineTo(14, 12.5);
+        strokePath(painter, path, color, 1.8);
+        break;
     }
     painter.restore();
 }

@@ -17,6 +17,9 @@ enum class KitIcon {
     LightMode,
     DarkMode,
     BrightnessAuto,
+    SearchOff, // a magnifier, struck through
+    FilterOff, // a funnel, struck through
+    Inventory, // a storage box with its lid
 };
 
 void paintKitIcon(QPainter &painter, KitIcon icon, const QRectF &rect, const QColor &color);

@@ -2,6 +2,7 @@
 
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/brand_navigation_icon.h"
+#include "ui/core/widgets/icon_badge.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/kit_texts.h"
 
@@ -16,29 +17,6 @@ namespace {
 
 constexpr int errorBadgeSize = 56;
 constexpr int maxTextWidth = 420;
-
-// The round error badge: error container with the error icon.
-class ErrorBadge : public QWidget
-{
-public:
-    explicit ErrorBadge(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(errorBadgeSize, errorBadgeSize);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ColorScheme &c = appTheme().colors;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(c.errorContainer);
-        painter.drawEllipse(QRectF(rect()));
-        paintKitIcon(painter, KitIcon::ErrorOutline, QRectF(rect()).adjusted(14, 14, -14, -14), c.onErrorContainer);
-    }
-};
 
 } // namespace
 
@@ -64,7 +42,8 @@ StateMessage::StateMessage(Kind kind, QWidget *parent)
     _column->addStretch(1);
 
     if (kind == Kind::Error) {
-        _column->addWidget(new ErrorBadge(column), 0, Qt::AlignHCenter);
+        _column->addWidget(new IconBadge(KitIcon::ErrorOutline, errorBadgeSize, IconBadge::Tone::Error, -1, 0.5, column),
+                           0, Qt::AlignHCenter);
         _column->addSpacing(m.spaceS);
     }
 

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ui/core/ui/pending_callbacks.h"
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QThreadPool;
+
+// The decoded pictures of the process, shared by every picture view. A source
+// (a resource file, or downloaded bytes under their address) is decoded off the
+// user-interface thread, once per size bucket, scaled down so it just covers the
+// box asked for, and kept in a byte-limited cache (least recently used first
+// out). A source that cannot be decoded is remembered as failed.
+class PictureCache : public QObject
+{
+    Q_OBJECT
+public:
+    // The cache all picture views share.
+    static PictureCache &shared();
+
+    explicit PictureCache(QObject *parent = nullptr);
+    ~PictureCache() override;
+
+    // The picture of the resource `path` covering `box` (device pixels). Null
+    // while it is decoded — `onReady` then runs once on this thread, while
+    // `context` lives, when decoding ends either way — and when it failed.
+    QImage picture(const QString &path, QSize box, QObject *context, std::function<void()> onReady);
+
+    // The same for downloaded bytes, named by `sourceId` (their address). The
+    // bytes come from outside: pictures whose header announces more than the
+    // image allocation limit are refused before decoding.
+    QImage pictureFromBytes(const QString &sourceId, const QByteArray &bytes, QSize box, QObject *context,
+                            std::function<void()> onReady);
+
+    bool hasFailed(const QString &sourceId) const { return _failed.contains(sourceId); }
+
+    // A decode is running.
+    bool isBusy() const { return !_pending.isEmpty(); }
+
+    struct Statistics
+    {
+        int requests = 0; // picture() and pictureFromBytes() calls
+        int decodes = 0;  // decodes started
+    };
+    const Statistics &statistics() const { return _statistics; }
+    void resetStatistics() { _statistics = {}; }
+
+    // Forgets every decoded and failed picture (tests, benchmarks).
+    void clear();
+
+    // The size bucket a box falls in: sides rounded up to 32 device pixels.
+    static QSize bucketOf(QSize box);
+
+Q_SIGNALS:
+    // The last running decode ended.
+    void idle();
+
+private:
+    QImage request(const QString &sourceId, QSize box, QObject *context, std::function<void()> onReady,
+                   const std::function<QImage(QSize bucket)> &decode);
+    void finish(const QString &key, const QString &sourceId, const QImage &image);
+
+    QCache<QString, QImage> _images;
+    QSet<QString> _failed;
+    QHash<QString, PendingCallbacks> _pending;
+    std::unique_ptr<QThreadPool> _pool;
+    Statistics _statistics;
+};
+
+// A small picture of the bundle (an icon or a pictogram) at exactly
+// `deviceSize`, scaled to cover. Decoded on the calling thread once per size
+// and kept in QPixmapCache: for pictures of a few kilobytes only.
+QPixmap smallPicture(const QString &path, QSize deviceSize);

@@ -1,0 +1,295 @@
+#include "ui/library/library_screen.h"
+
+#include "core/async.h"
+#include "l10n/app_localizations.h"
+#include "routing/recipe_detail_location.h"
+#include "routing/route_paths.h"
+#include "routing/router.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/picture_cache.h"
+#include "ui/core/widgets/state_message.h"
+#include "ui/library/library_texts.h"
+#include "ui/library/recipe_card_actions.h"
+#include "ui/library/view_models/library_view_model.h"
+#include "ui/library/widgets/circular_progress.h"
+#include "ui/library/widgets/library_empty_results.h"
+#include "ui/library/widgets/library_filter_bar.h"
+#include "ui/library/widgets/library_hero.h"
+#include "ui/library/widgets/recipe_card_grid.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString backgroundPicture = QStringLiteral(":/assets/visual/parchment-embers-background-v1.png");
+constexpr int maxContentWidth = 1200;
+constexpr int stateMinimumHeight = 360;
+
+int sideMargin(int width)
+{
+    return width < 600 ? 16 : 28;
+}
+
+} // namespace
+
+LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, RecipeCardActions *cardActions,
+                             QWidget *parent)
+    : QWidget(parent)
+    , _viewModel(new LibraryViewModel(std::move(repository), this))
+    , _cardActions(cardActions)
+{
+    setObjectName(QStringLiteral("library-screen"));
+    const ThemeMetrics &m = appTheme().metrics;
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("library-recipe-scroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(_scroll);
+
+    // The page: one centred column at most maxContentWidth wide.
+    auto *page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto *pageRow = new QHBoxLayout(page);
+    pageRow->setContentsMargins(sideMargin(1280), m.spaceXl, sideMargin(1280), 40);
+    pageRow->addStretch(1);
+    auto *column = new QWidget(page);
+    column->setMaximumWidth(maxContentWidth);
+    QSizePolicy columnPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    columnPolicy.setHorizontalStretch(100);
+    column->setSizePolicy(columnPolicy);
+    pageRow->addWidget(column, 100);
+    pageRow->addStretch(1);
+
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    _hero = new LibraryHero(column);
+    connect(_hero, &LibraryHero::planCookRequested, this, &LibraryScreen::planCook);
+    layout->addWidget(_hero);
+    layout->addSpacing(36);
+
+    _title = new QLabel(column);
+    _title->setObjectName(QStringLiteral("library-title"));
+    _title->setTextFormat(Qt::PlainText);
+    _title->setWordWrap(true);
+    _title->setAccessibleDescription(QStringLiteral("heading"));
+    setTextStyle(_title, TextStyle::HeadlineSmall);
+    layout->addWidget(_title);
+    layout->addSpacing(6);
+    _description = new QLabel(column);
+    _description->setObjectName(QStringLiteral("library-description"));
+    _description->setTextFormat(Qt::PlainText);
+    _description->setWordWrap(true);
+    setTextStyle(_description, TextStyle::BodyMedium);
+    setTextTone(_description, TextTone::Variant);
+    layout->addWidget(_description);
+    layout->addSpacing(22);
+
+    _filterBar = new LibraryFilterBar(column);
+    _filterBar->setObjectName(QStringLiteral("library-filter-bar"));
+    _filterBar->hide();
+    connect(_filterBar, &LibraryFilterBar::queryChanged, _viewModel, &LibraryViewModel::setSearchQuery);
+    connect(_filterBar, &LibraryFilterBar::categoryChosen, _viewModel, &LibraryViewModel::selectChapter);
+    connect(_filterBar, &LibraryFilterBar::clearFiltersRequested, _viewModel, &LibraryViewModel::clearFilters);
+    layout->addWidget(_filterBar);
+    layout->addSpacing(m.spaceL);
+
+    _loading = new CircularProgress(48, column);
+    _loading->setObjectName(QStringLiteral("library-loading"));
+    auto *loadingBox = new QWidget(column);
+    loadingBox->setObjectName(QStringLiteral("library-loading-box"));
+    loadingBox->setMinimumHeight(stateMinimumHeight);
+    auto *loadingLayout = new QVBoxLayout(loadingBox);
+    loadingLayout->addWidget(_loading, 0, Qt::AlignCenter);
+    loadingBox->hide();
+    layout->addWidget(loadingBox);
+
+    _error = new StateMessage(StateMessage::Kind::Error, column);
+    _error->setObjectName(QStringLiteral("library-error"));
+    _error->setMinimumHeight(stateMinimumHeight);
+    _error->hide();
+    connect(_error, &StateMessage::actionTriggered, this, &LibraryScreen::load);
+    layout->addWidget(_error);
+
+    _empty = new LibraryEmptyResults(column);
+    _empty->setMinimumHeight(stateMinimumHeight);
+    _empty->hide();
+    connect(_empty, &LibraryEmptyResults::clearFiltersRequested, _viewModel, &LibraryViewModel::clearFilters);
+    layout->addWidget(_empty);
+
+    _grid = new RecipeCardGrid(column);
+    _grid->setObjectName(QStringLiteral("library-recipe-grid"));
+    _grid->hide();
+    connect(_grid, &RecipeCardGrid::openRequested, this, &LibraryScreen::openRecipe);
+    connect(_grid, &RecipeCardGrid::favoriteToggleRequested, this, [this](const QString &recipeId) {
+        if (_cardActions) {
+            _cardActions->toggleFavorite(this, recipeId);
+        }
+    });
+    connect(_grid, &RecipeCardGrid::organizeRequested, this, [this](const QString &recipeId) {
+        if (_cardActions) {
+            _cardActions->organize(this, recipeId);
+        }
+    });
+    layout->addWidget(_grid);
+    layout->addStretch(1);
+
+    _scroll->setWidget(page);
+
+    connect(_viewModel, &LibraryViewModel::changed, this, &LibraryScreen::showViewModel);
+    if (_cardActions) {
+        connect(_cardActions, &RecipeCardActions::favoritesChanged, this, &LibraryScreen::updateFavorites);
+    }
+    retranslate();
+    load();
+}
+
+LibraryScreen::~LibraryScreen() = default;
+
+void LibraryScreen::load()
+{
+    // The view model ends quietly when it is gone, and keeps its own failures.
+    detach(_viewModel->load());
+}
+
+void LibraryScreen::showViewModel()
+{
+    const bool loading = _viewModel->isLoading();
+    const bool failed = !loading && _viewModel->error();
+    if (_wasLoading && !loading) {
+        _refreshCards = true;
+    }
+    _wasLoading = loading;
+
+    QWidget *loadingBox = _loading->parentWidget();
+    loadingBox->setVisible(loading);
+    _error->setVisible(failed);
+    const bool ready = !loading && !failed;
+    _filterBar->setVisible(ready);
+    if (!ready) {
+        _grid->hide();
+        _empty->hide();
+        return;
+    }
+
+    const QList<RecipeSummary> &recipes = _viewModel->recipes();
+    if (_refreshCards) {
+        _filterBar->setFilters(_viewModel->chapterFilters());
+    }
+    _filterBar->setState(_viewModel->searchQuery(), _viewModel->selectedChapterId(), int(recipes.size()),
+                         _viewModel->totalCount(), _viewModel->hasActiveFilters());
+    const bool any = !recipes.isEmpty();
+    if (any) {
+        _grid->setRecipes(recipes, _refreshCards);
+        if (_refreshCards) {
+            updateFavorites();
+        }
+        _refreshCards = false;
+    }
+    _grid->setVisible(any);
+    _empty->setVisible(!any);
+    _empty->setHasActiveFilters(_viewModel->hasActiveFilters());
+}
+
+void LibraryScreen::updateFavorites()
+{
+    const RecipeCardActions *actions = _cardActions.data();
+    _grid->updateFavorites([actions](const QString &recipeId) { return actions && actions->isFavorite(recipeId); });
+}
+
+void LibraryScreen::openRecipe(const QString &recipeId)
+{
+    Q_EMIT recipeOpenRequested(recipeId);
+    if (Router *router = Router::of(this)) {
+        router->push(recipeDetailLocation(recipeId));
+    }
+}
+
+void LibraryScreen::planCook()
+{
+    Q_EMIT planCookRequested();
+    if (Router *router = Router::of(this)) {
+        router->go(routes::planner);
+    }
+}
+
+void LibraryScreen::retranslate()
+{
+    _title->setText(::tr(texts::library::title));
+    _description->setText(::tr(texts::library::description));
+    _error->setTitle(::tr(texts::library::loadFailure));
+}
+
+void LibraryScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    } else if (event->type() == QEvent::PaletteChange) {
+        _background = QPixmap();
+    }
+    QWidget::changeEvent(event);
+}
+
+void LibraryScreen::resizeEvent(QResizeEvent *event)
+{
+    const int margin = sideMargin(width());
+    auto *pageRow = _scroll->widget()->layout();
+    const QMargins current = pageRow->contentsMargins();
+    if (current.left() != margin) {
+        pageRow->setContentsMargins(margin, current.top(), margin, current.bottom());
+    }
+    QWidget::resizeEvent(event);
+}
+
+void LibraryScreen::paintEvent(QPaintEvent *)
+{
+    const AppTheme &theme = appTheme();
+    QPainter painter(this);
+    const qreal dpr = devicePixelRatioF();
+    const QSize deviceSize = (QSizeF(size()) * dpr).toSize();
+    if (_background.size() != deviceSize || _backgroundIsDark != theme.isDark()) {
+        _background = QPixmap();
+        // Decoded once at its own size; only the composition follows the window.
+        const QImage parchment = PictureCache::shared().picture(backgroundPicture, QSize(1024, 1024), this, [this] {
+            _background = QPixmap();
+            update();
+        });
+        if (!parchment.isNull()) {
+            // The surface with the parchment laid faintly over it, made once per size and theme.
+            QPixmap background(deviceSize);
+            background.setDevicePixelRatio(dpr);
+            background.fill(theme.colors.surface);
+            QPainter composer(&background);
+            composer.setRenderHint(QPainter::SmoothPixmapTransform);
+            composer.setOpacity(theme.isDark() ? 0.07 : 0.45);
+            const qreal scale = std::max(deviceSize.width() / qreal(parchment.width()),
+                                         deviceSize.height() / qreal(parchment.height()));
+            const QSizeF part(deviceSize.width() / scale, deviceSize.height() / scale);
+            composer.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), parchment,
+                               QRectF(QPointF((parchment.width() - part.width()) / 2,
+                                              (parchment.height() - part.height()) / 2),
+                                      part));
+            composer.end();
+            _background = background;
+            _backgroundIsDark = theme.isDark();
+        }
+    }
+    if (_background.isNull()) {
+        painter.fillRect(rect(), theme.colors.surface);
+    } else {
+        painter.drawPixmap(0, 0, _background);
+    }
+}

@@ -1,0 +1,459 @@
+#include "ui/library/widgets/library_filter_bar.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/brand_navigation_icon.h"
+#include "ui/core/ui/picture_cache.h"
+#include "ui/core/ui/recipe_media_image.h"
+#include "ui/core/widgets/icon_button.h"
+#include "ui/core/widgets/kit_icons.h"
+#include "ui/library/library_texts.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int chipHeight = 40;
+constexpr int avatarSize = 28;
+constexpr int avatarInset = 6;
+constexpr int chipTextGap = 8;
+constexpr int chipTrailing = 16;
+constexpr int fieldHeight = 56;
+constexpr int prefixSize = 28;
+
+QString resolved(const LocalizedText &text)
+{
+    return text.resolve(Localization::instance().locale());
+}
+
+void paintCircularPicture(QPainter &painter, const QString &path, const QRectF &rect)
+{
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    const QPixmap pixmap = smallPicture(path, (rect.size() * dpr).toSize());
+    if (pixmap.isNull()) {
+        return;
+    }
+    QPainterPath circle;
+    circle.addEllipse(rect);
+    painter.save();
+    painter.setClipPath(circle, Qt::IntersectClip);
+    painter.drawPixmap(rect, pixmap, QRectF(pixmap.rect()));
+    painter.restore();
+}
+
+// The chip strip scrolls sideways with the ordinary wheel too.
+class SidewaysWheel : public QObject
+{
+public:
+    explicit SidewaysWheel(QScrollArea *area)
+        : QObject(area)
+        , _area(area)
+    {
+        area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel) {
+            return false;
+        }
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->angleDelta();
+        if (delta.y() == 0 || delta.x() != 0) {
+            return false;
+        }
+        QScrollBar *bar = _area->horizontalScrollBar();
+        bar->setValue(bar->value() - delta.y() / 2);
+        return true;
+    }
+
+private:
+    QScrollArea *_area;
+};
+
+} // namespace
+
+// --- CategoryChip -------------------------------------------------------------
+
+CategoryChip::CategoryChip(const QString &imageName, const QString &brandIcon, QWidget *parent)
+    : ClickableWidget(parent)
+    , _brandIcon(brandIcon)
+{
+    setCheckable(true);
+    setAccessibleRole(QAccessible::RadioButton);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    if (brandIcon.isEmpty()) {
+        _avatar = new RecipeMediaImage(RecipeMediaVariantKind::Thumb, this);
+        _avatar->setCircular(true);
+        _avatar->setImageName(imageName);
+        _avatar->setFallback([](QPainter &painter, const QRectF &rect) {
+            paintCircularPicture(painter, BrandNavigationIcon::picturePath(QStringLiteral("collection")), rect);
+        });
+        _avatar->setGeometry(avatarInset, (chipHeight - avatarSize) / 2, avatarSize, avatarSize);
+    }
+}
+
+void CategoryChip::setText(const QString &text)
+{
+    if (text == _text) {
+        return;
+    }
+    _text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void CategoryChip::activate()
+{
+    // Choosing the selected chip again changes nothing; the owner sets the state.
+}
+
+QSize CategoryChip::sizeHint() const
+{
+    const QFontMetricsF metrics(appTheme().font(TextStyle::LabelLarge));
+    const int width = avatarInset + avatarSize + chipTextGap + int(std::ceil(metrics.horizontalAdvance(_text))) + chipTrailing;
+    return {width, chipHeight};
+}
+
+void CategoryChip::paintEvent(QPaintEvent *)
+{
+    const AppTheme &theme = appTheme();
+    const ColorScheme &c = theme.colors;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, theme.metrics.chipRadius, theme.metrics.chipRadius);
+    const bool checked = isChecked();
+    painter.fillPath(shape, checked ? c.primaryContainer : c.surfaceContainerLow);
+    const QColor content = checked ? c.onPrimaryContainer : c.onSurfaceVariant;
+    if (const qreal layer = stateLayerOpacity(); layer > 0) {
+        painter.fillPath(shape, withOpacity(content, layer));
+    }
+    painter.setPen(QPen(checked ? withOpacity(c.primary, 0.5) : c.outlineVariant, 1));
+    painter.drawPath(shape);
+
+    const QRectF avatar(avatarInset, (height() - avatarSize) / 2.0, avatarSize, avatarSize);
+    if (!_brandIcon.isEmpty()) {
+        paintCircularPicture(painter, BrandNavigationIcon::picturePath(_brandIcon), avatar);
+    }
+    painter.setFont(theme.font(TextStyle::LabelLarge));
+    painter.setPen(content);
+    const qreal x = avatar.right() + chipTextGap;
+    painter.drawText(QRectF(x, 0, width() - x - chipTrailing + 4, height()), Qt::AlignLeft | Qt::AlignVCenter, _text);
+    paintFocusRing(painter, shape);
+}
+
+// --- FilterField --------------------------------------------------------------
+
+FilterField::FilterField(const QString &prefixIcon, QWidget *editor, QWidget *parent)
+    : QWidget(parent)
+    , _prefixIcon(prefixIcon)
+    , _editor(editor)
+    , _layout(new QHBoxLayout(this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(fieldHeight);
+    // The editor sits under the floating label, on the box's own fill.
+    setStyleSheet(QStringLiteral("QLineEdit, QComboBox { background: transparent; border: none; padding: 0px;"
+                                 " min-height: 26px; }"));
+    _layout->setContentsMargins(12 + prefixSize + 12, 20, 8, 6);
+    _layout->setSpacing(4);
+    editor->setParent(this);
+    _layout->addWidget(editor, 1, Qt::AlignVCenter);
+    editor->installEventFilter(this);
+}
+
+void FilterField::setLabel(const QString &label)
+{
+    _label = label;
+    update();
+}
+
+void FilterField::setTrailing(QWidget *trailing)
+{
+    _layout->setContentsMargins(12 + prefixSize + 12, 20, 4, 6);
+    _layout->addWidget(trailing, 0, Qt::AlignVCenter);
+    // Centre the button in the whole box rather than under the label.
+    trailing->setContentsMargins(0, 0, 0, 0);
+}
+
+QSize FilterField::sizeHint() const
+{
+    return {320, fieldHeight};
+}
+
+bool FilterField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FilterField::paintEvent(QPaintEvent *)
+{
+    const AppTheme &theme = appTheme();
+    const ColorScheme &c = theme.colors;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme.metrics.inputRadius,
+                       theme.metrics.inputRadius);
+    painter.fillPath(box, c.surfaceContainerHighest);
+    const bool focused = _editor->hasFocus();
+    if (focused) {
+        painter.setPen(QPen(c.primary, 1.5));
+        painter.drawPath(box);
+    }
+    const QRectF prefix(12, (height() - prefixSize) / 2.0, prefixSize, prefixSize);
+    const qreal dpr = devicePixelRatioF();
+    const QPixmap pixmap = smallPicture(BrandNavigationIcon::picturePath(_prefixIcon), (prefix.size() * dpr).toSize());
+    QPainterPath clip;
+    clip.addRoundedRect(prefix, 8, 8);
+    painter.save();
+    painter.setClipPath(clip);
+    painter.drawPixmap(prefix, pixmap, QRectF(pixmap.rect()));
+    painter.restore();
+
+    painter.setFont(theme.font(TextStyle::LabelMedium));
+    painter.setPen(focused ? c.primary : c.onSurfaceVariant);
+    painter.drawText(QRectF(prefix.right() + 12, 7, width() - prefix.right() - 24, 16),
+                     Qt::AlignLeft | Qt::AlignVCenter, _label);
+}
+
+// --- LibraryFilterBar ---------------------------------------------------------
+
+LibraryFilterBar::LibraryFilterBar(QWidget *parent)
+    : QWidget(parent)
+{
+    const ThemeMetrics &m = appTheme().metrics;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(m.spaceM);
+
+    _chipScroll = new QScrollArea(this);
+    _chipScroll->setObjectName(QStringLiteral("library-category-chips"));
+    _chipScroll->setWidgetResizable(true);
+    _chipScroll->setFrameShape(QFrame::NoFrame);
+    _chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _chipScroll->viewport()->setAutoFillBackground(false);
+    new SidewaysWheel(_chipScroll);
+    auto *strip = new QWidget(_chipScroll);
+    _chipLayout = new QHBoxLayout(strip);
+    _chipLayout->setContentsMargins(0, 2, 0, 2);
+    _chipLayout->setSpacing(m.spaceS);
+    _allChip = new CategoryChip(QString(), QStringLiteral("discover"), strip);
+    _allChip->setObjectName(QStringLiteral("category-chip-all"));
+    connect(_allChip, &ClickableWidget::clicked, this, [this] { Q_EMIT categoryChosen(std::nullopt); });
+    _chipLayout->addWidget(_allChip);
+    _chipLayout->addStretch(1);
+    _chipScroll->setWidget(strip);
+    // A thin bar under the strip, only as wide as it needs to be seen.
+    _chipScroll->setStyleSheet(QStringLiteral("QScrollBar:horizontal { height: 6px; margin: 0px; }"
+                                              " QScrollBar::handle:horizontal { margin: 0px; border-radius: 3px; }"));
+    _chipScroll->setFixedHeight(chipHeight + 4 + 10);
+    column->addWidget(_chipScroll);
+
+    _search = new QLineEdit;
+    _search->setObjectName(QStringLiteral("recipe-search-field"));
+    _search->setClearButtonEnabled(false);
+    _searchBox = new FilterField(QStringLiteral("discover"), _search, this);
+    _searchBox->setObjectName(QStringLiteral("library-search-box"));
+    _clearSearch = new IconButton(KitIcon::Close, _searchBox);
+    _clearSearch->setObjectName(QStringLiteral("clear-recipe-search"));
+    _clearSearch->setCursor(Qt::PointingHandCursor);
+    _clearSearch->hide();
+    _searchBox->setTrailing(_clearSearch);
+    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        _clearSearch->setVisible(!text.isEmpty());
+        Q_EMIT queryChanged(text);
+    });
+    connect(_clearSearch, &ClickableWidget::clicked, this, [this] {
+        _search->clear();
+        _search->setFocus();
+    });
+
+    _dropDown = new QComboBox;
+    _dropDown->setObjectName(QStringLiteral("library-category-dropdown"));
+    _dropDown->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _dropDown->setMinimumContentsLength(12);
+    _dropDown->view()->setTextElideMode(Qt::ElideRight);
+    _dropDown->setCursor(Qt::PointingHandCursor);
+    _dropDownBox = new FilterField(QStringLiteral("collection"), _dropDown, this);
+    _dropDownBox->setObjectName(QStringLiteral("library-category-box"));
+    connect(_dropDown, &QComboBox::activated, this, [this](int index) {
+        const QString value = _dropDown->itemData(index).toString();
+        Q_EMIT categoryChosen(value == allChaptersValue ? std::nullopt : std::optional<QString>(value));
+    });
+
+    _fieldsLayout = new QBoxLayout(QBoxLayout::LeftToRight);
+    _fieldsLayout->setSpacing(m.spaceM);
+    _fieldsLayout->addWidget(_searchBox, 1);
+    _fieldsLayout->addWidget(_dropDownBox, 0);
+    column->addLayout(_fieldsLayout);
+
+    auto *countRow = new QHBoxLayout;
+    countRow->setContentsMargins(4, 0, 0, 0);
+    _count = new QLabel(this);
+    _count->setObjectName(QStringLiteral("library-result-count"));
+    _count->setTextFormat(Qt::PlainText);
+    setTextStyle(_count, TextStyle::LabelLarge);
+    setTextTone(_count, TextTone::Variant);
+    countRow->addWidget(_count, 1);
+    _clearFilters = new QPushButton(this);
+    _clearFilters->setObjectName(QStringLiteral("clear-library-filters"));
+    _clearFilters->setProperty("buttonStyle", QStringLiteral("text"));
+    _clearFilters->setCursor(Qt::PointingHandCursor);
+    _clearFilters->hide();
+    connect(_clearFilters, &QPushButton::clicked, this, [this] {
+        {
+            const QSignalBlocker blocker(_search);
+            _search->clear();
+        }
+        _clearSearch->hide();
+        Q_EMIT clearFiltersRequested();
+    });
+    countRow->addWidget(_clearFilters, 0);
+    column->addLayout(countRow);
+
+    rebuildDropDown();
+    retranslate();
+    updateStacking();
+}
+
+void LibraryFilterBar::setFilters(const QList<LibraryChapterFilter> &filters)
+{
+    const bool same = filters.size() == _filters.size() &&
+                      std::equal(filters.cbegin(), filters.cend(), _filters.cbegin(),
+                                 [](const LibraryChapterFilter &a, const LibraryChapterFilter &b) {
+                                     return a.id == b.id && a.image == b.image;
+                                 });
+    _filters = filters;
+    if (same) {
+        retranslate();
+        return;
+    }
+    qDeleteAll(_chips);
+    _chips.clear();
+    QWidget *strip = _chipScroll->widget();
+    int position = 1;
+    for (const LibraryChapterFilter &filter : std::as_const(_filters)) {
+        auto *chip = new CategoryChip(filter.image, QString(), strip);
+        chip->setObjectName(QStringLiteral("category-chip-") + filter.id);
+        const QString id = filter.id;
+        connect(chip, &ClickableWidget::clicked, this, [this, id] { Q_EMIT categoryChosen(id); });
+        _chipLayout->insertWidget(position++, chip);
+        _chips.append(chip);
+    }
+    rebuildDropDown();
+    retranslate();
+}
+
+void LibraryFilterBar::setState(const QString &query, const std::optional<QString> &selectedId, int visibleCount,
+                                int totalCount, bool hasActiveFilters)
+{
+    if (_search->text() != query) {
+        const QSignalBlocker blocker(_search);
+        _search->setText(query);
+        _search->setCursorPosition(int(query.size()));
+    }
+    _clearSearch->setVisible(!query.isEmpty());
+    _selectedId = selectedId;
+    _allChip->setChecked(!selectedId);
+    for (int i = 0; i < _chips.size(); ++i) {
+        _chips[i]->setChecked(selectedId && _filters[i].id == *selectedId);
+    }
+    const int index = selectedId ? _dropDown->findData(*selectedId) : 0;
+    if (_dropDown->currentIndex() != index) {
+        const QSignalBlocker blocker(_dropDown);
+        _dropDown->setCurrentIndex(std::max(0, index));
+    }
+    _visible = visibleCount;
+    _total = totalCount;
+    _count->setText(texts::library::resultCount(visibleCount, totalCount));
+    _clearFilters->setVisible(hasActiveFilters);
+}
+
+void LibraryFilterBar::rebuildDropDown()
+{
+    const QSignalBlocker blocker(_dropDown);
+    _dropDown->clear();
+    _dropDown->addItem(::tr(texts::library::allCategories), allChaptersValue);
+    for (const LibraryChapterFilter &filter : std::as_const(_filters)) {
+        _dropDown->addItem(resolved(filter.title), filter.id);
+    }
+    const int index = _selectedId ? _dropDown->findData(*_selectedId) : 0;
+    _dropDown->setCurrentIndex(std::max(0, index));
+}
+
+void LibraryFilterBar::retranslate()
+{
+    _allChip->setText(::tr(texts::library::allCategories));
+    for (int i = 0; i < _chips.size(); ++i) {
+        _chips[i]->setText(resolved(_filters[i].title));
+    }
+    _dropDown->setItemText(0, ::tr(texts::library::allCategories));
+    for (int i = 0; i < _filters.size(); ++i) {
+        _dropDown->setItemText(i + 1, resolved(_filters[i].title));
+    }
+    _search->setPlaceholderText(::tr(texts::library::searchHint));
+    _search->setAccessibleName(::tr(texts::library::searchLabel));
+    _searchBox->setLabel(::tr(texts::library::searchLabel));
+    _clearSearch->setToolTip(::tr(texts::library::clearSearch));
+    _clearSearch->setAccessibleName(::tr(texts::library::clearSearch));
+    _dropDown->setAccessibleName(::tr(texts::library::categoryLabel));
+    _dropDownBox->setLabel(::tr(texts::library::categoryLabel));
+    _clearFilters->setText(::tr(texts::library::clearFilters));
+    _count->setText(texts::library::resultCount(_visible, _total));
+}
+
+void LibraryFilterBar::updateStacking()
+{
+    const bool stacked = width() < rowBreakpoint;
+    _stacked = stacked;
+    _fieldsLayout->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    if (stacked) {
+        _dropDownBox->setMinimumWidth(0);
+        _dropDownBox->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        _dropDownBox->setFixedWidth(dropDownWidth);
+    }
+}
+
+void LibraryFilterBar::resizeEvent(QResizeEvent *event)
+{
+    if ((width() < rowBreakpoint) != _stacked) {
+        updateStacking();
+    }
+    QWidget::resizeEvent(event);
+}
+
+void LibraryFilterBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "ui/core/widgets/clickable_widget.h"
+#include "ui/library/view_models/library_view_model.h"
+
+#include <QVector>
+#include <QWidget>
+
+#include <optional>
+
+class QBoxLayout;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class IconButton;
+class RecipeMediaImage;
+
+// A choice chip of the category strip: a round avatar picture and the label;
+// filled with primary container while selected.
+class CategoryChip : public ClickableWidget
+{
+    Q_OBJECT
+public:
+    // `imageName` is a category picture (thumb size); without one, the
+    // collection pictogram stands in. `brandIcon` (a navigation picture name)
+    // replaces the picture altogether.
+    CategoryChip(const QString &imageName, const QString &brandIcon, QWidget *parent = nullptr);
+
+    QString text() const { return _text; }
+    void setText(const QString &text);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void activate() override;
+
+private:
+    QString _text;
+    RecipeMediaImage *_avatar = nullptr;
+    QString _brandIcon;
+};
+
+// A filled input box with a floating label and a prefix pictogram, holding
+// one editor (a line edit or a drop-down).
+class FilterField : public QWidget
+{
+    Q_OBJECT
+public:
+    FilterField(const QString &prefixIcon, QWidget *editor, QWidget *parent = nullptr);
+
+    void setLabel(const QString &label);
+    // A widget at the end of the box (a clear button).
+    void setTrailing(QWidget *trailing);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString _prefixIcon;
+    QString _label;
+    QWidget *_editor = nullptr;
+    QHBoxLayout *_layout = nullptr;
+};
+
+// The library's filter bar: the category chips, the search field with its
+// clear button, the category drop-down, the result count and "Clear filters".
+// It shows the view model's state (setState) and reports what the user does;
+// it never changes the view model itself.
+class LibraryFilterBar : public QWidget
+{
+    Q_OBJECT
+public:
+    // Below this width the search field and the drop-down are stacked.
+    static constexpr int rowBreakpoint = 720;
+    static constexpr int dropDownWidth = 320;
+    // The drop-down's value for "All categories".
+    static inline const QString allChaptersValue = QStringLiteral("__all_chapters__");
+
+    explicit LibraryFilterBar(QWidget *parent = nullptr);
+
+    // The categories offered; rebuilt only when they differ from the last ones.
+    void setFilters(const QList<LibraryChapterFilter> &filters);
+    void setState(const QString &query, const std::optional<QString> &selectedId, int visibleCount, int totalCount,
+                  bool hasActiveFilters);
+
+    QLineEdit *searchField() const { return _search; }
+    bool isStacked() const { return _stacked; }
+
+Q_SIGNALS:
+    void queryChanged(const QString &query);
+    void categoryChosen(const std::optional<QString> &categoryId);
+    void clearFiltersRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
+    void updateStacking();
+    void rebuildDropDown();
+
+    QList<LibraryChapterFilter> _filters;
+    std::optional<QString> _selectedId;
+    int _visible = 0;
+    int _total = 0;
+
+    QScrollArea *_chipScroll = nullptr;
+    QHBoxLayout *_chipLayout = nullptr;
+    CategoryChip *_allChip = nullptr;
+    QVector<CategoryChip *> _chips;
+    QBoxLayout *_fieldsLayout = nullptr;
+    QLineEdit *_search = nullptr;
+    FilterField *_searchBox = nullptr;
+    IconButton *_clearSearch = nullptr;
+    QComboBox *_dropDown = nullptr;
+    FilterField *_dropDownBox = nullptr;
+    QLabel *_count = nullptr;
+    QPushButton *_clearFilters = nullptr;
+    bool _stacked = false;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "domain/models/recipe_summary.h"
+
+#include <QHash>
+#include <QList>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+
+class RecipeSummaryCard;
+
+// The adaptive grid of recipe cards: cells at most 430 px wide (as many
+// columns as fit), each recipeSummaryCardExtent() high. Every card is built
+// the first time its recipe is shown and then kept: showing another list
+// hides, shows and moves cards, and never rebuilds one.
+class RecipeCardGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int maxCellWidth = 430;
+    static constexpr int spacing = 16;
+
+    explicit RecipeCardGrid(QWidget *parent = nullptr);
+
+    // Shows `recipes`, in this order. With `refresh`, cards already built take
+    // the new content of their recipe (a reload); otherwise they are left as
+    // they are.
+    void setRecipes(const QList<RecipeSummary> &recipes, bool refresh = false);
+
+    // The card of a recipe, once built.
+    RecipeSummaryCard *card(const QString &recipeId) const { return _cards.value(recipeId); }
+    const QVector<RecipeSummaryCard *> &visibleCards() const { return _visible; }
+    int builtCardCount() const { return int(_cards.size()); }
+    int columnCount() const { return _columns; }
+
+    // Sets each built card's favorite flag from `isFavorite`.
+    void updateFavorites(const std::function<bool(const QString &recipeId)> &isFavorite);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void openRequested(const QString &recipeId);
+    void favoriteToggleRequested(const QString &recipeId);
+    void organizeRequested(const QString &recipeId);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    static int columnsFor(int width);
+    int cellHeight() const;
+    void placeCards();
+
+    QHash<QString, RecipeSummaryCard *> _cards;
+    QVector<RecipeSummaryCard *> _visible;
+    int _columns = 1;
+    int _extent = 390;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "domain/models/content_package_info.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+class ContentPackageRepository;
+
+enum class ContentPackageStatus { Loading, Loaded, Failed };
+
+// The state of the content-package card of the settings screen: the identity
+// of the installed recipe package, read from the repository. Only the newest
+// load may change the state; a load that ends after dispose() changes nothing.
+class ContentPackageViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ContentPackageViewModel(std::shared_ptr<ContentPackageRepository> repository, QObject *parent = nullptr);
+    ~ContentPackageViewModel() override;
+
+    ContentPackageStatus status() const { return _status; }
+    const std::optional<ContentPackageInfo> &info() const { return _info; }
+
+    // Reads the package information (also the card's retry). Never throws.
+    QCoro::Task<> load();
+
+    void dispose();
+    bool isDisposed() const { return _disposed; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void notify();
+
+    std::shared_ptr<ContentPackageRepository> _repository;
+    ContentPackageStatus _status = ContentPackageStatus::Loading;
+    std::optional<ContentPackageInfo> _info;
+    bool _disposed = false;
+    quint64 _requestCount = 0;
+};

@@ -1,0 +1,280 @@
+#include "data/repositories/recipe_media_manifest_repository.h"
+#include "data/services/media/recipe_media_controller.h"
+#include "support/task_helpers.h"
+#include "ui/core/ui/picture_cache.h"
+#include "ui/core/ui/recipe_media_image.h"
+#include "ui/core/ui/remote_pictures.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Shown = RecipeMediaImage::Shown;
+
+const QString bundledPicture = QStringLiteral("hamburgerek-hero.webp");
+const QString digest = QString(64, u'd');
+
+QByteArray pngBytes(QColor color)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+quint32 crc32Of(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+// A PNG whose header announces `width` by `height` pixels and holds no pixel data.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    QByteArray chunk("IHDR");
+    for (quint32 value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            chunk.append(char((value >> shift) & 0xff));
+        }
+    }
+    chunk.append("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, no interlace
+    const quint32 crc = crc32Of(chunk);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png.append("\x00\x00\x00\x0d", 4);
+    png.append(chunk);
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        png.append(char((crc >> shift) & 0xff));
+    }
+    return png;
+}
+
+class FakeFetcher : public RemotePictureFetcher
+{
+public:
+    QHash<QUrl, QByteArray> bodies;
+    QList<QUrl> requested;
+
+    QCoro::Task<QByteArray> fetch(QUrl url) override
+    {
+        requested.append(url);
+        if (!bodies.contains(url)) {
+            throw StateError(QStringLiteral("unreachable"));
+        }
+        co_return bodies.value(url);
+    }
+};
+
+class OneManifest : public RecipeMediaManifestRepository
+{
+public:
+    explicit OneManifest(QString json)
+        : _json(std::move(json))
+    {
+    }
+    QCoro::Task<std::optional<CachedRecipeMediaManifest>> load() override
+    {
+        co_return CachedRecipeMediaManifest{QString(), _json};
+    }
+
+private:
+    QString _json;
+};
+
+// A manifest giving `picture` one variant per entry of `urls`.
+QString manifestJson(const QString &picture, const QList<std::pair<const char *, QString>> &urls)
+{
+    QStringList variants;
+    for (const auto &[kind, url] : urls) {
+        variants.append(QStringLiteral("\"%1\": {\"url\": \"%2\", \"width\": 64, \"height\": 48, \"bytes\": 100, "
+                                       "\"sha256\": \"%3\"}")
+                            .arg(QLatin1String(kind), url, QString(64, u'e')));
+    }
+    return QStringLiteral("{\"manifestSchemaVersion\": 1, \"releaseId\": \"r1\", \"catalogSha256\": \"%1\", "
+                          "\"images\": {\"%2\": {\"variants\": {%3}}}}")
+        .arg(digest, picture, variants.join(u','));
+}
+
+class RecipeMediaImageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PictureCache::shared().clear();
+        PictureCache::shared().resetStatistics();
+        root.resize(400, 300);
+    }
+
+    // Paints `image` until nothing it waits for is still running.
+    static void settle(RecipeMediaImage &image)
+    {
+        PictureCache &cache = PictureCache::shared();
+        for (int round = 0; round < 6; ++round) {
+            image.grab();
+            QCoreApplication::processEvents();
+            while (cache.isBusy()) {
+                QSignalSpy(&cache, &PictureCache::idle).wait(5000);
+            }
+            QCoreApplication::processEvents();
+        }
+        image.grab();
+    }
+
+    // A scope over `root` whose controller will hold `json`; initialised
+    // unless `initialize` is false.
+    RecipeMediaController *scopeWith(const QString &json, bool initialize = true)
+    {
+        auto *controller = new RecipeMediaController(
+            std::make_shared<OneManifest>(json), []() -> QCoro::Task<QString> { co_return digest; }, &root);
+        auto *remote = new RemotePictures(fetcher, &root);
+        new RecipeMediaScope(controller, remote, &root);
+        if (initialize) {
+            runTask(controller->initialize());
+            EXPECT_TRUE(controller->hasManifest());
+        }
+        return controller;
+    }
+
+    RecipeMediaImage *image(const QString &name, RecipeMediaVariantKind kind = RecipeMediaVariantKind::Card)
+    {
+        auto *view = new RecipeMediaImage(kind, &root);
+        view->setGeometry(0, 0, 200, 120);
+        view->setImageName(name);
+        return view;
+    }
+
+    QWidget root;
+    std::shared_ptr<FakeFetcher> fetcher = std::make_shared<FakeFetcher>();
+};
+
+TEST_F(RecipeMediaImageTest, WithoutANameShowsTheFallbackAndAsksForNothing)
+{
+    RecipeMediaImage *bare = image(QString());
+    RecipeMediaImage *withFallback = image(QString());
+    withFallback->setFallback([](QPainter &, const QRectF &) {});
+    const int requests = PictureCache::shared().statistics().requests;
+
+    settle(*bare);
+    settle(*withFallback);
+
+    EXPECT_EQ(bare->shown(), Shown::Nothing);
+    EXPECT_EQ(withFallback->shown(), Shown::Fallback);
+    EXPECT_EQ(PictureCache::shared().statistics().requests, requests);
+}
+
+TEST_F(RecipeMediaImageTest, ShowsTheBundledPictureWithoutAScopeAndTheFallbackForAMissingOne)
+{
+    RecipeMediaImage *bundled = image(bundledPicture);
+    RecipeMediaImage *missing = image(QStringLiteral("nincs-ilyen-kep.webp"));
+    missing->setFallback([](QPainter &, const QRectF &) {});
+
+    settle(*bundled);
+    settle(*missing);
+
+    EXPECT_EQ(bundled->shown(), Shown::Asset);
+    EXPECT_FALSE(bundled->remoteUrl());
+    EXPECT_EQ(missing->shown(), Shown::Fallback);
+}
+
+TEST_F(RecipeMediaImageTest, SwitchesToTheRemoteVariantOfItsKindOnceTheManifestArrives)
+{
+    const QUrl card(QStringLiteral("https://media.example/hero-card.png"));
+    fetcher->bodies.insert(card, pngBytes(Qt::red));
+    RecipeMediaController *controller = scopeWith(manifestJson(bundledPicture, {{"card", card.toString()}}), false);
+    RecipeMediaImage *cardView = image(bundledPicture, RecipeMediaVariantKind::Card);
+    RecipeMediaImage *thumbView = image(bundledPicture, RecipeMediaVariantKind::Thumb);
+    settle(*cardView);
+    ASSERT_EQ(cardView->shown(), Shown::Asset);
+
+    runTask(controller->initialize());
+    settle(*cardView);
+    settle(*thumbView);
+
+    EXPECT_EQ(cardView->shown(), Shown::Remote);
+    EXPECT_EQ(cardView->remoteUrl(), card);
+    EXPECT_EQ(thumbView->shown(), Shown::Asset); // no thumb variant
+    EXPECT_EQ(fetcher->requested, QList<QUrl>{card});
+}
+
+TEST_F(RecipeMediaImageTest, KeepsTheBundledPictureWhenTheRemoteOneCannotBeUsed)
+{
+    const QUrl unreachable(QStringLiteral("https://media.example/gone.png"));
+    const QUrl notAPicture(QStringLiteral("https://media.example/page.png"));
+    const QUrl huge(QStringLiteral("https://media.example/huge.png"));
+    fetcher->bodies.insert(notAPicture, QByteArray("<html>not a picture</html>"));
+    fetcher->bodies.insert(huge, pngHeaderOnly(60000, 60000)); // past the image allocation limit
+
+    const struct
+    {
+        const char *kind;
+        QUrl url;
+        RecipeMediaVariantKind variant;
+    } cases[] = {
+        {"card", unreachable, RecipeMediaVariantKind::Card},
+        {"thumb", notAPicture, RecipeMediaVariantKind::Thumb},
+        {"hero", huge, RecipeMediaVariantKind::Hero},
+    };
+    QList<std::pair<const char *, QString>> variants;
+    for (const auto &c : cases) {
+        variants.append({c.kind, c.url.toString()});
+    }
+    scopeWith(manifestJson(bundledPicture, variants));
+    for (const auto &c : cases) {
+        RecipeMediaImage *view = image(bundledPicture, c.variant);
+        settle(*view);
+        EXPECT_EQ(view->remoteUrl(), c.url) << c.kind;
+        EXPECT_EQ(view->shown(), Shown::Asset) << c.kind;
+    }
+}
+
+TEST_F(RecipeMediaImageTest, FetchesNothingButHttps)
+{
+    const QUrl loopback(QStringLiteral("http://127.0.0.1:8089/local.png"));
+    fetcher->bodies.insert(loopback, pngBytes(Qt::blue));
+    scopeWith(manifestJson(bundledPicture, {{"card", loopback.toString()}}));
+    RecipeMediaImage *view = image(bundledPicture);
+
+    settle(*view);
+
+    EXPECT_EQ(view->remoteUrl(), loopback); // the manifest accepts it
+    EXPECT_EQ(view->shown(), Shown::Asset);
+    EXPECT_TRUE(fetcher->requested.isEmpty());
+}
+
+TEST_F(RecipeMediaImageTest, DecodesOncePerSizeForEveryViewAndRepaint)
+{
+    RecipeMediaImage *first = image(bundledPicture);
+    RecipeMediaImage *second = image(bundledPicture);
+    settle(*first);
+    settle(*second);
+    const int decodes = PictureCache::shared().statistics().decodes;
+
+    for (int i = 0; i < 3; ++i) {
+        first->hide();
+        first->show();
+        settle(*first);
+    }
+    second->resize(210, 125); // the same size bucket
+    settle(*second);
+    EXPECT_EQ(PictureCache::shared().statistics().decodes, decodes);
+    EXPECT_EQ(decodes, 1);
+
+    second->resize(600, 400);
+    settle(*second);
+    EXPECT_EQ(PictureCache::shared().statistics().decodes, decodes + 1);
+    EXPECT_EQ(second->shown(), Shown::Asset);
+}
+
+} // namespace

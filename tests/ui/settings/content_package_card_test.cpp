@@ -1,0 +1,167 @@
+#include "core/async.h"
+#include "core/errors.h"
+#include "data/repositories/content_package_repository.h"
+#include "l10n/app_localizations.h"
+#include "support/task_helpers.h"
+#include "support/ui_test_setup.h"
+#include "ui/settings/content_package_texts.h"
+#include "ui/settings/view_models/content_package_view_model.h"
+#include "ui/settings/widgets/content_package_settings_card.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroSignal>
+#include <QFontInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+ContentPackageInfo packageInfo()
+{
+    return ContentPackageInfo{QStringLiteral("pyrello-legacy-hu"), 3, 10, 117, QStringLiteral("hu"),
+                              QStringLiteral("needs_review"),
+                              ContentPackageDigest{QStringLiteral("sha256"), QString(64, u'7')}};
+}
+
+// One fetch held open until the test settles it.
+class Gate : public QObject
+{
+    Q_OBJECT
+public:
+    std::optional<ContentPackageInfo> result;
+
+    // Ends the fetch and lets the waiting load run to its end.
+    void open(std::optional<ContentPackageInfo> info)
+    {
+        result = std::move(info);
+        Q_EMIT opened();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+
+Q_SIGNALS:
+    void opened();
+};
+
+class ControlledRepository : public ContentPackageRepository
+{
+public:
+    std::vector<std::shared_ptr<Gate>> gates;
+
+    QCoro::Task<ContentPackageInfo> fetchContentPackageInfo() override
+    {
+        auto gate = std::make_shared<Gate>();
+        gates.push_back(gate);
+        co_await qCoro(gate.get(), &Gate::opened);
+        if (!gate->result) {
+            throw StateError(QStringLiteral("unreadable"));
+        }
+        co_return *gate->result;
+    }
+};
+
+class ContentPackageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { prepareUiForTest(); }
+
+    std::shared_ptr<ControlledRepository> repository = std::make_shared<ControlledRepository>();
+    ContentPackageViewModel viewModel{repository};
+};
+
+TEST_F(ContentPackageTest, OnlyTheNewestLoadDecides)
+{
+    detach(viewModel.load());
+    detach(viewModel.load()); // "Retry" while the first load runs
+    ASSERT_EQ(repository->gates.size(), 2u);
+    EXPECT_EQ(viewModel.status(), ContentPackageStatus::Loading);
+
+    repository->gates[1]->open(packageInfo());
+    EXPECT_EQ(viewModel.status(), ContentPackageStatus::Loaded);
+    repository->gates[0]->open(std::nullopt); // the stale one fails late
+
+    EXPECT_EQ(viewModel.status(), ContentPackageStatus::Loaded);
+    EXPECT_EQ(viewModel.info(), packageInfo());
+}
+
+TEST_F(ContentPackageTest, ALoadEndingAfterDisposeLeavesNoTrace)
+{
+    detach(viewModel.load());
+    QSignalSpy changed(&viewModel, &ContentPackageViewModel::changed);
+    viewModel.dispose();
+
+    repository->gates[0]->open(packageInfo());
+
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(viewModel.status(), ContentPackageStatus::Loading);
+    EXPECT_FALSE(viewModel.info());
+}
+
+TEST_F(ContentPackageTest, TheCardShowsEachStateAndRetries)
+{
+    ContentPackageSettingsCard card(&viewModel);
+    card.resize(700, 400);
+    card.show();
+    auto visible = [&](const char *key) { return card.findChild<QWidget *>(s(key))->isVisibleTo(&card); };
+
+    detach(viewModel.load());
+    EXPECT_TRUE(visible("content-package-loading"));
+    repository->gates[0]->open(std::nullopt);
+    EXPECT_TRUE(visible("content-package-error"));
+    EXPECT_FALSE(visible("content-package-loaded"));
+
+    QTest::mouseClick(card.findChild<QPushButton *>(s("content-package-retry")), Qt::LeftButton);
+    ASSERT_EQ(repository->gates.size(), 2u);
+    repository->gates[1]->open(packageInfo());
+
+    EXPECT_TRUE(visible("content-package-loaded"));
+    EXPECT_FALSE(visible("content-package-error"));
+    QStringList shown;
+    for (const MetadataField *field : card.fields()) {
+        shown.append(field->label() + s(": ") + field->value());
+    }
+    EXPECT_EQ(shown, (QStringList{s("Package ID: pyrello-legacy-hu"), s("Content schema: 3"), s("Chapters: 10"),
+                                  s("Recipes: 117"), s("Source locale: hu"),
+                                  s("Review status: Needs editorial review"),
+                                  s("sha256 digest: ") + QString(64, u'7')}));
+    const MetadataField *digest = card.fields().last();
+    EXPECT_TRUE(QFontInfo(digest->valueView()->font()).fixedPitch());
+    EXPECT_TRUE(digest->valueView()->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+    prepareUiForTest(QStringLiteral("hu"));
+    EXPECT_EQ(card.fields().at(5)->value(), s("Szerkesztői felülvizsgálatra vár"));
+    prepareUiForTest();
+}
+
+TEST_F(ContentPackageTest, FieldsStandTwoPerLineFrom520PixelsOfContent)
+{
+    ContentPackageSettingsCard card(&viewModel);
+    card.show();
+    const int chrome = card.width() - card.contentsRect().width();
+
+    card.resize(519 + chrome, 500);
+    EXPECT_EQ(card.fieldColumns(), 1);
+    card.resize(520 + chrome, 500);
+    EXPECT_EQ(card.fieldColumns(), 2);
+}
+
+TEST_F(ContentPackageTest, ReviewStatusesOtherThanTheKnownTwoShowAsStored)
+{
+    EXPECT_EQ(texts::contentPackage::reviewStatusText(s("reviewed")), s("Cookbook recipe content accepted"));
+    EXPECT_EQ(texts::contentPackage::reviewStatusText(s("draft")), s("draft"));
+}
+
+} // namespace
+
+#include "content_package_card_test.moc"
