@@ -85,7 +85,6 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
     _title->setObjectName(QStringLiteral("library-title"));
     _title->setTextFormat(Qt::PlainText);
     _title->setWordWrap(true);
-    _title->setAccessibleDescription(QStringLiteral("heading"));
     setTextStyle(_title, TextStyle::HeadlineSmall);
     layout->addWidget(_title);
     layout->addSpacing(6);

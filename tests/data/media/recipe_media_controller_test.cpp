@@ -1,7 +1,10 @@
+#include "core/registry.h"
 #include "data/local/media_manifest_table.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/sqlite_recipe_media_manifest_repository.h"
+#include "data/repositories/local_recipe_repository.h"
 #include "data/services/media/recipe_media_controller.h"
+#include "data/services/media/recipe_media_registration.h"
 #include "support/task_helpers.h"
 
 #include <QCoro/QCoroSignal>
@@ -275,6 +278,33 @@ TEST(SqliteRecipeMediaManifestRepositoryTest, ReadsTheOneCachedRowOrNone)
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->etag, QStringLiteral("\"abc\""));
     EXPECT_EQ(cached->manifestJson, QStringLiteral("{}"));
+    runTask(database->close());
+}
+
+TEST(RecipeMediaRegistrationTest, BuildsTheControllerOverTheDatabaseAndTheInstalledCatalog)
+{
+    QTemporaryDir dir;
+    auto database = std::make_shared<PyrelloDatabase>(dir.filePath(QStringLiteral("local.sqlite")));
+    auto catalog = LocalRecipeRepository::bundled();
+    const QString digest = runTask(catalog->fetchContentPackageInfo()).digest.value;
+    Json json = manifestWith(oneImage(Json{{"hero", variant()}}));
+    json["catalogSha256"] = digest.toStdString();
+    runTask(database->insert(RecipeMediaManifestsCompanion{
+        .etag = QStringLiteral("\"e\""),
+        .manifestJson = text(json),
+        .updatedAtUtc = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)}));
+    Registry registry;
+    registry.value<PyrelloDatabase>(database);
+    registry.value<ContentPackageRepository>(catalog);
+    registerRecipeMedia(registry);
+
+    auto controller = registry.get<RecipeMediaController>();
+    runTask(controller->initialize());
+
+    EXPECT_EQ(controller->urlFor(QStringLiteral("steak.webp"), RecipeMediaVariantKind::Hero),
+              QUrl(QStringLiteral("https://media.example/p.webp")));
+    runTask(registry.dispose());
+    EXPECT_TRUE(controller->isDisposed());
     runTask(database->close());
 }
 

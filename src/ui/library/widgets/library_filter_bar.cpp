@@ -10,6 +10,7 @@
 #include "ui/library/library_texts.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -392,7 +393,13 @@ void LibraryFilterBar::setState(const QString &query, const std::optional<QStrin
     }
     _visible = visibleCount;
     _total = totalCount;
-    _count->setText(texts::library::resultCount(visibleCount, totalCount));
+    const QString count = texts::library::resultCount(visibleCount, totalCount);
+    if (_count->text() != count) {
+        _count->setText(count);
+        // A live region: assistive technology hears the new count.
+        QAccessibleEvent changed(_count, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     _clearFilters->setVisible(hasActiveFilters);
 }
 

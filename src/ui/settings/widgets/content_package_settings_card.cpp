@@ -122,7 +122,6 @@ ContentPackageSettingsCard::ContentPackageSettingsCard(ContentPackageViewModel *
     titles->setSpacing(2);
     _title = new QLabel(this);
     _title->setTextFormat(Qt::PlainText);
-    _title->setAccessibleDescription(QStringLiteral("heading"));
     setTextStyle(_title, TextStyle::TitleMedium);
     titles->addWidget(_title);
     _description = new QLabel(this);

@@ -1,0 +1,11 @@
+#pragma once
+
+class Registry;
+
+// Registers the recipe media of start-up step 7 over the registered
+// PyrelloDatabase and ContentPackageRepository: SqliteRecipeMediaManifestRepository
+// as RecipeMediaManifestRepository, and the one RecipeMediaController, whose
+// catalog digest is the content package's digest value. Both are built on
+// first lookup; the registry disposes the controller. Whoever shows the
+// pictures calls its initialize() once, without waiting for it.
+void registerRecipeMedia(Registry &registry);
