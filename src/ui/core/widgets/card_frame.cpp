@@ -78,8 +78,6 @@ void CardFrame::updateMargins()
 bool CardFrame::event(QEvent *event)
 {
     const bool handled = QFrame::event(event);
-    // The style sheet's polish resets the contents margins of a card placed
-    // inside another widget; the padding and the shadow's room come back here.
     if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
         updateMargins();
     }

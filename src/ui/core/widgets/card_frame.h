@@ -32,7 +32,6 @@ public:
     QRectF bodyRect() const;
 
 protected:
-    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     // The application style sheet's polish resets a frame's contents margins;
     // the card puts its own back.
