@@ -3,11 +3,17 @@
 #include "app/pyrello_app.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/favorite_store_registration.h"
+#include "data/repositories/local_recipe_repository.h"
+#include "data/repositories/sqlite_app_preferences_repository.h"
+#include "data/repositories/timing_store_registration.h"
+#include "data/services/media/recipe_media_registration.h"
+#include "data/services/temperature_probes/temperature_probe_registration.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/sync/sync_service_registration.h"
 #include "domain/models/app_preferences.h"
 #include "ui/collection/view_models/collection_view_model_registration.h"
+#include "ui/settings/view_models/app_settings_view_model.h"
 
 CompositionRoot::CompositionRoot() = default;
 
@@ -27,10 +33,10 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options)
     //    account is configured; a desktop has nothing to do.)
 
     // 4. The recipe repository over the built-in content (reads on first use).
-    //    LocalRecipeRepository::bundled()
+    const auto recipes = LocalRecipeRepository::bundled();
 
     // 5. The database object on its default file (opens on first use).
-    auto database = std::make_shared<PyrelloDatabase>();
+    const auto database = std::make_shared<PyrelloDatabase>();
 
     // 6. The authentication gateway. A configured build validates both URLs
     //    first; a failure ends start-up before any window (not caught here).
@@ -46,6 +52,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options)
     //    service, cook session (store, then its notification-aware wrapper),
     //    cook log, probe history, cook-log photo, shopping list, cook
     //    preflight, timing plan, grill event, grill event progress.
+    const auto preferencesStore = std::make_shared<SqliteAppPreferencesRepository>(database);
 
     // 8. The managed cook-log photo service (the unavailable one on failure).
     //    co_await ManagedCookLogPhotoService::create()
@@ -57,8 +64,15 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options)
 
     // 11–12. The app preferences: the defaults, then the stored ones; a load
     //    failure keeps the defaults and the error goes to the settings screen.
+    //    This is the database file's first open.
     AppPreferences preferences;
-    //    co_await AppPreferencesRepository::load()
+    std::exception_ptr preferencesError;
+    try {
+        auto load = preferencesStore->load();
+        preferences = co_await std::move(load);
+    } catch (...) {
+        preferencesError = std::current_exception();
+    }
 
     // 13. Reconcile the timing-plan and grill-event reminders with the stored
     //    data, in the stored language or else the platform's (failures ignored).
@@ -67,9 +81,16 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options)
     //    the application root, opening at the initial location.
     //    registerStartUpObjects(_registry, …) — values and factories in the
     //    order of their numbers.
+    _registry.value<LocalRecipeRepository>(recipes);
+    _registry.alias<RecipeRepository, LocalRecipeRepository>();
+    _registry.alias<ContentPackageRepository, LocalRecipeRepository>();
     _registry.lazy<PyrelloDatabase>(
         BuildWhen::FirstLookup, [database](Registry &) { return database; },
         [](PyrelloDatabase &opened) { return opened.close(); });
+    _registry.value<AppPreferencesRepository>(preferencesStore);
+    registerTimingStores(_registry);
+    registerTemperatureProbeHistory(_registry);
+    registerRecipeMedia(_registry);
     registerFavoriteStores(_registry);
     _registry.lazy<AuthGateway>(
         BuildWhen::FirstLookup, [gateway](Registry &) { return gateway; },
@@ -82,6 +103,18 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options)
     if (options.theme) {
         preferences.themePreference = appThemePreferenceFromName(*options.theme).value_or(preferences.themePreference);
     }
+    // The settings outlive every window: the last choice reaches the file
+    // before the database closes.
+    _registry.lazy<AppSettingsViewModel>(
+        BuildWhen::FirstLookup,
+        [preferencesStore, preferences, preferencesError](Registry &) {
+            return std::make_shared<AppSettingsViewModel>(preferencesStore, preferences, preferencesError);
+        },
+        [](AppSettingsViewModel &settings) -> QCoro::Task<> {
+            settings.dispose();
+            auto saved = settings.idle();
+            co_await std::move(saved);
+        });
     _registry.buildFirstDisplay();
     _app = std::make_unique<PyrelloApp>(_registry, preferences, options.route, options.windowSize);
     _app->show();
@@ -90,6 +123,10 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options)
 
 QCoro::Task<> CompositionRoot::shutDown()
 {
-    _app.reset();
+    if (_app) {
+        auto closed = _app->close();
+        co_await std::move(closed);
+        _app.reset();
+    }
     co_await _registry.dispose();
 }

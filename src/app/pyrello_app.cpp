@@ -1,9 +1,16 @@
 #include "app/pyrello_app.h"
 
 #include "app/screens.h"
+#include "core/async.h"
+#include "data/services/media/recipe_media_controller.h"
+#include "data/services/temperature_probes/temperature_probe_registration.h"
 #include "l10n/app_localizations.h"
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/recipe_media_image.h"
+#include "ui/core/ui/remote_pictures.h"
+#include "ui/settings/app_settings_binding.h"
+#include "ui/settings/view_models/app_settings_view_model.h"
 
 #include <QCloseEvent>
 #include <QKeySequence>
@@ -15,14 +22,27 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
                        QSize windowSize)
     : _scope(&registry)
 {
-    // Theme and language first, so every screen is built in them.
+    // Theme and language first, so every screen is built in them; from then
+    // on they follow the settings.
     applyPreferences(preferences);
+    if (const auto settings = registry.find<AppSettingsViewModel>()) {
+        bindAppSettings(settings, this);
+    }
 
     // The root's own registrations (the cooking, planning and cook-log
-    // stores, the notification service roles, the probe provider) go into
-    // _scope here as their subsystems land.
+    // stores and the notification service roles join as their subsystems
+    // land).
+    registerTemperatureProbeProvider(_scope);
 
     _router = createAppRouter(createScreenFactories(_scope), initialLocation);
+
+    // Every recipe picture below the router asks the one media controller,
+    // which reads the cached picture manifest once, in the background.
+    if (const auto media = _scope.find<RecipeMediaController>()) {
+        _remotePictures = new RemotePictures(std::make_shared<NetworkPictureFetcher>(), this);
+        new RecipeMediaScope(media.get(), _remotePictures, _router->rootWidget());
+        detach(media->initialize());
+    }
 
     _window = std::make_unique<QMainWindow>();
     _window->setObjectName(QStringLiteral("main-window"));
@@ -52,6 +72,18 @@ PyrelloApp::~PyrelloApp()
     }
     _router.reset();
     _window.reset();
+}
+
+QCoro::Task<> PyrelloApp::close()
+{
+    if (_window) {
+        _window->removeEventFilter(this);
+        _window->hide();
+        _window->takeCentralWidget();
+    }
+    _router.reset();
+    _window.reset();
+    co_await _scope.dispose();
 }
 
 void PyrelloApp::applyPreferences(const AppPreferences &preferences)

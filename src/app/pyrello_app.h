@@ -3,12 +3,14 @@
 #include "core/registry.h"
 #include "domain/models/app_preferences.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QSize>
 
 #include <memory>
 
 class QMainWindow;
+class RemotePictures;
 class Router;
 
 // The application root: below the composition registry it keeps a scope of
@@ -32,6 +34,10 @@ public:
 
     void show();
 
+    // Closes the window and disposes the root's own registrations. The
+    // application registry is the caller's to dispose afterwards.
+    QCoro::Task<> close();
+
 Q_SIGNALS:
     // The user closed the window; the composition root disposes and quits.
     void closeRequested();
@@ -43,4 +49,5 @@ private:
     Registry _scope;
     std::unique_ptr<Router> _router;
     std::unique_ptr<QMainWindow> _window;
+    RemotePictures *_remotePictures = nullptr;
 };

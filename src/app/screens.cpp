@@ -1,15 +1,20 @@
 #include "app/screens.h"
 
 #include "core/registry.h"
+#include "data/repositories/recipe_repository.h"
 #include "routing/route_paths.h"
+#include "ui/library/library_screen.h"
+#include "ui/settings/settings_screen.h"
 
 ScreenFactories createScreenFactories(Registry &registry)
 {
-    Q_UNUSED(registry);
     ScreenFactories screens;
-    // The library (routes::discover, routes::recipeDetail), collection, cook,
-    // planner (routes::planner, routes::grillEventTimeline, routes::shoppingList,
-    // routes::cookLogDetail) and settings screens register here as they land:
-    //   screens.set(routes::discover, [&registry](const RouteMatch &) { return new LibraryScreen(...); });
+    screens.set(routes::discover, [&registry](const RouteMatch &) {
+        return new LibraryScreen(registry.get<RecipeRepository>(), nullptr);
+    });
+    screens.set(routes::settings, [&registry](const RouteMatch &) { return new SettingsScreen(registry); });
+    // The recipe detail, collection, cook and planner screens (routes::planner,
+    // routes::grillEventTimeline, routes::shoppingList, routes::cookLogDetail)
+    // register here as they land.
     return screens;
 }

@@ -1,12 +1,16 @@
 #include "ui/settings/settings_screen.h"
 
 #include "core/registry.h"
+#include "core/async.h"
+#include "data/repositories/content_package_repository.h"
 #include "data/repositories/grill_profile_repository.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/settings/settings_texts.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
+#include "ui/settings/view_models/content_package_view_model.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
+#include "ui/settings/widgets/content_package_settings_card.h"
 #include "ui/settings/widgets/preferences_persistence_error.h"
 #include "ui/settings/widgets/settings_card_placeholder.h"
 
@@ -142,8 +146,11 @@ SettingsScreen::SettingsScreen(Registry &registry, QWidget *parent)
     }
     _column->addWidget(
         new SettingsCardPlaceholder(texts::settings::syncDevicesCard, QStringLiteral("sync-devices-card"), content));
-    _column->addWidget(new SettingsCardPlaceholder(texts::settings::contentPackageCard,
-                                                   QStringLiteral("content-package-card"), content));
+    if (const auto package = registry.find<ContentPackageRepository>()) {
+        _contentPackage = new ContentPackageViewModel(package, this);
+        _column->addWidget(new ContentPackageSettingsCard(_contentPackage, content));
+        detach(_contentPackage->load());
+    }
 
     _languageHeading = label(content, TextStyle::TitleMedium);
     _column->addSpacing(m.spaceS);
@@ -180,7 +187,12 @@ SettingsScreen::SettingsScreen(Registry &registry, QWidget *parent)
     refresh();
 }
 
-SettingsScreen::~SettingsScreen() = default;
+SettingsScreen::~SettingsScreen()
+{
+    if (_contentPackage) {
+        _contentPackage->dispose();
+    }
+}
 
 void SettingsScreen::setTextScale(qreal scale)
 {

@@ -6,6 +6,7 @@
 
 class AdaptiveSingleChoice;
 class AppSettingsViewModel;
+class ContentPackageViewModel;
 class PreferencesPersistenceError;
 class QLabel;
 class QProgressBar;
@@ -38,6 +39,7 @@ private:
     void retranslate();
 
     std::shared_ptr<AppSettingsViewModel> _settings;
+    ContentPackageViewModel *_contentPackage = nullptr;
     QVBoxLayout *_column = nullptr;
     QLabel *_title = nullptr;
     QLabel *_note = nullptr;

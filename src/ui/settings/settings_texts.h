@@ -31,6 +31,5 @@ inline constexpr const char *english = "English";
 inline constexpr Tr accountCard{"Account and sync", "Fiók és szinkronizálás"};
 inline constexpr Tr grillProfilesCard{"My grills", "Saját grilljeim"};
 inline constexpr Tr syncDevicesCard{"Synchronization devices", "Szinkronizáló eszközök"};
-inline constexpr Tr contentPackageCard{"Offline content package", "Offline tartalomcsomag"};
 
 } // namespace texts::settings

@@ -2,6 +2,7 @@
 
 #include "core/registry.h"
 #include "data/repositories/grill_profile_repository.h"
+#include "data/repositories/local_recipe_repository.h"
 #include "fake_preferences_store.h"
 #include "l10n/app_localizations.h"
 #include "ui/core/widgets/segmented_button.h"
@@ -86,6 +87,7 @@ protected:
         _registry.value<AppSettingsViewModel>(_settings);
         if (withGrills) {
             _registry.value<GrillProfileRepository>(std::make_shared<NoGrillProfiles>());
+            _registry.value<ContentPackageRepository>(LocalRecipeRepository::bundled());
         }
         auto screen = std::make_unique<SettingsScreen>(_registry);
         screen->resize(1000, 900);
@@ -129,6 +131,7 @@ TEST_F(SettingsScreenTest, PlacesTheCardsOfTheOtherFeaturesWhileSignedOut)
     withoutGrills.value<AppSettingsViewModel>(_settings);
     SettingsScreen plain(withoutGrills);
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("grill-profile-settings-card")), nullptr);
+    EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("content-package-card")), nullptr);
 }
 
 TEST_F(SettingsScreenTest, ShowsSavingThenTheErrorAndRetryStartsAgain)

@@ -128,6 +128,11 @@ void AppSettingsViewModel::dispose()
     _saves->disposed = true;
 }
 
+QCoro::Task<> AppSettingsViewModel::idle() const
+{
+    return _saves->chain.idle();
+}
+
 void AppSettingsViewModel::schedulePersistence(SaveStep step)
 {
     const quint64 number = ++_saves->generation;

@@ -48,6 +48,8 @@ public:
 
     // Stops notifying. Saves already queued still reach the store.
     void dispose();
+    // Completes when every save requested so far has ended (however it ended).
+    QCoro::Task<> idle() const;
     bool isDisposed() const;
 
     // "hu" and "en" give that locale; anything else (other languages, other
