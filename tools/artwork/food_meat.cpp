@@ -264,7 +264,7 @@ void ribs(QPainter &p, Rng &rng, const QColor &glaze, int bones)
         speckle(p, bone, rng, 8, 1.5, 3.5, QColor(0x5A, 0x2A, 0x12), 0.3, 0.6);
         edgeShade(p, bone, QColor(0x70, 0x48, 0x24), 5);
     }
-    mottled(p, rack, {shade(glaze, 0.35), shade(glaze, 0.6), glaze, shade(glaze, 1.3), shade(glaze, 1.6)}, 30, rng);
+    mottled(p, rack, {shade(glaze, 0.4), shade(glaze, 0.62), glaze, shade(glaze, 1.2), shade(glaze, 1.4)}, 60, rng, 0.5);
     p.fillPath(rack, linearBrush(QPointF(0, b.top()), QPointF(0, b.bottom()), withAlpha(Qt::white, 0.0), withAlpha(Qt::black, 0.3)));
     speckle(p, rack, rng, 120, 3, 9, shade(glaze, 0.3), 0.15, 0.45);
     // Cuts between the bones.
@@ -282,7 +282,7 @@ void ribs(QPainter &p, Rng &rng, const QColor &glaze, int bones)
     grillMarks(p, rack, rng.range(-30, -15), 60, 14, rng, 0.6);
     edgeShade(p, rack, shade(glaze, 0.4), 22);
     topLight(p, rack, 0.6);
-    gloss(p, rack, rng, 1.0, 12);
+    gloss(p, rack, rng, 1.2, 16);
     // Sesame and spring onion on some racks.
     if (rng.chance(0.5)) {
         p.save();
