@@ -4,6 +4,7 @@
 #include "data/repositories/recipe_repository.h"
 #include "routing/route_paths.h"
 #include "ui/library/library_screen.h"
+#include "ui/recipe_detail/recipe_detail_screen.h"
 #include "ui/settings/settings_screen.h"
 
 ScreenFactories createScreenFactories(Registry &registry)
@@ -13,7 +14,10 @@ ScreenFactories createScreenFactories(Registry &registry)
         return new LibraryScreen(registry.get<RecipeRepository>(), nullptr);
     });
     screens.set(routes::settings, [&registry](const RouteMatch &) { return new SettingsScreen(registry); });
-    // The recipe detail, collection, cook and planner screens (routes::planner,
+    screens.set(routes::recipeDetail, [&registry](const RouteMatch &m) {
+        return new RecipeDetailScreen(m.parameter(QStringLiteral("recipeId")), registry);
+    });
+    // The collection, cook and planner screens (routes::planner,
     // routes::grillEventTimeline, routes::shoppingList, routes::cookLogDetail)
     // register here as they land.
     return screens;

@@ -128,6 +128,49 @@ void paintKitIcon(QPainter &painter, KitIcon icon, const QRectF &rect, const QCo
         path.lineTo(20.5, 20.5);
         strokePath(painter, path, color, 2);
         break;
+    case KitIcon::CloudOff:
+        path.moveTo(7, 18.5);
+        path.lineTo(17.5, 18.5);
+        path.cubicTo(20, 18.5, 21.5, 16.8, 21.5, 14.8);
+        path.cubicTo(21.5, 12.8, 20, 11.2, 18, 11.1);
+        path.cubicTo(17.4, 7.8, 14.9, 5.5, 11.8, 5.5);
+        path.cubicTo(8.9, 5.5, 6.6, 7.5, 6, 10.2);
+        path.cubicTo(3.9, 10.6, 2.5, 12.3, 2.5, 14.4);
+        path.cubicTo(2.5, 16.7, 4.5, 18.5, 7, 18.5);
+        path.moveTo(3.5, 3.5);
+        path.lineTo(20.5, 20.5);
+        strokePath(painter, path, color, 1.9);
+        break;
+    case KitIcon::Translate:
+        // An "A" on the right, a glyph stroke on the left, an arrow between.
+        path.moveTo(12.5, 20);
+        path.lineTo(16.5, 10);
+        path.lineTo(20.5, 20);
+        path.moveTo(14, 16.5);
+        path.lineTo(19, 16.5);
+        path.moveTo(3.5, 6);
+        path.lineTo(11.5, 6);
+        path.moveTo(7.5, 4);
+        path.lineTo(7.5, 6);
+        path.moveTo(10, 6);
+        path.cubicTo(9.2, 9.8, 6.8, 12.6, 3.8, 14.2);
+        path.moveTo(5.8, 8.6);
+        path.cubicTo(6.8, 10.6, 8.4, 12, 10.4, 13);
+        strokePath(painter, path, color, 1.8);
+        break;
+    case KitIcon::FactCheck:
+        path.addRoundedRect(QRectF(3, 4.5, 18, 15), 2, 2);
+        path.moveTo(6.5, 9);
+        path.lineTo(10.5, 9);
+        path.moveTo(6.5, 12.5);
+        path.lineTo(10.5, 12.5);
+        path.moveTo(6.5, 16);
+        path.lineTo(10.5, 16);
+        path.moveTo(13, 12.5);
+        path.lineTo(15, 14.5);
+        path.lineTo(18.5, 10);
+        strokePath(painter, path, color, 1.7);
+        break;
     case KitIcon::Inventory:
         path.addRoundedRect(QRectF(4, 9, 16, 11), 1.5, 1.5); // the body
         path.addRoundedRect(QRectF(3, 4.5, 18, 4.5), 1.5, 1.5); // the lid

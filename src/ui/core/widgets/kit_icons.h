@@ -20,6 +20,9 @@ enum class KitIcon {
     SearchOff, // a magnifier, struck through
     FilterOff, // a funnel, struck through
     Inventory, // a storage box with its lid
+    CloudOff,  // a cloud, struck through
+    Translate, // two letters with an arrow between them
+    FactCheck, // a sheet with a list and a tick
 };
 
 void paintKitIcon(QPainter &painter, KitIcon icon, const QRectF &rect, const QColor &color);

@@ -1,0 +1,143 @@
+#include "ui/recipe_detail/recipe_detail_actions.h"
+
+#include "core/registry.h"
+#include "data/repositories/cook_session_repository.h"
+#include "data/repositories/shopping_list_repository.h"
+#include "l10n/app_localizations.h"
+#include "routing/route_paths.h"
+#include "routing/router.h"
+#include "ui/core/widgets/message_bar.h"
+#include "ui/recipe_detail/recipe_detail_sheets.h"
+#include "ui/recipe_detail/recipe_detail_texts.h"
+
+#include <QCoro/QCoroSignal>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace t = texts::recipe_detail;
+
+namespace {
+
+void showMessage(QWidget *context, const QString &text)
+{
+    MessageBar::showMessage(context->window(), text);
+}
+
+void goTo(QWidget *context, const QString &location)
+{
+    if (Router *router = Router::of(context)) {
+        router->go(location);
+    }
+}
+
+// Asks whether to replace the unfinished cook titled `title`; true only for
+// "Replace and start".
+QCoro::Task<bool> confirmReplace(QWidget *context, QString title)
+{
+    QPointer<QMessageBox> dialog = new QMessageBox(context->window());
+    dialog->setObjectName(QString::fromLatin1(replaceDialogKey));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setIcon(QMessageBox::NoIcon);
+    dialog->setWindowTitle(tr(t::replaceTitle));
+    dialog->setText(tr(t::replaceTitle));
+    dialog->setInformativeText(t::replaceText(title));
+    dialog->setTextFormat(Qt::PlainText);
+    QPushButton *cancel = dialog->addButton(QMessageBox::Cancel); // the toolkit's own label
+    cancel->setObjectName(QString::fromLatin1(replaceCancelKey));
+    QPushButton *replace = dialog->addButton(tr(t::replaceAndStart), QMessageBox::AcceptRole);
+    replace->setObjectName(QString::fromLatin1(replaceConfirmKey));
+    dialog->setDefaultButton(cancel);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_return dialog && dialog->clickedButton() == replace;
+}
+
+} // namespace
+
+QCoro::Task<> startCook(QWidget *context, Registry &registry, RecipeDetail recipe)
+{
+    const QPointer<QWidget> screen(context);
+    const auto sessions = registry.find<CookSessionRepository>();
+    const auto preflight = registry.find<CookPreflightPresenter>();
+    if (!sessions || !preflight) {
+        showMessage(context, tr(t::featureUnavailable));
+        co_return;
+    }
+
+    std::optional<ActiveCookSession> active;
+    try {
+        active = co_await sessions->loadActiveSession();
+    } catch (...) {
+        if (screen) {
+            showMessage(screen, tr(t::startFailure));
+        }
+        co_return;
+    }
+    if (!screen) {
+        co_return;
+    }
+    if (active && active->recipeId() == recipe.id) {
+        goTo(screen, routes::cook);
+        co_return;
+    }
+    if (active) {
+        const QString title = active->title().resolve(Localization::instance().locale());
+        const bool replace = co_await confirmReplace(screen, title);
+        if (!replace || !screen) {
+            co_return;
+        }
+    }
+
+    const bool confirmed = co_await preflight->showCookPreflight(screen, recipe.id);
+    if (!confirmed || !screen) {
+        co_return;
+    }
+
+    try {
+        co_await sessions->start(recipe, active.has_value());
+    } catch (...) {
+        if (screen) {
+            showMessage(screen, tr(t::startFailure));
+        }
+        co_return;
+    }
+    if (screen) {
+        goTo(screen, routes::cook);
+    }
+}
+
+QCoro::Task<> planTiming(QWidget *context, Registry &registry, RecipeDetail recipe)
+{
+    const QPointer<QWidget> screen(context);
+    const auto sheet = registry.find<TimingPlanSheetPresenter>();
+    if (!sheet) {
+        showMessage(context, tr(t::featureUnavailable));
+        co_return;
+    }
+    const bool saved = co_await sheet->showTimingPlanSheet(screen, std::move(recipe));
+    if (saved && screen) {
+        showMessage(screen, tr(t::planSaved));
+    }
+}
+
+QCoro::Task<> addToShoppingList(QWidget *context, Registry &registry, RecipeDetail recipe)
+{
+    const QPointer<QWidget> screen(context);
+    const auto list = registry.find<ShoppingListRepository>();
+    if (!list) {
+        showMessage(context, tr(t::featureUnavailable));
+        co_return;
+    }
+    QString message;
+    try {
+        const int added = co_await list->addRecipe(std::move(recipe));
+        message = added != 0 ? t::shoppingAdded(added) : tr(t::shoppingNothingNew);
+    } catch (...) {
+        message = tr(t::shoppingFailure);
+    }
+    if (screen) {
+        showMessage(screen, message);
+    }
+}

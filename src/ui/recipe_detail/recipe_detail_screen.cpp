@@ -1,0 +1,711 @@
+#include "ui/recipe_detail/recipe_detail_screen.h"
+
+#include "core/async.h"
+#include "core/registry.h"
+#include "data/repositories/recipe_repository.h"
+#include "l10n/app_localizations.h"
+#include "routing/route_paths.h"
+#include "routing/router.h"
+#include "ui/collection/view_models/favorites_view_model.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/brand_navigation_icon.h"
+#include "ui/core/widgets/card_frame.h"
+#include "ui/core/widgets/chip.h"
+#include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/icon_badge.h"
+#include "ui/core/widgets/icon_button.h"
+#include "ui/core/widgets/kit_icons.h"
+#include "ui/core/widgets/kit_texts.h"
+#include "ui/library/widgets/circular_progress.h"
+#include "ui/recipe_detail/recipe_detail_actions.h"
+#include "ui/recipe_detail/recipe_detail_texts.h"
+#include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
+#include "ui/recipe_detail/widgets/flow_layout.h"
+#include "ui/recipe_detail/widgets/recipe_detail_header.h"
+#include "ui/recipe_detail/widgets/recipe_guidance_views.h"
+#include "ui/recipe_detail/widgets/section_title.h"
+#include "ui/shopping_list/widgets/shopping_list_mark.h"
+#include "ui/timing_plan/widgets/timing_plan_mark.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace t = texts::recipe_detail;
+
+// The app bar's title on one line, cut with an ellipsis.
+class ElidedLabel : public QLabel
+{
+public:
+    explicit ElidedLabel(QWidget *parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    const QString &fullText() const { return _full; }
+
+    void setFullText(const QString &text)
+    {
+        _full = text;
+        setAccessibleName(text);
+        setToolTip(text);
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            elide();
+        }
+    }
+
+private:
+    void elide()
+    {
+        const QString shown = fontMetrics().elidedText(_full, Qt::ElideRight, std::max(0, width()));
+        if (shown != text()) {
+            setText(shown);
+        }
+    }
+
+    QString _full;
+};
+
+namespace {
+
+constexpr int maxContentWidth = 900;
+constexpr int maxMessageWidth = 480;
+constexpr int messageIconSize = 56;
+constexpr int metadataBlockWidth = 260;
+constexpr int stepNumberSize = 32;
+
+// A round app-bar action around a pictogram of its own.
+class AppBarAction : public ClickableWidget
+{
+public:
+    AppBarAction(QWidget *pictogram, QWidget *parent)
+        : ClickableWidget(parent)
+    {
+        setFixedSize(48, 48);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        pictogram->setParent(this);
+        pictogram->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(pictogram, 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        if (const qreal opacity = stateLayerOpacity(); opacity > 0) {
+            painter.fillPath(shape, withOpacity(appTheme().colors.onSurface, opacity));
+        }
+        paintFocusRing(painter, shape);
+    }
+};
+
+// Stands in for the favorites folder pictogram on the "Save to folder" button.
+class FolderGlyph : public QWidget
+{
+public:
+    explicit FolderGlyph(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(28, 28);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintKitIcon(painter, KitIcon::Inventory, QRectF(rect()), appTheme().colors.onSurfaceVariant);
+    }
+};
+
+// The 1-based number of a method step in a filled circle.
+class StepNumber : public QWidget
+{
+public:
+    StepNumber(int number, QWidget *parent)
+        : QWidget(parent)
+        , _number(number)
+    {
+        setFixedSize(stepNumberSize, stepNumberSize);
+        setAccessibleName(QString::number(number));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme &colors = appTheme().colors;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.primary);
+        painter.drawEllipse(QRectF(rect()));
+        painter.setPen(colors.onPrimary);
+        painter.setFont(styledFont(TextStyle::LabelLarge, QFont::Bold));
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(_number));
+    }
+
+private:
+    int _number;
+};
+
+// True when `text` has an entry under the locale's full tag or its language
+// code (the deprecated codes already mapped to the current ones).
+bool containsLocale(const LocalizedText &text, const AppLocale &locale)
+{
+    return text.find(locale.tag()) || text.find(locale.languageCode());
+}
+
+QLabel *iconLabel(KitIcon icon, const QColor &color, qreal dpr, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(kitIcon(icon, 24, color, dpr).pixmap(QSize(24, 24), dpr));
+    label->setFixedSize(24, 24);
+    return label;
+}
+
+QIcon paintedIcon(int size, qreal dpr, const std::function<void(QPainter &, qreal)> &paint)
+{
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(painter, size);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QPushButton *actionButton(const QString &key, const QString &text, bool outlined, int height, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(key);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(height);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (outlined) {
+        button->setProperty("buttonStyle", QStringLiteral("outlined"));
+    }
+    return button;
+}
+
+QWidget *noticeCard(const QString &key, CardFrame::Variant variant, QWidget *parent)
+{
+    auto *card = new CardFrame(variant, parent);
+    card->setObjectName(key);
+    card->setPadding(16);
+    return card;
+}
+
+QWidget *metadataBlock(int index, const QString &line, QWidget *parent)
+{
+    auto *block = new QWidget(parent);
+    block->setObjectName(QStringLiteral("recipe-detail-metadata-%1").arg(index));
+    block->setMaximumWidth(metadataBlockWidth);
+    block->setMinimumWidth(120);
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    const Tr &label = index == 0 ? t::metadataYield
+                      : index == 1 ? t::metadataTime
+                      : index == 2 ? t::metadataEquipment
+                                   : t::metadataAdditional;
+    QLabel *caption = createContentLabel(::tr(label), TextStyle::LabelMedium, block);
+    caption->setObjectName(QStringLiteral("recipe-detail-metadata-label"));
+    setTextTone(caption, TextTone::Variant);
+    column->addWidget(caption);
+    QLabel *value = createContentLabel(line, TextStyle::BodyMedium, block);
+    value->setObjectName(QStringLiteral("recipe-detail-metadata-value"));
+    value->setFont(styledFont(TextStyle::BodyMedium, QFont::Bold));
+    column->addWidget(value);
+    return block;
+}
+
+} // namespace
+
+RecipeDetailScreen::RecipeDetailScreen(const QString &recipeId, Registry &registry, QWidget *parent)
+    : QWidget(parent)
+    , _registry(registry)
+    , _viewModel(new RecipeDetailViewModel(registry.get<RecipeRepository>(), recipeId, this))
+{
+    setObjectName(QStringLiteral("recipe-detail-screen"));
+    _viewModel->setObjectName(QStringLiteral("recipe-detail-model-") + recipeId);
+    if (auto favorites = registry.find<FavoritesViewModel>()) {
+        _favorites = favorites.get();
+        connect(_favorites, &FavoritesViewModel::changed, this, &RecipeDetailScreen::updateFavorite);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createAppBar());
+
+    _pages = new QStackedWidget(this);
+    layout->addWidget(_pages, 1);
+
+    _loadingPage = new QWidget(_pages);
+    _loadingPage->setObjectName(QStringLiteral("recipe-detail-loading"));
+    auto *loadingLayout = new QVBoxLayout(_loadingPage);
+    loadingLayout->addWidget(new CircularProgress(48, _loadingPage), 0, Qt::AlignCenter);
+    _pages->addWidget(_loadingPage);
+
+    _notFound = createMessageView(QStringLiteral("recipe-detail-not-found"), int(KitIcon::SearchOff));
+    _notFound.button->setIcon(kitIcon(KitIcon::ArrowBack, 18, appTheme().colors.onSecondaryContainer, devicePixelRatioF()));
+    connect(_notFound.button, &QPushButton::clicked, this, &RecipeDetailScreen::goToLibrary);
+    _error = createMessageView(QStringLiteral("recipe-detail-error"), int(KitIcon::CloudOff));
+    connect(_error.button, &QPushButton::clicked, this, [this] { detach(_viewModel->load()); });
+
+    _contentScroll = new QScrollArea(_pages);
+    _contentScroll->setObjectName(QStringLiteral("recipe-detail-content"));
+    _contentScroll->setWidgetResizable(true);
+    _contentScroll->setFrameShape(QFrame::NoFrame);
+    _contentScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _pages->addWidget(_contentScroll);
+
+    connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] {
+        updateActionIcons();
+        scheduleContentRebuild();
+    });
+    connect(_viewModel, &RecipeDetailViewModel::changed, this, &RecipeDetailScreen::showViewModel);
+
+    retranslate();
+    showViewModel();
+    detach(_viewModel->load());
+}
+
+RecipeDetailScreen::~RecipeDetailScreen()
+{
+    _viewModel->dispose();
+}
+
+QWidget *RecipeDetailScreen::createAppBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("recipe-detail-app-bar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 8, 12, 8);
+    row->setSpacing(4);
+
+    _back = new IconButton(KitIcon::ArrowBack, bar);
+    _back->setObjectName(QStringLiteral("recipe-detail-back"));
+    connect(_back, &ClickableWidget::clicked, this, &RecipeDetailScreen::goBack);
+    row->addWidget(_back);
+    row->addSpacing(4);
+
+    _title = new ElidedLabel(bar);
+    _title->setObjectName(QStringLiteral("recipe-detail-title"));
+    setTextStyle(_title, TextStyle::TitleLarge);
+    row->addWidget(_title, 1);
+
+    _favoriteIcon = new BrandNavigationIcon(QStringLiteral("collection"), false, 24);
+    _favoriteButton = new AppBarAction(_favoriteIcon, bar);
+    _favoriteButton->setObjectName(QStringLiteral("recipe-detail-favorite"));
+    connect(_favoriteButton, &ClickableWidget::clicked, this, [this] { runRecipeAction(_favoriteToggle); });
+    row->addWidget(_favoriteButton);
+
+    _folderButton = new AppBarAction(new FolderGlyph(nullptr), bar);
+    _folderButton->setObjectName(QStringLiteral("recipe-detail-save-to-folder"));
+    connect(_folderButton, &ClickableWidget::clicked, this, [this] { runRecipeAction(_folderPicker); });
+    row->addWidget(_folderButton);
+    return bar;
+}
+
+RecipeDetailScreen::MessageView RecipeDetailScreen::createMessageView(const QString &key, int icon)
+{
+    MessageView view;
+    auto *scroll = new QScrollArea(_pages);
+    scroll->setObjectName(key);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget;
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->addStretch(1);
+    auto *column = new QWidget(page);
+    column->setMaximumWidth(maxMessageWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(column, 100);
+    row->addStretch(1);
+
+    auto *layout = new QVBoxLayout(column);
+    layout->setSpacing(12);
+    layout->addStretch(1);
+    layout->addWidget(new IconBadge(KitIcon(icon), messageIconSize, IconBadge::Tone::Secondary, -1, 0.5, column), 0,
+                      Qt::AlignHCenter);
+    view.title = new SectionTitle(QString(), TextStyle::TitleLarge, column);
+    view.title->setObjectName(key + QStringLiteral("-title"));
+    view.title->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(view.title);
+    view.text = createContentLabel(QString(), TextStyle::BodyMedium, column);
+    view.text->setObjectName(key + QStringLiteral("-text"));
+    view.text->setAlignment(Qt::AlignHCenter);
+    setTextTone(view.text, TextTone::Variant);
+    layout->addWidget(view.text);
+    layout->addSpacing(8);
+    view.button = new QPushButton(column);
+    view.button->setObjectName(key + QStringLiteral("-button"));
+    view.button->setProperty("buttonStyle", QStringLiteral("tonal"));
+    view.button->setCursor(Qt::PointingHandCursor);
+    view.button->setIconSize(QSize(18, 18));
+    layout->addWidget(view.button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    scroll->setWidget(page);
+    _pages->addWidget(scroll);
+    view.page = scroll;
+    return view;
+}
+
+void RecipeDetailScreen::showViewModel()
+{
+    const auto &recipe = _viewModel->recipe();
+    _title->setFullText(recipe ? recipe->title.resolve(Localization::instance().locale()) : ::tr(t::recipe));
+    _favoriteButton->setVisible(recipe.has_value());
+    _folderButton->setVisible(recipe.has_value());
+    updateFavorite();
+
+    switch (_viewModel->state()) {
+    case RecipeDetailLoadState::Loading:
+        _pages->setCurrentWidget(_loadingPage);
+        break;
+    case RecipeDetailLoadState::NotFound:
+        _pages->setCurrentWidget(_notFound.page);
+        break;
+    case RecipeDetailLoadState::Error:
+        _pages->setCurrentWidget(_error.page);
+        break;
+    case RecipeDetailLoadState::Ready:
+        if (!_contentBuilt) {
+            rebuildContent();
+        }
+        _pages->setCurrentWidget(_contentScroll);
+        break;
+    }
+}
+
+void RecipeDetailScreen::scheduleContentRebuild()
+{
+    if (_rebuildScheduled || !_contentBuilt) {
+        return;
+    }
+    _rebuildScheduled = true;
+    // Built again after the event that asked for it has reached every child.
+    QTimer::singleShot(0, this, [this] {
+        _rebuildScheduled = false;
+        rebuildContent();
+    });
+}
+
+void RecipeDetailScreen::rebuildContent()
+{
+    const auto &recipe = _viewModel->recipe();
+    if (!recipe) {
+        return;
+    }
+    const int scroll = _contentScroll->verticalScrollBar() ? _contentScroll->verticalScrollBar()->value() : 0;
+    delete _contentScroll->takeWidget();
+    _contentScroll->setWidget(createContent(*recipe));
+    _contentBuilt = true;
+    if (scroll > 0) {
+        QTimer::singleShot(0, this, [this, scroll] { _contentScroll->verticalScrollBar()->setValue(scroll); });
+    }
+}
+
+QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
+{
+    const AppLocale locale = Localization::instance().locale();
+    const ColorScheme &colors = appTheme().colors;
+    const qreal dpr = devicePixelRatioF();
+
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("recipe-detail-page"));
+    auto *pageRow = new QHBoxLayout(page);
+    pageRow->setContentsMargins(16, 8, 16, 40);
+    pageRow->addStretch(1);
+    auto *column = new QWidget(page);
+    column->setObjectName(QStringLiteral("recipe-detail-column"));
+    column->setMaximumWidth(maxContentWidth);
+    QSizePolicy columnPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    columnPolicy.setHorizontalStretch(100);
+    column->setSizePolicy(columnPolicy);
+    pageRow->addWidget(column, 100);
+    pageRow->addStretch(1);
+
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+
+    // 1. The header.
+    layout->addWidget(new RecipeDetailHeader(recipe, locale, column));
+
+    // 2.–4. The actions.
+    _startCook = actionButton(QStringLiteral("recipe-detail-start-cook"), ::tr(t::startCooking), false, 56, column);
+    _startCook->setEnabled(!recipe.steps.isEmpty());
+    connect(_startCook, &QPushButton::clicked, this, [this] { runAction(&startCook); });
+    layout->addWidget(_startCook);
+    _planTiming = actionButton(QStringLiteral("recipe-detail-plan-timing"), ::tr(t::planServingTime), true, 52, column);
+    connect(_planTiming, &QPushButton::clicked, this, [this] { runAction(&planTiming); });
+    layout->addWidget(_planTiming);
+    _addToShopping = nullptr;
+    if (!recipe.ingredients.isEmpty()) {
+        _addToShopping =
+            actionButton(QStringLiteral("recipe-detail-add-shopping"), ::tr(t::addToShoppingList), true, 52, column);
+        connect(_addToShopping, &QPushButton::clicked, this, [this] { runAction(&addToShoppingList); });
+        layout->addWidget(_addToShopping);
+    }
+    updateActionIcons();
+
+    // 5. Recommended with.
+    if (!recipe.recommendedCategoryTitles.isEmpty()) {
+        auto *card = noticeCard(QStringLiteral("recipe-detail-recommended"), CardFrame::Variant::Outlined, column);
+        auto *cardColumn = new QVBoxLayout(card);
+        cardColumn->setSpacing(10);
+        cardColumn->addWidget(new SectionTitle(::tr(t::recommendedWith), TextStyle::TitleSmall, card));
+        auto *chips = new FlowLayout(nullptr, 8, 8);
+        for (const LocalizedText &title : recipe.recommendedCategoryTitles) {
+            auto *chip = new Chip(title.resolve(locale), card);
+            chip->setObjectName(QStringLiteral("recipe-detail-recommended-chip"));
+            chip->setCheckable(false);
+            chip->setFocusPolicy(Qt::NoFocus);
+            chip->setAttribute(Qt::WA_TransparentForMouseEvents);
+            chip->setAccessibleName(chip->text());
+            chips->addWidget(chip);
+        }
+        cardColumn->addLayout(chips);
+        layout->addWidget(card);
+    }
+
+    // 6.–8. Guidance.
+    if (!recipe.equipment.isEmpty()) {
+        layout->addSpacing(8);
+        layout->addWidget(createEquipmentGuidanceSection(recipe, locale, column));
+    }
+    if (!recipe.coachTips.isEmpty()) {
+        layout->addSpacing(8);
+        layout->addWidget(createRecipeCoachSection(recipe, locale, column));
+    }
+    if (recipe.guidanceReviewStatus && *recipe.guidanceReviewStatus != QLatin1String("reviewed")) {
+        layout->addWidget(createGuidanceDraftNotice(column));
+    }
+
+    // 9. The language notice.
+    if (!containsLocale(recipe.title, locale) || !containsLocale(recipe.subtitle, locale)) {
+        auto *card = noticeCard(QStringLiteral("recipe-detail-language-notice"), CardFrame::Variant::Outlined, column);
+        auto *row = new QHBoxLayout(card);
+        row->setSpacing(14);
+        row->addWidget(iconLabel(KitIcon::Translate, colors.primary, dpr, card), 0, Qt::AlignTop);
+        QLabel *text = createContentLabel(t::languageNotice(recipe.sourceLocale), TextStyle::BodyMedium, card);
+        text->setObjectName(QStringLiteral("recipe-detail-language-notice-text"));
+        row->addWidget(text, 1);
+        layout->addWidget(card);
+    }
+
+    // 10. The review notice.
+    if (recipe.reviewStatus != QLatin1String("reviewed") || !recipe.warnings.isEmpty()) {
+        auto *card = new CardFrame(CardFrame::Variant::Filled, column);
+        card->setObjectName(QStringLiteral("recipe-detail-review-notice"));
+        card->setColor(CardColor::ErrorContainer);
+        card->setPadding(16);
+        const QString textColor = QStringLiteral("color: %1;").arg(colors.onErrorContainer.name(QColor::HexArgb));
+        auto *row = new QHBoxLayout(card);
+        row->setSpacing(14);
+        row->addWidget(iconLabel(KitIcon::FactCheck, colors.onErrorContainer, dpr, card), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(6);
+        QLabel *text = createContentLabel(::tr(t::reviewNotice), TextStyle::BodyMedium, card);
+        text->setObjectName(QStringLiteral("recipe-detail-review-notice-text"));
+        text->setStyleSheet(textColor);
+        texts->addWidget(text);
+        if (!recipe.warnings.isEmpty()) {
+            QLabel *warnings = createContentLabel(::tr(t::warningsLine), TextStyle::BodySmall, card);
+            warnings->setObjectName(QStringLiteral("recipe-detail-review-warnings"));
+            warnings->setStyleSheet(textColor);
+            texts->addWidget(warnings);
+        }
+        row->addLayout(texts, 1);
+        layout->addWidget(card);
+    }
+
+    // 11. The original metadata.
+    if (!recipe.meta.isEmpty()) {
+        layout->addSpacing(8);
+        layout->addWidget(new SectionTitle(::tr(t::metadataTitle), TextStyle::TitleLarge, column));
+        auto *card = noticeCard(QStringLiteral("recipe-detail-metadata"), CardFrame::Variant::Outlined, column);
+        auto *blocks = new FlowLayout(card, 24, 16);
+        for (int i = 0; i < recipe.meta.size(); ++i) {
+            blocks->addWidget(metadataBlock(i, recipe.meta[i], card));
+        }
+        layout->addWidget(card);
+    }
+
+    // 12. The ingredients.
+    if (!recipe.ingredients.isEmpty()) {
+        layout->addSpacing(8);
+        layout->addWidget(new SectionTitle(::tr(t::ingredientsTitle), TextStyle::TitleLarge, column));
+        auto *card = noticeCard(QStringLiteral("recipe-detail-ingredients"), CardFrame::Variant::Outlined, column);
+        auto *rows = new QVBoxLayout(card);
+        rows->setSpacing(8);
+        for (const QString &line : recipe.ingredients) {
+            auto *row = new QHBoxLayout;
+            row->setSpacing(10);
+            QLabel *bullet = createContentLabel(QStringLiteral("•"), TextStyle::BodyLarge, card);
+            bullet->setWordWrap(false);
+            setTextTone(bullet, TextTone::Primary);
+            row->addWidget(bullet, 0, Qt::AlignTop);
+            QLabel *text = createContentLabel(line, TextStyle::BodyLarge, card);
+            text->setObjectName(QStringLiteral("recipe-detail-ingredient"));
+            row->addWidget(text, 1);
+            rows->addLayout(row);
+        }
+        layout->addWidget(card);
+    }
+
+    // 13. The method.
+    if (!recipe.steps.isEmpty()) {
+        layout->addSpacing(8);
+        auto *method = new QWidget(column);
+        method->setObjectName(QStringLiteral("recipe-detail-method"));
+        auto *steps = new QVBoxLayout(method);
+        steps->setContentsMargins(0, 0, 0, 0);
+        steps->setSpacing(10);
+        steps->addWidget(new SectionTitle(::tr(t::methodTitle), TextStyle::TitleLarge, method));
+        steps->addSpacing(6);
+        for (int i = 0; i < recipe.steps.size(); ++i) {
+            auto *card = noticeCard(QStringLiteral("recipe-detail-step-%1").arg(i + 1), CardFrame::Variant::Outlined,
+                                    method);
+            auto *row = new QHBoxLayout(card);
+            row->setSpacing(14);
+            row->addWidget(new StepNumber(i + 1, card), 0, Qt::AlignTop);
+            QLabel *text = createContentLabel(recipe.steps[i], TextStyle::BodyLarge, card);
+            text->setObjectName(QStringLiteral("recipe-detail-step-text"));
+            row->addWidget(text, 1);
+            steps->addWidget(card);
+        }
+        layout->addWidget(method);
+    }
+    layout->addStretch(1);
+    return page;
+}
+
+void RecipeDetailScreen::updateActionIcons()
+{
+    const qreal dpr = devicePixelRatioF();
+    if (_startCook) {
+        const QImage cook = BrandNavigationIcon::sourcePicture(QStringLiteral("cook"));
+        _startCook->setIcon(QIcon(QPixmap::fromImage(cook)));
+        _startCook->setIconSize(QSize(26, 26));
+    }
+    if (_planTiming) {
+        const TimingPlanMark::Colors colors = TimingPlanMark::themeColors();
+        _planTiming->setIcon(paintedIcon(30, dpr, [&colors](QPainter &painter, qreal side) {
+            TimingPlanMark::paintMark(painter, side, colors);
+        }));
+        _planTiming->setIconSize(QSize(30, 30));
+    }
+    if (_addToShopping) {
+        const ShoppingListMark::Colors colors = ShoppingListMark::themeColors(false);
+        _addToShopping->setIcon(paintedIcon(30, dpr, [&colors](QPainter &painter, qreal side) {
+            ShoppingListMark::paintMark(painter, side, colors);
+        }));
+        _addToShopping->setIconSize(QSize(30, 30));
+    }
+    _error.button->setIcon(kitIcon(KitIcon::Refresh, 18, appTheme().colors.onSecondaryContainer, dpr));
+    _notFound.button->setIcon(kitIcon(KitIcon::ArrowBack, 18, appTheme().colors.onSecondaryContainer, dpr));
+}
+
+void RecipeDetailScreen::retranslate()
+{
+    _back->setAccessibleName(::tr(texts::kit::back));
+    _folderButton->setAccessibleName(::tr(t::saveToFolder));
+    _folderButton->setToolTip(::tr(t::saveToFolder));
+    _notFound.title->setText(::tr(t::notFoundTitle));
+    _notFound.text->setText(::tr(t::notFoundText));
+    _notFound.button->setText(::tr(t::notFoundButton));
+    _error.title->setText(::tr(t::errorTitle));
+    _error.text->setText(::tr(t::errorText));
+    _error.button->setText(::tr(t::errorButton));
+    const auto &recipe = _viewModel->recipe();
+    _title->setFullText(recipe ? recipe->title.resolve(Localization::instance().locale()) : ::tr(t::recipe));
+    updateFavorite();
+}
+
+void RecipeDetailScreen::updateFavorite()
+{
+    const bool favorite = _favorites && _favorites->isFavorite(_viewModel->recipeId());
+    const QString tooltip = ::tr(favorite ? t::removeFromFavorites : t::addToFavorites);
+    if (_favoriteButton->accessibleName() != tooltip) {
+        _favoriteButton->setAccessibleName(tooltip);
+        _favoriteButton->setToolTip(tooltip);
+    }
+    if (_favoriteIcon->isSelected() != favorite) {
+        _favoriteIcon->setSelected(favorite);
+    }
+}
+
+void RecipeDetailScreen::goBack()
+{
+    Router *router = Router::of(this);
+    if (!router) {
+        return;
+    }
+    if (router->canPop()) {
+        router->pop();
+    } else {
+        router->go(routes::discover);
+    }
+}
+
+void RecipeDetailScreen::goToLibrary()
+{
+    if (Router *router = Router::of(this)) {
+        router->go(routes::discover);
+    }
+}
+
+void RecipeDetailScreen::runAction(QCoro::Task<> (*action)(QWidget *, Registry &, RecipeDetail))
+{
+    if (const auto &recipe = _viewModel->recipe()) {
+        detach(action(this, _registry, *recipe));
+    }
+}
+
+void RecipeDetailScreen::runRecipeAction(const RecipeAction &action)
+{
+    if (action && _viewModel->recipe()) {
+        detach(action(this, _registry, _viewModel->recipeId()));
+    }
+}
+
+void RecipeDetailScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        scheduleContentRebuild();
+    }
+    QWidget::changeEvent(event);
+}

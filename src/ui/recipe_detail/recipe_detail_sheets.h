@@ -1,0 +1,34 @@
+#pragma once
+
+#include "domain/models/recipe_detail.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+class QWidget;
+
+// The sheets the recipe detail screen opens on behalf of other features. Each
+// feature publishes its presenter in the registry; while one is missing, the
+// screen says that the feature is not available yet.
+
+// The five-item fire-safety and hygiene checklist before a cook.
+class CookPreflightPresenter
+{
+public:
+    virtual ~CookPreflightPresenter() = default;
+
+    // Opens the checklist of `recipeId` over `context`; true only when every
+    // item was confirmed, false when the sheet closed any other way.
+    virtual QCoro::Task<bool> showCookPreflight(QWidget *context, QString recipeId) = 0;
+};
+
+// The timing plan editor of one recipe.
+class TimingPlanSheetPresenter
+{
+public:
+    virtual ~TimingPlanSheetPresenter() = default;
+
+    // Opens the editor of `recipe`'s plan over `context`; true when a plan was
+    // saved, false when the sheet closed without saving.
+    virtual QCoro::Task<bool> showTimingPlanSheet(QWidget *context, RecipeDetail recipe) = 0;
+};

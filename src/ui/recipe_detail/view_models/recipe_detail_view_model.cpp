@@ -1,0 +1,76 @@
+#include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
+
+#include "data/repositories/recipe_repository.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+RecipeDetailViewModel::RecipeDetailViewModel(std::shared_ptr<RecipeRepository> repository, QString recipeId,
+                                             QObject *parent)
+    : QObject(parent)
+    , _repository(std::move(repository))
+    , _recipeId(std::move(recipeId))
+{
+}
+
+RecipeDetailViewModel::~RecipeDetailViewModel() = default;
+
+bool RecipeDetailViewModel::isCanonicalRecipeId(const QString &recipeId)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-5[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    return pattern.match(recipeId).hasMatch();
+}
+
+QCoro::Task<> RecipeDetailViewModel::load()
+{
+    if (_loading) {
+        co_return;
+    }
+    if (!isCanonicalRecipeId(_recipeId)) {
+        _recipe.reset();
+        _state = RecipeDetailLoadState::NotFound;
+        notify();
+        co_return;
+    }
+    _loading = true;
+    _recipe.reset();
+    _state = RecipeDetailLoadState::Loading;
+    notify();
+
+    // The repository outlives this call even when the view model does not.
+    const std::shared_ptr<RecipeRepository> repository = _repository;
+    const QPointer<RecipeDetailViewModel> self(this);
+    std::optional<RecipeDetail> recipe;
+    bool failed = false;
+    try {
+        recipe = co_await repository->fetchRecipeById(_recipeId);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failed) {
+        _state = RecipeDetailLoadState::Error;
+    } else if (recipe) {
+        _recipe = std::move(recipe);
+        _state = RecipeDetailLoadState::Ready;
+    } else {
+        _state = RecipeDetailLoadState::NotFound;
+    }
+    _loading = false;
+    notify();
+}
+
+void RecipeDetailViewModel::dispose()
+{
+    _disposed = true;
+}
+
+void RecipeDetailViewModel::notify()
+{
+    if (!_disposed) {
+        Q_EMIT changed();
+    }
+}

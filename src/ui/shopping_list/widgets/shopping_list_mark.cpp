@@ -1,0 +1,86 @@
+#include "ui/shopping_list/widgets/shopping_list_mark.h"
+
+#include "ui/core/themes/theme_manager.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+ShoppingListMark::ShoppingListMark(int size, bool muted, QWidget *parent)
+    : Pictogram(parent)
+    , _muted(muted)
+    , _colors(themeColors(muted))
+{
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+ShoppingListMark::Colors ShoppingListMark::themeColors(bool muted)
+{
+    const ColorScheme &scheme = appTheme().colors;
+    return Colors{
+        muted ? scheme.outline : scheme.primary,
+        scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary,
+    };
+}
+
+void ShoppingListMark::setMuted(bool muted)
+{
+    if (_muted != muted) {
+        _muted = muted;
+        updateColors();
+    }
+}
+
+void ShoppingListMark::updateColors()
+{
+    const Colors colors = themeColors(_muted);
+    if (colors != _colors) {
+        _colors = colors;
+        invalidate();
+    }
+}
+
+void ShoppingListMark::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        updateColors();
+        QWidget::changeEvent(event);
+        return;
+    }
+    Pictogram::changeEvent(event);
+}
+
+void ShoppingListMark::paintPictogram(QPainter &painter, const QSizeF &size) const
+{
+    paintMark(painter, std::min(size.width(), size.height()), _colors);
+}
+
+void ShoppingListMark::paintMark(QPainter &painter, qreal s, const Colors &colors)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto p = [s](qreal x, qreal y) { return QPointF(x * s, y * s); };
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colors.line, 0.07 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+
+    // The basket, wider at the top.
+    QPainterPath basket(p(0.14, 0.42));
+    basket.lineTo(p(0.86, 0.42));
+    basket.lineTo(p(0.74, 0.84));
+    basket.lineTo(p(0.26, 0.84));
+    basket.closeSubpath();
+    painter.drawPath(basket);
+    // The handles.
+    painter.drawLine(p(0.30, 0.42), p(0.42, 0.20));
+    painter.drawLine(p(0.70, 0.42), p(0.58, 0.20));
+    // The slats.
+    for (const qreal x : {0.38, 0.50, 0.62}) {
+        painter.drawLine(p(x, 0.53), p(x, 0.73));
+    }
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.accent);
+    painter.drawEllipse(p(0.83, 0.2), 0.075 * s, 0.075 * s);
+    painter.restore();
+}

@@ -1,0 +1,344 @@
+#include "recipe_detail_test_support.h"
+
+#include "core/registry.h"
+#include "data/repositories/cook_session_repository.h"
+#include "data/repositories/shopping_list_repository.h"
+#include "routing/app_router.h"
+#include "routing/recipe_detail_location.h"
+#include "routing/route_paths.h"
+#include "support/task_helpers.h"
+#include "support/ui_test_setup.h"
+#include "ui/core/widgets/message_bar.h"
+#include "ui/recipe_detail/recipe_detail_actions.h"
+#include "ui/recipe_detail/recipe_detail_screen.h"
+#include "ui/recipe_detail/recipe_detail_sheets.h"
+#include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+ActiveCookSession sessionOf(const QString &recipeId, const QString &title)
+{
+    ActiveCookSession::Fields f{
+        QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"),
+        recipeId,
+        LocalizedText({{QStringLiteral("hu"), title}}, QStringLiteral("hu")),
+        LocalizedText({{QStringLiteral("hu"), QStringLiteral("Alcím")}}, QStringLiteral("hu")),
+        {QStringLiteral("Gyújts be.")},
+        0,
+        QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC),
+        std::nullopt,
+        std::nullopt,
+        false,
+        std::nullopt,
+        {},
+    };
+    return ActiveCookSession(std::move(f));
+}
+
+class FakeCookSessions final : public CookSessionRepository
+{
+public:
+    std::optional<ActiveCookSession> active;
+    bool loadFails = false;
+    bool startFails = false;
+    QList<bool> starts; // the replace flag of each start
+    DetailGate gate;
+
+    QCoro::Task<std::optional<ActiveCookSession>> loadActiveSession() override
+    {
+        co_await gate.passed();
+        if (loadFails) {
+            throw std::runtime_error("the session could not be read");
+        }
+        co_return std::optional<ActiveCookSession>(active); // a copy: QCoro moves what it returns
+    }
+
+    QCoro::Task<ActiveCookSession> start(RecipeDetail recipe, bool replace) override
+    {
+        starts.append(replace);
+        if (startFails) {
+            throw std::runtime_error("the session could not be written");
+        }
+        co_return sessionOf(recipe.id, recipe.title.resolve(AppLocale(QStringLiteral("hu"))));
+    }
+};
+
+class FakePreflight final : public CookPreflightPresenter
+{
+public:
+    bool answer = true;
+    QStringList shownFor;
+    DetailGate gate;
+
+    QCoro::Task<bool> showCookPreflight(QWidget *, QString recipeId) override
+    {
+        shownFor.append(recipeId);
+        co_await gate.passed();
+        co_return answer;
+    }
+};
+
+class FakeTimingSheet final : public TimingPlanSheetPresenter
+{
+public:
+    bool saved = true;
+    QStringList shownFor;
+
+    QCoro::Task<bool> showTimingPlanSheet(QWidget *, RecipeDetail recipe) override
+    {
+        shownFor.append(recipe.id);
+        co_return saved;
+    }
+};
+
+class FakeShoppingList final : public ShoppingListRepository
+{
+public:
+    std::optional<int> added = 3; // none: the write fails
+    DetailGate gate;
+
+    QCoro::Task<int> addRecipe(RecipeDetail) override
+    {
+        co_await gate.passed();
+        if (!added) {
+            throw std::runtime_error("the list could not be written");
+        }
+        co_return *added;
+    }
+};
+
+// The recipe's page opened by the application's router over a registry of fakes.
+class RecipeDetailActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        prepareUiForTest();
+        registry.value<RecipeRepository>(std::make_shared<CatalogRecipes>());
+        screens.set(routes::recipeDetail, [this](const RouteMatch &match) {
+            return new RecipeDetailScreen(match.parameter(QStringLiteral("recipeId")), registry);
+        });
+        router = createAppRouter(screens, routes::discover);
+        router->rootWidget()->resize(1000, 800);
+        router->rootWidget()->show();
+        router->push(recipeDetailLocation(firstRecipeId));
+        screen = qobject_cast<RecipeDetailScreen *>(router->currentPage());
+        ASSERT_TRUE(screen);
+        for (int i = 0; i < 100 && !screen->viewModel()->recipe(); ++i) {
+            QSignalSpy changed(screen->viewModel(), &RecipeDetailViewModel::changed);
+            changed.wait(1000);
+        }
+        ASSERT_TRUE(screen->viewModel()->recipe());
+        loaded = screen->viewModel()->recipe();
+    }
+
+    void TearDown() override
+    {
+        if (MessageBar *bar = MessageBar::current(router->rootWidget())) {
+            delete bar;
+        }
+        router.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void registerCookFeatures()
+    {
+        registry.value<CookSessionRepository>(sessions);
+        registry.value<CookPreflightPresenter>(preflight);
+    }
+
+    QString message() const
+    {
+        MessageBar *bar = MessageBar::current(router->rootWidget());
+        return bar ? bar->text() : QString();
+    }
+
+    const RecipeDetail &recipe() const { return *loaded; }
+
+    // Leaves the recipe's page; its widget is gone afterwards.
+    void leaveScreen()
+    {
+        router->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(screen.isNull());
+    }
+
+    static QMessageBox *replaceDialog()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget);
+                box && box->objectName() == QLatin1String(replaceDialogKey) && box->isVisible()) {
+                return box;
+            }
+        }
+        return nullptr;
+    }
+
+    Registry registry;
+    ScreenFactories screens;
+    std::unique_ptr<Router> router;
+    QPointer<RecipeDetailScreen> screen;
+    std::optional<RecipeDetail> loaded;
+    std::shared_ptr<FakeCookSessions> sessions = std::make_shared<FakeCookSessions>();
+    std::shared_ptr<FakePreflight> preflight = std::make_shared<FakePreflight>();
+};
+
+TEST_F(RecipeDetailActionsTest, ActiveCookOfThisRecipeReopensWithoutChecklist)
+{
+    registerCookFeatures();
+    sessions->active = sessionOf(recipe().id, QStringLiteral("Ez"));
+    runTask(startCook(screen, registry, recipe()));
+    EXPECT_EQ(router->location(), routes::cook);
+    EXPECT_TRUE(preflight->shownFor.isEmpty());
+    EXPECT_TRUE(sessions->starts.isEmpty());
+}
+
+TEST_F(RecipeDetailActionsTest, NoActiveCookStartsAfterTheChecklist)
+{
+    registerCookFeatures();
+    runTask(startCook(screen, registry, recipe()));
+    EXPECT_EQ(preflight->shownFor, QStringList{recipe().id});
+    EXPECT_EQ(sessions->starts, QList<bool>{false});
+    EXPECT_EQ(router->location(), routes::cook);
+}
+
+TEST_F(RecipeDetailActionsTest, RefusedChecklistStartsNothing)
+{
+    registerCookFeatures();
+    preflight->answer = false;
+    runTask(startCook(screen, registry, recipe()));
+    EXPECT_TRUE(sessions->starts.isEmpty());
+    EXPECT_EQ(router->location(), recipeDetailLocation(recipe().id));
+    EXPECT_TRUE(message().isEmpty());
+}
+
+TEST_F(RecipeDetailActionsTest, AnotherActiveCookIsReplacedOnlyWhenConfirmed)
+{
+    registerCookFeatures();
+    sessions->active = sessionOf(QStringLiteral("01624f1a-307e-5e4d-a816-64e5987788b5"), QStringLiteral("Tarja"));
+
+    for (const bool confirm : {false, true}) {
+        auto task = startCook(screen, registry, recipe());
+        QMessageBox *dialog = replaceDialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->text(), s("Another cook is already active"));
+        EXPECT_EQ(dialog->informativeText(), s("The “Tarja” session is unfinished. Replace it with this recipe?"));
+        EXPECT_EQ(dialog->findChild<QPushButton *>(QLatin1String(replaceConfirmKey))->text(), s("Replace and start"));
+        dialog->findChild<QPushButton *>(QLatin1String(confirm ? replaceConfirmKey : replaceCancelKey))->click();
+        runTask(std::move(task));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(preflight->shownFor, QStringList{recipe().id});
+    EXPECT_EQ(sessions->starts, QList<bool>{true});
+    EXPECT_EQ(router->location(), routes::cook);
+}
+
+TEST_F(RecipeDetailActionsTest, FailedReadOrStartSaysTheCookCouldNotStart)
+{
+    registerCookFeatures();
+    for (const bool failAtLoad : {true, false}) {
+        sessions->loadFails = failAtLoad;
+        sessions->startFails = !failAtLoad;
+        runTask(startCook(screen, registry, recipe()));
+        EXPECT_EQ(message(), s("The cooking session could not be started.")) << failAtLoad;
+        EXPECT_EQ(router->location(), recipeDetailLocation(recipe().id));
+        delete MessageBar::current(router->rootWidget());
+    }
+    EXPECT_EQ(sessions->starts, QList<bool>{false});
+}
+
+TEST_F(RecipeDetailActionsTest, LeavingDuringTheChecklistEndsSilently)
+{
+    registerCookFeatures();
+    preflight->gate.close();
+    auto task = startCook(screen, registry, recipe());
+    ASSERT_EQ(preflight->shownFor.size(), 1);
+
+    leaveScreen();
+    preflight->gate.open();
+    runTask(std::move(task));
+    EXPECT_TRUE(sessions->starts.isEmpty());
+    EXPECT_EQ(router->location(), routes::discover);
+    EXPECT_TRUE(message().isEmpty());
+}
+
+TEST_F(RecipeDetailActionsTest, LeavingWhileTheSessionIsReadEndsSilently)
+{
+    registerCookFeatures();
+    sessions->loadFails = true;
+    sessions->gate.close();
+    auto task = startCook(screen, registry, recipe());
+    leaveScreen();
+    sessions->gate.open();
+    runTask(std::move(task));
+    EXPECT_TRUE(message().isEmpty());
+    EXPECT_TRUE(preflight->shownFor.isEmpty());
+}
+
+TEST_F(RecipeDetailActionsTest, ShoppingListOutcomes)
+{
+    auto list = std::make_shared<FakeShoppingList>();
+    registry.value<ShoppingListRepository>(list);
+    const struct
+    {
+        std::optional<int> added;
+        QString message;
+    } cases[] = {
+        {3, s("3 new items were added to the shopping list.")},
+        {0, s("This recipe's ingredients are already on the list.")},
+        {std::nullopt, s("The ingredients could not be added. Your existing list was preserved.")},
+    };
+    for (const auto &c : cases) {
+        list->added = c.added;
+        runTask(addToShoppingList(screen, registry, recipe()));
+        EXPECT_EQ(message(), c.message);
+        delete MessageBar::current(router->rootWidget());
+    }
+
+    list->added = 3;
+    list->gate.close();
+    auto task = addToShoppingList(screen, registry, recipe());
+    leaveScreen();
+    list->gate.open();
+    runTask(std::move(task));
+    EXPECT_TRUE(message().isEmpty());
+}
+
+TEST_F(RecipeDetailActionsTest, SavedTimingPlanIsConfirmed)
+{
+    auto sheet = std::make_shared<FakeTimingSheet>();
+    registry.value<TimingPlanSheetPresenter>(sheet);
+    sheet->saved = false;
+    runTask(planTiming(screen, registry, recipe()));
+    EXPECT_TRUE(message().isEmpty());
+    sheet->saved = true;
+    runTask(planTiming(screen, registry, recipe()));
+    EXPECT_EQ(message(), s("Serving plan saved."));
+    EXPECT_EQ(sheet->shownFor, (QStringList{recipe().id, recipe().id}));
+}
+
+TEST_F(RecipeDetailActionsTest, MissingFeaturesSayTheyAreNotAvailableYet)
+{
+    for (const char *key : {"recipe-detail-start-cook", "recipe-detail-plan-timing", "recipe-detail-add-shopping"}) {
+        auto *button = screen->findChild<QPushButton *>(QLatin1String(key));
+        ASSERT_TRUE(button) << key;
+        button->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(message(), s("This feature is not available yet in this version.")) << key;
+        delete MessageBar::current(router->rootWidget());
+    }
+}
+
+} // namespace

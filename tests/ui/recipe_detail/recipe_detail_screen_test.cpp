@@ -1,0 +1,288 @@
+#include "recipe_detail_test_support.h"
+
+#include "core/registry.h"
+#include "l10n/app_localizations.h"
+#include "support/task_helpers.h"
+#include "support/ui_test_setup.h"
+#include "ui/recipe_detail/recipe_detail_screen.h"
+#include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
+#include "ui/recipe_detail/widgets/recipe_guidance_mark.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+class RecipeDetailScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        prepareUiForTest();
+        registry.value<RecipeRepository>(recipes);
+    }
+    void TearDown() override { prepareUiForTest(); }
+
+    std::unique_ptr<RecipeDetailScreen> open(const QString &recipeId, int width = 1000)
+    {
+        auto screen = std::make_unique<RecipeDetailScreen>(recipeId, registry);
+        screen->resize(width, 800);
+        screen->show();
+        waitUntilLoaded(*screen);
+        return screen;
+    }
+
+    static void waitUntilLoaded(RecipeDetailScreen &screen)
+    {
+        for (int i = 0; i < 100 && screen.viewModel()->state() == RecipeDetailLoadState::Loading; ++i) {
+            QSignalSpy changed(screen.viewModel(), &RecipeDetailViewModel::changed);
+            changed.wait(1000);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // The widget named `key` when it is shown on the screen, else null.
+    template<typename T = QWidget>
+    static T *shown(const QWidget &screen, const QString &key)
+    {
+        T *widget = screen.findChild<T *>(key);
+        return widget && widget->isVisibleTo(&screen) && widget->window() == screen.window() ? widget : nullptr;
+    }
+
+    static QString text(const QWidget &screen, const QString &key)
+    {
+        auto *label = shown<QLabel>(screen, key);
+        return label ? label->text() : QStringLiteral("<missing %1>").arg(key);
+    }
+
+    std::shared_ptr<CatalogRecipes> recipes = std::make_shared<CatalogRecipes>();
+    Registry registry;
+};
+
+TEST_F(RecipeDetailScreenTest, CatalogRecipeShowsItsSectionsInEnglish)
+{
+    auto screen = open(firstRecipeId);
+    const RecipeDetail recipe = *screen->viewModel()->recipe();
+    ASSERT_EQ(recipe.meta.size(), 5);
+
+    EXPECT_EQ(screen->findChild<RecipeDetailViewModel *>(QStringLiteral("recipe-detail-model-") + firstRecipeId),
+              screen->viewModel());
+    EXPECT_EQ(text(*screen, "recipe-detail-heading"), recipe.title.resolve(AppLocale(QStringLiteral("hu"))));
+    EXPECT_EQ(shown<QLabel>(*screen, "recipe-detail-title")->toolTip(), text(*screen, "recipe-detail-heading"));
+    EXPECT_EQ(text(*screen, "recipe-detail-category"),
+              recipe.categoryTitle.resolve(AppLocale(QStringLiteral("en"))).toUpper());
+    EXPECT_TRUE(shown(*screen, "recipe-detail-favorite"));
+    EXPECT_TRUE(shown(*screen, "recipe-detail-save-to-folder"));
+
+    auto *start = shown<QPushButton>(*screen, "recipe-detail-start-cook");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->text(), s("Start cooking"));
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_EQ(shown<QPushButton>(*screen, "recipe-detail-plan-timing")->text(), s("Plan serving time"));
+    EXPECT_EQ(shown<QPushButton>(*screen, "recipe-detail-add-shopping")->text(),
+              s("Add ingredients to shopping list"));
+
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("recipe-detail-recommended-chip")).size(),
+              recipe.recommendedCategoryTitles.size());
+    EXPECT_TRUE(shown(*screen, "recipe-detail-equipment"));
+    EXPECT_EQ(screen->findChildren<RecipeGuidanceMark *>().size(), recipe.equipment.size() + recipe.coachTips.size());
+    EXPECT_TRUE(shown(*screen, "recipe-detail-coach"));
+    EXPECT_FALSE(shown(*screen, "recipe-detail-guidance-draft"));
+    EXPECT_FALSE(shown(*screen, "recipe-detail-review-notice"));
+
+    // Built-in titles are Hungarian only: the English interface says so.
+    EXPECT_EQ(text(*screen, "recipe-detail-language-notice-text"),
+              s("This recipe's source content is in HU; no reviewed translation is available in the current "
+                "interface language yet."));
+
+    // Metadata blocks are labelled by position; the fourth and later alike.
+    const QStringList labels{s("Yield/servings – original text"), s("Stated time – original text"),
+                             s("Equipment/method – original text"), s("Additional metadata – original text"),
+                             s("Additional metadata – original text")};
+    for (int i = 0; i < 5; ++i) {
+        QWidget *block = shown(*screen, QStringLiteral("recipe-detail-metadata-%1").arg(i));
+        ASSERT_TRUE(block) << i;
+        EXPECT_EQ(block->findChild<QLabel *>(QStringLiteral("recipe-detail-metadata-label"))->text(), labels[i]);
+        EXPECT_EQ(block->findChild<QLabel *>(QStringLiteral("recipe-detail-metadata-value"))->text(), recipe.meta[i]);
+    }
+
+    EXPECT_EQ(screen->findChildren<QLabel *>(QStringLiteral("recipe-detail-ingredient")).size(),
+              recipe.ingredients.size());
+    EXPECT_TRUE(shown(*screen, QStringLiteral("recipe-detail-step-%1").arg(recipe.steps.size())));
+    EXPECT_FALSE(shown(*screen, QStringLiteral("recipe-detail-step-%1").arg(recipe.steps.size() + 1)));
+
+    // Recipe text is shown as plain text and can be selected.
+    for (const QLabel *label : screen->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(shown<QLabel>(*screen, "recipe-detail-step-text")->textInteractionFlags() &
+                Qt::TextSelectableByMouse);
+
+    // The content column stays at most 900 wide, centred.
+    QWidget *column = shown(*screen, "recipe-detail-column");
+    ASSERT_TRUE(column);
+    screen->resize(1400, 800);
+    QCoreApplication::processEvents();
+    EXPECT_LE(column->width(), 900);
+    EXPECT_NEAR(column->geometry().center().x(), column->parentWidget()->width() / 2, 2);
+}
+
+TEST_F(RecipeDetailScreenTest, HungarianInterfaceShowsNoLanguageNoticeAndRelabelsInPlace)
+{
+    prepareUiForTest(QStringLiteral("hu"));
+    auto screen = open(firstRecipeId);
+    EXPECT_FALSE(shown(*screen, "recipe-detail-language-notice"));
+    EXPECT_EQ(shown<QPushButton>(*screen, "recipe-detail-start-cook")->text(), s("Sütés indítása"));
+
+    Localization::instance().setLocale(AppLocale(QStringLiteral("en")));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown(*screen, "recipe-detail-language-notice"));
+    EXPECT_EQ(shown<QPushButton>(*screen, "recipe-detail-start-cook")->text(), s("Start cooking"));
+}
+
+struct EditCase
+{
+    const char *name;
+    std::function<void(RecipeDetail &)> edit;
+    QStringList present;
+    QStringList absent;
+};
+
+class RecipeDetailEditedRecipeTest : public RecipeDetailScreenTest, public ::testing::WithParamInterface<EditCase>
+{
+};
+
+TEST_P(RecipeDetailEditedRecipeTest, ShowsOnlyTheSectionsItsContentCalls)
+{
+    recipes->edit = GetParam().edit;
+    auto screen = open(firstRecipeId);
+    ASSERT_EQ(screen->viewModel()->state(), RecipeDetailLoadState::Ready);
+    for (const QString &key : GetParam().present) {
+        EXPECT_TRUE(shown(*screen, key)) << key.toStdString();
+    }
+    for (const QString &key : GetParam().absent) {
+        EXPECT_FALSE(shown(*screen, key)) << key.toStdString();
+    }
+    // "Plan serving time" is always there.
+    EXPECT_TRUE(shown(*screen, "recipe-detail-plan-timing"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recipes, RecipeDetailEditedRecipeTest,
+    ::testing::Values(
+        EditCase{"noSteps", [](RecipeDetail &r) { r.steps.clear(); r.coachTips.clear(); },
+                 {QStringLiteral("recipe-detail-start-cook")},
+                 {QStringLiteral("recipe-detail-method"), QStringLiteral("recipe-detail-coach")}},
+        EditCase{"noIngredients", [](RecipeDetail &r) { r.ingredients.clear(); }, {},
+                 {QStringLiteral("recipe-detail-add-shopping"), QStringLiteral("recipe-detail-ingredients")}},
+        EditCase{"noGuidanceNoMetaNoRecommendations",
+                 [](RecipeDetail &r) {
+                     r.equipment.clear();
+                     r.coachTips.clear();
+                     r.guidanceReviewStatus.reset();
+                     r.meta.clear();
+                     r.recommendedCategoryTitles.clear();
+                 },
+                 {},
+                 {QStringLiteral("recipe-detail-equipment"), QStringLiteral("recipe-detail-coach"),
+                  QStringLiteral("recipe-detail-guidance-draft"), QStringLiteral("recipe-detail-metadata"),
+                  QStringLiteral("recipe-detail-recommended")}},
+        EditCase{"guidanceDraft", [](RecipeDetail &r) { r.guidanceReviewStatus = QStringLiteral("needs_review"); },
+                 {QStringLiteral("recipe-detail-guidance-draft")}, {}},
+        EditCase{"reviewedWithWarnings", [](RecipeDetail &r) { r.warnings = {QStringLiteral("ocr_uncertain")}; },
+                 {QStringLiteral("recipe-detail-review-notice"), QStringLiteral("recipe-detail-review-warnings")},
+                 {}},
+        EditCase{"awaitingReviewWithoutWarnings",
+                 [](RecipeDetail &r) { r.reviewStatus = QStringLiteral("needs_review"); },
+                 {QStringLiteral("recipe-detail-review-notice")}, {QStringLiteral("recipe-detail-review-warnings")}},
+        EditCase{"englishTitles",
+                 [](RecipeDetail &r) {
+                     r.title = LocalizedText({{QStringLiteral("hu"), QStringLiteral("Cím")},
+                                              {QStringLiteral("en"), QStringLiteral("Title")}},
+                                             QStringLiteral("hu"));
+                     r.subtitle = LocalizedText({{QStringLiteral("en"), QStringLiteral("Subtitle")}},
+                                                QStringLiteral("hu"));
+                 },
+                 {}, {QStringLiteral("recipe-detail-language-notice")}}),
+    [](const ::testing::TestParamInfo<EditCase> &info) { return std::string(info.param.name); });
+
+TEST_F(RecipeDetailScreenTest, StartIsDisabledWithoutSteps)
+{
+    recipes->edit = [](RecipeDetail &r) {
+        r.steps.clear();
+        r.coachTips.clear();
+    };
+    auto screen = open(firstRecipeId);
+    EXPECT_FALSE(shown<QPushButton>(*screen, "recipe-detail-start-cook")->isEnabled());
+}
+
+TEST_F(RecipeDetailScreenTest, ReviewNoticeTexts)
+{
+    recipes->edit = [](RecipeDetail &r) { r.warnings = {QStringLiteral("ocr_uncertain")}; };
+    auto screen = open(firstRecipeId);
+    EXPECT_EQ(text(*screen, "recipe-detail-review-notice-text"),
+              s("This legacy recipe is still awaiting editorial review. Quantities, times, equipment and steps are "
+                "unchanged, unnormalized source text; do not treat them as automatic timers or food-safety "
+                "guidance."));
+    EXPECT_EQ(text(*screen, "recipe-detail-review-warnings"),
+              s("The source import reported content warnings that still require editorial review."));
+}
+
+TEST_F(RecipeDetailScreenTest, MalformedIdIsNotFoundWithoutARead)
+{
+    auto screen = open(firstRecipeId.toUpper());
+    EXPECT_EQ(recipes->reads, 0);
+    EXPECT_TRUE(shown(*screen, "recipe-detail-not-found"));
+    EXPECT_EQ(text(*screen, "recipe-detail-not-found-title"), s("Recipe not found"));
+    EXPECT_EQ(shown<QPushButton>(*screen, "recipe-detail-not-found-button")->text(), s("Back to the recipe library"));
+    EXPECT_EQ(shown<QLabel>(*screen, "recipe-detail-title")->toolTip(), s("Recipe"));
+    EXPECT_FALSE(shown(*screen, "recipe-detail-favorite"));
+    EXPECT_FALSE(shown(*screen, "recipe-detail-save-to-folder"));
+}
+
+TEST_F(RecipeDetailScreenTest, FailedReadOffersRetry)
+{
+    recipes->failuresLeft = 1;
+    auto screen = open(firstRecipeId);
+    EXPECT_TRUE(shown(*screen, "recipe-detail-error"));
+    EXPECT_EQ(text(*screen, "recipe-detail-error-title"), s("The recipe could not be loaded"));
+
+    QTest::mouseClick(shown<QPushButton>(*screen, "recipe-detail-error-button"), Qt::LeftButton);
+    waitUntilLoaded(*screen);
+    EXPECT_EQ(screen->viewModel()->state(), RecipeDetailLoadState::Ready);
+    EXPECT_TRUE(shown(*screen, "recipe-detail-start-cook"));
+    EXPECT_FALSE(shown(*screen, "recipe-detail-error"));
+}
+
+TEST_F(RecipeDetailScreenTest, AppBarButtonsRunTheirActionsForTheRecipe)
+{
+    auto screen = open(firstRecipeId);
+    QStringList calls;
+    auto record = [&calls](const char *what) {
+        return [&calls, what](QWidget *, Registry &, QString recipeId) -> QCoro::Task<> {
+            calls.append(QString::fromLatin1(what) + u':' + recipeId);
+            co_return;
+        };
+    };
+    screen->setFavoriteToggle(record("favorite"));
+    screen->setFolderPicker(record("folder"));
+    QTest::mouseClick(shown(*screen, "recipe-detail-favorite"), Qt::LeftButton);
+    QTest::mouseClick(shown(*screen, "recipe-detail-save-to-folder"), Qt::LeftButton);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("favorite:") + firstRecipeId, QStringLiteral("folder:") + firstRecipeId}));
+    EXPECT_EQ(shown(*screen, "recipe-detail-favorite")->toolTip(), s("Add to favorites"));
+}
+
+} // namespace
