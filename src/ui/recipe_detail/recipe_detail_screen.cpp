@@ -205,7 +205,8 @@ QPushButton *actionButton(const QString &key, const QString &text, bool outlined
     auto *button = new QPushButton(text, parent);
     button->setObjectName(key);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(height);
+    // The application style sheet sets the usual button height; this one is taller.
+    button->setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; }").arg(height));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (outlined) {
         button->setProperty("buttonStyle", QStringLiteral("outlined"));
@@ -225,8 +226,6 @@ QWidget *metadataBlock(int index, const QString &line, QWidget *parent)
 {
     auto *block = new QWidget(parent);
     block->setObjectName(QStringLiteral("recipe-detail-metadata-%1").arg(index));
-    block->setMaximumWidth(metadataBlockWidth);
-    block->setMinimumWidth(120);
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -240,7 +239,7 @@ QWidget *metadataBlock(int index, const QString &line, QWidget *parent)
     column->addWidget(caption);
     QLabel *value = createContentLabel(line, TextStyle::BodyMedium, block);
     value->setObjectName(QStringLiteral("recipe-detail-metadata-value"));
-    value->setFont(styledFont(TextStyle::BodyMedium, QFont::Bold));
+    setLabelFont(value, TextStyle::BodyMedium, QFont::Bold);
     column->addWidget(value);
     return block;
 }
@@ -557,6 +556,7 @@ QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
         layout->addWidget(new SectionTitle(::tr(t::metadataTitle), TextStyle::TitleLarge, column));
         auto *card = noticeCard(QStringLiteral("recipe-detail-metadata"), CardFrame::Variant::Outlined, column);
         auto *blocks = new FlowLayout(card, 24, 16);
+        blocks->setItemWidth(metadataBlockWidth);
         for (int i = 0; i < recipe.meta.size(); ++i) {
             blocks->addWidget(metadataBlock(i, recipe.meta[i], card));
         }

@@ -69,7 +69,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
             continue;
         }
         QSize size = item->sizeHint();
-        size.setWidth(std::min(size.width(), area.width()));
+        size.setWidth(std::min(_itemWidth > 0 ? _itemWidth : size.width(), area.width()));
         if (item->hasHeightForWidth()) {
             size.setHeight(item->heightForWidth(size.width()));
         }

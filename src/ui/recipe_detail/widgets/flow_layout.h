@@ -9,6 +9,9 @@ class FlowLayout : public QLayout
 {
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int horizontalSpacing = 8, int verticalSpacing = 8);
+
+    // Gives every item this width (at most the layout's), instead of its size hint's.
+    void setItemWidth(int width) { _itemWidth = width; }
     ~FlowLayout() override;
 
     void addItem(QLayoutItem *item) override;
@@ -29,4 +32,5 @@ private:
     QList<QLayoutItem *> _items;
     int _horizontal;
     int _vertical;
+    int _itemWidth = 0;
 };

@@ -58,14 +58,12 @@ RecipeDetailHeader::RecipeDetailHeader(const RecipeDetail &recipe, const AppLoca
 
     QLabel *category = createContentLabel(recipe.categoryTitle.resolve(locale).toUpper(), TextStyle::LabelLarge, _text);
     category->setObjectName(QStringLiteral("recipe-detail-category"));
-    category->setFont(styledFont(TextStyle::LabelLarge, QFont::Bold, 1.1));
-    makeWhite(category);
+    setLabelFont(category, TextStyle::LabelLarge, QFont::Bold, 1.1, Qt::white);
     column->addWidget(category);
 
     QLabel *title = createContentLabel(recipe.title.resolve(locale), TextStyle::HeadlineMedium, _text);
     title->setObjectName(QStringLiteral("recipe-detail-heading"));
-    title->setFont(styledFont(TextStyle::HeadlineMedium, QFont::ExtraBold));
-    makeWhite(title);
+    setLabelFont(title, TextStyle::HeadlineMedium, QFont::ExtraBold, 0, Qt::white);
     column->addWidget(title);
 
     QLabel *subtitle = createContentLabel(recipe.subtitle.resolve(locale), TextStyle::BodyLarge, _text);

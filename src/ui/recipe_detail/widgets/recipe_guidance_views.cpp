@@ -11,6 +11,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace t = texts::recipe_detail;
@@ -20,11 +21,6 @@ namespace {
 constexpr int markSize = 48;
 constexpr int draftMarkSize = 42;
 constexpr qreal tipCardRadius = 22;
-
-void setColor(QLabel *label, const QColor &color)
-{
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
-}
 
 // The section's title and its muted line.
 QVBoxLayout *sectionColumn(QWidget *section, const QString &title, const QString &line)
@@ -64,8 +60,8 @@ public:
         QLabel *kindLabel = createContentLabel(kind.toUpper(), TextStyle::LabelMedium, this);
         kindLabel->setObjectName(QStringLiteral("recipe-coach-tip-kind"));
         kindLabel->setWordWrap(false);
-        kindLabel->setFont(styledFont(TextStyle::LabelMedium, QFont::Black, 0.8));
-        setColor(kindLabel, colors.tertiary.isValid() ? colors.tertiary : colors.secondary);
+        setLabelFont(kindLabel, TextStyle::LabelMedium, QFont::Black, 0.8,
+                     colors.tertiary.isValid() ? colors.tertiary : colors.secondary);
         heading->addWidget(kindLabel);
         QLabel *step = createContentLabel(t::stepReference(tip.stepIndex), TextStyle::LabelMedium, this);
         step->setObjectName(QStringLiteral("recipe-coach-tip-step"));
@@ -77,13 +73,12 @@ public:
 
         QLabel *body = createContentLabel(tip.body.resolve(locale), TextStyle::BodyMedium, this);
         body->setObjectName(QStringLiteral("recipe-coach-tip-body"));
-        body->setFont(styledFont(TextStyle::BodyMedium, QFont::DemiBold));
+        setLabelFont(body, TextStyle::BodyMedium, QFont::DemiBold);
         column->addWidget(body);
         if (tip.quietWindow) {
             QLabel *window = createContentLabel(quietWindowLabel(*tip.quietWindow), TextStyle::BodyMedium, this);
             window->setObjectName(QStringLiteral("recipe-coach-tip-window"));
-            window->setFont(styledFont(TextStyle::BodyMedium, QFont::ExtraBold));
-            setTextTone(window, TextTone::Primary);
+            setLabelFont(window, TextStyle::BodyMedium, QFont::ExtraBold, 0, colors.primary);
             column->addWidget(window);
         }
         row->addLayout(column, 1);
@@ -122,12 +117,11 @@ QWidget *equipmentCard(const RecipeEquipmentItem &item, const AppLocale &locale,
     QLabel *requirement =
         createContentLabel(equipmentRequirementLabel(item.requirement), TextStyle::LabelMedium, card);
     requirement->setObjectName(QStringLiteral("recipe-equipment-requirement"));
-    requirement->setFont(styledFont(TextStyle::LabelMedium, QFont::Black, 0.7));
-    setTextTone(requirement, TextTone::Primary);
+    setLabelFont(requirement, TextStyle::LabelMedium, QFont::Black, 0.7, appTheme().colors.primary);
     column->addWidget(requirement);
     QLabel *name = createContentLabel(label, TextStyle::BodyLarge, card);
     name->setObjectName(QStringLiteral("recipe-equipment-label"));
-    name->setFont(styledFont(TextStyle::BodyLarge, QFont::Bold));
+    setLabelFont(name, TextStyle::BodyLarge, QFont::Bold);
     column->addWidget(name);
     if (item.note) {
         QLabel *note = createContentLabel(item.note->resolve(locale), TextStyle::BodyMedium, card);
@@ -160,6 +154,20 @@ QFont styledFont(TextStyle style, QFont::Weight weight, qreal letterSpacing)
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     }
     return font;
+}
+
+void setLabelFont(QLabel *label, TextStyle style, QFont::Weight weight, qreal letterSpacing, const QColor &color)
+{
+    // The application style sheet would put the label's text style back over
+    // a font set in code; a style sheet of the label's own wins over it.
+    const QFont font = styledFont(style, weight, letterSpacing);
+    label->setProperty("textStyle", QVariant());
+    QString css = QStringLiteral("font-size: %1px; font-weight: %2;").arg(font.pixelSize()).arg(int(weight));
+    if (color.isValid()) {
+        css += QStringLiteral(" color: %1;").arg(color.name(QColor::HexArgb));
+    }
+    label->setStyleSheet(css);
+    label->setFont(font); // the letter spacing
 }
 
 QString quietWindowLabel(const RecipeCoachWindow &window)

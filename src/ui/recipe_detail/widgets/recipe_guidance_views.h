@@ -34,3 +34,7 @@ QWidget *createGuidanceDraftNotice(QWidget *parent);
 QLabel *createContentLabel(const QString &text, TextStyle style, QWidget *parent);
 // A font of the type scale with another weight and letter spacing.
 QFont styledFont(TextStyle style, QFont::Weight weight, qreal letterSpacing = 0);
+// Gives a label that font (and `color`, when valid) through a style sheet of
+// its own, in place of its text style.
+void setLabelFont(QLabel *label, TextStyle style, QFont::Weight weight, qreal letterSpacing = 0,
+                  const QColor &color = QColor());
