@@ -11,6 +11,7 @@
 #include "ui/recipe_detail/recipe_detail_texts.h"
 
 #include <QCoro/QCoroSignal>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -43,6 +44,10 @@ QCoro::Task<bool> confirmReplace(QWidget *context, QString title)
     dialog->setText(tr(t::replaceTitle));
     dialog->setInformativeText(t::replaceText(title));
     dialog->setTextFormat(Qt::PlainText);
+    // The recipe title is content: never read as markup.
+    if (auto *informative = dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        informative->setTextFormat(Qt::PlainText);
+    }
     QPushButton *cancel = dialog->addButton(QMessageBox::Cancel); // the toolkit's own label
     cancel->setObjectName(QString::fromLatin1(replaceCancelKey));
     QPushButton *replace = dialog->addButton(tr(t::replaceAndStart), QMessageBox::AcceptRole);

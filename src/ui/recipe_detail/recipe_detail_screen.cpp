@@ -42,10 +42,10 @@
 namespace t = texts::recipe_detail;
 
 // The app bar's title on one line, cut with an ellipsis.
-class ElidedLabel : public QLabel
+class RecipeDetailTitle : public QLabel
 {
 public:
-    explicit ElidedLabel(QWidget *parent)
+    explicit RecipeDetailTitle(QWidget *parent)
         : QLabel(parent)
     {
         setTextFormat(Qt::PlainText);
@@ -315,7 +315,7 @@ QWidget *RecipeDetailScreen::createAppBar()
     row->addWidget(_back);
     row->addSpacing(4);
 
-    _title = new ElidedLabel(bar);
+    _title = new RecipeDetailTitle(bar);
     _title->setObjectName(QStringLiteral("recipe-detail-title"));
     setTextStyle(_title, TextStyle::TitleLarge);
     row->addWidget(_title, 1);

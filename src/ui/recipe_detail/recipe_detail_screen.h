@@ -19,7 +19,7 @@ class FavoritesViewModel;
 class IconButton;
 class Registry;
 class RecipeDetailViewModel;
-class ElidedLabel;
+class RecipeDetailTitle;
 
 // The page of "/recipes/:recipeId": one recipe of the catalog with its
 // guidance and the ways to act on it (start a cook, plan the serving time,
@@ -78,7 +78,7 @@ private:
     RecipeAction _folderPicker;
 
     IconButton *_back = nullptr;
-    ElidedLabel *_title = nullptr;
+    RecipeDetailTitle *_title = nullptr;
     ClickableWidget *_favoriteButton = nullptr;
     BrandNavigationIcon *_favoriteIcon = nullptr;
     ClickableWidget *_folderButton = nullptr;

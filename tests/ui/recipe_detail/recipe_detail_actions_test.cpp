@@ -15,6 +15,7 @@
 #include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -227,14 +228,18 @@ TEST_F(RecipeDetailActionsTest, RefusedChecklistStartsNothing)
 TEST_F(RecipeDetailActionsTest, AnotherActiveCookIsReplacedOnlyWhenConfirmed)
 {
     registerCookFeatures();
-    sessions->active = sessionOf(QStringLiteral("01624f1a-307e-5e4d-a816-64e5987788b5"), QStringLiteral("Tarja"));
+    sessions->active = sessionOf(QStringLiteral("01624f1a-307e-5e4d-a816-64e5987788b5"), QStringLiteral("<b>Tarja</b>"));
 
     for (const bool confirm : {false, true}) {
         auto task = startCook(screen, registry, recipe());
         QMessageBox *dialog = replaceDialog();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->text(), s("Another cook is already active"));
-        EXPECT_EQ(dialog->informativeText(), s("The “Tarja” session is unfinished. Replace it with this recipe?"));
+        EXPECT_EQ(dialog->informativeText(), s("The “<b>Tarja</b>” session is unfinished. Replace it with this recipe?"));
+        for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+            EXPECT_NE(label->textFormat(), Qt::RichText);
+            EXPECT_FALSE(label->text().contains(u'<') && label->textFormat() == Qt::AutoText);
+        }
         EXPECT_EQ(dialog->findChild<QPushButton *>(QLatin1String(replaceConfirmKey))->text(), s("Replace and start"));
         dialog->findChild<QPushButton *>(QLatin1String(confirm ? replaceConfirmKey : replaceCancelKey))->click();
         runTask(std::move(task));

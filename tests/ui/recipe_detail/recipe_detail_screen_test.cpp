@@ -161,6 +161,11 @@ struct EditCase
     QStringList absent;
 };
 
+void PrintTo(const EditCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class RecipeDetailEditedRecipeTest : public RecipeDetailScreenTest, public ::testing::WithParamInterface<EditCase>
 {
 };

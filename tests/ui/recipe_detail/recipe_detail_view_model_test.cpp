@@ -17,6 +17,11 @@ struct LoadCase
     int reads;
 };
 
+void PrintTo(const LoadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class RecipeDetailLoadTest : public ::testing::TestWithParam<LoadCase>
 {
 };

@@ -182,7 +182,7 @@ void paintEquipmentSymbol(MarkCanvas &c, RecipeEquipmentIcon icon)
     }
     case RecipeEquipmentIcon::Container:
         c.roundedRect(0.24, 0.35, 0.75, 0.75, 0.08);
-        c.line(0.20, 0.28, 0.79, 0.28);
+        c.line(0.21, 0.29, 0.78, 0.29);
         break;
     case RecipeEquipmentIcon::Generic:
         c.line(0.29 + 0.05, 0.28 + 0.05, 0.70, 0.72);
