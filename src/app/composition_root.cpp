@@ -12,6 +12,7 @@
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/sync/sync_service_registration.h"
 #include "domain/models/app_preferences.h"
+#include "ui/collection/collection_card_actions.h"
 #include "ui/collection/view_models/collection_view_model_registration.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
@@ -97,6 +98,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options)
         [](AuthGateway &built) { return built.dispose(); });
     registerFavoriteSyncServices(_registry);
     registerCollectionViewModels(_registry);
+    registerCollectionCardActions(_registry);
     if (options.language) {
         preferences.localeCode = options.language;
     }

@@ -1,0 +1,499 @@
+#include "ui/collection/collection_screen.h"
+
+#include "core/async.h"
+#include "core/registry.h"
+#include "data/repositories/recipe_repository.h"
+#include "routing/recipe_detail_location.h"
+#include "routing/router.h"
+#include "ui/collection/collection_card_actions.h"
+#include "ui/collection/collection_texts.h"
+#include "ui/collection/recipe_collection_dialogs.h"
+#include "ui/collection/view_models/collection_view_model.h"
+#include "ui/collection/view_models/favorites_view_model.h"
+#include "ui/collection/view_models/recipe_collections_view_model.h"
+#include "ui/collection/widgets/collection_pictogram.h"
+#include "ui/collection/widgets/folder_cards.h"
+#include "ui/collection/widgets/modal_overlay.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/picture_cache.h"
+#include "ui/core/widgets/clickable_widget.h"
+#include "ui/library/widgets/circular_progress.h"
+#include "ui/library/widgets/recipe_card_grid.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int maxContentWidth = 1200;
+constexpr int stateMinimumHeight = 320;
+constexpr int brandMarkSize = 56;
+constexpr int emptyPictogramSize = 88;
+constexpr int confirmDialogWidth = 420;
+const QString brandMark = QStringLiteral(":/assets/brand/pyrello-mark-v1.png");
+
+int sideMargin(int width)
+{
+    return width < 600 ? 16 : 28;
+}
+
+// The brand mark beside the title.
+class BrandMarkImage : public QWidget
+{
+public:
+    explicit BrandMarkImage(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(brandMarkSize, brandMarkSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPixmap pixmap = smallPicture(brandMark, size() * devicePixelRatioF());
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 14, 14);
+        painter.setClipPath(clip);
+        painter.drawPixmap(QRectF(rect()), pixmap, QRectF(pixmap.rect()));
+    }
+};
+
+// A centred column of a state (loading, failure, empty folder).
+QWidget *stateBox(QWidget *parent, const QString &key)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(key);
+    box->setMinimumHeight(stateMinimumHeight);
+    auto *layout = new QVBoxLayout(box);
+    layout->setAlignment(Qt::AlignCenter);
+    box->hide();
+    return box;
+}
+
+} // namespace
+
+// The tonal sync button: the friends pictogram, or a small progress circle
+// while favorites synchronize.
+class CollectionSyncButton : public ClickableWidget
+{
+public:
+    explicit CollectionSyncButton(QWidget *parent)
+        : ClickableWidget(parent)
+        , _pictogram(new CollectionPictogram(RecipeCollectionIcon::Friends, 30, false, this))
+        , _progress(new CircularProgress(22, this))
+    {
+        setObjectName(QStringLiteral("collection-sync-button"));
+        setFixedSize(52, 52);
+        setCursor(Qt::PointingHandCursor);
+        _pictogram->move((width() - _pictogram->width()) / 2, (height() - _pictogram->height()) / 2);
+        _progress->setObjectName(QStringLiteral("collection-sync-progress"));
+        _progress->resize(_progress->sizeHint());
+        _progress->move((width() - _progress->width()) / 2, (height() - _progress->height()) / 2);
+        _progress->hide();
+    }
+
+    void setSynchronizing(bool synchronizing)
+    {
+        _progress->setVisible(synchronizing);
+        _pictogram->setVisible(!synchronizing);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppTheme &theme = appTheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 16, 16);
+        const QColor fill = isEnabled() ? theme.colors.secondaryContainer
+                                        : withOpacity(theme.colors.onSurface, theme.metrics.disabledContainerOpacity);
+        painter.fillPath(shape, fill);
+        if (const qreal layer = stateLayerOpacity(); layer > 0) {
+            painter.fillPath(shape, withOpacity(theme.colors.onSecondaryContainer, layer));
+        }
+        paintFocusRing(painter, shape);
+    }
+
+private:
+    CollectionPictogram *_pictogram;
+    CircularProgress *_progress;
+};
+
+CollectionScreen::CollectionScreen(Registry &registry, QWidget *parent)
+    : QWidget(parent)
+    , _registry(registry)
+    , _favorites(registry.get<FavoritesViewModel>())
+    , _collections(registry.get<RecipeCollectionsViewModel>())
+    , _viewModel(new CollectionViewModel(registry.get<RecipeRepository>(), this))
+    , _cardActions(new CollectionCardActions(registry, this))
+{
+    setObjectName(QStringLiteral("collection-screen"));
+    const ThemeMetrics &m = appTheme().metrics;
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("collection-scroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(_scroll);
+
+    auto *page = new QWidget;
+    auto *pageRow = new QHBoxLayout(page);
+    pageRow->setContentsMargins(sideMargin(1280), m.spaceXl, sideMargin(1280), 40);
+    pageRow->addStretch(1);
+    auto *column = new QWidget(page);
+    column->setMaximumWidth(maxContentWidth);
+    QSizePolicy columnPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    columnPolicy.setHorizontalStretch(100);
+    column->setSizePolicy(columnPolicy);
+    pageRow->addWidget(column, 100);
+    pageRow->addStretch(1);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // 1. Header: brand mark, title, count, sync status, sync button.
+    auto *header = new QHBoxLayout;
+    header->setSpacing(m.spaceL);
+    header->addWidget(new BrandMarkImage(column), 0, Qt::AlignTop);
+    auto *headings = new QVBoxLayout;
+    headings->setSpacing(2);
+    _title = new QLabel(column);
+    _title->setObjectName(QStringLiteral("collection-title"));
+    _title->setTextFormat(Qt::PlainText);
+    setTextStyle(_title, TextStyle::HeadlineSmall);
+    headings->addWidget(_title);
+    _count = new QLabel(column);
+    _count->setObjectName(QStringLiteral("collection-count"));
+    _count->setTextFormat(Qt::PlainText);
+    setTextStyle(_count, TextStyle::TitleSmall);
+    setTextTone(_count, TextTone::Primary);
+    headings->addWidget(_count);
+    _syncStatus = new QLabel(column);
+    _syncStatus->setObjectName(QStringLiteral("collection-sync-status"));
+    _syncStatus->setTextFormat(Qt::PlainText);
+    _syncStatus->setWordWrap(true);
+    setTextStyle(_syncStatus, TextStyle::BodySmall);
+    setTextTone(_syncStatus, TextTone::Variant);
+    headings->addWidget(_syncStatus);
+    header->addLayout(headings, 1);
+    _syncButton = new CollectionSyncButton(column);
+    connect(_syncButton, &ClickableWidget::clicked, this, [this] { detach(_favorites->syncNow()); });
+    header->addWidget(_syncButton, 0, Qt::AlignVCenter);
+    layout->addLayout(header);
+    layout->addSpacing(m.spaceXl);
+
+    // 2. Folder strip.
+    auto *stripScroll = new QScrollArea(column);
+    stripScroll->setObjectName(QStringLiteral("collection-folder-strip"));
+    stripScroll->setWidgetResizable(true);
+    stripScroll->setFrameShape(QFrame::NoFrame);
+    stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    stripScroll->viewport()->setAutoFillBackground(false);
+    stripScroll->setFixedHeight(FolderCard::cardHeight + 18);
+    auto *stripRow = new QWidget;
+    _strip = new QHBoxLayout(stripRow);
+    _strip->setContentsMargins(0, 0, 0, 0);
+    _strip->setSpacing(m.spaceM);
+    _createCard = new CreateFolderCard(stripRow);
+    connect(_createCard, &ClickableWidget::clicked, this, [this] {
+        // The strip shows the new folder when the store reports it; the
+        // selection stays.
+        detach(showCreateRecipeCollectionDialog(this, _registry));
+    });
+    _strip->addWidget(_createCard);
+    _strip->addStretch(1);
+    stripScroll->setWidget(stripRow);
+    layout->addWidget(stripScroll);
+    layout->addSpacing(m.spaceS);
+
+    // 3. Delete folder.
+    auto *deleteRow = new QHBoxLayout;
+    deleteRow->addStretch(1);
+    _delete = new QPushButton(column);
+    _delete->setObjectName(QStringLiteral("collection-delete-folder"));
+    _delete->setProperty("buttonStyle", QStringLiteral("text"));
+    _delete->hide();
+    connect(_delete, &QPushButton::clicked, this, [this] {
+        if (const auto selected = _collections->selectedCollection()) {
+            detach(confirmDelete(selected->id));
+        }
+    });
+    deleteRow->addWidget(_delete);
+    layout->addLayout(deleteRow);
+    layout->addSpacing(m.spaceM);
+
+    // 4. Body: loading, failure, the grid or the empty folder.
+    _loading = stateBox(column, QStringLiteral("collection-loading"));
+    _loading->layout()->addWidget(new CircularProgress(48, _loading));
+    layout->addWidget(_loading);
+
+    auto *errorBox = stateBox(column, QStringLiteral("collection-error-box"));
+    _error = new QLabel(errorBox);
+    _error->setObjectName(QStringLiteral("collection-error"));
+    _error->setTextFormat(Qt::PlainText);
+    _error->setAlignment(Qt::AlignCenter);
+    _error->setWordWrap(true);
+    setTextStyle(_error, TextStyle::BodyLarge);
+    errorBox->layout()->addWidget(_error);
+    layout->addWidget(errorBox);
+
+    _empty = stateBox(column, QStringLiteral("collection-empty"));
+    auto *emptyLayout = static_cast<QVBoxLayout *>(_empty->layout());
+    emptyLayout->setSpacing(m.spaceS);
+    _emptyPictogram = new CollectionPictogram(RecipeCollectionIcon::Favorites, emptyPictogramSize, false, _empty);
+    _emptyPictogram->setObjectName(QStringLiteral("collection-empty-pictogram"));
+    emptyLayout->addWidget(_emptyPictogram, 0, Qt::AlignHCenter);
+    emptyLayout->addSpacing(m.spaceS);
+    _emptyTitle = new QLabel(_empty);
+    _emptyTitle->setTextFormat(Qt::PlainText);
+    _emptyTitle->setAlignment(Qt::AlignCenter);
+    setTextStyle(_emptyTitle, TextStyle::TitleLarge);
+    emptyLayout->addWidget(_emptyTitle);
+    _emptyText = new QLabel(_empty);
+    _emptyText->setTextFormat(Qt::PlainText);
+    _emptyText->setAlignment(Qt::AlignCenter);
+    _emptyText->setWordWrap(true);
+    _emptyText->setMaximumWidth(480);
+    setTextStyle(_emptyText, TextStyle::BodyMedium);
+    setTextTone(_emptyText, TextTone::Variant);
+    emptyLayout->addWidget(_emptyText, 0, Qt::AlignHCenter);
+    layout->addWidget(_empty);
+
+    _grid = new RecipeCardGrid(column);
+    _grid->setObjectName(QStringLiteral("collection-recipe-grid"));
+    _grid->hide();
+    connect(_grid, &RecipeCardGrid::openRequested, this, &CollectionScreen::openRecipe);
+    connect(_grid, &RecipeCardGrid::favoriteToggleRequested, this,
+            [this](const QString &recipeId) { _cardActions->toggleFavorite(this, recipeId); });
+    connect(_grid, &RecipeCardGrid::organizeRequested, this,
+            [this](const QString &recipeId) { _cardActions->organize(this, recipeId); });
+    layout->addWidget(_grid);
+    layout->addStretch(1);
+    _scroll->setWidget(page);
+
+    connect(_viewModel, &CollectionViewModel::changed, this, &CollectionScreen::rebuild);
+    connect(_collections.get(), &RecipeCollectionsViewModel::changed, this, &CollectionScreen::rebuild);
+    connect(_favorites.get(), &FavoritesViewModel::changed, this, &CollectionScreen::rebuild);
+    connect(_cardActions, &RecipeCardActions::favoritesChanged, this, &CollectionScreen::updateFavorites);
+
+    retranslate();
+    rebuild();
+    detach(_viewModel->load());
+}
+
+CollectionScreen::~CollectionScreen() = default;
+
+QString CollectionScreen::syncStatusText(FavoriteSyncStatus status)
+{
+    using namespace texts::collection;
+    switch (status) {
+    case FavoriteSyncStatus::Disabled:
+        return ::tr(syncDisabled);
+    case FavoriteSyncStatus::Idle:
+        return ::tr(syncIdle);
+    case FavoriteSyncStatus::Synchronizing:
+        return ::tr(syncRunning);
+    case FavoriteSyncStatus::Synchronized:
+        return ::tr(syncDone);
+    case FavoriteSyncStatus::SignInRequired:
+        return ::tr(syncSignInRequired);
+    case FavoriteSyncStatus::Forbidden:
+        return ::tr(syncForbidden);
+    case FavoriteSyncStatus::ReauthenticationRequired:
+        return ::tr(syncReauthenticationRequired);
+    case FavoriteSyncStatus::Failed:
+        return ::tr(syncFailed);
+    }
+    return ::tr(syncFailed);
+}
+
+void CollectionScreen::rebuild()
+{
+    const std::optional<RecipeCollection> selected = _collections->selectedCollection();
+    _count->setText(selected ? texts::collection::recipeCount(selected->recipeCount)
+                             : ::tr(texts::collection::noSavedRecipes));
+
+    const FavoriteSyncStatus status = _favorites->status();
+    _syncStatus->setText(syncStatusText(status));
+    const bool synchronizing = status == FavoriteSyncStatus::Synchronizing;
+    _syncButton->setEnabled(_favorites->canSync() && !synchronizing);
+    _syncButton->setSynchronizing(synchronizing);
+
+    rebuildStrip();
+    _delete->setVisible(selected && !selected->isDefault);
+    showBody();
+}
+
+void CollectionScreen::rebuildStrip()
+{
+    const QString selectedId = _collections->selectedCollectionId();
+    QHash<QString, FolderCard *> kept;
+    int index = 0;
+    for (const RecipeCollection &collection : _collections->collections()) {
+        FolderCard *card = _folderCards.take(collection.id);
+        if (!card) {
+            card = new FolderCard(collection, collection.id == selectedId, _createCard->parentWidget());
+            const QString id = collection.id;
+            connect(card, &ClickableWidget::clicked, this, [this, id] { detach(_collections->selectCollection(id)); });
+        } else {
+            card->setCollection(collection);
+            card->setSelected(collection.id == selectedId);
+        }
+        // Cards stand in the view model's order, before the new-folder tile.
+        if (_strip->indexOf(card) != index) {
+            _strip->removeWidget(card);
+            _strip->insertWidget(index, card);
+        }
+        card->show();
+        kept.insert(collection.id, card);
+        ++index;
+    }
+    for (FolderCard *gone : std::as_const(_folderCards)) {
+        _strip->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    _folderCards = kept;
+}
+
+void CollectionScreen::showBody()
+{
+    const bool loading = _viewModel->isLoading() || _collections->isLoading();
+    const bool failed = !loading && (_viewModel->error() || _collections->error());
+    if (_wasLoading && !loading) {
+        _refreshCards = true;
+    }
+    _wasLoading = loading;
+    _loading->setVisible(loading);
+    _error->parentWidget()->setVisible(failed);
+    if (loading || failed) {
+        _grid->hide();
+        _empty->hide();
+        return;
+    }
+
+    // The folder's recipes that the catalog has, in catalog order.
+    const QSet<QString> &ids = _collections->selectedRecipeIds();
+    QList<RecipeSummary> shown;
+    for (const RecipeSummary &summary : _viewModel->summaries()) {
+        if (ids.contains(summary.id)) {
+            shown.append(summary);
+        }
+    }
+    const bool any = !shown.isEmpty();
+    if (any) {
+        _grid->setRecipes(shown, _refreshCards);
+        _refreshCards = false;
+        updateFavorites();
+    } else {
+        const std::optional<RecipeCollection> selected = _collections->selectedCollection();
+        _emptyPictogram->setIcon(selected ? selected->icon : RecipeCollectionIcon::Favorites);
+    }
+    _grid->setVisible(any);
+    _empty->setVisible(!any);
+}
+
+void CollectionScreen::updateFavorites()
+{
+    _grid->updateFavorites([this](const QString &recipeId) { return _favorites->isFavorite(recipeId); });
+}
+
+QCoro::Task<> CollectionScreen::confirmDelete(QString collectionId)
+{
+    const QPointer<CollectionScreen> self(this);
+    const std::shared_ptr<RecipeCollectionsViewModel> collections = _collections;
+
+    const QPointer<ModalOverlay> dialog = new ModalOverlay(this, ModalOverlay::Placement::Centered, confirmDialogWidth);
+    dialog->setObjectName(QStringLiteral("collection-delete-dialog"));
+    const ThemeMetrics &m = appTheme().metrics;
+    auto *title = new QLabel(::tr(texts::collection::deleteFolder), dialog->body());
+    title->setTextFormat(Qt::PlainText);
+    setTextStyle(title, TextStyle::HeadlineSmall);
+    dialog->bodyLayout()->addWidget(title);
+    dialog->bodyLayout()->addSpacing(m.spaceS);
+    auto *text = new QLabel(::tr(texts::collection::deleteFolderText), dialog->body());
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    setTextStyle(text, TextStyle::BodyMedium);
+    setTextTone(text, TextTone::Variant);
+    dialog->bodyLayout()->addWidget(text);
+    dialog->bodyLayout()->addSpacing(m.spaceXl);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *cancel = new QPushButton(::tr(texts::collection::cancel), dialog->body());
+    cancel->setObjectName(QStringLiteral("collection-delete-cancel"));
+    cancel->setProperty("buttonStyle", QStringLiteral("text"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    actions->addWidget(cancel);
+    auto *confirm = new QPushButton(::tr(texts::collection::deleteFolder), dialog->body());
+    confirm->setObjectName(QStringLiteral("collection-delete-confirm"));
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    actions->addWidget(confirm);
+    dialog->bodyLayout()->addLayout(actions);
+
+    const int answer = co_await openAndAwait(dialog);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    if (answer != QDialog::Accepted || !self) {
+        co_return;
+    }
+    // The view model selects the default collection when this one was selected.
+    co_await collections->deleteCollection(collectionId);
+}
+
+void CollectionScreen::openRecipe(const QString &recipeId)
+{
+    if (Router *router = Router::of(this)) {
+        router->push(recipeDetailLocation(recipeId));
+    }
+}
+
+void CollectionScreen::retranslate()
+{
+    using namespace texts::collection;
+    _title->setText(::tr(title));
+    _syncButton->setToolTip(::tr(syncFavorites));
+    _syncButton->setAccessibleName(::tr(syncFavorites));
+    _delete->setText(::tr(deleteFolder));
+    _error->setText(::tr(loadFailure));
+    _emptyTitle->setText(::tr(emptyFolderTitle));
+    _emptyText->setText(::tr(emptyFolderText));
+}
+
+void CollectionScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        rebuild();
+    }
+    QWidget::changeEvent(event);
+}
+
+void CollectionScreen::resizeEvent(QResizeEvent *event)
+{
+    const int margin = sideMargin(width());
+    QLayout *pageRow = _scroll->widget()->layout();
+    const QMargins current = pageRow->contentsMargins();
+    if (current.left() != margin) {
+        pageRow->setContentsMargins(margin, current.top(), margin, current.bottom());
+    }
+    QWidget::resizeEvent(event);
+}

@@ -1,0 +1,94 @@
+#include "ui/collection/recipe_collection_dialogs.h"
+
+#include "core/async.h"
+#include "core/registry.h"
+#include "ui/collection/collection_texts.h"
+#include "ui/collection/view_models/favorites_view_model.h"
+#include "ui/collection/view_models/recipe_collections_view_model.h"
+#include "ui/collection/widgets/create_recipe_collection_dialog.h"
+#include "ui/collection/widgets/recipe_collection_picker.h"
+#include "ui/core/widgets/message_bar.h"
+
+#include <QPointer>
+#include <QWidget>
+
+QCoro::Task<> toggleFavoriteWithFolderPrompt(QWidget *context, Registry &registry, QString recipeId)
+{
+    const QPointer<QWidget> screen(context);
+    const std::shared_ptr<FavoritesViewModel> favorites = registry.get<FavoritesViewModel>();
+    const bool wasFavorite = favorites->isFavorite(recipeId);
+    co_await favorites->toggle(recipeId);
+    if (!screen || wasFavorite || !favorites->isFavorite(recipeId)) {
+        co_return;
+    }
+    // Replaces the message shown now; stays until dismissed or acted on.
+    MessageBar *bar = MessageBar::showMessage(screen->window(), tr(texts::collection::savedToFavorites),
+                                              tr(texts::collection::manageFolders), 0);
+    Registry *scope = &registry;
+    QObject::connect(bar, &MessageBar::actionTriggered, screen, [screen, scope, recipeId] {
+        if (screen) {
+            detach(showRecipeCollectionPicker(screen, *scope, recipeId));
+        }
+    });
+}
+
+QCoro::Task<> showRecipeCollectionPicker(QWidget *context, Registry &registry, QString recipeId)
+{
+    const QPointer<QWidget> screen(context);
+    if (!screen) {
+        co_return;
+    }
+    const std::shared_ptr<RecipeCollectionsViewModel> collections = registry.get<RecipeCollectionsViewModel>();
+    QSet<QString> holding = co_await collections->collectionIdsForRecipe(recipeId);
+    if (!screen) {
+        co_return;
+    }
+    const QPointer<RecipeCollectionPicker> sheet =
+        new RecipeCollectionPicker(screen, registry, recipeId, std::move(holding));
+    co_await openAndAwait(sheet);
+    if (sheet) {
+        sheet->deleteLater();
+    }
+}
+
+QCoro::Task<std::optional<RecipeCollection>> showCreateRecipeCollectionDialog(QWidget *context, Registry &registry,
+                                                                              std::optional<QString> initialRecipeId)
+{
+    const QPointer<QWidget> screen(context);
+    if (!screen) {
+        co_return std::nullopt;
+    }
+    const QPointer<CreateRecipeCollectionDialog> dialog = new CreateRecipeCollectionDialog(
+        screen, registry.get<RecipeCollectionsViewModel>(), std::move(initialRecipeId));
+    const int result = co_await openAndAwait(dialog);
+    if (!dialog) {
+        co_return std::nullopt;
+    }
+    std::optional<RecipeCollection> created = result == QDialog::Accepted ? dialog->createdCollection() : std::nullopt;
+    dialog->deleteLater();
+    co_return created;
+}
+
+QString collectionIconLabel(RecipeCollectionIcon icon)
+{
+    using namespace texts::collection;
+    switch (icon) {
+    case RecipeCollectionIcon::Favorites:
+        return tr(iconFavorites);
+    case RecipeCollectionIcon::Summer:
+        return tr(iconSummer);
+    case RecipeCollectionIcon::Family:
+        return tr(iconFamily);
+    case RecipeCollectionIcon::Friends:
+        return tr(iconFriends);
+    case RecipeCollectionIcon::Camping:
+        return tr(iconCamping);
+    case RecipeCollectionIcon::Spicy:
+        return tr(iconSpicy);
+    case RecipeCollectionIcon::Quick:
+        return tr(iconQuick);
+    case RecipeCollectionIcon::Experiments:
+        return tr(iconExperiments);
+    }
+    return tr(iconFavorites);
+}

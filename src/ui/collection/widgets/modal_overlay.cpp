@@ -1,0 +1,183 @@
+#include "ui/collection/widgets/modal_overlay.h"
+
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/soft_shadow.h"
+
+#include <QCoro/QCoroSignal>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr qreal panelRadius = 28;
+constexpr qreal scrimOpacity = 0.32;
+// Around a bottom sheet: the sides, the top and the bottom.
+constexpr int sheetSideMargin = 20;
+constexpr int sheetTopMargin = 4;
+constexpr int sheetBottomMargin = 20;
+// Around a centred dialog.
+constexpr int dialogMargin = 24;
+constexpr int handleWidth = 32;
+constexpr int handleHeight = 4;
+constexpr int handleRoom = 22;
+constexpr int panelPadding = 24;
+
+// The panel: the surface of the sheet or dialog, with its handle.
+class OverlayPanel : public QWidget
+{
+public:
+    OverlayPanel(bool withHandle, QWidget *parent)
+        : QWidget(parent)
+        , _withHandle(withHandle)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppTheme &theme = appTheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), panelRadius, panelRadius);
+        painter.fillPath(shape, theme.colors.surfaceContainerLow);
+        if (_withHandle) {
+            const QRectF handle((width() - handleWidth) / 2.0, 10, handleWidth, handleHeight);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withOpacity(theme.colors.onSurfaceVariant, 0.4));
+            painter.drawRoundedRect(handle, handleHeight / 2.0, handleHeight / 2.0);
+        }
+    }
+
+private:
+    bool _withHandle;
+};
+
+} // namespace
+
+ModalOverlay::ModalOverlay(QWidget *context, Placement placement, int maxWidth)
+    : QDialog(context ? context->window() : nullptr, Qt::Widget)
+    , _placement(placement)
+    , _maxWidth(maxWidth)
+    , _host(parentWidget())
+{
+    // QDialog makes itself a window; this one lives inside its host's window.
+    setWindowFlags(Qt::Widget);
+    hide();
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+
+    _panel = new OverlayPanel(placement == Placement::BottomSheet, this);
+    _panel->setObjectName(QStringLiteral("modal-panel"));
+    auto *panelLayout = new QVBoxLayout(_panel);
+    const int top = placement == Placement::BottomSheet ? handleRoom : panelPadding;
+    panelLayout->setContentsMargins(0, top, 0, panelPadding);
+    _scroll = new QScrollArea(_panel);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
+    panelLayout->addWidget(_scroll);
+
+    _body = new QWidget;
+    _body->setAutoFillBackground(false);
+    _bodyLayout = new QVBoxLayout(_body);
+    _bodyLayout->setContentsMargins(panelPadding, 0, panelPadding, 0);
+    _bodyLayout->setSpacing(appTheme().metrics.spaceS);
+    _scroll->setWidget(_body);
+    _body->installEventFilter(this);
+
+    if (_host) {
+        _host->installEventFilter(this);
+    }
+}
+
+ModalOverlay::~ModalOverlay() = default;
+
+void ModalOverlay::place()
+{
+    if (!_host) {
+        return;
+    }
+    setGeometry(_host->rect());
+    const int sideMargin = _placement == Placement::BottomSheet ? sheetSideMargin : dialogMargin;
+    const int topMargin = _placement == Placement::BottomSheet ? sheetTopMargin : dialogMargin;
+    const int bottomMargin = _placement == Placement::BottomSheet ? sheetBottomMargin : dialogMargin;
+    const int panelWidth = std::max(0, std::min(_maxWidth, width() - 2 * sideMargin));
+
+    const QMargins outer = _panel->layout()->contentsMargins();
+    const int bodyWidth = std::max(0, panelWidth - outer.left() - outer.right());
+    QLayout *content = _bodyLayout;
+    const int bodyHeight = content->hasHeightForWidth() ? content->totalHeightForWidth(bodyWidth)
+                                                        : content->totalSizeHint().height();
+    const int wanted = bodyHeight + outer.top() + outer.bottom();
+    const int panelHeight = std::max(0, std::min(wanted, height() - topMargin - bottomMargin));
+
+    const int x = (width() - panelWidth) / 2;
+    const int y = _placement == Placement::BottomSheet ? height() - bottomMargin - panelHeight
+                                                       : (height() - panelHeight) / 2;
+    _panel->setGeometry(x, y, panelWidth, panelHeight);
+}
+
+bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _host && event->type() == QEvent::Resize) {
+        place();
+    } else if (watched == _body && event->type() == QEvent::LayoutRequest) {
+        place();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ModalOverlay::showEvent(QShowEvent *event)
+{
+    place();
+    raise();
+    QDialog::showEvent(event);
+    if (!_panel->isAncestorOf(focusWidget())) {
+        _panel->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ModalOverlay::paintEvent(QPaintEvent *)
+{
+    const AppTheme &theme = appTheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), withOpacity(theme.colors.scrim, scrimOpacity));
+    paintSoftShadow(painter, QRectF(_panel->geometry()), panelRadius, withOpacity(theme.colors.shadow, 0.25), 12,
+                    QPointF(0, 4));
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent *event)
+{
+    if (!_panel->geometry().contains(event->position().toPoint())) {
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+DialogEndWatch::DialogEndWatch(QDialog *dialog)
+{
+    connect(dialog, &QDialog::finished, this, &DialogEndWatch::ended);
+    connect(dialog, &QObject::destroyed, this, [this] { Q_EMIT ended(QDialog::Rejected); });
+}
+
+QCoro::Task<int> openAndAwait(QDialog *dialog)
+{
+    auto watch = std::make_unique<DialogEndWatch>(dialog);
+    dialog->open();
+    const int result = co_await qCoro(watch.get(), &DialogEndWatch::ended);
+    co_return result;
+}
+

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QPointer>
+
+class QScrollArea;
+class QVBoxLayout;
+
+// A modal surface drawn inside the window over a scrim: a bottom sheet
+// (anchored at the bottom edge, with a drag handle) or a centred dialog.
+// Content goes into body(); it scrolls when the window is too short for it.
+// A press on the scrim or Escape rejects; the owner closes it with done().
+//
+// It is a child of the window rather than a window of its own, so it moves
+// and resizes with the window and shows in a grab of it. Open it with open()
+// and await it with openAndAwait(); never exec().
+class ModalOverlay : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class Placement { BottomSheet, Centered };
+
+    // Over `context`'s window. `maxWidth` bounds the panel.
+    ModalOverlay(QWidget *context, Placement placement, int maxWidth);
+    ~ModalOverlay() override;
+
+    QWidget *body() const { return _body; }
+    QVBoxLayout *bodyLayout() const { return _bodyLayout; }
+    // The panel that holds the content, placed inside the scrim.
+    QWidget *panel() const { return _panel; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void place();
+
+    Placement _placement;
+    int _maxWidth;
+    QPointer<QWidget> _host;
+    QWidget *_panel = nullptr;
+    QScrollArea *_scroll = nullptr;
+    QWidget *_body = nullptr;
+    QVBoxLayout *_bodyLayout = nullptr;
+};
+
+// Turns a dialog's end, or its destruction while open, into one signal.
+class DialogEndWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DialogEndWatch(QDialog *dialog);
+
+Q_SIGNALS:
+    void ended(int result);
+};
+
+// Opens `dialog` and completes when it closes, with its result (Rejected
+// when it is destroyed while open). The caller checks a QPointer to the
+// dialog before touching it afterwards.
+QCoro::Task<int> openAndAwait(QDialog *dialog);

@@ -1,0 +1,289 @@
+#include "ui/collection/widgets/recipe_collection_picker.h"
+
+#include "core/async.h"
+#include "core/registry.h"
+#include "ui/collection/collection_texts.h"
+#include "ui/collection/recipe_collection_dialogs.h"
+#include "ui/collection/view_models/favorites_view_model.h"
+#include "ui/collection/view_models/recipe_collections_view_model.h"
+#include "ui/collection/widgets/collection_pictogram.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/clickable_widget.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int rowPictogramSize = 46;
+constexpr int buttonPictogramSize = 32;
+constexpr int checkBoxSize = 18;
+constexpr int rowHeight = 64;
+
+// One collection of the picker: check box, name, count and pictogram; the
+// whole row is the control.
+class PickerRow : public ClickableWidget
+{
+public:
+    PickerRow(const RecipeCollection &collection, bool checked, QWidget *parent)
+        : ClickableWidget(parent)
+    {
+        setObjectName(QStringLiteral("collection-picker-row-") + collection.id);
+        setCheckable(true);
+        setChecked(checked);
+        setAccessibleRole(QAccessible::CheckBox);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(rowHeight);
+
+        const ThemeMetrics &m = appTheme().metrics;
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(m.spaceM + checkBoxSize + m.spaceL, m.spaceS, m.spaceM, m.spaceS);
+        row->setSpacing(m.spaceM);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *title = new QLabel(texts::collection::folderDisplayName(collection), this);
+        title->setTextFormat(Qt::PlainText);
+        setTextStyle(title, TextStyle::BodyLarge);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(title);
+        const QString count = texts::collection::recipeCount(collection.recipeCount);
+        auto *subtitle = new QLabel(count, this);
+        subtitle->setTextFormat(Qt::PlainText);
+        setTextStyle(subtitle, TextStyle::BodyMedium);
+        setTextTone(subtitle, TextTone::Variant);
+        subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(subtitle);
+        row->addLayout(texts, 1);
+        row->addWidget(new CollectionPictogram(collection.icon, rowPictogramSize, checked, this));
+        setAccessibleName(title->text() + QStringLiteral(", ") + count);
+    }
+
+protected:
+    // The picker decides the mark: it follows the working set.
+    void activate() override {}
+
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppTheme &theme = appTheme();
+        const ThemeMetrics &m = theme.metrics;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 16, 16);
+        if (const qreal layer = stateLayerOpacity(); layer > 0) {
+            painter.fillPath(shape, withOpacity(theme.colors.onSurface, layer));
+        }
+        paintFocusRing(painter, shape);
+
+        const QRectF box(m.spaceM + 1, (height() - checkBoxSize) / 2.0 + 1, checkBoxSize - 2, checkBoxSize - 2);
+        if (isChecked()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(theme.colors.primary);
+            painter.drawRoundedRect(box, 2, 2);
+            QPen tick(theme.colors.onPrimary, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            painter.setPen(tick);
+            painter.setBrush(Qt::NoBrush);
+            const QPointF o = box.topLeft();
+            const qreal s = box.width();
+            painter.drawPolyline(QPolygonF{o + QPointF(0.22 * s, 0.52 * s), o + QPointF(0.42 * s, 0.72 * s),
+                                           o + QPointF(0.78 * s, 0.30 * s)});
+        } else {
+            painter.setPen(QPen(theme.colors.onSurfaceVariant, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(box, 2, 2);
+        }
+    }
+};
+
+// A drawn pictogram as a button icon.
+QIcon pictogramIcon(RecipeCollectionIcon icon, int size, qreal devicePixelRatio)
+{
+    CollectionPictogram pictogram(icon, size, false);
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    pictogram.render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+RecipeCollectionPicker::RecipeCollectionPicker(QWidget *context, Registry &registry, QString recipeId,
+                                               QSet<QString> workingSet)
+    : ModalOverlay(context, Placement::BottomSheet, maxWidth)
+    , _registry(registry)
+    , _favorites(registry.get<FavoritesViewModel>())
+    , _collections(registry.get<RecipeCollectionsViewModel>())
+    , _recipeId(std::move(recipeId))
+    , _workingSet(std::move(workingSet))
+{
+    setObjectName(QStringLiteral("recipe-collection-picker"));
+    const ThemeMetrics &m = appTheme().metrics;
+    QVBoxLayout *layout = bodyLayout();
+    layout->setSpacing(m.spaceXs);
+
+    _title = new QLabel(body());
+    _title->setTextFormat(Qt::PlainText);
+    setTextStyle(_title, TextStyle::TitleLarge);
+    layout->addWidget(_title);
+    layout->addSpacing(m.spaceS);
+
+    _rows = new QVBoxLayout;
+    _rows->setSpacing(2);
+    layout->addLayout(_rows);
+    layout->addSpacing(m.spaceS);
+
+    _newFolder = new QPushButton(body());
+    _newFolder->setObjectName(QStringLiteral("collection-picker-new-folder"));
+    _newFolder->setProperty("buttonStyle", QStringLiteral("outlined"));
+    _newFolder->setIconSize(QSize(buttonPictogramSize, buttonPictogramSize));
+    _newFolder->setIcon(pictogramIcon(RecipeCollectionIcon::Experiments, buttonPictogramSize, devicePixelRatioF()));
+    _newFolder->setMinimumHeight(buttonPictogramSize + 16);
+    connect(_newFolder, &QPushButton::clicked, this, [this] { run(createFolder()); });
+    layout->addWidget(_newFolder);
+
+    _removeAll = new QPushButton(body());
+    _removeAll->setObjectName(QStringLiteral("collection-picker-remove-all"));
+    _removeAll->setProperty("buttonStyle", QStringLiteral("text"));
+    connect(_removeAll, &QPushButton::clicked, this, [this] { run(removeFromEveryFolder()); });
+    layout->addWidget(_removeAll);
+
+    _done = new QPushButton(body());
+    _done->setObjectName(QStringLiteral("collection-picker-done"));
+    connect(_done, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addSpacing(m.spaceS);
+    layout->addWidget(_done);
+
+    connect(_collections.get(), &RecipeCollectionsViewModel::changed, this, &RecipeCollectionPicker::rebuild);
+    retranslate();
+    rebuild();
+}
+
+RecipeCollectionPicker::~RecipeCollectionPicker() = default;
+
+void RecipeCollectionPicker::run(QCoro::Task<> change)
+{
+    detach([](QPointer<RecipeCollectionPicker> sheet, QCoro::Task<> inner) -> QCoro::Task<> {
+        try {
+            co_await std::move(inner);
+        } catch (...) {
+            // A failed write leaves the working set as it was; nothing is shown.
+        }
+        if (sheet) {
+            sheet->rebuild();
+            Q_EMIT sheet->changeFinished();
+        }
+    }(QPointer<RecipeCollectionPicker>(this), std::move(change)));
+}
+
+QCoro::Task<> RecipeCollectionPicker::setMembership(QString collectionId, bool isMember)
+{
+    QPointer<RecipeCollectionPicker> self(this);
+    const std::shared_ptr<FavoritesViewModel> favorites = _favorites;
+    const std::shared_ptr<RecipeCollectionsViewModel> collections = _collections;
+    const QString recipeId = _recipeId;
+
+    co_await collections->setRecipeMembership(collectionId, isMember, recipeId);
+    if (!self) {
+        co_return;
+    }
+    if (isMember && !favorites->isFavorite(recipeId)) {
+        // Becoming a favorite also files the recipe into the default collection.
+        co_await favorites->toggle(recipeId);
+        if (!self) {
+            co_return;
+        }
+        self->_workingSet.insert(kDefaultRecipeCollectionId);
+    }
+    if (isMember) {
+        self->_workingSet.insert(collectionId);
+    } else {
+        self->_workingSet.remove(collectionId);
+    }
+    if (self->_workingSet.isEmpty() && favorites->isFavorite(recipeId)) {
+        // Out of its last folder: no longer a favorite.
+        co_await favorites->toggle(recipeId);
+        if (!self) {
+            co_return;
+        }
+    }
+    self->rebuild();
+}
+
+QCoro::Task<> RecipeCollectionPicker::createFolder()
+{
+    QPointer<RecipeCollectionPicker> self(this);
+    const std::shared_ptr<FavoritesViewModel> favorites = _favorites;
+    const QString recipeId = _recipeId;
+
+    const std::optional<RecipeCollection> created = co_await showCreateRecipeCollectionDialog(this, _registry, recipeId);
+    if (!self || !created) {
+        co_return;
+    }
+    // The new folder already holds the recipe.
+    self->_workingSet.insert(created->id);
+    if (!favorites->isFavorite(recipeId)) {
+        co_await favorites->toggle(recipeId);
+        if (!self) {
+            co_return;
+        }
+        self->_workingSet.insert(kDefaultRecipeCollectionId);
+    }
+    self->rebuild();
+}
+
+QCoro::Task<> RecipeCollectionPicker::removeFromEveryFolder()
+{
+    QPointer<RecipeCollectionPicker> self(this);
+    const std::shared_ptr<FavoritesViewModel> favorites = _favorites;
+    // It is a favorite (the button shows only then): the toggle takes it out
+    // of the favorites and of every collection.
+    co_await favorites->toggle(_recipeId);
+    if (self) {
+        self->accept();
+    }
+}
+
+void RecipeCollectionPicker::rebuild()
+{
+    while (QLayoutItem *item = _rows->takeAt(0)) {
+        if (QWidget *row = item->widget()) {
+            row->setObjectName(QString());
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
+    }
+    for (const RecipeCollection &collection : _collections->collections()) {
+        auto *row = new PickerRow(collection, _workingSet.contains(collection.id), body());
+        const QString collectionId = collection.id;
+        connect(row, &ClickableWidget::clicked, this, [this, collectionId] {
+            run(setMembership(collectionId, !_workingSet.contains(collectionId)));
+        });
+        _rows->addWidget(row);
+    }
+    _removeAll->setVisible(_favorites->isFavorite(_recipeId));
+}
+
+void RecipeCollectionPicker::retranslate()
+{
+    _title->setText(::tr(texts::collection::pickerTitle));
+    _newFolder->setText(::tr(texts::collection::newFolder));
+    _removeAll->setText(::tr(texts::collection::removeFromEveryFolder));
+    _done->setText(::tr(texts::collection::done));
+}
+
+void RecipeCollectionPicker::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        rebuild();
+    }
+    ModalOverlay::changeEvent(event);
+}

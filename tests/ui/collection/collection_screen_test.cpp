@@ -1,0 +1,165 @@
+#include "ui/collection/collection_screen.h"
+#include "l10n/app_localizations.h"
+#include "ui/collection/view_models/collection_view_model.h"
+#include "ui/collection/widgets/collection_pictogram.h"
+#include "ui/collection/widgets/folder_cards.h"
+#include "ui/library/widgets/recipe_card_grid.h"
+#include "ui/library/widgets/recipe_summary_card.h"
+
+#include "collection_test_support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString missingRecipe = QStringLiteral("00000000-0000-5000-8000-0000000000ff");
+
+class CollectionScreenTest : public CollectionUiTest
+{
+protected:
+    CollectionScreen *makeScreen()
+    {
+        auto *collectionScreen = new CollectionScreen(registry, screen);
+        collectionScreen->setGeometry(screen->rect());
+        collectionScreen->show();
+        EXPECT_TRUE(settleUntil([&] { return !collectionScreen->viewModel()->isLoading(); }));
+        EXPECT_FALSE(collectionScreen->viewModel()->summaries().isEmpty());
+        return collectionScreen;
+    }
+
+    QString text(const QString &key) const
+    {
+        auto *label = find<QLabel>(key);
+        EXPECT_TRUE(label) << key.toStdString();
+        return label ? label->text() : QString();
+    }
+
+    QList<FolderCard *> folderCards() const
+    {
+        QList<FolderCard *> cards;
+        for (FolderCard *card : window->findChildren<FolderCard *>()) {
+            if (!card->isHidden()) {
+                cards.append(card);
+            }
+        }
+        return cards;
+    }
+
+    QStringList gridIds(const CollectionScreen &collectionScreen) const
+    {
+        QStringList ids;
+        for (const RecipeSummaryCard *card : collectionScreen.grid()->visibleCards()) {
+            ids.append(card->summary().id);
+        }
+        return ids;
+    }
+
+    void select(const QString &collectionId)
+    {
+        runTask(collections->selectCollection(collectionId));
+        settleUntil([&] { return collections->selectedCollectionId() == collectionId; });
+    }
+};
+
+TEST_F(CollectionScreenTest, ANewInstallationShowsAnEmptyFavoritesFolder)
+{
+    makeScreen();
+
+    EXPECT_EQ(text("collection-title"), QStringLiteral("Recipe folders"));
+    EXPECT_EQ(text("collection-count"), QStringLiteral("0 recipes"));
+    const QList<FolderCard *> cards = folderCards();
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards.front()->displayName(), QStringLiteral("Favorites"));
+    EXPECT_EQ(cards.front()->countText(), QStringLiteral("0 recipes"));
+    EXPECT_TRUE(cards.front()->isSelected());
+    EXPECT_EQ(cards.front()->accessibleName(), QStringLiteral("Favorites, 0 recipes"));
+    EXPECT_TRUE(find<QPushButton>("collection-delete-folder")->isHidden());
+    EXPECT_TRUE(find<QWidget>("collection-empty")->isVisible());
+    EXPECT_EQ(find<CollectionPictogram>("collection-empty-pictogram")->icon(), RecipeCollectionIcon::Favorites);
+
+    // No sync in this build: the status says so and the button stays disabled.
+    EXPECT_EQ(text("collection-sync-status"),
+              QStringLiteral("Cloud sync is not configured for this build. Local favorites still work."));
+    EXPECT_FALSE(find<QWidget>("collection-sync-button")->isEnabled());
+
+    Localization::instance().setLocale(AppLocale(QStringLiteral("hu")));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(text("collection-title"), QString::fromUtf8("Receptmappák"));
+    EXPECT_EQ(text("collection-count"), QStringLiteral("0 recept"));
+    EXPECT_EQ(folderCards().front()->displayName(), QStringLiteral("Kedvencek"));
+    Localization::instance().setLocale(AppLocale(QStringLiteral("en")));
+}
+
+TEST_F(CollectionScreenTest, AFolderShowsItsStoredCountButOnlyTheRecipesTheCatalogHas)
+{
+    CollectionScreen *collectionScreen = makeScreen();
+    const QList<RecipeSummary> &catalog = collectionScreen->viewModel()->summaries();
+    const QString first = catalog.at(0).id;
+    const QString later = catalog.at(5).id;
+    const RecipeCollection trip = makeFolder(QStringLiteral("Trip"), RecipeCollectionIcon::Camping);
+    // Added out of catalog order, with one recipe the catalog no longer has.
+    for (const QString &recipeId : {later, missingRecipe, first}) {
+        runTask(collections->setRecipeMembership(trip.id, true, recipeId));
+    }
+    select(trip.id);
+    ASSERT_TRUE(settleUntil([&] { return gridIds(*collectionScreen).size() == 2; }));
+
+    EXPECT_EQ(text("collection-count"), QStringLiteral("3 recipes"));
+    EXPECT_EQ(gridIds(*collectionScreen), (QStringList{first, later}));
+    EXPECT_FALSE(find<QPushButton>("collection-delete-folder")->isHidden());
+
+    for (const QString &recipeId : {first, later}) {
+        runTask(collections->setRecipeMembership(trip.id, false, recipeId));
+    }
+    ASSERT_TRUE(settleUntil([&] { return find<QWidget>("collection-empty")->isVisible(); }));
+    EXPECT_EQ(text("collection-count"), QStringLiteral("1 recipes"));
+    EXPECT_FALSE(collectionScreen->grid()->isVisible());
+    EXPECT_EQ(find<CollectionPictogram>("collection-empty-pictogram")->icon(), RecipeCollectionIcon::Camping);
+}
+
+TEST_F(CollectionScreenTest, DeletingTheSelectedFolderAsksFirstThenSelectsFavorites)
+{
+    makeScreen();
+    const RecipeCollection trip = makeFolder(QStringLiteral("Trip"));
+    ASSERT_TRUE(settleUntil([&] { return folderCards().size() == 2; }));
+    folderCards().at(1)->click();
+    ASSERT_TRUE(settleUntil([&] { return collections->selectedCollectionId() == trip.id; }));
+    EXPECT_TRUE(folderCards().at(1)->isSelected());
+
+    find<QPushButton>("collection-delete-folder")->click();
+    ASSERT_TRUE(settleUntil([&] { return find<QWidget>("collection-delete-dialog"); }));
+    find<QPushButton>("collection-delete-cancel")->click();
+    settleUntil([&] { return !find<QWidget>("collection-delete-dialog"); });
+    EXPECT_EQ(collections->collections().size(), 2);
+
+    find<QPushButton>("collection-delete-folder")->click();
+    ASSERT_TRUE(settleUntil([&] { return find<QWidget>("collection-delete-dialog"); }));
+    find<QPushButton>("collection-delete-confirm")->click();
+    ASSERT_TRUE(settleUntil([&] { return collections->selectedCollectionId() == kDefaultRecipeCollectionId; }));
+    ASSERT_TRUE(settleUntil([&] { return folderCards().size() == 1; }));
+    EXPECT_TRUE(folderCards().front()->isSelected());
+    EXPECT_TRUE(find<QPushButton>("collection-delete-folder")->isHidden());
+}
+
+TEST_F(CollectionScreenTest, AFolderMadeFromTheStripAddsATileAndKeepsTheSelection)
+{
+    makeScreen();
+    find<QWidget>("collection-new-folder")->setFocus();
+    static_cast<ClickableWidget *>(find<QWidget>("collection-new-folder"))->click();
+    ASSERT_TRUE(settleUntil([&] { return find<QLineEdit>("collection-name-field"); }));
+    QTest::keyClicks(find<QLineEdit>("collection-name-field"), QStringLiteral("Weekend"));
+    find<QPushButton>("collection-dialog-create")->click();
+
+    ASSERT_TRUE(settleUntil([&] { return folderCards().size() == 2; }));
+    EXPECT_EQ(folderCards().at(1)->displayName(), QStringLiteral("Weekend"));
+    EXPECT_TRUE(folderCards().at(0)->isSelected());
+    EXPECT_FALSE(folderCards().at(1)->isSelected());
+    EXPECT_EQ(collections->selectedCollectionId(), kDefaultRecipeCollectionId);
+}
+
+} // namespace

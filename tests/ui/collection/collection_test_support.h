@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/registry.h"
+#include "data/local/pyrello_database.h"
+#include "data/repositories/favorite_store_registration.h"
+#include "data/repositories/local_recipe_repository.h"
+#include "data/repositories/recipe_collection_repository.h"
+#include "data/services/sync/recipe_collection_sync_service.h"
+#include "data/services/auth/auth_gateway.h"
+#include "data/services/sync/sync_service_registration.h"
+#include "ui/collection/view_models/collection_view_model_registration.h"
+#include "ui/collection/view_models/favorites_view_model.h"
+#include "ui/collection/view_models/recipe_collections_view_model.h"
+
+#include "data/favorites/scoped_store_test_support.h"
+#include "support/task_helpers.h"
+#include "support/ui_test_setup.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// The app's own wiring of favorites and folders over a real database file
+// (disabled sign-in and sync), and a shown window with a screen in it to open
+// sheets and messages over.
+class CollectionUiTest : public ScopedStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        prepareUiForTest();
+        registry.value<PyrelloDatabase>(database());
+        registry.value<AuthGateway>(std::make_shared<DisabledAuthGateway>());
+        registry.value<RecipeRepository>(LocalRecipeRepository::bundled());
+        registerFavoriteStores(registry);
+        registerFavoriteSyncServices(registry);
+        registerCollectionViewModels(registry);
+        registry.buildFirstDisplay();
+        favorites = registry.get<FavoritesViewModel>();
+        collections = registry.get<RecipeCollectionsViewModel>();
+        ASSERT_TRUE(settleUntil([&] { return !collections->isLoading() && collections->collections().size() == 1; }));
+
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 800);
+        screen = new QWidget(window.get());
+        screen->setGeometry(window->rect());
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        runTask(registry.dispose());
+    }
+
+    // Lets database work and what it delivers run until `condition` holds (a
+    // bounded number of round trips through the database worker, no sleeping).
+    bool settleUntil(const std::function<bool()> &condition)
+    {
+        for (int round = 0; round < 200 && !condition(); ++round) {
+            runTask(database()->read([](SqlExecutor &) { return 0; }));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return condition();
+    }
+
+    RecipeCollection makeFolder(const QString &name, RecipeCollectionIcon icon = RecipeCollectionIcon::Summer)
+    {
+        RecipeCollection made = runTask(collections->createCollection(name, icon));
+        settleUntil([&] {
+            for (const RecipeCollection &c : collections->collections()) {
+                if (c.id == made.id) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        return made;
+    }
+
+    // The collections that hold the recipe, as the store says.
+    QSet<QString> storedFolders(const QString &recipeId)
+    {
+        return runTask(collections->collectionIdsForRecipe(recipeId));
+    }
+
+    template<typename T>
+    T *find(const QString &key) const
+    {
+        return window->findChild<T *>(key);
+    }
+
+    Registry registry;
+    std::shared_ptr<FavoritesViewModel> favorites;
+    std::shared_ptr<RecipeCollectionsViewModel> collections;
+    std::unique_ptr<QWidget> window;
+    QWidget *screen = nullptr;
+};
+
+inline const QString grilledRecipe = QStringLiteral("5b1f0f37-6a1e-5e4b-9a7f-0d3c2b1a0001");
