@@ -6,7 +6,9 @@
 #include "l10n/app_localizations.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
+#include "ui/collection/recipe_collection_dialogs.h"
 #include "ui/collection/view_models/favorites_view_model.h"
+#include "ui/collection/widgets/collection_pictogram.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/core/widgets/card_frame.h"
@@ -126,24 +128,6 @@ protected:
     }
 };
 
-// Stands in for the favorites folder pictogram on the "Save to folder" button.
-class FolderGlyph : public QWidget
-{
-public:
-    explicit FolderGlyph(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(28, 28);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        paintKitIcon(painter, KitIcon::Inventory, QRectF(rect()), appTheme().colors.onSurfaceVariant);
-    }
-};
-
 // The 1-based number of a method step in a filled circle.
 class StepNumber : public QWidget
 {
@@ -250,6 +234,8 @@ RecipeDetailScreen::RecipeDetailScreen(const QString &recipeId, Registry &regist
     : QWidget(parent)
     , _registry(registry)
     , _viewModel(new RecipeDetailViewModel(registry.get<RecipeRepository>(), recipeId, this))
+    , _favoriteToggle(&toggleFavoriteWithFolderPrompt)
+    , _folderPicker(&showRecipeCollectionPicker)
 {
     setObjectName(QStringLiteral("recipe-detail-screen"));
     _viewModel->setObjectName(QStringLiteral("recipe-detail-model-") + recipeId);
@@ -326,7 +312,7 @@ QWidget *RecipeDetailScreen::createAppBar()
     connect(_favoriteButton, &ClickableWidget::clicked, this, [this] { runRecipeAction(_favoriteToggle); });
     row->addWidget(_favoriteButton);
 
-    _folderButton = new AppBarAction(new FolderGlyph(nullptr), bar);
+    _folderButton = new AppBarAction(new CollectionPictogram(RecipeCollectionIcon::Favorites, 28, false), bar);
     _folderButton->setObjectName(QStringLiteral("recipe-detail-save-to-folder"));
     connect(_folderButton, &ClickableWidget::clicked, this, [this] { runRecipeAction(_folderPicker); });
     row->addWidget(_folderButton);

@@ -33,7 +33,8 @@ class RecipeDetailScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // What the app bar's favorite and folder buttons run for the recipe.
+    // What the app bar's favorite and folder buttons run for the recipe
+    // (toggleFavoriteWithFolderPrompt and showRecipeCollectionPicker unless set).
     using RecipeAction = std::function<QCoro::Task<>(QWidget *context, Registry &registry, QString recipeId)>;
 
     RecipeDetailScreen(const QString &recipeId, Registry &registry, QWidget *parent = nullptr);
