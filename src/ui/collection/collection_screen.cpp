@@ -31,6 +31,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int maxContentWidth = 1200;
@@ -38,6 +40,7 @@ constexpr int stateMinimumHeight = 320;
 constexpr int brandMarkSize = 56;
 constexpr int emptyPictogramSize = 88;
 constexpr int confirmDialogWidth = 420;
+constexpr int emptyTextMaxWidth = 480;
 const QString brandMark = QStringLiteral(":/assets/brand/pyrello-mark-v1.png");
 
 int sideMargin(int width)
@@ -270,7 +273,6 @@ CollectionScreen::CollectionScreen(Registry &registry, QWidget *parent)
     _emptyText->setTextFormat(Qt::PlainText);
     _emptyText->setAlignment(Qt::AlignCenter);
     _emptyText->setWordWrap(true);
-    _emptyText->setMaximumWidth(480);
     setTextStyle(_emptyText, TextStyle::BodyMedium);
     setTextTone(_emptyText, TextTone::Variant);
     emptyLayout->addWidget(_emptyText, 0, Qt::AlignHCenter);
@@ -495,5 +497,7 @@ void CollectionScreen::resizeEvent(QResizeEvent *event)
     if (current.left() != margin) {
         pageRow->setContentsMargins(margin, current.top(), margin, current.bottom());
     }
+    // A centred label wraps at its hint's width; give the text its full measure.
+    _emptyText->setFixedWidth(std::min(emptyTextMaxWidth, std::max(0, width() - 2 * margin)));
     QWidget::resizeEvent(event);
 }

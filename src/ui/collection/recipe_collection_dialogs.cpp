@@ -21,9 +21,13 @@ QCoro::Task<> toggleFavoriteWithFolderPrompt(QWidget *context, Registry &registr
     if (!screen || wasFavorite || !favorites->isFavorite(recipeId)) {
         co_return;
     }
-    // Replaces the message shown now; stays until dismissed or acted on.
-    MessageBar *bar = MessageBar::showMessage(screen->window(), tr(texts::collection::savedToFavorites),
-                                              tr(texts::collection::manageFolders), 0);
+    // Replaces the message shown now; stays until dismissed or acted on. It
+    // floats above the shell's bottom navigation bar when that is shown.
+    QWidget *window = screen->window();
+    const QWidget *navigationBar = window->findChild<QWidget *>(QStringLiteral("home-navigation-bar"));
+    const int inset = navigationBar && navigationBar->isVisible() ? navigationBar->height() : 0;
+    MessageBar *bar = MessageBar::showMessage(window, tr(texts::collection::savedToFavorites),
+                                              tr(texts::collection::manageFolders), 0, inset);
     Registry *scope = &registry;
     QObject::connect(bar, &MessageBar::actionTriggered, screen, [screen, scope, recipeId] {
         if (screen) {

@@ -1,8 +1,11 @@
-#include "ui/collection/collection_screen.h"
+#include "core/errors.h"
+#include "data/repositories/recipe_repository.h"
 #include "l10n/app_localizations.h"
+#include "ui/collection/collection_screen.h"
 #include "ui/collection/view_models/collection_view_model.h"
 #include "ui/collection/widgets/collection_pictogram.h"
 #include "ui/collection/widgets/folder_cards.h"
+#include "ui/core/widgets/clickable_widget.h"
 #include "ui/library/widgets/recipe_card_grid.h"
 #include "ui/library/widgets/recipe_summary_card.h"
 
@@ -28,7 +31,6 @@ protected:
         collectionScreen->setGeometry(screen->rect());
         collectionScreen->show();
         EXPECT_TRUE(settleUntil([&] { return !collectionScreen->viewModel()->isLoading(); }));
-        EXPECT_FALSE(collectionScreen->viewModel()->summaries().isEmpty());
         return collectionScreen;
     }
 
@@ -98,6 +100,7 @@ TEST_F(CollectionScreenTest, ANewInstallationShowsAnEmptyFavoritesFolder)
 TEST_F(CollectionScreenTest, AFolderShowsItsStoredCountButOnlyTheRecipesTheCatalogHas)
 {
     CollectionScreen *collectionScreen = makeScreen();
+    ASSERT_FALSE(collectionScreen->viewModel()->summaries().isEmpty());
     const QList<RecipeSummary> &catalog = collectionScreen->viewModel()->summaries();
     const QString first = catalog.at(0).id;
     const QString later = catalog.at(5).id;
@@ -160,6 +163,83 @@ TEST_F(CollectionScreenTest, AFolderMadeFromTheStripAddsATileAndKeepsTheSelectio
     EXPECT_TRUE(folderCards().at(0)->isSelected());
     EXPECT_FALSE(folderCards().at(1)->isSelected());
     EXPECT_EQ(collections->selectedCollectionId(), kDefaultRecipeCollectionId);
+}
+
+// A catalog that cannot be read.
+class BrokenRecipeRepository final : public RecipeRepository
+{
+public:
+    QCoro::Task<QList<RecipeSummary>> fetchRecipeSummaries() override
+    {
+        throw StateError(QStringLiteral("unreadable"));
+        co_return {};
+    }
+    QCoro::Task<std::optional<RecipeDetail>> fetchRecipeById(QString) override { co_return std::nullopt; }
+    QCoro::Task<RecipeCatalog> fetchCatalog() override
+    {
+        throw StateError(QStringLiteral("unreadable"));
+        co_return RecipeCatalog{};
+    }
+};
+
+class CollectionScreenFailureTest : public CollectionScreenTest
+{
+protected:
+    std::shared_ptr<RecipeRepository> recipeRepository() override { return std::make_shared<BrokenRecipeRepository>(); }
+};
+
+TEST_F(CollectionScreenFailureTest, AFailedReadShowsTheFailureAndKeepsTheFoldersUsable)
+{
+    CollectionScreen *collectionScreen = makeScreen();
+    const RecipeCollection trip = makeFolder(QStringLiteral("Trip"));
+    ASSERT_TRUE(settleUntil([&] { return folderCards().size() == 2; }));
+
+    EXPECT_TRUE(collectionScreen->viewModel()->error());
+    EXPECT_TRUE(find<QLabel>("collection-error")->isVisible());
+    EXPECT_EQ(text("collection-error"), QStringLiteral("The recipes could not be loaded."));
+    EXPECT_FALSE(find<QWidget>("collection-empty")->isVisible());
+    EXPECT_FALSE(collectionScreen->grid()->isVisible());
+
+    folderCards().at(1)->click();
+    ASSERT_TRUE(settleUntil([&] { return collections->selectedCollectionId() == trip.id; }));
+    EXPECT_TRUE(find<QPushButton>("collection-delete-folder")->isVisible());
+    EXPECT_TRUE(find<QLabel>("collection-error")->isVisible());
+}
+
+// With sync configured: the button runs a sync and stays disabled, with its
+// progress circle, while the sync runs.
+class CollectionScreenSyncTest : public CollectionScreenTest
+{
+protected:
+    void registerSyncServices() override
+    {
+        registry.value<FavoriteSyncService>(sync);
+        registry.value<RecipeCollectionSyncService>(std::make_shared<DisabledRecipeCollectionSyncService>());
+    }
+
+    std::shared_ptr<HeldFavoriteSync> sync = std::make_shared<HeldFavoriteSync>();
+};
+
+TEST_F(CollectionScreenSyncTest, TheSyncButtonIsDisabledWhileFavoritesSynchronize)
+{
+    makeScreen();
+    ClickableWidget *button = find<ClickableWidget>("collection-sync-button");
+    ASSERT_TRUE(settleUntil([&] { return favorites->status() == FavoriteSyncStatus::SignInRequired; }));
+    EXPECT_EQ(text("collection-sync-status"), QStringLiteral("Sign in to synchronize. Local changes are safely queued."));
+    ASSERT_TRUE(button->isEnabled());
+    EXPECT_TRUE(find<QWidget>("collection-sync-progress")->isHidden());
+
+    button->click();
+    ASSERT_TRUE(settleUntil([&] { return sync->runs == 1; }));
+    EXPECT_EQ(text("collection-sync-status"), QString::fromUtf8("Synchronizing favorites…"));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(find<QWidget>("collection-sync-progress")->isHidden());
+
+    sync->release();
+    ASSERT_TRUE(settleUntil([&] { return favorites->status() == FavoriteSyncStatus::Synchronized; }));
+    EXPECT_EQ(text("collection-sync-status"), QStringLiteral("Favorites are synchronized."));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(find<QWidget>("collection-sync-progress")->isHidden());
 }
 
 } // namespace

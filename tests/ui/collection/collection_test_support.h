@@ -5,6 +5,7 @@
 #include "data/repositories/favorite_store_registration.h"
 #include "data/repositories/local_recipe_repository.h"
 #include "data/repositories/recipe_collection_repository.h"
+#include "data/services/sync/favorite_sync_service.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/sync/sync_service_registration.h"
@@ -17,10 +18,33 @@
 #include "support/ui_test_setup.h"
 
 #include <QApplication>
+#include <QCoro/QCoroSignal>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+
+// A configured favorites sync whose runs wait until released.
+class HeldFavoriteSync final : public QObject, public FavoriteSyncService
+{
+    Q_OBJECT
+public:
+    int runs = 0;
+
+    bool isConfigured() const override { return true; }
+    QCoro::Task<FavoriteSyncReport> synchronize() override
+    {
+        ++runs;
+        co_await qCoro(this, &HeldFavoriteSync::released);
+        co_return FavoriteSyncReport{};
+    }
+    QCoro::Task<> dispose() override { co_return; }
+
+    void release() { Q_EMIT released(); }
+
+Q_SIGNALS:
+    void released();
+};
 
 // The app's own wiring of favorites and folders over a real database file
 // (disabled sign-in and sync), and a shown window with a screen in it to open
@@ -33,9 +57,9 @@ protected:
         prepareUiForTest();
         registry.value<PyrelloDatabase>(database());
         registry.value<AuthGateway>(std::make_shared<DisabledAuthGateway>());
-        registry.value<RecipeRepository>(LocalRecipeRepository::bundled());
+        registry.value<RecipeRepository>(recipeRepository());
         registerFavoriteStores(registry);
-        registerFavoriteSyncServices(registry);
+        registerSyncServices();
         registerCollectionViewModels(registry);
         registry.buildFirstDisplay();
         favorites = registry.get<FavoritesViewModel>();
@@ -48,6 +72,12 @@ protected:
         screen->setGeometry(window->rect());
         window->show();
     }
+
+    // The real catalog over the built-in content.
+    virtual std::shared_ptr<RecipeRepository> recipeRepository() { return LocalRecipeRepository::bundled(); }
+
+    // The disabled twins, as in a build without accounts.
+    virtual void registerSyncServices() { registerFavoriteSyncServices(registry); }
 
     void TearDown() override
     {

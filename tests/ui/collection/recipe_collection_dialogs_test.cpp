@@ -201,6 +201,7 @@ TEST_F(RecipeCollectionDialogsTest, TheNewFolderDialogOffersSevenPictogramsAndRe
     ASSERT_TRUE(settleUntil([&] { return newFolderDialog() && newFolderDialog()->isVisible(); }));
     CreateRecipeCollectionDialog *dialog = newFolderDialog();
 
+    EXPECT_EQ(dialog->focusWidget(), dialog->nameField());
     EXPECT_EQ(dialog->chosenIcon(), RecipeCollectionIcon::Summer);
     EXPECT_FALSE(find<ClickableWidget>("collection-icon-favorites"));
     for (const char *icon : {"summer", "family", "friends", "camping", "spicy", "quick", "experiments"}) {

@@ -189,8 +189,7 @@ CreateRecipeCollectionDialog::CreateRecipeCollectionDialog(QWidget *context,
     chooseIcon(_chosenIcon);
     retranslate();
     updateCounter();
-    setFocusProxy(_name);
-    _name->setFocus(Qt::OtherFocusReason);
+    setInitialFocus(_name);
 }
 
 CreateRecipeCollectionDialog::~CreateRecipeCollectionDialog() = default;

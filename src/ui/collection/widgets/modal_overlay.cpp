@@ -143,7 +143,9 @@ void ModalOverlay::showEvent(QShowEvent *event)
     place();
     raise();
     QDialog::showEvent(event);
-    if (!_panel->isAncestorOf(focusWidget())) {
+    if (_initialFocus) {
+        _initialFocus->setFocus(Qt::OtherFocusReason);
+    } else {
         _panel->setFocus(Qt::OtherFocusReason);
     }
 }

@@ -30,6 +30,10 @@ public:
     // The panel that holds the content, placed inside the scrim.
     QWidget *panel() const { return _panel; }
 
+    // The control that takes the keyboard focus when the surface shows (the
+    // panel itself when none is set).
+    void setInitialFocus(QWidget *widget) { _initialFocus = widget; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -46,6 +50,7 @@ private:
     QScrollArea *_scroll = nullptr;
     QWidget *_body = nullptr;
     QVBoxLayout *_bodyLayout = nullptr;
+    QPointer<QWidget> _initialFocus;
 };
 
 // Turns a dialog's end, or its destruction while open, into one signal.
