@@ -24,10 +24,11 @@
 #include <functional>
 #include <memory>
 
-// A configured favorites sync whose runs wait until released.
-class HeldFavoriteSync final : public QObject, public FavoriteSyncService
+// A configured favorites sync whose runs wait until released. (The gate is
+// a plain QObject whose name change is the release, so this header needs no
+// meta-object of its own and can be shared by other test folders.)
+class HeldFavoriteSync final : public FavoriteSyncService
 {
-    Q_OBJECT
 public:
     int runs = 0;
 
@@ -35,15 +36,16 @@ public:
     QCoro::Task<FavoriteSyncReport> synchronize() override
     {
         ++runs;
-        co_await qCoro(this, &HeldFavoriteSync::released);
+        co_await qCoro(&_gate, &QObject::objectNameChanged);
         co_return FavoriteSyncReport{};
     }
     QCoro::Task<> dispose() override { co_return; }
 
-    void release() { Q_EMIT released(); }
+    void release() { _gate.setObjectName(QString::number(++_releases)); }
 
-Q_SIGNALS:
-    void released();
+private:
+    QObject _gate;
+    int _releases = 0;
 };
 
 // The app's own wiring of favorites and folders over a real database file
