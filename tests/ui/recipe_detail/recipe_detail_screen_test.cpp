@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
+#include "ui/core/themes/theme_manager.h"
 #include "ui/recipe_detail/recipe_detail_screen.h"
 #include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
 #include "ui/recipe_detail/widgets/recipe_guidance_mark.h"
@@ -244,6 +245,14 @@ TEST_F(RecipeDetailScreenTest, ReviewNoticeTexts)
                 "guidance."));
     EXPECT_EQ(text(*screen, "recipe-detail-review-warnings"),
               s("The source import reported content warnings that still require editorial review."));
+
+    // A theme switch builds the content again in the new colours.
+    ThemeManager::instance().setPreference(AppThemePreference::Dark);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown<QLabel>(*screen, "recipe-detail-review-notice-text")
+                    ->styleSheet()
+                    .contains(AppTheme::dark().colors.onErrorContainer.name(QColor::HexArgb)));
 }
 
 TEST_F(RecipeDetailScreenTest, MalformedIdIsNotFoundWithoutARead)
