@@ -1,7 +1,9 @@
 // Start-up: the time from starting a process to the first painted frame of
-// its window, for Pyrello's shell and for a bare Qt Widgets window, measured
-// the same way in the same run (offscreen, a throw-away HOME). Prints both
-// medians and their ratio; the goal is a ratio within 1.5.
+// its window, for Pyrello and for a bare Qt Widgets window, measured the same
+// way in the same run (offscreen, a throw-away HOME). Pyrello is timed on a
+// first start (it creates its database) and on later starts over the database
+// an earlier run left. Prints the medians and their ratios; the goal is a
+// ratio within 1.5.
 //
 //   ./bench/startup_bench            (build Release for figures that mean something)
 #include <benchmark/benchmark.h>
@@ -34,6 +36,7 @@ struct Sample
 };
 
 std::vector<Sample> shellTimes;
+std::vector<Sample> returningTimes;
 std::vector<Sample> bareTimes;
 
 // The environment of a child: ours, offscreen, with a throw-away home.
@@ -61,10 +64,12 @@ std::vector<std::string> childEnvironment(const QString &home)
 
 // Starts `program`, waits for its "first-frame" line and returns the
 // milliseconds from the start (and the child's CPU time once it has exited).
-Sample timeToFirstFrame(const char *program, const std::vector<std::string> &arguments)
+// Without `home` the child gets an empty one of its own: a first start.
+Sample timeToFirstFrame(const char *program, const std::vector<std::string> &arguments,
+                        const QString &home = QString())
 {
-    QTemporaryDir home;
-    const std::vector<std::string> env = childEnvironment(home.path());
+    QTemporaryDir fresh;
+    const std::vector<std::string> env = childEnvironment(home.isEmpty() ? fresh.path() : home);
     std::vector<char *> envp;
     for (const auto &entry : env) {
         envp.push_back(const_cast<char *>(entry.c_str()));
@@ -113,10 +118,10 @@ Sample timeToFirstFrame(const char *program, const std::vector<std::string> &arg
 }
 
 void run(benchmark::State &state, const char *program, const std::vector<std::string> &arguments,
-         std::vector<Sample> &samples)
+         std::vector<Sample> &samples, const QString &home = QString())
 {
     for (auto _ : state) {
-        const Sample sample = timeToFirstFrame(program, arguments);
+        const Sample sample = timeToFirstFrame(program, arguments, home);
         samples.push_back(sample);
         state.SetIterationTime(sample.wallMs / 1000.0);
     }
@@ -137,11 +142,22 @@ void BM_PyrelloShellFirstFrame(benchmark::State &state)
     run(state, PYRELLO_APP_EXECUTABLE, {"--first-frame-probe"}, shellTimes);
 }
 
+// Every later start: the home (and so the database file) of an earlier run.
+void BM_PyrelloShellReturningFirstFrame(benchmark::State &state)
+{
+    static QTemporaryDir home;
+    static const bool prepared = (timeToFirstFrame(PYRELLO_APP_EXECUTABLE, {"--first-frame-probe"}, home.path()), true);
+    Q_UNUSED(prepared);
+    run(state, PYRELLO_APP_EXECUTABLE, {"--first-frame-probe"}, returningTimes, home.path());
+}
+
 // Interleaved: bare, shell, bare, shell … so drift hits both alike.
 BENCHMARK(BM_BareWidgetsWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PyrelloShellFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PyrelloShellReturningFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareWidgetsWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_PyrelloShellFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_PyrelloShellReturningFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 double median(const std::vector<Sample> &samples, double Sample::*field)
 {
@@ -173,9 +189,15 @@ int main(int argc, char **argv)
                     std::min(bareTimes.size(), shellTimes.size()));
         std::printf("                          wall         cpu (whole run)\n");
         std::printf("  bare Qt Widgets window  %7.1f ms  %7.1f ms\n", bare, bareCpu);
-        std::printf("  Pyrello shell           %7.1f ms  %7.1f ms\n", shell, shellCpu);
+        std::printf("  Pyrello, first start    %7.1f ms  %7.1f ms\n", shell, shellCpu);
         std::printf("  ratio                   %7.2f     %7.2f     (goal: wall <= 1.50)\n", shell / bare,
                     shellCpu / bareCpu);
+        if (!returningTimes.empty()) {
+            const double returning = median(returningTimes, &Sample::wallMs);
+            const double returningCpu = median(returningTimes, &Sample::cpuMs);
+            std::printf("  Pyrello, later starts   %7.1f ms  %7.1f ms\n", returning, returningCpu);
+            std::printf("  ratio                   %7.2f     %7.2f\n", returning / bare, returningCpu / bareCpu);
+        }
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/pyrello_app.h"
 #include "core/async.h"
 #include "core/errors.h"
+#include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/motion.h"
 
 #include <QApplication>
@@ -18,14 +19,16 @@ struct StartOutcome
     int exitCode = 0;
 };
 
-QCoro::Task<> shutDown(CompositionRoot *root)
+// Disposes everything in order (the database's last writes land, running
+// reads end) and then leaves the event loop with `exitCode`.
+QCoro::Task<> shutDown(CompositionRoot *root, int exitCode = 0)
 {
     try {
         co_await root->shutDown();
     } catch (...) {
         // Quitting goes on whatever a disposal did.
     }
-    QCoreApplication::quit();
+    QCoreApplication::exit(exitCode);
 }
 
 // Wires the started interface: closing disposes and quits; the developer
@@ -35,10 +38,11 @@ void onStarted(CompositionRoot *root, const LaunchOptions &options)
     PyrelloApp *ui = root->app();
     // Queued: the window is deleted by the shut-down, never inside its own close event.
     QObject::connect(ui, &PyrelloApp::closeRequested, ui, [root] { detach(shutDown(root)); }, Qt::QueuedConnection);
+    auto quit = [root](int exitCode) { detach(shutDown(root, exitCode)); };
     if (!options.screenshotFile.isEmpty()) {
-        developer_tools::screenshotWhenSettled(ui->window(), options.screenshotFile);
+        developer_tools::screenshotWhenSettled(ui->window(), options.screenshotFile, quit);
     } else if (options.firstFrameProbe) {
-        developer_tools::reportFirstFrame(ui->window());
+        developer_tools::reportFirstFrame(ui->window(), quit);
     }
 }
 
@@ -89,5 +93,7 @@ int main(int argc, char **argv)
     if (outcome.finished && outcome.exitCode != 0) {
         return outcome.exitCode; // failed before the event loop ran
     }
-    return app.exec();
+    const int exitCode = app.exec();
+    PictureCache::shutDown();
+    return exitCode;
 }

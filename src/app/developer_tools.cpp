@@ -33,10 +33,9 @@ protected:
             && static_cast<QWidget *>(watched)->window() == _window) {
             _fired = true;
             QCoreApplication::instance()->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                _action();
-                deleteLater();
-            });
+            // The action may take the window, and this watcher with it, away.
+            QTimer::singleShot(0, QCoreApplication::instance(), std::move(_action));
+            deleteLater();
         }
         return false;
     }
@@ -62,25 +61,25 @@ void afterIdleTurns(QObject *context, int turns, std::function<void()> action)
 
 } // namespace
 
-void developer_tools::screenshotWhenSettled(QWidget *window, const QString &file)
+void developer_tools::screenshotWhenSettled(QWidget *window, const QString &file, std::function<void(int)> quit)
 {
     QPointer<QWidget> target(window);
-    new FirstPaintWatcher(window, [target, file] {
-        afterIdleTurns(target, 8, [target, file] {
+    new FirstPaintWatcher(window, [target, file, quit = std::move(quit)] {
+        afterIdleTurns(target, 8, [target, file, quit] {
             const bool saved = target && target->grab().save(file, "PNG");
             if (!saved) {
                 std::fprintf(stderr, "could not write %s\n", qPrintable(file));
             }
-            QCoreApplication::exit(saved ? 0 : 1);
+            quit(saved ? 0 : 1);
         });
     });
 }
 
-void developer_tools::reportFirstFrame(QWidget *window)
+void developer_tools::reportFirstFrame(QWidget *window, std::function<void(int)> quit)
 {
-    new FirstPaintWatcher(window, [] {
+    new FirstPaintWatcher(window, [quit = std::move(quit)] {
         std::fputs("first-frame\n", stdout);
         std::fflush(stdout);
-        QCoreApplication::exit(0);
+        quit(0);
     });
 }

@@ -1,3 +1,5 @@
+#include "ui/core/ui/picture_cache.h"
+
 #include <QApplication>
 #include <QLocale>
 
@@ -11,5 +13,7 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    PictureCache::shutDown();
+    return result;
 }

@@ -2,15 +2,42 @@
 
 #include "core/errors.h"
 
+#include <QCoro/QCoroFuture>
+#include <QEventLoop>
 #include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <variant>
 
 namespace {
 
-QCoro::Task<BundledContentPackage> loadPackage(BundledContentService service)
+// Runs `task` to its end on this thread, with a local event loop should it
+// suspend; its exception is carried out in the outcome.
+template<typename T>
+std::variant<T, std::exception_ptr> runHere(QCoro::Task<T> task)
 {
-    co_return co_await service.loadLegacyContentPackage();
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [](QCoro::Task<T> inner, std::optional<T> *value, std::exception_ptr *error, bool *done,
+                     QEventLoop *loop) -> QCoro::Task<> {
+        try {
+            *value = co_await std::move(inner);
+        } catch (...) {
+            *error = std::current_exception();
+        }
+        *done = true;
+        loop->quit();
+    }(std::move(task), &value, &error, &done, &loop);
+    if (!done) {
+        loop.exec();
+    }
+    if (error) {
+        return error;
+    }
+    return std::move(*value);
 }
 
 // The categories of a catalog by id, with their positions.
@@ -65,27 +92,45 @@ const QString &sortKey(const RecipeSummary &summary)
 
 } // namespace
 
-LocalRecipeRepository::LocalRecipeRepository(BundledContentService contentService, BundledContentMapper mapper)
-    : _state(std::make_shared<State>(State{std::move(contentService), mapper, {}, 0}))
+LocalRecipeRepository::LocalRecipeRepository(BundledContentService contentService, BundledContentMapper mapper,
+                                             LoadThread loadThread)
+    : _state(std::make_shared<State>(State{std::move(contentService), mapper, loadThread, {}, 0}))
 {
 }
 
 std::shared_ptr<LocalRecipeRepository> LocalRecipeRepository::bundled()
 {
     return std::make_shared<LocalRecipeRepository>(BundledContentService(BundledContentService::resourceAssetLoader()),
-                                                   BundledContentMapper());
+                                                   BundledContentMapper(), LoadThread::Pooled);
+}
+
+QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::load(BundledContentService service,
+                                                                              BundledContentMapper mapper)
+{
+    auto loading = service.loadLegacyContentPackage();
+    BundledContentPackage package = co_await std::move(loading);
+    RecipeCatalog catalog = mapper.fromJson(package.catalogJson);
+    co_return LoadedContent{std::move(catalog), std::move(package.manifest)};
+}
+
+QCoro::Task<LocalRecipeRepository::LoadedContent>
+LocalRecipeRepository::loadOnPooledThread(BundledContentService service, BundledContentMapper mapper)
+{
+    QFuture<std::variant<LoadedContent, std::exception_ptr>> running = QtConcurrent::run(
+        [service = std::move(service), mapper] { return runHere(load(service, mapper)); });
+    std::variant<LoadedContent, std::exception_ptr> outcome = co_await running;
+    if (auto *error = std::get_if<std::exception_ptr>(&outcome)) {
+        std::rethrow_exception(*error);
+    }
+    co_return std::get<LoadedContent>(std::move(outcome));
 }
 
 QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::fetchContent(std::shared_ptr<State> state)
 {
     if (!state->content.isValid()) {
-        const BundledContentMapper mapper = state->mapper;
         state->content = SharedTask<LoadedContent>(
-            [](QCoro::Task<BundledContentPackage> package, BundledContentMapper mapper) -> QCoro::Task<LoadedContent> {
-                BundledContentPackage loaded = co_await std::move(package);
-                RecipeCatalog catalog = mapper.fromJson(loaded.catalogJson);
-                co_return LoadedContent{std::move(catalog), std::move(loaded.manifest)};
-            }(loadPackage(state->contentService), mapper));
+            state->loadThread == LoadThread::Pooled ? loadOnPooledThread(state->contentService, state->mapper)
+                                                    : load(state->contentService, state->mapper));
         ++state->loadGeneration;
     }
     const SharedTask<LoadedContent> content = state->content;

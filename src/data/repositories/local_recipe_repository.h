@@ -16,9 +16,16 @@
 class LocalRecipeRepository final : public RecipeRepository, public ContentPackageRepository
 {
 public:
-    LocalRecipeRepository(BundledContentService contentService, BundledContentMapper mapper);
+    // Where the load, proof and mapping run: on the caller's thread, or on a
+    // pooled thread so that the interface never waits for the catalog's parse
+    // (the content service must then read without the caller's event loop).
+    enum class LoadThread { Caller, Pooled };
 
-    // Over the application's resource bundle and the shipped catalog's totals.
+    LocalRecipeRepository(BundledContentService contentService, BundledContentMapper mapper,
+                          LoadThread loadThread = LoadThread::Caller);
+
+    // Over the application's resource bundle and the shipped catalog's totals,
+    // loaded on a pooled thread.
     static std::shared_ptr<LocalRecipeRepository> bundled();
 
     QCoro::Task<QList<RecipeSummary>> fetchRecipeSummaries() override;
@@ -39,11 +46,14 @@ private:
     {
         BundledContentService contentService;
         BundledContentMapper mapper;
+        LoadThread loadThread = LoadThread::Caller;
         SharedTask<LoadedContent> content; // invalid before the first request and after a failed load
         quint64 loadGeneration = 0;
     };
 
     static QCoro::Task<LoadedContent> fetchContent(std::shared_ptr<State> state);
+    static QCoro::Task<LoadedContent> load(BundledContentService service, BundledContentMapper mapper);
+    static QCoro::Task<LoadedContent> loadOnPooledThread(BundledContentService service, BundledContentMapper mapper);
 
     std::shared_ptr<State> _state;
 };

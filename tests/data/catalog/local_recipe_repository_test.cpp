@@ -148,3 +148,25 @@ TEST(LocalRecipeRepositoryTest, MapperFailureIsAlsoForgotten)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LocalRecipeRepositoryTest, APooledLoadCarriesItsResultAndItsFailureBackAndIsRetried)
+{
+    auto assets = FakeAssets::of(manifestBytes(), tamperedCatalog());
+    LocalRecipeRepository repository(BundledContentService(loaderFor(assets)), BundledContentMapper(totals),
+                                     LocalRecipeRepository::LoadThread::Pooled);
+
+    auto first = repository.fetchRecipeSummaries();
+    auto second = repository.fetchContentPackageInfo();
+    const QString message = expectThrows<BundledContentException>(std::move(first)).message();
+    EXPECT_TRUE(message.startsWith(s("assets/content/legacy_recipes.hu.json SHA-256 mismatch"))) << message.toStdString();
+    EXPECT_EQ(expectThrows<BundledContentException>(std::move(second)).message(), message);
+    EXPECT_EQ(assets->catalogReads(), 1);
+
+    assets->files.insert(BundledContentService::catalogAssetName, catalogBytes());
+    EXPECT_EQ(titles(runTask(repository.fetchRecipeSummaries())).size(), 5);
+    EXPECT_EQ(assets->catalogReads(), 2);
+}
+
+} // namespace

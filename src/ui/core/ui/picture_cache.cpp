@@ -49,14 +49,27 @@ QImage decodeCovering(QIODevice *device, QSize bucket, bool untrusted)
 
 } // namespace
 
+namespace {
+
+QPointer<PictureCache> sharedCache;
+
+} // namespace
+
 PictureCache &PictureCache::shared()
 {
-    // Owned by the application, so running decodes end before it is gone.
-    static QPointer<PictureCache> cache;
-    if (!cache) {
-        cache = new PictureCache(QCoreApplication::instance());
+    // Owned by the application as a last resort; shutDown() ends it earlier.
+    if (!sharedCache) {
+        sharedCache = new PictureCache(QCoreApplication::instance());
     }
-    return *cache;
+    return *sharedCache;
+}
+
+void PictureCache::shutDown()
+{
+    if (sharedCache) {
+        sharedCache->_pool->clear();
+        delete sharedCache.data();
+    }
 }
 
 PictureCache::PictureCache(QObject *parent)

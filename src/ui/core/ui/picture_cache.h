@@ -29,6 +29,12 @@ public:
     // The cache all picture views share.
     static PictureCache &shared();
 
+    // Drops the decodes not yet started, waits for the running ones and
+    // releases the shared cache. Called before the application object goes:
+    // a decode scales with the toolkit's own worker threads, which do not
+    // outlive the application's destructor.
+    static void shutDown();
+
     explicit PictureCache(QObject *parent = nullptr);
     ~PictureCache() override;
 
