@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
+#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 
@@ -148,3 +149,32 @@ private:
 
     SharedTask<> _tail;
 };
+
+// Runs a task to its end on this thread (on a local event loop if it
+// suspends) and returns its result or rethrows its exception. For threads
+// other than the interface's and for command-line tools.
+template<typename T>
+T runToEnd(QCoro::Task<T> task)
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [](QCoro::Task<T> inner, std::optional<T> *value, std::exception_ptr *error, bool *done,
+                     QEventLoop *loop) -> QCoro::Task<> {
+        try {
+            *value = co_await std::move(inner);
+        } catch (...) {
+            *error = std::current_exception();
+        }
+        *done = true;
+        loop->quit();
+    }(std::move(task), &value, &error, &done, &loop);
+    if (!done) {
+        loop.exec();
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    return std::move(*value);
+}

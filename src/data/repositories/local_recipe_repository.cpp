@@ -3,7 +3,6 @@
 #include "core/errors.h"
 
 #include <QCoro/QCoroFuture>
-#include <QEventLoop>
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -11,34 +10,6 @@
 #include <variant>
 
 namespace {
-
-// Runs `task` to its end on this thread, with a local event loop should it
-// suspend; its exception is carried out in the outcome.
-template<typename T>
-std::variant<T, std::exception_ptr> runHere(QCoro::Task<T> task)
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop loop;
-    auto runner = [](QCoro::Task<T> inner, std::optional<T> *value, std::exception_ptr *error, bool *done,
-                     QEventLoop *loop) -> QCoro::Task<> {
-        try {
-            *value = co_await std::move(inner);
-        } catch (...) {
-            *error = std::current_exception();
-        }
-        *done = true;
-        loop->quit();
-    }(std::move(task), &value, &error, &done, &loop);
-    if (!done) {
-        loop.exec();
-    }
-    if (error) {
-        return error;
-    }
-    return std::move(*value);
-}
 
 // The categories of a catalog by id, with their positions.
 class CategoryIndex
@@ -117,7 +88,13 @@ QCoro::Task<LocalRecipeRepository::LoadedContent>
 LocalRecipeRepository::loadOnPooledThread(BundledContentService service, BundledContentMapper mapper)
 {
     QFuture<std::variant<LoadedContent, std::exception_ptr>> running = QtConcurrent::run(
-        [service = std::move(service), mapper] { return runHere(load(service, mapper)); });
+        [service = std::move(service), mapper]() -> std::variant<LoadedContent, std::exception_ptr> {
+            try {
+                return runToEnd(load(service, mapper));
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
     std::variant<LoadedContent, std::exception_ptr> outcome = co_await running;
     if (auto *error = std::get_if<std::exception_ptr>(&outcome)) {
         std::rethrow_exception(*error);

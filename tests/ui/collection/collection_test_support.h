@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
 #include <QWidget>
 
 #include <functional>
@@ -92,9 +93,12 @@ protected:
     // bounded number of round trips through the database worker, no sleeping).
     bool settleUntil(const std::function<bool()> &condition)
     {
-        for (int round = 0; round < 200 && !condition(); ++round) {
+        // The catalog loads on a pooled thread, the stores on the database's.
+        const QDeadlineTimer deadline(10000);
+        while (!condition() && !deadline.hasExpired()) {
             runTask(database()->read([](SqlExecutor &) { return 0; }));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         return condition();
     }
