@@ -170,6 +170,11 @@ QPixmap smallPicture(const QString &path, QSize deviceSize)
         return pixmap;
     }
     QImageReader reader(path);
+    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        // Qt's built-in reader, without loading every format plugin to ask it.
+        reader.setFormat(QByteArrayLiteral("png"));
+        reader.setAutoDetectImageFormat(false);
+    }
     QImage image = reader.read();
     if (image.isNull()) {
         return {};
