@@ -159,19 +159,24 @@ T runToEnd(QCoro::Task<T> task)
     std::optional<T> value;
     std::exception_ptr error;
     bool done = false;
-    QEventLoop loop;
+    QEventLoop *loop = nullptr; // only while the task is suspended
     auto runner = [](QCoro::Task<T> inner, std::optional<T> *value, std::exception_ptr *error, bool *done,
-                     QEventLoop *loop) -> QCoro::Task<> {
+                     QEventLoop **loop) -> QCoro::Task<> {
         try {
             *value = co_await std::move(inner);
         } catch (...) {
             *error = std::current_exception();
         }
         *done = true;
-        loop->quit();
+        if (*loop) {
+            (*loop)->quit();
+        }
     }(std::move(task), &value, &error, &done, &loop);
     if (!done) {
-        loop.exec();
+        QEventLoop local;
+        loop = &local;
+        local.exec();
+        loop = nullptr;
     }
     if (error) {
         std::rethrow_exception(error);
