@@ -3,7 +3,9 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/soft_shadow.h"
 
+#include <QApplication>
 #include <QCoro/QCoroSignal>
+#include <QFocusEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
@@ -62,6 +64,13 @@ private:
     bool _withHandle;
 };
 
+// The surfaces shown now, the topmost last.
+QList<ModalOverlay *> &openOverlays()
+{
+    static QList<ModalOverlay *> overlays;
+    return overlays;
+}
+
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget *context, Placement placement, int maxWidth)
@@ -86,6 +95,7 @@ ModalOverlay::ModalOverlay(QWidget *context, Placement placement, int maxWidth)
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->setFocusPolicy(Qt::NoFocus); // Tab moves between the controls, not onto their frame
     panelLayout->addWidget(_scroll);
 
     _body = new QWidget;
@@ -101,7 +111,38 @@ ModalOverlay::ModalOverlay(QWidget *context, Placement placement, int maxWidth)
     }
 }
 
-ModalOverlay::~ModalOverlay() = default;
+ModalOverlay::~ModalOverlay()
+{
+    leaveStack();
+}
+
+void ModalOverlay::leaveStack()
+{
+    openOverlays().removeAll(this);
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        app->removeEventFilter(this);
+    }
+}
+
+void ModalOverlay::keepFocusInside(QWidget *focused, Qt::FocusReason reason)
+{
+    if (focused == this || isAncestorOf(focused) || focused->window() != window()) {
+        return;
+    }
+    // The controls of the panel that Tab can reach, in focus-chain order.
+    QList<QWidget *> reachable;
+    for (QWidget *widget = _panel->nextInFocusChain(); widget && widget != _panel;
+         widget = widget->nextInFocusChain()) {
+        if (_panel->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()
+            && widget->isVisibleTo(this)) {
+            reachable.append(widget);
+        }
+    }
+    QWidget *target = reachable.isEmpty() ? _panel
+                      : reason == Qt::BacktabFocusReason ? reachable.last()
+                                                         : reachable.first();
+    target->setFocus(reason);
+}
 
 void ModalOverlay::place()
 {
@@ -130,6 +171,11 @@ void ModalOverlay::place()
 
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType() && !openOverlays().isEmpty()
+        && openOverlays().last() == this) {
+        keepFocusInside(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event)->reason());
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched == _host && event->type() == QEvent::Resize) {
         place();
     } else if (watched == _body && event->type() == QEvent::LayoutRequest) {
@@ -142,12 +188,22 @@ void ModalOverlay::showEvent(QShowEvent *event)
 {
     place();
     raise();
+    if (!openOverlays().contains(this)) {
+        openOverlays().append(this);
+        qApp->installEventFilter(this);
+    }
     QDialog::showEvent(event);
     if (_initialFocus) {
         _initialFocus->setFocus(Qt::OtherFocusReason);
     } else {
         _panel->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void ModalOverlay::hideEvent(QHideEvent *event)
+{
+    leaveStack();
+    QDialog::hideEvent(event);
 }
 
 void ModalOverlay::paintEvent(QPaintEvent *)

@@ -13,8 +13,10 @@ class QVBoxLayout;
 // A press on the scrim or Escape rejects; the owner closes it with done().
 //
 // It is a child of the window rather than a window of its own, so it moves
-// and resizes with the window and shows in a grab of it. Open it with open()
-// and await it with openAndAwait(); never exec().
+// and resizes with the window and shows in a grab of it. While it shows, the
+// keyboard focus stays inside the topmost open surface: Tab and Backtab wrap
+// around its controls instead of reaching the page behind. Open it with
+// open() and await it with openAndAwait(); never exec().
 class ModalOverlay : public QDialog
 {
     Q_OBJECT
@@ -39,9 +41,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void place();
+    void keepFocusInside(QWidget *focused, Qt::FocusReason reason);
+    void leaveStack();
 
     Placement _placement;
     int _maxWidth;

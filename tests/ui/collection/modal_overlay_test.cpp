@@ -1,0 +1,86 @@
+#include "ui/collection/widgets/modal_overlay.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A page with two buttons of its own under a surface with two buttons.
+struct Page
+{
+    Page()
+    {
+        window.resize(800, 600);
+        auto *layout = new QVBoxLayout(&window);
+        for (QPushButton *button : {&before, &after}) {
+            button->setParent(&window);
+            layout->addWidget(button);
+        }
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    ModalOverlay *open(ModalOverlay::Placement placement = ModalOverlay::Placement::BottomSheet)
+    {
+        auto *overlay = new ModalOverlay(&before, placement, 400);
+        auto *first = new QPushButton(QStringLiteral("first"), overlay->body());
+        auto *second = new QPushButton(QStringLiteral("second"), overlay->body());
+        first->setObjectName(QStringLiteral("first"));
+        second->setObjectName(QStringLiteral("second"));
+        overlay->bodyLayout()->addWidget(first);
+        overlay->bodyLayout()->addWidget(second);
+        overlay->setInitialFocus(first);
+        overlay->open();
+        QCoreApplication::processEvents();
+        return overlay;
+    }
+
+    static QString focused()
+    {
+        QWidget *widget = QApplication::focusWidget();
+        return widget ? widget->objectName() : QString();
+    }
+
+    QWidget window;
+    QPushButton before{QStringLiteral("before")};
+    QPushButton after{QStringLiteral("after")};
+};
+
+TEST(ModalOverlayTest, TabAndBacktabWrapAroundTheTopmostSurface)
+{
+    Page page;
+    page.before.setObjectName(QStringLiteral("page-before"));
+    page.after.setObjectName(QStringLiteral("page-after"));
+    ModalOverlay *sheet = page.open();
+    ASSERT_EQ(Page::focused(), QStringLiteral("first"));
+
+    QStringList forward;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward.append(Page::focused());
+    }
+    EXPECT_EQ(forward, (QStringList{"second", "first", "second", "first"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(Page::focused(), QStringLiteral("second"));
+
+    // A dialog over the sheet holds the focus; closing it hands it back.
+    ModalOverlay *dialog = page.open(ModalOverlay::Placement::Centered);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+    delete dialog;
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &page.window, Qt::Key_Tab);
+    EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()));
+
+    // Once the sheet is closed the page takes the focus again.
+    sheet->reject();
+    page.after.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(Page::focused(), QStringLiteral("page-after"));
+}
+
+} // namespace
