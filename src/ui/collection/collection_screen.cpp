@@ -19,6 +19,7 @@
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/library/widgets/circular_progress.h"
 #include "ui/library/widgets/recipe_card_grid.h"
+#include "ui/core/widgets/centred_column.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -147,28 +148,14 @@ CollectionScreen::CollectionScreen(Registry &registry, QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("collection-scroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
+    _scroll = makePageScrollArea(this, QStringLiteral("collection-scroll"));
     outer->addWidget(_scroll);
 
-    auto *page = new QWidget;
-    auto *pageRow = new QHBoxLayout(page);
-    pageRow->setContentsMargins(sideMargin(1280), m.spaceXl, sideMargin(1280), 40);
-    pageRow->addStretch(1);
-    auto *column = new QWidget(page);
-    column->setMaximumWidth(maxContentWidth);
-    QSizePolicy columnPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    columnPolicy.setHorizontalStretch(100);
-    column->setSizePolicy(columnPolicy);
-    pageRow->addWidget(column, 100);
-    pageRow->addStretch(1);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    const CentredColumn centred =
+        makeCentredColumn(maxContentWidth, QMargins(sideMargin(1280), m.spaceXl, sideMargin(1280), 40));
+    QWidget *page = centred.page;
+    QWidget *column = centred.column;
+    QVBoxLayout *layout = centred.layout;
 
     // 1. Header: brand mark, title, count, sync status, sync button.
     auto *header = new QHBoxLayout;

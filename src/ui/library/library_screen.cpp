@@ -16,6 +16,7 @@
 #include "ui/library/widgets/library_filter_bar.h"
 #include "ui/library/widgets/library_hero.h"
 #include "ui/library/widgets/recipe_card_grid.h"
+#include "ui/core/widgets/centred_column.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -50,31 +51,15 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("library-recipe-scroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
+    _scroll = makePageScrollArea(this, QStringLiteral("library-recipe-scroll"));
     outer->addWidget(_scroll);
 
     // The page: one centred column at most maxContentWidth wide.
-    auto *page = new QWidget;
-    page->setAutoFillBackground(false);
-    auto *pageRow = new QHBoxLayout(page);
-    pageRow->setContentsMargins(sideMargin(1280), m.spaceXl, sideMargin(1280), 40);
-    pageRow->addStretch(1);
-    auto *column = new QWidget(page);
-    column->setMaximumWidth(maxContentWidth);
-    QSizePolicy columnPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    columnPolicy.setHorizontalStretch(100);
-    column->setSizePolicy(columnPolicy);
-    pageRow->addWidget(column, 100);
-    pageRow->addStretch(1);
-
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    const CentredColumn centred =
+        makeCentredColumn(maxContentWidth, QMargins(sideMargin(1280), m.spaceXl, sideMargin(1280), 40));
+    QWidget *page = centred.page;
+    QWidget *column = centred.column;
+    QVBoxLayout *layout = centred.layout;
 
     _hero = new LibraryHero(column);
     connect(_hero, &LibraryHero::planCookRequested, this, &LibraryScreen::planCook);

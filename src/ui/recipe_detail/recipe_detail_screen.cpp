@@ -28,6 +28,7 @@
 #include "ui/recipe_detail/widgets/section_title.h"
 #include "ui/shopping_list/widgets/shopping_list_mark.h"
 #include "ui/timing_plan/widgets/timing_plan_mark.h"
+#include "ui/core/widgets/centred_column.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -264,11 +265,8 @@ RecipeDetailScreen::RecipeDetailScreen(const QString &recipeId, Registry &regist
     _error = createMessageView(QStringLiteral("recipe-detail-error"), int(KitIcon::CloudOff));
     connect(_error.button, &QPushButton::clicked, this, [this] { detach(_viewModel->load()); });
 
-    _contentScroll = new QScrollArea(_pages);
-    _contentScroll->setObjectName(QStringLiteral("recipe-detail-content"));
-    _contentScroll->setWidgetResizable(true);
-    _contentScroll->setFrameShape(QFrame::NoFrame);
-    _contentScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _contentScroll = makePageScrollArea(_pages, QStringLiteral("recipe-detail-content"));
+    _contentScroll->viewport()->setAutoFillBackground(true);
     _pages->addWidget(_contentScroll);
 
     connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] {
@@ -322,22 +320,12 @@ QWidget *RecipeDetailScreen::createAppBar()
 RecipeDetailScreen::MessageView RecipeDetailScreen::createMessageView(const QString &key, int icon)
 {
     MessageView view;
-    auto *scroll = new QScrollArea(_pages);
-    scroll->setObjectName(key);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page = new QWidget;
-    auto *row = new QHBoxLayout(page);
-    row->setContentsMargins(24, 24, 24, 24);
-    row->addStretch(1);
-    auto *column = new QWidget(page);
-    column->setMaximumWidth(maxMessageWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    row->addWidget(column, 100);
-    row->addStretch(1);
-
-    auto *layout = new QVBoxLayout(column);
+    QScrollArea *scroll = makePageScrollArea(_pages, key);
+    scroll->viewport()->setAutoFillBackground(true);
+    const CentredColumn centred = makeCentredColumn(maxMessageWidth, QMargins(24, 24, 24, 24));
+    QWidget *page = centred.page;
+    QWidget *column = centred.column;
+    QVBoxLayout *layout = centred.layout;
     layout->setSpacing(12);
     layout->addStretch(1);
     layout->addWidget(new IconBadge(KitIcon(icon), messageIconSize, IconBadge::Tone::Secondary, -1, 0.5, column), 0,
@@ -427,22 +415,12 @@ QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
     const ColorScheme &colors = appTheme().colors;
     const qreal dpr = devicePixelRatioF();
 
-    auto *page = new QWidget;
+    const CentredColumn centred = makeCentredColumn(maxContentWidth, QMargins(16, 8, 16, 40));
+    QWidget *page = centred.page;
     page->setObjectName(QStringLiteral("recipe-detail-page"));
-    auto *pageRow = new QHBoxLayout(page);
-    pageRow->setContentsMargins(16, 8, 16, 40);
-    pageRow->addStretch(1);
-    auto *column = new QWidget(page);
+    QWidget *column = centred.column;
     column->setObjectName(QStringLiteral("recipe-detail-column"));
-    column->setMaximumWidth(maxContentWidth);
-    QSizePolicy columnPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    columnPolicy.setHorizontalStretch(100);
-    column->setSizePolicy(columnPolicy);
-    pageRow->addWidget(column, 100);
-    pageRow->addStretch(1);
-
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *layout = centred.layout;
     layout->setSpacing(16);
 
     // 1. The header.

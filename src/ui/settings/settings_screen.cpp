@@ -5,6 +5,7 @@
 #include "data/repositories/content_package_repository.h"
 #include "data/repositories/grill_profile_repository.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/settings/settings_texts.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
@@ -87,28 +88,18 @@ SettingsScreen::SettingsScreen(Registry &registry, QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("settings-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = makePageScrollArea(this, QStringLiteral("settings-scroll"));
+    scroll->viewport()->setAutoFillBackground(true);
     outer->addWidget(scroll);
 
     // The column sits in the middle when the page is wider than it.
-    auto *page = new QWidget(scroll);
-    auto *row = new QHBoxLayout(page);
-    row->setContentsMargins(m.spaceXl, m.spaceXl + 4, m.spaceXl, m.spaceXxl);
-    auto *content = new QWidget(page);
+    const CentredColumn centred =
+        makeCentredColumn(maximumColumnWidth, QMargins(m.spaceXl, m.spaceXl + 4, m.spaceXl, m.spaceXxl));
+    QWidget *content = centred.column;
     content->setObjectName(QStringLiteral("settings-content"));
-    content->setMaximumWidth(maximumColumnWidth);
-    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    row->addStretch(1);
-    row->addWidget(content, 100);
-    row->addStretch(1);
-    scroll->setWidget(page);
+    scroll->setWidget(centred.page);
 
-    _column = new QVBoxLayout(content);
-    _column->setContentsMargins(0, 0, 0, 0);
+    _column = centred.layout;
     _column->setSpacing(m.spaceL);
 
     _title = label(content, TextStyle::HeadlineMedium);

@@ -1,0 +1,37 @@
+#include "ui/core/widgets/centred_column.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+CentredColumn makeCentredColumn(int maxWidth, const QMargins &margins)
+{
+    CentredColumn made;
+    made.page = new QWidget;
+    made.page->setAutoFillBackground(false);
+    auto *row = new QHBoxLayout(made.page);
+    row->setContentsMargins(margins);
+    row->addStretch(1);
+    made.column = new QWidget(made.page);
+    made.column->setMaximumWidth(maxWidth);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHorizontalStretch(100);
+    made.column->setSizePolicy(policy);
+    row->addWidget(made.column, 100);
+    row->addStretch(1);
+    made.layout = new QVBoxLayout(made.column);
+    made.layout->setContentsMargins(0, 0, 0, 0);
+    made.layout->setSpacing(0);
+    return made;
+}
+
+QScrollArea *makePageScrollArea(QWidget *parent, const QString &objectName)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
