@@ -1,0 +1,91 @@
+#include "app/composition_root.h"
+#include "app/pyrello_app.h"
+#include "l10n/app_localizations.h"
+#include "ui/library/library_screen.h"
+#include "ui/library/view_models/library_view_model.h"
+#include "ui/library/widgets/recipe_card_grid.h"
+#include "ui/settings/view_models/app_settings_view_model.h"
+
+#include "support/task_helpers.h"
+#include "support/ui_test_setup.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The whole application over a home folder of its own.
+class AppStartTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(_home.isValid());
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            _saved.append({name, qgetenv(name)});
+        }
+        qputenv("HOME", _home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", _home.filePath(QStringLiteral(".config")).toUtf8());
+        qputenv("XDG_DATA_HOME", _home.filePath(QStringLiteral(".local/share")).toUtf8());
+        prepareUiForTest(QStringLiteral("hu"));
+    }
+
+    void TearDown() override
+    {
+        for (const auto &[name, value] : _saved) {
+            qputenv(name, value);
+        }
+        prepareUiForTest();
+    }
+
+    static bool settleUntil(const std::function<bool()> &condition)
+    {
+        const QDeadlineTimer deadline(10000);
+        while (!condition() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return condition();
+    }
+
+    QTemporaryDir _home;
+    QList<std::pair<const char *, QByteArray>> _saved;
+};
+
+TEST_F(AppStartTest, OpensAtDiscoverKeepsTheChosenLanguageAcrossARunAndShutsDownInOrder)
+{
+    {
+        CompositionRoot root;
+        runTask(root.start(LaunchOptions()));
+        ASSERT_NE(root.app(), nullptr);
+        QMainWindow *window = root.app()->window();
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Pyrello"));
+        EXPECT_TRUE(window->isVisible());
+
+        auto *library = window->findChild<LibraryScreen *>();
+        ASSERT_NE(library, nullptr);
+        ASSERT_TRUE(settleUntil([&] { return !library->viewModel()->isLoading(); }));
+        EXPECT_EQ(library->grid()->visibleCards().size(), 117);
+
+        EXPECT_EQ(Localization::instance().locale().languageCode(), QStringLiteral("hu"));
+        root.registry().get<AppSettingsViewModel>()->setLocale(AppLocale(QStringLiteral("en")));
+        EXPECT_EQ(Localization::instance().locale().languageCode(), QStringLiteral("en"));
+
+        runTask(root.shutDown()); // the last save lands before the database closes
+        EXPECT_EQ(root.app(), nullptr);
+    }
+    EXPECT_TRUE(QFileInfo::exists(_home.filePath(QStringLiteral("Documents/pyrello_local_state.sqlite"))));
+
+    // A later run over the same home starts in English.
+    prepareUiForTest(QStringLiteral("hu"));
+    CompositionRoot again;
+    runTask(again.start(LaunchOptions()));
+    EXPECT_EQ(Localization::instance().locale().languageCode(), QStringLiteral("en"));
+    runTask(again.shutDown());
+}
+
+} // namespace
