@@ -15,7 +15,7 @@
 #include "ui/collection/widgets/folder_cards.h"
 #include "ui/collection/widgets/modal_overlay.h"
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/ui/picture_cache.h"
+#include "ui/core/ui/brand_mark.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/library/widgets/circular_progress.h"
 #include "ui/library/widgets/recipe_card_grid.h"
@@ -42,36 +42,6 @@ constexpr int brandMarkSize = 56;
 constexpr int emptyPictogramSize = 88;
 constexpr int confirmDialogWidth = 420;
 constexpr int emptyTextMaxWidth = 480;
-const QString brandMark = QStringLiteral(":/assets/brand/pyrello-mark-v1.png");
-
-int sideMargin(int width)
-{
-    return width < 600 ? 16 : 28;
-}
-
-// The brand mark beside the title.
-class BrandMarkImage : public QWidget
-{
-public:
-    explicit BrandMarkImage(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(brandMarkSize, brandMarkSize);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QPixmap pixmap = smallPicture(brandMark, size() * devicePixelRatioF());
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 14, 14);
-        painter.setClipPath(clip);
-        painter.drawPixmap(QRectF(rect()), pixmap, QRectF(pixmap.rect()));
-    }
-};
 
 // A centred column of a state (loading, failure, empty folder).
 QWidget *stateBox(QWidget *parent, const QString &key)
@@ -152,7 +122,7 @@ CollectionScreen::CollectionScreen(Registry &registry, QWidget *parent)
     outer->addWidget(_scroll);
 
     const CentredColumn centred =
-        makeCentredColumn(maxContentWidth, QMargins(sideMargin(1280), m.spaceXl, sideMargin(1280), 40));
+        makeCentredColumn(maxContentWidth, QMargins(pageSideMargin(1280), m.spaceXl, pageSideMargin(1280), 40));
     QWidget *page = centred.page;
     QWidget *column = centred.column;
     QVBoxLayout *layout = centred.layout;
@@ -160,7 +130,7 @@ CollectionScreen::CollectionScreen(Registry &registry, QWidget *parent)
     // 1. Header: brand mark, title, count, sync status, sync button.
     auto *header = new QHBoxLayout;
     header->setSpacing(m.spaceL);
-    header->addWidget(new BrandMarkImage(column), 0, Qt::AlignTop);
+    header->addWidget(new BrandMark(brandMarkSize, 14, column), 0, Qt::AlignTop);
     auto *headings = new QVBoxLayout;
     headings->setSpacing(2);
     _title = new QLabel(column);
@@ -478,12 +448,8 @@ void CollectionScreen::changeEvent(QEvent *event)
 
 void CollectionScreen::resizeEvent(QResizeEvent *event)
 {
-    const int margin = sideMargin(width());
-    QLayout *pageRow = _scroll->widget()->layout();
-    const QMargins current = pageRow->contentsMargins();
-    if (current.left() != margin) {
-        pageRow->setContentsMargins(margin, current.top(), margin, current.bottom());
-    }
+    const int margin = pageSideMargin(width());
+    setPageSideMargins(_scroll->widget(), margin);
     // A centred label wraps at its hint's width; give the text its full measure.
     _emptyText->setFixedWidth(std::min(emptyTextMaxWidth, std::max(0, width() - 2 * margin)));
     QWidget::resizeEvent(event);

@@ -33,11 +33,6 @@ const QString backgroundPicture = QStringLiteral(":/assets/visual/parchment-embe
 constexpr int maxContentWidth = 1200;
 constexpr int stateMinimumHeight = 360;
 
-int sideMargin(int width)
-{
-    return width < 600 ? 16 : 28;
-}
-
 } // namespace
 
 LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, RecipeCardActions *cardActions,
@@ -56,7 +51,7 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
 
     // The page: one centred column at most maxContentWidth wide.
     const CentredColumn centred =
-        makeCentredColumn(maxContentWidth, QMargins(sideMargin(1280), m.spaceXl, sideMargin(1280), 40));
+        makeCentredColumn(maxContentWidth, QMargins(pageSideMargin(1280), m.spaceXl, pageSideMargin(1280), 40));
     QWidget *page = centred.page;
     QWidget *column = centred.column;
     QVBoxLayout *layout = centred.layout;
@@ -229,12 +224,7 @@ void LibraryScreen::changeEvent(QEvent *event)
 
 void LibraryScreen::resizeEvent(QResizeEvent *event)
 {
-    const int margin = sideMargin(width());
-    auto *pageRow = _scroll->widget()->layout();
-    const QMargins current = pageRow->contentsMargins();
-    if (current.left() != margin) {
-        pageRow->setContentsMargins(margin, current.top(), margin, current.bottom());
-    }
+    setPageSideMargins(_scroll->widget(), pageSideMargin(width()));
     QWidget::resizeEvent(event);
 }
 

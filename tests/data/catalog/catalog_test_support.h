@@ -78,7 +78,7 @@ inline QByteArray manifestFor(const QByteArray &catalog, const std::function<voi
 }
 
 // Opens once; loads that wait on it resume together.
-class Gate : public QObject
+class AssetGate : public QObject
 {
     Q_OBJECT
 public:
@@ -102,7 +102,7 @@ struct FakeAssets
 {
     QHash<QString, QByteArray> files;
     QHash<QString, int> reads;
-    std::shared_ptr<Gate> gate;
+    std::shared_ptr<AssetGate> gate;
 
     static std::shared_ptr<FakeAssets> of(const QByteArray &manifest, const QByteArray &catalog)
     {
@@ -127,7 +127,7 @@ inline AssetLoader loaderFor(std::shared_ptr<FakeAssets> assets)
     return [assets](QString name) -> QCoro::Task<QByteArray> {
         assets->reads[name] += 1;
         if (assets->gate && !assets->gate->isOpen()) {
-            co_await qCoro(assets->gate.get(), &Gate::opened);
+            co_await qCoro(assets->gate.get(), &AssetGate::opened);
         }
         if (!assets->files.contains(name)) {
             throw AssetLoadError(QStringLiteral("No such file or directory"));

@@ -94,7 +94,7 @@ TEST(LocalRecipeRepositoryTest, EmptyIdYieldsNoneWithoutLoading)
 TEST(LocalRecipeRepositoryTest, ConcurrentFirstRequestsShareOneLoad)
 {
     auto assets = FakeAssets::of(manifestBytes(), catalogBytes());
-    assets->gate = std::make_shared<Gate>();
+    assets->gate = std::make_shared<AssetGate>();
     auto repository = repositoryOver(assets);
 
     auto summaries = repository.fetchRecipeSummaries();
@@ -117,7 +117,7 @@ TEST(LocalRecipeRepositoryTest, ConcurrentFirstRequestsShareOneLoad)
 TEST(LocalRecipeRepositoryTest, FailedLoadReachesEveryWaiterAndIsRetriedByTheNextRequest)
 {
     auto assets = FakeAssets::of(manifestBytes(), tamperedCatalog());
-    assets->gate = std::make_shared<Gate>();
+    assets->gate = std::make_shared<AssetGate>();
     auto repository = repositoryOver(assets);
 
     auto first = repository.fetchRecipeSummaries();

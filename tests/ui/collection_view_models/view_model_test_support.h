@@ -12,34 +12,11 @@
 #include <QCoro/QCoroSignal>
 #include <QObject>
 
+#include "support/gate.h"
+
 #include <deque>
 #include <functional>
 #include <memory>
-
-// Holds a sync pass until opened.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    void close() { _open = false; }
-    void open()
-    {
-        _open = true;
-        Q_EMIT opened();
-    }
-    QCoro::Task<> passed()
-    {
-        if (!_open) {
-            co_await qCoro(this, &Gate::opened);
-        }
-    }
-
-Q_SIGNALS:
-    void opened();
-
-private:
-    bool _open = true;
-};
 
 // A gateway whose session the test sets.
 class FakeAuthGateway final : public AuthGateway

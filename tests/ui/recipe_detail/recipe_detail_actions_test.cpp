@@ -55,7 +55,7 @@ public:
     bool loadFails = false;
     bool startFails = false;
     QList<bool> starts; // the replace flag of each start
-    DetailGate gate;
+    Gate gate;
 
     QCoro::Task<std::optional<ActiveCookSession>> loadActiveSession() override
     {
@@ -81,7 +81,7 @@ class FakePreflight final : public CookPreflightPresenter
 public:
     bool answer = true;
     QStringList shownFor;
-    DetailGate gate;
+    Gate gate;
 
     QCoro::Task<bool> showCookPreflight(QWidget *, QString recipeId) override
     {
@@ -108,7 +108,7 @@ class FakeShoppingList final : public ShoppingListRepository
 {
 public:
     std::optional<int> added = 3; // none: the write fails
-    DetailGate gate;
+    Gate gate;
 
     QCoro::Task<int> addRecipe(RecipeDetail) override
     {

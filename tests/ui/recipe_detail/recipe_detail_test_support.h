@@ -2,6 +2,7 @@
 
 #include "data/repositories/local_recipe_repository.h"
 #include "data/repositories/recipe_repository.h"
+#include "support/gate.h"
 
 #include <QCoro/QCoroSignal>
 #include <QObject>
@@ -9,31 +10,6 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-
-// Holds a call until opened.
-class DetailGate : public QObject
-{
-    Q_OBJECT
-public:
-    void close() { _open = false; }
-    void open()
-    {
-        _open = true;
-        Q_EMIT opened();
-    }
-    QCoro::Task<> passed()
-    {
-        if (!_open) {
-            co_await qCoro(this, &DetailGate::opened);
-        }
-    }
-
-Q_SIGNALS:
-    void opened();
-
-private:
-    bool _open = true;
-};
 
 // The shipped catalog, read through the real repository, with reads counted,
 // an optional failure and an optional edit of every recipe it answers.
@@ -43,7 +19,7 @@ public:
     std::function<void(RecipeDetail &)> edit;
     int reads = 0;
     int failuresLeft = 0;
-    DetailGate gate;
+    Gate gate;
 
     QCoro::Task<QList<RecipeSummary>> fetchRecipeSummaries() override { return catalog()->fetchRecipeSummaries(); }
     QCoro::Task<RecipeCatalog> fetchCatalog() override { return catalog()->fetchCatalog(); }

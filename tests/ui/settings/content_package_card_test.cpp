@@ -35,7 +35,7 @@ ContentPackageInfo packageInfo()
 }
 
 // One fetch held open until the test settles it.
-class Gate : public QObject
+class FetchGate : public QObject
 {
     Q_OBJECT
 public:
@@ -57,13 +57,13 @@ Q_SIGNALS:
 class ControlledRepository : public ContentPackageRepository
 {
 public:
-    std::vector<std::shared_ptr<Gate>> gates;
+    std::vector<std::shared_ptr<FetchGate>> gates;
 
     QCoro::Task<ContentPackageInfo> fetchContentPackageInfo() override
     {
-        auto gate = std::make_shared<Gate>();
+        auto gate = std::make_shared<FetchGate>();
         gates.push_back(gate);
-        co_await qCoro(gate.get(), &Gate::opened);
+        co_await qCoro(gate.get(), &FetchGate::opened);
         if (!gate->result) {
             throw StateError(QStringLiteral("unreadable"));
         }

@@ -25,6 +25,20 @@ CentredColumn makeCentredColumn(int maxWidth, const QMargins &margins)
     return made;
 }
 
+int pageSideMargin(int width)
+{
+    return width < 600 ? 16 : 28;
+}
+
+void setPageSideMargins(QWidget *page, int margin)
+{
+    QLayout *row = page->layout();
+    const QMargins current = row->contentsMargins();
+    if (current.left() != margin || current.right() != margin) {
+        row->setContentsMargins(margin, current.top(), margin, current.bottom());
+    }
+}
+
 QScrollArea *makePageScrollArea(QWidget *parent, const QString &objectName)
 {
     auto *scroll = new QScrollArea(parent);

@@ -19,6 +19,11 @@ struct CentredColumn
 };
 CentredColumn makeCentredColumn(int maxWidth, const QMargins &margins);
 
+// The side margin of a full-width page (the library, the collection) at a
+// window `width`, and setting it on a page of makeCentredColumn().
+int pageSideMargin(int width);
+void setPageSideMargins(QWidget *page, int margin);
+
 // A frameless scroll area for a whole page: vertical scrolling only, the
 // content resized to its width, the screen's background showing through.
 QScrollArea *makePageScrollArea(QWidget *parent, const QString &objectName);

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/brand_mark.h"
 #include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/recipe_media_image.h"
@@ -20,7 +21,6 @@
 namespace {
 
 const QString heroImage = QStringLiteral("hamburgerek-hero.webp");
-const QString brandMark = QStringLiteral(":/assets/brand/pyrello-mark-v1.png");
 constexpr int heroMinimumHeight = 300;
 constexpr int brandMarkSize = 30;
 
@@ -33,30 +33,6 @@ QString css(const QColor &color)
 {
     return color.name(QColor::HexArgb);
 }
-
-// The brand mark in a rounded square.
-class BrandMark : public QWidget
-{
-public:
-    explicit BrandMark(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(brandMarkSize, brandMarkSize);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPixmap pixmap = smallPicture(brandMark, size() * devicePixelRatioF());
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.setClipPath(clip);
-        painter.drawPixmap(QRectF(rect()), pixmap, QRectF(pixmap.rect()));
-    }
-};
 
 // A left-to-right shade under the texts, so they stay readable on any part
 // of the picture.
@@ -117,7 +93,7 @@ LibraryHero::LibraryHero(QWidget *parent)
 
     auto *brandRow = new QHBoxLayout;
     brandRow->setSpacing(10);
-    _brandMark = new BrandMark(_content);
+    _brandMark = new BrandMark(brandMarkSize, 8, _content);
     brandRow->addWidget(_brandMark);
     _brandName = new QLabel(QStringLiteral("PYRELLO"), _content);
     _brandName->setObjectName(QStringLiteral("library-hero-brand"));
