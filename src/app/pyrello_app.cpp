@@ -65,8 +65,14 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
 
 PyrelloApp::~PyrelloApp()
 {
+    releaseWindow();
+}
+
+void PyrelloApp::releaseWindow()
+{
     if (_window) {
         _window->removeEventFilter(this);
+        _window->hide();
         // The router's widgets live in the window; release them together.
         _window->takeCentralWidget();
     }
@@ -76,13 +82,7 @@ PyrelloApp::~PyrelloApp()
 
 QCoro::Task<> PyrelloApp::close()
 {
-    if (_window) {
-        _window->removeEventFilter(this);
-        _window->hide();
-        _window->takeCentralWidget();
-    }
-    _router.reset();
-    _window.reset();
+    releaseWindow();
     co_await _scope.dispose();
 }
 

@@ -46,6 +46,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void releaseWindow();
+
     Registry _scope;
     std::unique_ptr<Router> _router;
     std::unique_ptr<QMainWindow> _window;

@@ -15,11 +15,7 @@ constexpr int transferTimeoutMs = 30'000;
 
 } // namespace
 
-NetworkPictureFetcher::NetworkPictureFetcher()
-    : _network(std::make_unique<QNetworkAccessManager>())
-{
-    _network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-}
+NetworkPictureFetcher::NetworkPictureFetcher() = default;
 
 NetworkPictureFetcher::~NetworkPictureFetcher() = default;
 
@@ -27,6 +23,11 @@ QCoro::Task<QByteArray> NetworkPictureFetcher::fetch(QUrl url)
 {
     if (url.scheme() != u"https") {
         throw StateError(QStringLiteral("Remote pictures are fetched over HTTPS only."));
+    }
+    if (!_network) {
+        // Made on the first fetch: most runs show bundled pictures only.
+        _network = std::make_unique<QNetworkAccessManager>();
+        _network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
