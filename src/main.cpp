@@ -1,5 +1,6 @@
 #include "app/composition_root.h"
 #include "app/developer_tools.h"
+#include "app/preferences_read_ahead.h"
 #include "app/pyrello_app.h"
 #include "core/async.h"
 #include "core/errors.h"
@@ -9,7 +10,10 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -48,10 +52,12 @@ void onStarted(CompositionRoot *root, const LaunchOptions &options)
 
 // Runs the start-up sequence; a failure is printed and ends the process
 // with a non-zero code, before any window when it happens that early.
-QCoro::Task<> runStart(CompositionRoot *root, LaunchOptions options, StartOutcome *outcome)
+QCoro::Task<> runStart(CompositionRoot *root, LaunchOptions options, std::unique_ptr<PreferencesReadAhead> preferences,
+                       StartOutcome *outcome)
 {
     try {
-        co_await root->start(options);
+        auto started = root->start(options, std::move(preferences));
+        co_await std::move(started);
         onStarted(root, options);
     } catch (const PyrelloError &error) {
         std::fprintf(stderr, "%s\n", error.what());
@@ -70,6 +76,14 @@ QCoro::Task<> runStart(CompositionRoot *root, LaunchOptions options, StartOutcom
 
 int main(int argc, char **argv)
 {
+    // 0. Beside the toolkit's start: the system's font configuration loads
+    //    (fontconfig parses dozens of files on its first use, on the way to
+    //    the first frame; Qt's own call then finds it loaded), and the stored
+    //    preferences (language, theme) are read on the database's own thread
+    //    for the start-up sequence to take over.
+    std::jthread fontConfiguration([] { FcInit(); });
+    auto preferences = std::make_unique<PreferencesReadAhead>();
+
     // 1. The toolkit.
     QApplication::setApplicationName(QStringLiteral("Pyrello"));
     QApplication::setOrganizationName(QStringLiteral("Pyrello"));
@@ -89,7 +103,8 @@ int main(int argc, char **argv)
 
     CompositionRoot root;
     StartOutcome outcome;
-    auto start = runStart(&root, options, &outcome);
+    auto start = runStart(&root, options, std::move(preferences), &outcome); // runs until the preferences' read
+    fontConfiguration.join();
     if (outcome.finished && outcome.exitCode != 0) {
         return outcome.exitCode; // failed before the event loop ran
     }

@@ -1,6 +1,7 @@
 #include "app/composition_root.h"
 
 #include "app/pyrello_app.h"
+#include "core/async.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/favorite_store_registration.h"
 #include "data/repositories/local_recipe_repository.h"
@@ -14,6 +15,7 @@
 #include "domain/models/app_preferences.h"
 #include "ui/collection/collection_card_actions.h"
 #include "ui/collection/view_models/collection_view_model_registration.h"
+#include "ui/core/ui/adaptive_home_shell.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 CompositionRoot::CompositionRoot() = default;
@@ -23,9 +25,11 @@ CompositionRoot::~CompositionRoot()
     _app.reset();
 }
 
-QCoro::Task<> CompositionRoot::start(LaunchOptions options)
+QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<PreferencesReadAhead> readAhead)
 {
-    // 1. The toolkit is up (QApplication exists) before this runs.
+    // 1. The toolkit is up (QApplication exists) before this runs. The
+    //    navigation's pictures decode on a pooled thread meanwhile.
+    AdaptiveHomeShell::prefetchPictures();
 
     // 2. The build-time account configuration.
     const AuthConfiguration configuration = AuthConfiguration::fromEnvironment();
@@ -33,11 +37,19 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options)
     // 3. (A mobile toolkit hands navigation back to the app here when an
     //    account is configured; a desktop has nothing to do.)
 
-    // 4. The recipe repository over the built-in content (reads on first use).
+    // 4. The recipe repository over the built-in content. Its reading starts
+    //    now, on a pooled thread, so Discover finds it done or under way; a
+    //    failure is reported to whoever asks next, which reads again.
     const auto recipes = LocalRecipeRepository::bundled();
+    detach(recipes->fetchCatalog());
 
-    // 5. The database object on its default file (opens on first use).
-    const auto database = std::make_shared<PyrelloDatabase>();
+    // 5. The database object on its default file (opens on first use), and
+    //    the read of the preferences stored in it (main() begins both before
+    //    the toolkit, so the read overlaps the toolkit's start).
+    if (!readAhead) {
+        readAhead = std::make_unique<PreferencesReadAhead>();
+    }
+    const std::shared_ptr<PyrelloDatabase> database = readAhead->database();
 
     // 6. The authentication gateway. A configured build validates both URLs
     //    first; a failure ends start-up before any window (not caught here).
@@ -53,7 +65,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options)
     //    service, cook session (store, then its notification-aware wrapper),
     //    cook log, probe history, cook-log photo, shopping list, cook
     //    preflight, timing plan, grill event, grill event progress.
-    const auto preferencesStore = std::make_shared<SqliteAppPreferencesRepository>(database);
+    const std::shared_ptr<SqliteAppPreferencesRepository> preferencesStore = readAhead->store();
 
     // 8. The managed cook-log photo service (the unavailable one on failure).
     //    co_await ManagedCookLogPhotoService::create()
@@ -65,11 +77,11 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options)
 
     // 11–12. The app preferences: the defaults, then the stored ones; a load
     //    failure keeps the defaults and the error goes to the settings screen.
-    //    This is the database file's first open.
+    //    The database file's first open is this read.
     AppPreferences preferences;
     std::exception_ptr preferencesError;
     try {
-        auto load = preferencesStore->load();
+        auto load = readAhead->takeResult();
         preferences = co_await std::move(load);
     } catch (...) {
         preferencesError = std::current_exception();

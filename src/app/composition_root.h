@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/launch_options.h"
+#include "app/preferences_read_ahead.h"
 #include "core/registry.h"
 
 #include <QCoro/QCoroTask>
@@ -19,8 +20,10 @@ public:
     ~CompositionRoot();
 
     // The start-up sequence, each step after the one before. Throws (before
-    // any window exists) when the account configuration is invalid.
-    QCoro::Task<> start(LaunchOptions options);
+    // any window exists) when the account configuration is invalid. A read
+    // of the preferences begun earlier stands in for steps 5 and 11–12's
+    // database work; without one they run here.
+    QCoro::Task<> start(LaunchOptions options, std::unique_ptr<PreferencesReadAhead> readAhead = nullptr);
 
     // Takes the interface off the screen and disposes the registry,
     // innermost registration first.

@@ -7,6 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/first_paint.h"
 #include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/ui/remote_pictures.h"
 #include "ui/settings/app_settings_binding.h"
@@ -16,6 +17,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QShortcut>
 
 PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, const QString &initialLocation,
@@ -34,7 +36,8 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
     // land).
     registerTemperatureProbeProvider(_scope);
 
-    _router = createAppRouter(createScreenFactories(_scope), initialLocation);
+    // The first screen is built after the window's first frame (see show()).
+    _router = createAppRouter(createScreenFactories(_scope), initialLocation, Router::InitialPage::Defer);
 
     // Every recipe picture below the router asks the one media controller,
     // which reads the cached picture manifest once, in the background.
@@ -96,6 +99,13 @@ void PyrelloApp::applyPreferences(const AppPreferences &preferences)
 
 void PyrelloApp::show()
 {
+    // The window and its navigation reach the screen first; the first screen
+    // is built on the next turn (or by any navigation before it).
+    afterFirstPaint(_window.get(), [router = QPointer<Router>(_router.get())] {
+        if (router) {
+            router->buildInitialPage();
+        }
+    });
     _window->show();
 }
 

@@ -40,7 +40,8 @@ ScreenFactory detailScreen(const ScreenFactories &screens, const QString &patter
 
 } // namespace
 
-std::unique_ptr<Router> createAppRouter(const ScreenFactories &screens, const QString &initialLocation)
+std::unique_ptr<Router> createAppRouter(const ScreenFactories &screens, const QString &initialLocation,
+                                        Router::InitialPage initialPage)
 {
     namespace t = texts::shell;
     auto router = std::make_unique<Router>();
@@ -67,6 +68,6 @@ std::unique_ptr<Router> createAppRouter(const ScreenFactories &screens, const QS
         return PlaceholderScreen::detail(t::notFound, QString(), t::notFoundMessage);
     });
 
-    router->start(routes::initialLocation(initialLocation));
+    router->start(routes::initialLocation(initialLocation), initialPage);
     return router;
 }

@@ -28,4 +28,5 @@ private:
 
 // The application's router: the four detail routes above the shell, then the
 // shell with its five branches, started at `initialLocation`.
-std::unique_ptr<Router> createAppRouter(const ScreenFactories &screens, const QString &initialLocation);
+std::unique_ptr<Router> createAppRouter(const ScreenFactories &screens, const QString &initialLocation,
+                                        Router::InitialPage initialPage = Router::InitialPage::Build);

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <utility>
+
 namespace {
 
 const char *const routerProperty = "pyrelloRouter";
@@ -174,7 +176,7 @@ QWidget *Router::build(const Route *route, const RouteMatch &match) const
     return page ? page : new QWidget;
 }
 
-void Router::start(const QString &initialLocation)
+void Router::start(const QString &initialLocation, InitialPage initialPage)
 {
     Q_ASSERT(!_root);
     _root = new QStackedWidget;
@@ -189,7 +191,25 @@ void Router::start(const QString &initialLocation)
     }
     _shellWidget = _shellFactory ? _shellFactory(*_shell) : _shell->_container;
     _root->addWidget(_shellWidget);
+
+    RouteMatch match;
+    const Route *route = findRoute(initialLocation, &match);
+    if (initialPage == InitialPage::Defer && route && route->branch >= 0) {
+        // The destination shows as selected; its page comes with buildInitialPage().
+        _pendingLocation = initialLocation;
+        _shell->_current = route->branch;
+        _shell->_container->setCurrentIndex(route->branch);
+        notifyLocation();
+        return;
+    }
     go(initialLocation);
+}
+
+void Router::buildInitialPage()
+{
+    if (const std::optional<QString> location = std::exchange(_pendingLocation, std::nullopt)) {
+        go(*location);
+    }
 }
 
 QWidget *Router::rootWidget() const
@@ -210,6 +230,9 @@ Router *Router::of(const QWidget *widget)
 
 QString Router::location() const
 {
+    if (_pendingLocation) {
+        return *_pendingLocation;
+    }
     if (!_rootPages.isEmpty()) {
         return _rootPages.last().location;
     }
@@ -251,6 +274,7 @@ void Router::showBranch(int index, bool reset)
     if (index < 0 || index >= _branches.size()) {
         return;
     }
+    buildInitialPage();
     ensureBranchBuilt(index);
     Branch &branch = _branches[index];
     if (reset) {
@@ -323,6 +347,7 @@ void Router::pushBranchPage(const Route *route, const RouteMatch &match)
 
 void Router::go(const QString &location)
 {
+    buildInitialPage();
     RouteMatch match;
     const Route *route = findRoute(location, &match);
     if (route && route->branch >= 0) {
@@ -347,6 +372,7 @@ void Router::go(const QString &location)
 
 void Router::push(const QString &location)
 {
+    buildInitialPage();
     RouteMatch match;
     const Route *route = findRoute(location, &match);
     if (route && route->branchRoot) {

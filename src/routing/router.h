@@ -75,6 +75,11 @@ private:
 // detail routes, setShellFactory), then start() at the initial location and
 // place rootWidget() in the window. Screens reach their router through
 // Router::of(widget).
+//
+// A window that wants its frame on screen before the first screen is built
+// starts with InitialPage::Defer and calls buildInitialPage() after its first
+// paint: the shell shows the initial destination selected over an empty page
+// until then. Any navigation builds a deferred page first.
 class Router : public QObject
 {
     Q_OBJECT
@@ -96,7 +101,13 @@ public:
     // The page for a location no route matches (a plain one by default).
     void setNotFoundFactory(ScreenFactory factory);
 
-    void start(const QString &initialLocation);
+    enum class InitialPage { Build, Defer };
+    // Deferring applies to destinations and their inner pages; a detail
+    // location is built at once (it covers the shell).
+    void start(const QString &initialLocation, InitialPage initialPage = InitialPage::Build);
+    // Builds the deferred initial page; nothing when none is pending.
+    void buildInitialPage();
+    bool hasPendingInitialPage() const { return _pendingLocation.has_value(); }
 
     QWidget *rootWidget() const;
     NavigationShell &shell() const { return *_shell; }
@@ -104,7 +115,8 @@ public:
 
     // The location of the page on top.
     QString location() const;
-    // The page on top (a detail page, or the current branch's top page).
+    // The page on top (a detail page, or the current branch's top page);
+    // null while the initial page is deferred.
     QWidget *currentPage() const;
     // Pages above the shell.
     int rootDepth() const { return static_cast<int>(_rootPages.size()); }
@@ -173,5 +185,6 @@ private:
     QWidget *_shellWidget = nullptr;
     QVector<Branch> _branches;
     QVector<Page> _rootPages;
+    std::optional<QString> _pendingLocation;
     QString _lastLocation;
 };

@@ -1,6 +1,8 @@
 #include "app/composition_root.h"
 #include "app/pyrello_app.h"
 #include "l10n/app_localizations.h"
+#include "routing/route_paths.h"
+#include "routing/router.h"
 #include "ui/library/library_screen.h"
 #include "ui/library/view_models/library_view_model.h"
 #include "ui/library/widgets/recipe_card_grid.h"
@@ -66,8 +68,10 @@ TEST_F(AppStartTest, OpensAtDiscoverKeepsTheChosenLanguageAcrossARunAndShutsDown
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Pyrello"));
         EXPECT_TRUE(window->isVisible());
 
-        auto *library = window->findChild<LibraryScreen *>();
-        ASSERT_NE(library, nullptr);
+        // The shell reaches the screen first, at Discover; the page follows its first frame.
+        EXPECT_EQ(root.app()->router().location(), routes::discover);
+        LibraryScreen *library = nullptr;
+        ASSERT_TRUE(settleUntil([&] { return (library = window->findChild<LibraryScreen *>()) != nullptr; }));
         ASSERT_TRUE(settleUntil([&] { return !library->viewModel()->isLoading(); }));
         EXPECT_EQ(library->grid()->visibleCards().size(), 117);
 

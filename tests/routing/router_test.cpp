@@ -190,3 +190,85 @@ TEST(BranchStacks, SwitchingKeepsEachBranchsPagesAndResetReturnsToTheBranchScree
     EXPECT_EQ(router.currentPage(), plannerScreen); // the branch screen itself is kept
     EXPECT_EQ(router.location(), routes::planner);
 }
+
+// A window may put its frame on screen before the first screen is built.
+class DeferredInitialPage : public ::testing::Test
+{
+protected:
+    void SetUp() override { motion::setEnabled(false); }
+
+    // The five destinations, a page inside the planner and a detail route,
+    // started at `initial` with its page deferred.
+    std::unique_ptr<Router> start(const QString &initial)
+    {
+        auto router = std::make_unique<Router>();
+        for (const QString &path : routes::branches()) {
+            router->addBranch(path, [this](const RouteMatch &match) {
+                ++built;
+                return new ProbeScreen(match.location);
+            });
+        }
+        router->addBranchRoute(1, QStringLiteral("/planner/notes/:noteId"), PageTransition::none(),
+                               [](const RouteMatch &match) { return new ProbeScreen(match.parameter(QStringLiteral("noteId"))); });
+        router->addRoute(QStringLiteral("/recipes/:recipeId"), PageTransition::none(),
+                         [](const RouteMatch &match) { return new ProbeScreen(match.parameter(QStringLiteral("recipeId"))); });
+        router->start(initial, Router::InitialPage::Defer);
+        return router;
+    }
+
+    int built = 0;
+};
+
+TEST_F(DeferredInitialPage, SelectsTheDestinationAndBuildsItsPageOnlyWhenAsked)
+{
+    auto router = start(routes::planner);
+
+    EXPECT_EQ(built, 0);
+    EXPECT_TRUE(router->hasPendingInitialPage());
+    EXPECT_EQ(router->shell().currentIndex(), 1);
+    EXPECT_EQ(router->location(), routes::planner);
+    EXPECT_EQ(router->currentPage(), nullptr);
+
+    QSignalSpy located(router.get(), &Router::locationChanged);
+    router->buildInitialPage();
+    router->buildInitialPage();
+    EXPECT_EQ(built, 1);
+    EXPECT_FALSE(router->hasPendingInitialPage());
+    ASSERT_NE(router->currentPage(), nullptr);
+    EXPECT_EQ(static_cast<ProbeScreen *>(router->currentPage())->value, routes::planner);
+    EXPECT_EQ(located.count(), 0); // the location was reported at the start already
+}
+
+TEST_F(DeferredInitialPage, AnyNavigationBuildsThePendingPageFirstAndALateBuildChangesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Router &)> navigate;
+        QString location;
+        int plannerDepth;
+    };
+    const Case cases[] = {
+        {"push inside the branch", [](Router &r) { r.push(QStringLiteral("/planner/notes/n1")); },
+         QStringLiteral("/planner/notes/n1"), 2},
+        {"go elsewhere", [](Router &r) { r.go(routes::settings); }, routes::settings, 1},
+        {"pick a destination", [](Router &r) { r.shell().goBranch(2); }, routes::cook, 1},
+        {"open a detail page", [](Router &r) { r.push(QStringLiteral("/recipes/r1")); }, QStringLiteral("/recipes/r1"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto router = start(routes::planner);
+        c.navigate(*router);
+        router->buildInitialPage();
+        EXPECT_EQ(router->location(), c.location);
+        EXPECT_EQ(router->shell().branchDepth(1), c.plannerDepth); // the initial page was built, once
+    }
+}
+
+TEST_F(DeferredInitialPage, ADetailLocationIsBuiltAtOnce)
+{
+    auto router = start(QStringLiteral("/recipes/r1"));
+    EXPECT_FALSE(router->hasPendingInitialPage());
+    EXPECT_EQ(router->rootDepth(), 1);
+    EXPECT_EQ(static_cast<ProbeScreen *>(router->currentPage())->value, QStringLiteral("r1"));
+}

@@ -3,6 +3,7 @@
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/brand_navigation_icon.h"
+#include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/shell_texts.h"
 #include "ui/core/widgets/divider.h"
 #include "ui/core/widgets/navigation_rail.h"
@@ -98,6 +99,15 @@ QStringList AdaptiveHomeShell::destinationIds()
         ids << QString::fromLatin1(d.id);
     }
     return ids;
+}
+
+void AdaptiveHomeShell::prefetchPictures()
+{
+    QStringList paths;
+    for (const auto &d : destinations) {
+        paths << BrandNavigationIcon::picturePath(QString::fromLatin1(d.iconName));
+    }
+    prefetchSmallPictures(paths); // the rail's brand tile is the cook one, among them
 }
 
 void AdaptiveHomeShell::rebuildNavigation(Layout layout)

@@ -27,6 +27,8 @@ public:
 
     // The destination ids in order.
     static QStringList destinationIds();
+    // Starts decoding the navigation's pictures ahead of the first frame.
+    static void prefetchPictures();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

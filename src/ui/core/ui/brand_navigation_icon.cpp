@@ -1,10 +1,10 @@
 #include "ui/core/ui/brand_navigation_icon.h"
 
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/motion.h"
 
 #include <QHash>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -59,12 +59,7 @@ QImage BrandNavigationIcon::sourcePicture(const QString &iconName)
     if (found != decoded.constEnd()) {
         return *found;
     }
-    // The format named and detection off: Qt then takes its built-in PNG
-    // reader instead of loading every image-format plugin to ask it first
-    // (a start-up cost of several milliseconds).
-    QImageReader reader(picturePath(iconName), QByteArrayLiteral("png"));
-    reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
+    const QImage image = readSmallPicture(picturePath(iconName));
     decoded.insert(iconName, image);
     return image;
 }

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFuture>
+#include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QPixmapCache>
 #include <QThread>
 #include <QThreadPool>
@@ -159,6 +161,56 @@ void PictureCache::clear()
     _failed.clear();
 }
 
+namespace {
+
+QImage readSmallPictureNow(const QString &path)
+{
+    QImageReader reader(path);
+    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        // Qt's built-in reader, without loading every format plugin to ask it.
+        reader.setFormat(QByteArrayLiteral("png"));
+        reader.setAutoDetectImageFormat(false);
+    }
+    return reader.read();
+}
+
+struct PrefetchedPictures
+{
+    QMutex mutex;
+    QHash<QString, QFuture<QImage>> decodes;
+};
+
+PrefetchedPictures &prefetched()
+{
+    static PrefetchedPictures pictures;
+    return pictures;
+}
+
+} // namespace
+
+void prefetchSmallPictures(const QStringList &paths)
+{
+    PrefetchedPictures &pictures = prefetched();
+    const QMutexLocker lock(&pictures.mutex);
+    for (const QString &path : paths) {
+        if (!pictures.decodes.contains(path)) {
+            pictures.decodes.insert(path, QtConcurrent::run(QThreadPool::globalInstance(), readSmallPictureNow, path));
+        }
+    }
+}
+
+QImage readSmallPicture(const QString &path)
+{
+    QFuture<QImage> decode;
+    {
+        PrefetchedPictures &pictures = prefetched();
+        const QMutexLocker lock(&pictures.mutex);
+        decode = pictures.decodes.value(path);
+    }
+    // A decode not yet started runs here, on the waiting thread.
+    return decode.isValid() ? decode.result() : readSmallPictureNow(path);
+}
+
 QPixmap smallPicture(const QString &path, QSize deviceSize)
 {
     if (deviceSize.isEmpty()) {
@@ -169,13 +221,7 @@ QPixmap smallPicture(const QString &path, QSize deviceSize)
     if (QPixmapCache::find(key, &pixmap)) {
         return pixmap;
     }
-    QImageReader reader(path);
-    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
-        // Qt's built-in reader, without loading every format plugin to ask it.
-        reader.setFormat(QByteArrayLiteral("png"));
-        reader.setAutoDetectImageFormat(false);
-    }
-    QImage image = reader.read();
+    QImage image = readSmallPicture(path);
     if (image.isNull()) {
         return {};
     }

@@ -86,5 +86,15 @@ private:
 
 // A small picture of the bundle (an icon or a pictogram) at exactly
 // `deviceSize`, scaled to cover. Decoded on the calling thread once per size
-// and kept in QPixmapCache: for pictures of a few kilobytes only.
+// (unless prefetched) and kept in QPixmapCache: for pictures of a few
+// kilobytes only.
 QPixmap smallPicture(const QString &path, QSize deviceSize);
+
+// Starts decoding the small pictures at `paths` on a pooled thread, so their
+// first paint finds them ready; they are kept at full size for the process.
+// For the few pictures of the first frame.
+void prefetchSmallPictures(const QStringList &paths);
+
+// A small picture of the bundle at its own size: the prefetched decode
+// (waited for when still under way), else read on the spot.
+QImage readSmallPicture(const QString &path);

@@ -2,6 +2,7 @@
 
 #include <QEasingCurve>
 #include <QVariantAnimation>
+#include <QWidget>
 
 namespace {
 
@@ -40,7 +41,9 @@ ProgressAnimation::ProgressAnimation(qreal initial, int durationMs, std::functio
 
 void ProgressAnimation::animateTo(qreal target)
 {
-    const int duration = motion::duration(_durationMs);
+    // A widget not on screen yet has nothing to show moving: it starts settled.
+    const auto *widget = qobject_cast<const QWidget *>(parent());
+    const int duration = widget && !widget->isVisible() ? 0 : motion::duration(_durationMs);
     if (_animation) {
         _animation->stop();
     }

@@ -22,7 +22,8 @@ inline int duration(int ms)
 } // namespace motion
 
 // A value moving between 0 and 1 with ease-out cubic over a fixed duration,
-// landing at once when motion is off. `onValue` runs with every new value.
+// landing at once when motion is off or its parent widget is not on screen.
+// `onValue` runs with every new value.
 class ProgressAnimation : public QObject
 {
 public:

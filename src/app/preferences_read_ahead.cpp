@@ -1,0 +1,29 @@
+#include "app/preferences_read_ahead.h"
+
+#include "core/errors.h"
+#include "data/local/pyrello_database.h"
+#include "data/repositories/sqlite_app_preferences_repository.h"
+
+PreferencesReadAhead::PreferencesReadAhead()
+    : PreferencesReadAhead(std::make_shared<PyrelloDatabase>())
+{
+}
+
+PreferencesReadAhead::PreferencesReadAhead(std::shared_ptr<PyrelloDatabase> database)
+    : _database(std::move(database))
+    , _store(std::make_shared<SqliteAppPreferencesRepository>(_database))
+    , _read(_store->load())
+{
+}
+
+PreferencesReadAhead::~PreferencesReadAhead() = default;
+
+QCoro::Task<AppPreferences> PreferencesReadAhead::takeResult()
+{
+    if (!_read) {
+        throw StateError(QStringLiteral("The preferences read ahead were taken already."));
+    }
+    QCoro::Task<AppPreferences> read = std::move(*_read);
+    _read.reset();
+    co_return co_await std::move(read);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "domain/models/app_preferences.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class PyrelloDatabase;
+class SqliteAppPreferencesRepository;
+
+// The database and the app preferences stored in it, read ahead: the file
+// opens and the read runs on the database's own thread from the moment this
+// is made, so a start can overlap it with the toolkit's own start-up. The
+// composition root takes the objects and the result over.
+class PreferencesReadAhead
+{
+public:
+    // The database on its default file.
+    PreferencesReadAhead();
+    explicit PreferencesReadAhead(std::shared_ptr<PyrelloDatabase> database);
+    ~PreferencesReadAhead();
+
+    const std::shared_ptr<PyrelloDatabase> &database() const { return _database; }
+    const std::shared_ptr<SqliteAppPreferencesRepository> &store() const { return _store; }
+
+    // The stored preferences, or the read's failure; awaited once.
+    QCoro::Task<AppPreferences> takeResult();
+
+private:
+    std::shared_ptr<PyrelloDatabase> _database;
+    std::shared_ptr<SqliteAppPreferencesRepository> _store;
+    std::optional<QCoro::Task<AppPreferences>> _read;
+};
