@@ -4,15 +4,18 @@
 #include "app/pyrello_app.h"
 #include "core/async.h"
 #include "core/errors.h"
+#include "ui/core/ui/adaptive_home_shell.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/motion.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScopeGuard>
 
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <future>
 #include <thread>
 
 namespace {
@@ -76,12 +79,18 @@ QCoro::Task<> runStart(CompositionRoot *root, LaunchOptions options, std::unique
 
 int main(int argc, char **argv)
 {
-    // 0. Beside the toolkit's start: the system's font configuration loads
-    //    (fontconfig parses dozens of files on its first use, on the way to
-    //    the first frame; Qt's own call then finds it loaded), and the stored
+    // 0. A helper thread works beside the toolkit's start: it loads the
+    //    system's font configuration (fontconfig parses dozens of files on
+    //    its first use; Qt's own call then finds it loaded) and, once the
+    //    toolkit is up, decodes the navigation's pictures. The stored
     //    preferences (language, theme) are read on the database's own thread
-    //    for the start-up sequence to take over.
-    std::jthread fontConfiguration([] { FcInit(); });
+    //    meanwhile, for the start-up sequence to take over.
+    std::promise<void> toolkitUp;
+    std::jthread helper([toolkit = toolkitUp.get_future()] {
+        FcInit();
+        toolkit.wait();
+        AdaptiveHomeShell::decodePictures();
+    });
     auto preferences = std::make_unique<PreferencesReadAhead>();
 
     // 1. The toolkit.
@@ -89,6 +98,8 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Pyrello"));
     QApplication::setDesktopFileName(QStringLiteral("pyrello"));
     QApplication app(argc, argv);
+    toolkitUp.set_value();
+    const auto joinHelper = qScopeGuard([&helper] { helper.join(); }); // before the toolkit ends
     app.setQuitOnLastWindowClosed(false);
 
     QString error;
@@ -104,7 +115,6 @@ int main(int argc, char **argv)
     CompositionRoot root;
     StartOutcome outcome;
     auto start = runStart(&root, options, std::move(preferences), &outcome); // runs until the preferences' read
-    fontConfiguration.join();
     if (outcome.finished && outcome.exitCode != 0) {
         return outcome.exitCode; // failed before the event loop ran
     }

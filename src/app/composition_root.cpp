@@ -15,7 +15,6 @@
 #include "domain/models/app_preferences.h"
 #include "ui/collection/collection_card_actions.h"
 #include "ui/collection/view_models/collection_view_model_registration.h"
-#include "ui/core/ui/adaptive_home_shell.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 CompositionRoot::CompositionRoot() = default;
@@ -27,9 +26,7 @@ CompositionRoot::~CompositionRoot()
 
 QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<PreferencesReadAhead> readAhead)
 {
-    // 1. The toolkit is up (QApplication exists) before this runs. The
-    //    navigation's pictures decode on a pooled thread meanwhile.
-    AdaptiveHomeShell::prefetchPictures();
+    // 1. The toolkit is up (QApplication exists) before this runs.
 
     // 2. The build-time account configuration.
     const AuthConfiguration configuration = AuthConfiguration::fromEnvironment();

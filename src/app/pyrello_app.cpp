@@ -42,7 +42,7 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
     // Every recipe picture below the router asks the one media controller,
     // which reads the cached picture manifest once, in the background.
     if (const auto media = _scope.find<RecipeMediaController>()) {
-        _remotePictures = new RemotePictures(std::make_shared<NetworkPictureFetcher>(), this);
+        _remotePictures = new RemotePictures(std::make_shared<NetworkModuleFetcher>(), this);
         new RecipeMediaScope(media.get(), _remotePictures, _router->rootWidget());
         detach(media->initialize());
     }

@@ -1,6 +1,7 @@
 #include "data/repositories/recipe_media_manifest_repository.h"
 #include "data/services/media/recipe_media_controller.h"
 #include "support/task_helpers.h"
+#include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/ui/remote_pictures.h"
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -278,3 +281,17 @@ TEST_F(RecipeMediaImageTest, DecodesOncePerSizeForEveryViewAndRepaint)
 }
 
 } // namespace
+
+// The first frame's pictures decode on a helper thread; painting then reads
+// those decodes instead of decoding again.
+TEST(SmallPictures, ThoseDecodedAheadOnAnotherThreadAreTheOnesReadLater)
+{
+    const QString path = BrandNavigationIcon::picturePath(QStringLiteral("planner"));
+    std::thread helper([&path] { decodeSmallPictures({path}); });
+    helper.join();
+
+    const QImage first = readSmallPicture(path);
+    ASSERT_EQ(first.size(), QSize(128, 128));
+    EXPECT_EQ(readSmallPicture(path).cacheKey(), first.cacheKey()); // the same decode
+    EXPECT_TRUE(readSmallPicture(QStringLiteral(":/assets/visual/missing.png")).isNull());
+}

@@ -101,13 +101,13 @@ QStringList AdaptiveHomeShell::destinationIds()
     return ids;
 }
 
-void AdaptiveHomeShell::prefetchPictures()
+void AdaptiveHomeShell::decodePictures()
 {
     QStringList paths;
     for (const auto &d : destinations) {
         paths << BrandNavigationIcon::picturePath(QString::fromLatin1(d.iconName));
     }
-    prefetchSmallPictures(paths); // the rail's brand tile is the cook one, among them
+    decodeSmallPictures(paths); // the rail's brand tile is the cook one, among them
 }
 
 void AdaptiveHomeShell::rebuildNavigation(Layout layout)

@@ -27,8 +27,9 @@ public:
 
     // The destination ids in order.
     static QStringList destinationIds();
-    // Starts decoding the navigation's pictures ahead of the first frame.
-    static void prefetchPictures();
+    // Decodes the navigation's pictures ahead of the first frame, on the
+    // calling thread (see decodeSmallPictures).
+    static void decodePictures();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

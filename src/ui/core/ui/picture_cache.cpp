@@ -174,41 +174,42 @@ QImage readSmallPictureNow(const QString &path)
     return reader.read();
 }
 
-struct PrefetchedPictures
+// Small pictures decoded ahead of their first paint, kept for the process.
+struct DecodedPictures
 {
     QMutex mutex;
-    QHash<QString, QFuture<QImage>> decodes;
+    QHash<QString, QImage> images;
 };
 
-PrefetchedPictures &prefetched()
+DecodedPictures &decodedAhead()
 {
-    static PrefetchedPictures pictures;
+    static DecodedPictures pictures;
     return pictures;
 }
 
 } // namespace
 
-void prefetchSmallPictures(const QStringList &paths)
+void decodeSmallPictures(const QStringList &paths)
 {
-    PrefetchedPictures &pictures = prefetched();
-    const QMutexLocker lock(&pictures.mutex);
     for (const QString &path : paths) {
-        if (!pictures.decodes.contains(path)) {
-            pictures.decodes.insert(path, QtConcurrent::run(QThreadPool::globalInstance(), readSmallPictureNow, path));
-        }
+        const QImage image = readSmallPictureNow(path);
+        DecodedPictures &pictures = decodedAhead();
+        const QMutexLocker lock(&pictures.mutex);
+        pictures.images.insert(path, image);
     }
 }
 
 QImage readSmallPicture(const QString &path)
 {
-    QFuture<QImage> decode;
     {
-        PrefetchedPictures &pictures = prefetched();
+        DecodedPictures &pictures = decodedAhead();
         const QMutexLocker lock(&pictures.mutex);
-        decode = pictures.decodes.value(path);
+        const auto found = pictures.images.constFind(path);
+        if (found != pictures.images.constEnd()) {
+            return *found;
+        }
     }
-    // A decode not yet started runs here, on the waiting thread.
-    return decode.isValid() ? decode.result() : readSmallPictureNow(path);
+    return readSmallPictureNow(path);
 }
 
 QPixmap smallPicture(const QString &path, QSize deviceSize)

@@ -86,15 +86,16 @@ private:
 
 // A small picture of the bundle (an icon or a pictogram) at exactly
 // `deviceSize`, scaled to cover. Decoded on the calling thread once per size
-// (unless prefetched) and kept in QPixmapCache: for pictures of a few
+// (unless decoded ahead) and kept in QPixmapCache: for pictures of a few
 // kilobytes only.
 QPixmap smallPicture(const QString &path, QSize deviceSize);
 
-// Starts decoding the small pictures at `paths` on a pooled thread, so their
-// first paint finds them ready; they are kept at full size for the process.
-// For the few pictures of the first frame.
-void prefetchSmallPictures(const QStringList &paths);
+// Decodes the small pictures at `paths` now, on the calling thread (any
+// thread, once the application object exists), and keeps them at their own
+// size for the process: for the few pictures of the first frame, decoded
+// beside the start-up.
+void decodeSmallPictures(const QStringList &paths);
 
-// A small picture of the bundle at its own size: the prefetched decode
-// (waited for when still under way), else read on the spot.
+// A small picture of the bundle at its own size: the one decoded ahead, else
+// read on the spot.
 QImage readSmallPicture(const QString &path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/core/ui/pending_callbacks.h"
+#include "ui/core/ui/remote_picture_fetcher.h"
 
 #include <QCache>
 #include <QHash>
@@ -14,34 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
-
-// Fetches the bytes of a remote picture.
-class RemotePictureFetcher
-{
-public:
-    virtual ~RemotePictureFetcher() = default;
-
-    // The body of `url`; throws when the request fails.
-    virtual QCoro::Task<QByteArray> fetch(QUrl url) = 0;
-};
-
-// Over HTTPS with Qt's network stack: no redirect to a less safe scheme, a
-// transfer timeout, and a body of at most maxBytes.
-class NetworkPictureFetcher final : public RemotePictureFetcher
-{
-public:
-    static constexpr qint64 maxBytes = 16 * 1024 * 1024;
-
-    NetworkPictureFetcher();
-    ~NetworkPictureFetcher() override;
-
-    QCoro::Task<QByteArray> fetch(QUrl url) override;
-
-private:
-    std::unique_ptr<QNetworkAccessManager> _network;
-};
 
 // The downloaded bytes of remote pictures: each address is fetched once (every
 // view asking meanwhile waits for that fetch), its bytes are kept in a small
