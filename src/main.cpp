@@ -9,6 +9,7 @@
 #include "ui/core/widgets/motion.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMainWindow>
 #include <QScopeGuard>
 
@@ -82,13 +83,16 @@ int main(int argc, char **argv)
     // 0. A helper thread works beside the toolkit's start: it loads the
     //    system's font configuration (fontconfig parses dozens of files on
     //    its first use; Qt's own call then finds it loaded) and, once the
-    //    toolkit is up, decodes the navigation's pictures. The stored
-    //    preferences (language, theme) are read on the database's own thread
-    //    meanwhile, for the start-up sequence to take over.
+    //    toolkit is up, connects to the session bus (loading the D-Bus
+    //    library; the theme asks the desktop's settings portal over it) and
+    //    decodes the navigation's pictures. The stored preferences (language,
+    //    theme) are read on the database's own thread meanwhile, for the
+    //    start-up sequence to take over.
     std::promise<void> toolkitUp;
     std::jthread helper([toolkit = toolkitUp.get_future()] {
         FcInit();
         toolkit.wait();
+        QDBusConnection::sessionBus();
         AdaptiveHomeShell::decodePictures();
     });
     auto preferences = std::make_unique<PreferencesReadAhead>();
