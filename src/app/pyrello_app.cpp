@@ -25,7 +25,9 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
     : _scope(&registry)
 {
     // Theme and language first, so every screen is built in them; from then
-    // on they follow the settings.
+    // on they follow the settings. The style sheet waits for the first frame
+    // (see show()).
+    ThemeManager::instance().holdStyleSheet(true);
     applyPreferences(preferences);
     if (const auto settings = registry.find<AppSettingsViewModel>()) {
         bindAppSettings(settings, this);
@@ -38,6 +40,9 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
 
     // The first screen is built after the window's first frame (see show()).
     _router = createAppRouter(createScreenFactories(_scope), initialLocation, Router::InitialPage::Defer);
+    if (!_router->hasPendingInitialPage()) {
+        ThemeManager::instance().holdStyleSheet(false); // a detail page opens at once, styled
+    }
 
     // Every recipe picture below the router asks the one media controller,
     // which reads the cached picture manifest once, in the background.
@@ -73,6 +78,7 @@ PyrelloApp::~PyrelloApp()
 
 void PyrelloApp::releaseWindow()
 {
+    ThemeManager::instance().holdStyleSheet(false); // a window gone before its first frame
     if (_window) {
         _window->removeEventFilter(this);
         _window->hide();
@@ -99,9 +105,11 @@ void PyrelloApp::applyPreferences(const AppPreferences &preferences)
 
 void PyrelloApp::show()
 {
-    // The window and its navigation reach the screen first; the first screen
-    // is built on the next turn (or by any navigation before it).
+    // The window and its navigation reach the screen first; the style sheet
+    // applies and the first screen is built on the next turn (or by any
+    // navigation before it).
     afterFirstPaint(_window.get(), [router = QPointer<Router>(_router.get())] {
+        ThemeManager::instance().holdStyleSheet(false);
         if (router) {
             router->buildInitialPage();
         }

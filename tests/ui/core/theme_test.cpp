@@ -190,3 +190,20 @@ TEST(AppTheme, ChevronPicturesUseTheVariantTextColourOfTheirBrightness)
         }
     }
 }
+
+TEST_F(ThemeTest, AHeldStyleSheetWaitsForItsReleaseThenFollowsTheTheme)
+{
+    ThemeManager &theme = ThemeManager::instance();
+    const QString light = qApp->styleSheet();
+    ASSERT_EQ(light, AppTheme::light().styleSheet());
+
+    theme.holdStyleSheet(true);
+    theme.setPreference(AppThemePreference::Dark);
+    EXPECT_EQ(qApp->styleSheet(), light); // the palette changes; the sheet waits
+    EXPECT_EQ(qApp->palette().color(QPalette::Window), AppTheme::dark().palette().color(QPalette::Window));
+
+    theme.holdStyleSheet(false);
+    EXPECT_EQ(qApp->styleSheet(), AppTheme::dark().styleSheet());
+    theme.setPreference(AppThemePreference::Light);
+    EXPECT_EQ(qApp->styleSheet(), light);
+}

@@ -195,5 +195,20 @@ void ThemeManager::apply()
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
     app->setPalette(_theme.palette());
-    app->setStyleSheet(_theme.styleSheet());
+    if (!_styleSheetHeld) {
+        app->setStyleSheet(_theme.styleSheet());
+    }
+}
+
+void ThemeManager::holdStyleSheet(bool held)
+{
+    if (held == _styleSheetHeld) {
+        return;
+    }
+    _styleSheetHeld = held;
+    if (!held && _applied) {
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            app->setStyleSheet(_theme.styleSheet());
+        }
+    }
 }

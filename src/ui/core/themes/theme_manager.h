@@ -72,6 +72,13 @@ public:
     // Applies the current theme to the application when it is not applied yet.
     void applyToApplication();
 
+    // While held, applying the theme leaves the application's style sheet as
+    // it is; releasing applies the current one. A start holds it until its
+    // first frame is on screen (Qt parses and matches the sheet for every
+    // widget, a cost that frame need not pay): the widgets of that frame, the
+    // navigation shell, take their fonts and colours from theme() directly.
+    void holdStyleSheet(bool held);
+
 Q_SIGNALS:
     void themeChanged();
 
@@ -89,6 +96,7 @@ private:
     std::optional<QPalette> _platformPalette;
     AppTheme _theme;
     bool _applied = false;
+    bool _styleSheetHeld = false;
 };
 
 // The theme in force; custom-painted widgets take every colour and size from it.
