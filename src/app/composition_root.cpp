@@ -35,10 +35,10 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     //    account is configured; a desktop has nothing to do.)
 
     // 4. The recipe repository over the built-in content. Its reading starts
-    //    now, on a pooled thread, so Discover finds it done or under way; a
-    //    failure is reported to whoever asks next, which reads again.
+    //    once the window's first frame is on screen (below), on a pooled
+    //    thread, so Discover finds it under way; a failure is reported to
+    //    whoever asks next, which reads again.
     const auto recipes = LocalRecipeRepository::bundled();
-    detach(recipes->fetchCatalog());
 
     // 5. The database object on its default file (opens on first use), and
     //    the read of the preferences stored in it (main() begins both before
@@ -128,6 +128,8 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
         });
     _registry.buildFirstDisplay();
     _app = std::make_unique<PyrelloApp>(_registry, preferences, options.route, options.windowSize);
+    QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(),
+                     [recipes] { detach(recipes->fetchCatalog()); });
     _app->show();
     co_return;
 }

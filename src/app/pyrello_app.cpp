@@ -108,7 +108,8 @@ void PyrelloApp::show()
     // The window and its navigation reach the screen first; the style sheet
     // applies and the first screen is built on the next turn (or by any
     // navigation before it).
-    afterFirstPaint(_window.get(), [router = QPointer<Router>(_router.get())] {
+    afterFirstPaint(_window.get(), [this, router = QPointer<Router>(_router.get())] {
+        Q_EMIT firstFrameShown();
         ThemeManager::instance().holdStyleSheet(false);
         if (router) {
             router->buildInitialPage();

@@ -41,6 +41,9 @@ public:
 Q_SIGNALS:
     // The user closed the window; the composition root disposes and quits.
     void closeRequested();
+    // The window's first frame is on screen (the navigation shell); the first
+    // screen is built right after this.
+    void firstFrameShown();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
