@@ -117,47 +117,27 @@ Sample timeToFirstFrame(const char *program, const std::vector<std::string> &arg
     return {std::chrono::duration<double, std::milli>(end - start).count(), ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
-void run(benchmark::State &state, const char *program, const std::vector<std::string> &arguments,
-         std::vector<Sample> &samples, const QString &home = QString())
+// One round: a bare window, a first start and a later start, one after the
+// other, so a drift of the machine's speed hits all three alike.
+void BM_StartupRound(benchmark::State &state)
 {
-    for (auto _ : state) {
-        const Sample sample = timeToFirstFrame(program, arguments, home);
-        samples.push_back(sample);
-        state.SetIterationTime(sample.wallMs / 1000.0);
-    }
-    double cpu = 0;
-    for (const Sample &s : samples) {
-        cpu += s.cpuMs;
-    }
-    state.counters["cpu_ms"] = cpu / static_cast<double>(samples.size());
-}
-
-void BM_BareWidgetsWindowFirstFrame(benchmark::State &state)
-{
-    run(state, PYRELLO_BARE_WINDOW_EXECUTABLE, {}, bareTimes);
-}
-
-void BM_PyrelloShellFirstFrame(benchmark::State &state)
-{
-    run(state, PYRELLO_APP_EXECUTABLE, {"--first-frame-probe"}, shellTimes);
-}
-
-// Every later start: the home (and so the database file) of an earlier run.
-void BM_PyrelloShellReturningFirstFrame(benchmark::State &state)
-{
-    static QTemporaryDir home;
-    static const bool prepared = (timeToFirstFrame(PYRELLO_APP_EXECUTABLE, {"--first-frame-probe"}, home.path()), true);
+    static QTemporaryDir home; // the database a first run left, for every later start
+    static const bool prepared =
+        (timeToFirstFrame(PYRELLO_APP_EXECUTABLE, {"--first-frame-probe"}, home.path()), true);
     Q_UNUSED(prepared);
-    run(state, PYRELLO_APP_EXECUTABLE, {"--first-frame-probe"}, returningTimes, home.path());
+    for (auto _ : state) {
+        const Sample bare = timeToFirstFrame(PYRELLO_BARE_WINDOW_EXECUTABLE, {});
+        const Sample first = timeToFirstFrame(PYRELLO_APP_EXECUTABLE, {"--first-frame-probe"});
+        const Sample later = timeToFirstFrame(PYRELLO_APP_EXECUTABLE, {"--first-frame-probe"}, home.path());
+        bareTimes.push_back(bare);
+        shellTimes.push_back(first);
+        returningTimes.push_back(later);
+        state.SetIterationTime(later.wallMs / 1000.0);
+    }
 }
 
-// Interleaved: bare, shell, bare, shell … so drift hits both alike.
-BENCHMARK(BM_BareWidgetsWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PyrelloShellFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PyrelloShellReturningFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BareWidgetsWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_PyrelloShellFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_PyrelloShellReturningFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartupRound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3); // warm-up
+BENCHMARK(BM_StartupRound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 double median(const std::vector<Sample> &samples, double Sample::*field)
 {
@@ -180,6 +160,10 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The warm-up round's samples are left out.
+    for (auto *samples : {&bareTimes, &shellTimes, &returningTimes}) {
+        samples->erase(samples->begin(), samples->begin() + std::min<std::size_t>(3, samples->size()));
+    }
     if (!bareTimes.empty() && !shellTimes.empty()) {
         const double bare = median(bareTimes, &Sample::wallMs);
         const double shell = median(shellTimes, &Sample::wallMs);

@@ -17,6 +17,27 @@
 #include "ui/collection/view_models/collection_view_model_registration.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
+#include <QPointer>
+
+#include <optional>
+
+namespace {
+
+// The settings show a failed read of the stored preferences that ended after
+// the window was built.
+QCoro::Task<> showFailureOf(QCoro::Task<AppPreferences> read, QPointer<AppSettingsViewModel> settings)
+{
+    try {
+        co_await std::move(read);
+    } catch (...) {
+        if (settings) {
+            settings->showLoadFailure(std::current_exception());
+        }
+    }
+}
+
+} // namespace
+
 CompositionRoot::CompositionRoot() = default;
 
 CompositionRoot::~CompositionRoot()
@@ -75,13 +96,21 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     // 11–12. The app preferences: the defaults, then the stored ones; a load
     //    failure keeps the defaults and the error goes to the settings screen.
     //    The database file's first open is this read.
+    //    On a first start nothing is stored yet: the defaults stand without
+    //    waiting for the file to be made, and a failure to make it reaches
+    //    the settings screen once known.
     AppPreferences preferences;
     std::exception_ptr preferencesError;
-    try {
-        auto load = readAhead->takeResult();
-        preferences = co_await std::move(load);
-    } catch (...) {
-        preferencesError = std::current_exception();
+    std::optional<QCoro::Task<AppPreferences>> firstStartRead;
+    if (readAhead->startsFresh()) {
+        firstStartRead = readAhead->takeResult();
+    } else {
+        try {
+            auto load = readAhead->takeResult();
+            preferences = co_await std::move(load);
+        } catch (...) {
+            preferencesError = std::current_exception();
+        }
     }
 
     // 13. Reconcile the timing-plan and grill-event reminders with the stored
@@ -127,6 +156,9 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
             co_await std::move(saved);
         });
     _registry.buildFirstDisplay();
+    if (firstStartRead) {
+        detach(showFailureOf(std::move(*firstStartRead), _registry.get<AppSettingsViewModel>().get()));
+    }
     _app = std::make_unique<PyrelloApp>(_registry, preferences, options.route, options.windowSize);
     QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(),
                      [recipes] { detach(recipes->fetchCatalog()); });

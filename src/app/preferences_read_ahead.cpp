@@ -4,6 +4,8 @@
 #include "data/local/pyrello_database.h"
 #include "data/repositories/sqlite_app_preferences_repository.h"
 
+#include <QFileInfo>
+
 PreferencesReadAhead::PreferencesReadAhead()
     : PreferencesReadAhead(std::make_shared<PyrelloDatabase>())
 {
@@ -11,6 +13,7 @@ PreferencesReadAhead::PreferencesReadAhead()
 
 PreferencesReadAhead::PreferencesReadAhead(std::shared_ptr<PyrelloDatabase> database)
     : _database(std::move(database))
+    , _startsFresh(!QFileInfo::exists(_database->filePath()))
     , _store(std::make_shared<SqliteAppPreferencesRepository>(_database))
     , _read(_store->load())
 {

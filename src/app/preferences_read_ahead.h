@@ -22,6 +22,10 @@ public:
     explicit PreferencesReadAhead(std::shared_ptr<PyrelloDatabase> database);
     ~PreferencesReadAhead();
 
+    // Whether the database file was absent when the read began: a first
+    // start, with nothing stored yet (the read makes the file).
+    bool startsFresh() const { return _startsFresh; }
+
     const std::shared_ptr<PyrelloDatabase> &database() const { return _database; }
     const std::shared_ptr<SqliteAppPreferencesRepository> &store() const { return _store; }
 
@@ -30,6 +34,7 @@ public:
 
 private:
     std::shared_ptr<PyrelloDatabase> _database;
+    bool _startsFresh = false;
     std::shared_ptr<SqliteAppPreferencesRepository> _store;
     std::optional<QCoro::Task<AppPreferences>> _read;
 };

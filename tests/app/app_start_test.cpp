@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -90,6 +91,24 @@ TEST_F(AppStartTest, OpensAtDiscoverKeepsTheChosenLanguageAcrossARunAndShutsDown
     runTask(again.start(LaunchOptions()));
     EXPECT_EQ(Localization::instance().locale().languageCode(), QStringLiteral("en"));
     runTask(again.shutDown());
+}
+
+// A first start whose database cannot be made still opens, in the defaults,
+// without waiting for the file; the settings show the failure once known.
+TEST_F(AppStartTest, AFirstStartThatCannotMakeItsDatabaseOpensAndTheSettingsShowWhy)
+{
+    QFile blocker(_home.filePath(QStringLiteral("Documents")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+
+    CompositionRoot root;
+    runTask(root.start(LaunchOptions()));
+    ASSERT_NE(root.app(), nullptr);
+    EXPECT_TRUE(root.app()->window()->isVisible());
+    const auto settings = root.registry().get<AppSettingsViewModel>();
+    EXPECT_EQ(settings->themeMode(), ThemeMode::System);
+    EXPECT_TRUE(settleUntil([&] { return settings->persistenceError() != nullptr; }));
+    runTask(root.shutDown());
 }
 
 } // namespace

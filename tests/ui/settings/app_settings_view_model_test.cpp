@@ -146,6 +146,20 @@ TEST_F(AppSettingsViewModelTest, AStartUpLoadErrorShowsUntilTheNextSaveIsRequest
     EXPECT_FALSE(model->persistenceError());
 }
 
+TEST_F(AppSettingsViewModelTest, ALoadFailureKnownLaterShowsUnlessASaveCameSince)
+{
+    auto model = make();
+    QSignalSpy changed(model.get(), &AppSettingsViewModel::changed);
+    model->showLoadFailure(std::make_exception_ptr(StateError(QStringLiteral("no file"))));
+    EXPECT_TRUE(model->persistenceError());
+    EXPECT_EQ(changed.count(), 1);
+
+    auto saved = make();
+    saved->setThemeMode(ThemeMode::Dark);
+    saved->showLoadFailure(std::make_exception_ptr(StateError(QStringLiteral("no file"))));
+    EXPECT_FALSE(saved->persistenceError()); // the save's outcome is the newer word
+}
+
 TEST_F(AppSettingsViewModelTest, SavesQueuedBeforeDisposalStillWriteButNotifyNobody)
 {
     auto model = make();

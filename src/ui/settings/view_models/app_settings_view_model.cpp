@@ -123,6 +123,15 @@ void AppSettingsViewModel::retryPersistence()
     notifySafely();
 }
 
+void AppSettingsViewModel::showLoadFailure(std::exception_ptr error)
+{
+    if (_saves->generation != 0) {
+        return; // a save's outcome is newer
+    }
+    _saves->error = std::move(error);
+    notifySafely();
+}
+
 void AppSettingsViewModel::dispose()
 {
     _saves->disposed = true;

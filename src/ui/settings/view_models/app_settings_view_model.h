@@ -45,6 +45,9 @@ public:
     void setThemeMode(ThemeMode mode);
     // Saves the current language code and then, when that worked, the theme.
     void retryPersistence();
+    // A start-up load that failed after the view model was made: shown like
+    // the `loadError` of the constructor, unless a save was requested since.
+    void showLoadFailure(std::exception_ptr error);
 
     // Stops notifying. Saves already queued still reach the store.
     void dispose();
