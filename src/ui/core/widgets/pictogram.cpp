@@ -34,7 +34,7 @@ void Pictogram::paintEvent(QPaintEvent *)
 
 void Pictogram::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && refreshColors()) {
         invalidate();
     }
     QWidget::changeEvent(event);

@@ -5,7 +5,8 @@
 
 // Base of the features' own drawn pictograms. A subclass paints its picture in
 // paintPictogram() from the theme; the base caches it per size and device
-// pixel ratio and repaints after a theme (palette) change or invalidate().
+// pixel ratio and repaints after invalidate(), or after a theme (palette or
+// style) change that refreshColors() reports.
 class Pictogram : public QWidget
 {
     Q_OBJECT
@@ -18,6 +19,10 @@ protected:
 
     // Drops the cached picture (call when what the picture shows changes).
     void invalidate();
+
+    // Called on a theme change: takes the theme's colours and says whether
+    // the picture changed with them (by default it always does).
+    virtual bool refreshColors() { return true; }
 
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;

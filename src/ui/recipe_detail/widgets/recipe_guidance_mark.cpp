@@ -4,12 +4,12 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -261,19 +261,10 @@ RecipeGuidanceMark::Colors RecipeGuidanceMark::themeColors()
     };
 }
 
-void RecipeGuidanceMark::changeEvent(QEvent *event)
+bool RecipeGuidanceMark::refreshColors()
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        // Repaint only when the mark's own colours changed.
-        const Colors colors = themeColors();
-        if (colors != _colors) {
-            _colors = colors;
-            invalidate();
-        }
-        QWidget::changeEvent(event);
-        return;
-    }
-    Pictogram::changeEvent(event);
+    const Colors before = std::exchange(_colors, themeColors());
+    return _colors != before;
 }
 
 void RecipeGuidanceMark::paintPictogram(QPainter &painter, const QSizeF &size) const

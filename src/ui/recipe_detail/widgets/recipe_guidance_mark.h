@@ -48,7 +48,7 @@ public:
 
 protected:
     void paintPictogram(QPainter &painter, const QSizeF &size) const override;
-    void changeEvent(QEvent *event) override;
+    bool refreshColors() override;
 
 private:
     std::optional<RecipeEquipmentIcon> _equipmentIcon;

@@ -2,9 +2,10 @@
 
 #include "ui/core/themes/theme_manager.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <utility>
 
 ShoppingListMark::ShoppingListMark(int size, bool muted, QWidget *parent)
     : Pictogram(parent)
@@ -28,27 +29,16 @@ void ShoppingListMark::setMuted(bool muted)
 {
     if (_muted != muted) {
         _muted = muted;
-        updateColors();
+        if (refreshColors()) {
+            invalidate();
+        }
     }
 }
 
-void ShoppingListMark::updateColors()
+bool ShoppingListMark::refreshColors()
 {
-    const Colors colors = themeColors(_muted);
-    if (colors != _colors) {
-        _colors = colors;
-        invalidate();
-    }
-}
-
-void ShoppingListMark::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        updateColors();
-        QWidget::changeEvent(event);
-        return;
-    }
-    Pictogram::changeEvent(event);
+    const Colors before = std::exchange(_colors, themeColors(_muted));
+    return _colors != before;
 }
 
 void ShoppingListMark::paintPictogram(QPainter &painter, const QSizeF &size) const

@@ -33,11 +33,9 @@ public:
 
 protected:
     void paintPictogram(QPainter &painter, const QSizeF &size) const override;
-    void changeEvent(QEvent *event) override;
+    bool refreshColors() override;
 
 private:
-    void updateColors();
-
     bool _muted = false;
     Colors _colors;
 };

@@ -2,12 +2,12 @@
 
 #include "ui/core/themes/theme_manager.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 TimingPlanMark::TimingPlanMark(int size, QWidget *parent)
     : Pictogram(parent)
@@ -27,18 +27,10 @@ TimingPlanMark::Colors TimingPlanMark::themeColors()
     };
 }
 
-void TimingPlanMark::changeEvent(QEvent *event)
+bool TimingPlanMark::refreshColors()
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        const Colors colors = themeColors();
-        if (colors != _colors) {
-            _colors = colors;
-            invalidate();
-        }
-        QWidget::changeEvent(event);
-        return;
-    }
-    Pictogram::changeEvent(event);
+    const Colors before = std::exchange(_colors, themeColors());
+    return _colors != before;
 }
 
 void TimingPlanMark::paintPictogram(QPainter &painter, const QSizeF &size) const

@@ -30,7 +30,7 @@ public:
 
 protected:
     void paintPictogram(QPainter &painter, const QSizeF &size) const override;
-    void changeEvent(QEvent *event) override;
+    bool refreshColors() override;
 
 private:
     Colors _colors;
