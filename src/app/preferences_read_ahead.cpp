@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 PreferencesReadAhead::PreferencesReadAhead()
     : PreferencesReadAhead(std::make_shared<PyrelloDatabase>())
 {
@@ -26,7 +28,5 @@ QCoro::Task<AppPreferences> PreferencesReadAhead::takeResult()
     if (!_read) {
         throw StateError(QStringLiteral("The preferences read ahead were taken already."));
     }
-    QCoro::Task<AppPreferences> read = std::move(*_read);
-    _read.reset();
-    co_return co_await std::move(read);
+    return std::exchange(_read, std::nullopt).value();
 }

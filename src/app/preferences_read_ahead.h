@@ -29,7 +29,7 @@ public:
     const std::shared_ptr<PyrelloDatabase> &database() const { return _database; }
     const std::shared_ptr<SqliteAppPreferencesRepository> &store() const { return _store; }
 
-    // The stored preferences, or the read's failure; awaited once.
+    // The read: the stored preferences, or its failure. Taken once.
     QCoro::Task<AppPreferences> takeResult();
 
 private:

@@ -17,7 +17,6 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QShortcut>
 
 PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, const QString &initialLocation,
@@ -108,12 +107,11 @@ void PyrelloApp::show()
     // The window and its navigation reach the screen first; the style sheet
     // applies and the first screen is built on the next turn (or by any
     // navigation before it).
-    afterFirstPaint(_window.get(), [this, router = QPointer<Router>(_router.get())] {
+    // (The action is dropped with the window, which goes with the router.)
+    afterFirstPaint(_window.get(), [this] {
         Q_EMIT firstFrameShown();
         ThemeManager::instance().holdStyleSheet(false);
-        if (router) {
-            router->buildInitialPage();
-        }
+        _router->buildInitialPage();
     });
     _window->show();
 }

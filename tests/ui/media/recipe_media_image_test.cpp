@@ -290,8 +290,8 @@ TEST(SmallPictures, ThoseDecodedAheadOnAnotherThreadAreTheOnesReadLater)
     std::thread helper([&path] { decodeSmallPictures({path}); });
     helper.join();
 
-    const QImage first = readSmallPicture(path);
+    const QImage first = keptSmallPicture(path);
     ASSERT_EQ(first.size(), QSize(128, 128));
-    EXPECT_EQ(readSmallPicture(path).cacheKey(), first.cacheKey()); // the same decode
-    EXPECT_TRUE(readSmallPicture(QStringLiteral(":/assets/visual/missing.png")).isNull());
+    EXPECT_EQ(keptSmallPicture(path).cacheKey(), first.cacheKey()); // the same decode
+    EXPECT_TRUE(keptSmallPicture(QStringLiteral(":/assets/visual/missing.png")).isNull());
 }

@@ -4,7 +4,6 @@
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/motion.h"
 
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -53,15 +52,8 @@ QSize BrandNavigationIcon::sizeHint() const
 
 QImage BrandNavigationIcon::sourcePicture(const QString &iconName)
 {
-    // Decoded once per name; the tiles of every size scale from it.
-    static QHash<QString, QImage> decoded;
-    auto found = decoded.constFind(iconName);
-    if (found != decoded.constEnd()) {
-        return *found;
-    }
-    const QImage image = readSmallPicture(picturePath(iconName));
-    decoded.insert(iconName, image);
-    return image;
+    // Kept for the process; the tiles of every size scale from it.
+    return keptSmallPicture(picturePath(iconName));
 }
 
 QPixmap BrandNavigationIcon::picture(qreal dpr) const

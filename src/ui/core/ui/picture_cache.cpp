@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -174,42 +175,46 @@ QImage readSmallPictureNow(const QString &path)
     return reader.read();
 }
 
-// Small pictures decoded ahead of their first paint, kept for the process.
-struct DecodedPictures
+// The small pictures kept for the process.
+struct KeptPictures
 {
     QMutex mutex;
     QHash<QString, QImage> images;
 };
 
-DecodedPictures &decodedAhead()
+KeptPictures &keptPictures()
 {
-    static DecodedPictures pictures;
+    static KeptPictures pictures;
     return pictures;
+}
+
+std::optional<QImage> findKept(const QString &path)
+{
+    KeptPictures &pictures = keptPictures();
+    const QMutexLocker lock(&pictures.mutex);
+    const auto found = pictures.images.constFind(path);
+    return found != pictures.images.constEnd() ? std::optional<QImage>(*found) : std::nullopt;
 }
 
 } // namespace
 
+QImage keptSmallPicture(const QString &path)
+{
+    if (std::optional<QImage> kept = findKept(path)) {
+        return *kept;
+    }
+    const QImage image = readSmallPictureNow(path);
+    KeptPictures &pictures = keptPictures();
+    const QMutexLocker lock(&pictures.mutex);
+    pictures.images.insert(path, image);
+    return image;
+}
+
 void decodeSmallPictures(const QStringList &paths)
 {
     for (const QString &path : paths) {
-        const QImage image = readSmallPictureNow(path);
-        DecodedPictures &pictures = decodedAhead();
-        const QMutexLocker lock(&pictures.mutex);
-        pictures.images.insert(path, image);
+        keptSmallPicture(path);
     }
-}
-
-QImage readSmallPicture(const QString &path)
-{
-    {
-        DecodedPictures &pictures = decodedAhead();
-        const QMutexLocker lock(&pictures.mutex);
-        const auto found = pictures.images.constFind(path);
-        if (found != pictures.images.constEnd()) {
-            return *found;
-        }
-    }
-    return readSmallPictureNow(path);
 }
 
 QPixmap smallPicture(const QString &path, QSize deviceSize)
@@ -222,7 +227,9 @@ QPixmap smallPicture(const QString &path, QSize deviceSize)
     if (QPixmapCache::find(key, &pixmap)) {
         return pixmap;
     }
-    QImage image = readSmallPicture(path);
+    // The kept decode, else one read on the spot (and not kept).
+    std::optional<QImage> kept = findKept(path);
+    QImage image = kept ? *kept : readSmallPictureNow(path);
     if (image.isNull()) {
         return {};
     }

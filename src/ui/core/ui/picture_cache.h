@@ -90,12 +90,11 @@ private:
 // kilobytes only.
 QPixmap smallPicture(const QString &path, QSize deviceSize);
 
-// Decodes the small pictures at `paths` now, on the calling thread (any
-// thread, once the application object exists), and keeps them at their own
-// size for the process: for the few pictures of the first frame, decoded
-// beside the start-up.
-void decodeSmallPictures(const QStringList &paths);
+// One of the app's few always-shown small pictures (the navigation's), at
+// its own size: decoded on first use, or ahead by decodeSmallPictures(), and
+// kept for the process. Any thread, once the application object exists.
+QImage keptSmallPicture(const QString &path);
 
-// A small picture of the bundle at its own size: the one decoded ahead, else
-// read on the spot.
-QImage readSmallPicture(const QString &path);
+// Decodes and keeps the pictures at `paths` now, on the calling thread: for
+// the first frame's pictures, decoded beside the start-up.
+void decodeSmallPictures(const QStringList &paths);
