@@ -174,17 +174,6 @@ QLabel *iconLabel(KitIcon icon, const QColor &color, qreal dpr, QWidget *parent)
     return label;
 }
 
-QIcon paintedIcon(int size, qreal dpr, const std::function<void(QPainter &, qreal)> &paint)
-{
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paint(painter, size);
-    painter.end();
-    return QIcon(pixmap);
-}
-
 QPushButton *actionButton(const QString &key, const QString &text, bool outlined, int height, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);

@@ -9,6 +9,7 @@
 #include "ui/collection/widgets/collection_pictogram.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/kit_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -105,11 +106,9 @@ protected:
 QIcon pictogramIcon(RecipeCollectionIcon icon, int size, qreal devicePixelRatio)
 {
     CollectionPictogram pictogram(icon, size, false);
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    pictogram.render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
-    return QIcon(pixmap);
+    return paintedIcon(size, devicePixelRatio, [&pictogram](QPainter &painter, qreal) {
+        pictogram.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    });
 }
 
 } // namespace

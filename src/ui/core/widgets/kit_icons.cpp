@@ -184,11 +184,18 @@ void paintKitIcon(QPainter &painter, KitIcon icon, const QRectF &rect, const QCo
 
 QIcon kitIcon(KitIcon icon, int size, const QColor &color, qreal devicePixelRatio)
 {
+    return paintedIcon(size, devicePixelRatio, [icon, &color](QPainter &painter, qreal side) {
+        paintKitIcon(painter, icon, QRectF(0, 0, side, side), color);
+    });
+}
+
+QIcon paintedIcon(int size, qreal devicePixelRatio, const std::function<void(QPainter &painter, qreal side)> &paint)
+{
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paintKitIcon(painter, icon, QRectF(0, 0, size, size), color);
+    paint(painter, size);
     painter.end();
     return QIcon(pixmap);
 }

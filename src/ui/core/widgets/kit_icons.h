@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QRectF>
 
+#include <functional>
+
 class QPainter;
 
 // Small line icons the kit draws itself (no icon theme is needed), on a
@@ -30,3 +32,7 @@ void paintKitIcon(QPainter &painter, KitIcon icon, const QRectF &rect, const QCo
 // The icon as a QIcon for buttons, drawn at `devicePixelRatio` (logical size
 // `size`). Rebuild it on a palette change: the colour is baked in.
 class QIcon kitIcon(KitIcon icon, int size, const QColor &color, qreal devicePixelRatio);
+
+// An icon of `size` logical pixels on a transparent ground, drawn by `paint`
+// into a square of side `size` (antialiasing is the caller's to set).
+class QIcon paintedIcon(int size, qreal devicePixelRatio, const std::function<void(QPainter &painter, qreal side)> &paint);
