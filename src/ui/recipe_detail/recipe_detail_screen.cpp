@@ -248,10 +248,10 @@ RecipeDetailScreen::RecipeDetailScreen(const QString &recipeId, Registry &regist
     loadingLayout->addWidget(new CircularProgress(48, _loadingPage), 0, Qt::AlignCenter);
     _pages->addWidget(_loadingPage);
 
-    _notFound = createMessageView(QStringLiteral("recipe-detail-not-found"), int(KitIcon::SearchOff));
+    _notFound = createMessageView(QStringLiteral("recipe-detail-not-found"), KitIcon::SearchOff);
     _notFound.button->setIcon(kitIcon(KitIcon::ArrowBack, 18, appTheme().colors.onSecondaryContainer, devicePixelRatioF()));
     connect(_notFound.button, &QPushButton::clicked, this, &RecipeDetailScreen::goToLibrary);
-    _error = createMessageView(QStringLiteral("recipe-detail-error"), int(KitIcon::CloudOff));
+    _error = createMessageView(QStringLiteral("recipe-detail-error"), KitIcon::CloudOff);
     connect(_error.button, &QPushButton::clicked, this, [this] { detach(_viewModel->load()); });
 
     _contentScroll = makePageScrollArea(_pages, QStringLiteral("recipe-detail-content"));
@@ -306,7 +306,7 @@ QWidget *RecipeDetailScreen::createAppBar()
     return bar;
 }
 
-RecipeDetailScreen::MessageView RecipeDetailScreen::createMessageView(const QString &key, int icon)
+RecipeDetailScreen::MessageView RecipeDetailScreen::createMessageView(const QString &key, KitIcon icon)
 {
     MessageView view;
     QScrollArea *scroll = makePageScrollArea(_pages, key);
@@ -317,7 +317,7 @@ RecipeDetailScreen::MessageView RecipeDetailScreen::createMessageView(const QStr
     QVBoxLayout *layout = centred.layout;
     layout->setSpacing(12);
     layout->addStretch(1);
-    layout->addWidget(new IconBadge(KitIcon(icon), messageIconSize, IconBadge::Tone::Secondary, -1, 0.5, column), 0,
+    layout->addWidget(new IconBadge(icon, messageIconSize, IconBadge::Tone::Secondary, -1, 0.5, column), 0,
                       Qt::AlignHCenter);
     view.title = new SectionTitle(QString(), TextStyle::TitleLarge, column);
     view.title->setObjectName(key + QStringLiteral("-title"));

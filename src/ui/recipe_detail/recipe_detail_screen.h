@@ -17,6 +17,7 @@ class ClickableWidget;
 class BrandNavigationIcon;
 class FavoritesViewModel;
 class IconButton;
+enum class KitIcon;
 class Registry;
 class RecipeDetailViewModel;
 class RecipeDetailTitle;
@@ -59,7 +60,7 @@ private:
     };
 
     QWidget *createAppBar();
-    MessageView createMessageView(const QString &key, int icon);
+    MessageView createMessageView(const QString &key, KitIcon icon);
     QWidget *createContent(const RecipeDetail &recipe);
     void showViewModel();
     void scheduleContentRebuild();
