@@ -44,11 +44,14 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
     }
 
     // Every recipe picture below the router asks the one media controller,
-    // which reads the cached picture manifest once, in the background.
+    // which reads the cached picture manifest once, in the background. That
+    // read needs the catalog's digest, so like the catalog it starts once the
+    // first frame is on screen; a picture asked for earlier (a recipe page
+    // opened at start) follows the controller's change signal.
     if (const auto media = _scope.find<RecipeMediaController>()) {
         _remotePictures = new RemotePictures(std::make_shared<NetworkModuleFetcher>(), this);
         new RecipeMediaScope(media.get(), _remotePictures, _router->rootWidget());
-        detach(media->initialize());
+        connect(this, &PyrelloApp::firstFrameShown, this, [media] { detach(media->initialize()); });
     }
 
     _window = std::make_unique<QMainWindow>();
