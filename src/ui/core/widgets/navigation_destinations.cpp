@@ -19,6 +19,13 @@ struct FormGeometry
 };
 
 constexpr qreal extendedRowHeight = 56;
+
+// What the destinations are painted on (the items are their children).
+QColor destinationsBackground(const ColorScheme &c)
+{
+    return c.surfaceContainerLow;
+}
+
 constexpr qreal extendedInset = 12;
 
 FormGeometry geometryOf(NavigationDestinationItem::Form form)
@@ -135,11 +142,19 @@ void NavigationDestinationItem::paintEvent(QPaintEvent *)
     const qreal radius = std::min(indicator.height() / 2, 28.0);
     QPainterPath shape;
     shape.addRoundedRect(indicator, radius, radius);
-    if (const qreal indicator = _indicator->value(); indicator > 0) {
-        painter.fillPath(shape, withOpacity(c.primaryContainer, theme.metrics.indicatorAlpha * indicator));
-    }
-    if (const qreal layer = stateLayerOpacity(); layer > 0) {
-        painter.fillPath(shape, withOpacity(c.onSurface, layer));
+    // The pill lies on the destinations' own opaque background, so its
+    // indicator and state layer fold into one opaque colour painted without
+    // blending: Qt's raster engine spreads a blended fill of this many spans
+    // over its thread pool, which costs more than the fill itself (and the
+    // selected pill is on the window's first frame).
+    const qreal indicatorOpacity = theme.metrics.indicatorAlpha * _indicator->value();
+    const qreal layer = stateLayerOpacity();
+    if (indicatorOpacity > 0 || layer > 0) {
+        const QColor pill = overlaid(overlaid(destinationsBackground(c), c.primaryContainer, indicatorOpacity),
+                                     c.onSurface, layer);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillPath(shape, pill);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
 
     QFont font = theme.font(g.labelStyle);
@@ -190,5 +205,5 @@ void NavigationDestinations::setLabel(int index, const QString &label)
 void NavigationDestinations::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), appTheme().colors.surfaceContainerLow);
+    painter.fillRect(rect(), destinationsBackground(appTheme().colors));
 }
