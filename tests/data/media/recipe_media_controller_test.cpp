@@ -73,7 +73,7 @@ TEST(RecipeMediaManifestTest, EveryRuleRejectsTheWholeManifestWithItsMessage)
     Json thousand = Json::object();
     Json thousandAndOne = Json::object();
     for (int i = 0; i < 1001; ++i) {
-        (i < 1000 ? thousand : thousandAndOne)["p" + std::to_string(i) + ".webp"] = Json{{"variants", Json{{"card", variant()}}}};
+        (i < 1000 ? thousand : thousandAndOne)[QStringLiteral("p%1.webp").arg(i).toStdString()] = Json{{"variants", Json{{"card", variant()}}}};
     }
     thousandAndOne.update(thousand);
 
