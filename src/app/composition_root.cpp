@@ -19,8 +19,6 @@
 
 #include <QPointer>
 
-#include <optional>
-
 namespace {
 
 // The settings show a failed read of the stored preferences that ended after
@@ -96,15 +94,13 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     // 11–12. The app preferences: the defaults, then the stored ones; a load
     //    failure keeps the defaults and the error goes to the settings screen.
     //    The database file's first open is this read.
-    //    On a first start nothing is stored yet: the defaults stand without
-    //    waiting for the file to be made, and a failure to make it reaches
-    //    the settings screen once known.
+    //    On a first start nothing is stored yet: the defaults stand, the
+    //    database's work (making the file first) waits for the first frame,
+    //    and a failure to make the file reaches the settings screen once known.
     AppPreferences preferences;
     std::exception_ptr preferencesError;
-    std::optional<QCoro::Task<AppPreferences>> firstStartRead;
-    if (readAhead->startsFresh()) {
-        firstStartRead = readAhead->takeResult();
-    } else {
+    const bool firstStart = readAhead->startsFresh();
+    if (!firstStart) {
         try {
             auto load = readAhead->takeResult();
             preferences = co_await std::move(load);
@@ -156,12 +152,17 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
             co_await std::move(saved);
         });
     _registry.buildFirstDisplay();
-    if (firstStartRead) {
-        detach(showFailureOf(std::move(*firstStartRead), _registry.get<AppSettingsViewModel>().get()));
-    }
     _app = std::make_unique<PyrelloApp>(_registry, preferences, options.route, options.windowSize);
     QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(),
                      [recipes] { detach(recipes->fetchCatalog()); });
+    if (firstStart) {
+        QPointer<AppSettingsViewModel> settings = _registry.get<AppSettingsViewModel>().get();
+        QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(),
+                         [database, read = std::shared_ptr<PreferencesReadAhead>(std::move(readAhead)), settings] {
+                             database->resumeWork();
+                             detach(showFailureOf(read->takeResult(), settings));
+                         });
+    }
     _app->show();
     co_return;
 }

@@ -17,16 +17,24 @@ PreferencesReadAhead::PreferencesReadAhead(std::shared_ptr<PyrelloDatabase> data
     : _database(std::move(database))
     , _startsFresh(!QFileInfo::exists(_database->filePath()))
     , _store(std::make_shared<SqliteAppPreferencesRepository>(_database))
-    , _read(_store->load())
 {
+    // A first start has nothing to read, and making the file and its tables
+    // would only compete with the toolkit's start for the processor: the
+    // database holds its work until the start resumes it.
+    if (_startsFresh) {
+        _database->holdWork();
+    } else {
+        _read = _store->load();
+    }
 }
 
 PreferencesReadAhead::~PreferencesReadAhead() = default;
 
 QCoro::Task<AppPreferences> PreferencesReadAhead::takeResult()
 {
-    if (!_read) {
+    if (_taken) {
         throw StateError(QStringLiteral("The preferences read ahead were taken already."));
     }
-    return std::exchange(_read, std::nullopt).value();
+    _taken = true;
+    return _read ? std::exchange(_read, std::nullopt).value() : _store->load();
 }

@@ -12,7 +12,9 @@ class SqliteAppPreferencesRepository;
 
 // The database and the app preferences stored in it, read ahead: the file
 // opens and the read runs on the database's own thread from the moment this
-// is made, so a start can overlap it with the toolkit's own start-up. The
+// is made, so a start can overlap it with the toolkit's own start-up. On a
+// first start (no file yet) there is nothing to read: the database holds its
+// work (see PyrelloDatabase::holdWork) until the start resumes it. The
 // composition root takes the objects and the result over.
 class PreferencesReadAhead
 {
@@ -29,7 +31,8 @@ public:
     const std::shared_ptr<PyrelloDatabase> &database() const { return _database; }
     const std::shared_ptr<SqliteAppPreferencesRepository> &store() const { return _store; }
 
-    // The read: the stored preferences, or its failure. Taken once.
+    // The read: the stored preferences, or its failure. Taken once; on a
+    // first start it begins here.
     QCoro::Task<AppPreferences> takeResult();
 
 private:
@@ -37,4 +40,5 @@ private:
     bool _startsFresh = false;
     std::shared_ptr<SqliteAppPreferencesRepository> _store;
     std::optional<QCoro::Task<AppPreferences>> _read;
+    bool _taken = false;
 };

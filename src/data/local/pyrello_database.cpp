@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <utility>
 
 namespace databasedetail {
 
@@ -155,20 +156,48 @@ void PyrelloDatabase::leaveWorker()
     }
 }
 
+void PyrelloDatabase::holdWork()
+{
+    _held = !_closed;
+}
+
+void PyrelloDatabase::resumeWork()
+{
+    if (!_held) {
+        return;
+    }
+    _held = false;
+    for (auto &job : std::exchange(_heldJobs, {})) {
+        dispatch(std::move(job));
+    }
+}
+
+void PyrelloDatabase::dispatch(std::function<void(DatabaseWorker &)> job)
+{
+    if (_held) {
+        _heldJobs.push_back(std::move(job));
+        return;
+    }
+    worker().submit(std::move(job));
+}
+
 void PyrelloDatabase::submit(std::function<void(SqlExecutor &)> body, Execution mode,
                              std::shared_ptr<std::exception_ptr> error, std::function<void()> resume)
 {
-    // The barrier of close() still reaches the worker this object is leaving.
-    DatabaseWorker &target = mode == Execution::Barrier ? *_worker : worker();
-    target.submit([body = std::move(body), mode, error = std::move(error), resume = std::move(resume),
-                     channel = _channel](DatabaseWorker &worker) {
+    auto job = [body = std::move(body), mode, error = std::move(error), resume = std::move(resume),
+                channel = _channel](DatabaseWorker &worker) {
         try {
             runOnWorker(worker, body, mode);
         } catch (...) {
             *error = std::current_exception();
         }
         channel->post(resume);
-    });
+    };
+    if (mode == Execution::Barrier) {
+        _worker->submit(std::move(job)); // still reaches the worker this object is leaving
+    } else {
+        dispatch(std::move(job));
+    }
 }
 
 QCoro::Task<SqlRows> PyrelloDatabase::customSelect(SqlText sql, SqlParams params)
@@ -188,6 +217,7 @@ QCoro::Task<> PyrelloDatabase::close()
     if (_closed) {
         co_return;
     }
+    resumeWork(); // what was held runs before the close
     _closed = true;
     endWatches(true);
     if (_worker) {
@@ -215,8 +245,7 @@ void PyrelloDatabase::runWatch(const std::shared_ptr<WatchEntry> &entry)
     entry->running = true;
     auto delivery = std::make_shared<Delivery>();
     auto sequence = std::make_shared<quint64>(0);
-    worker().submit([runner = entry->runner, delivery, sequence, channel = _channel, entry,
-                     this](DatabaseWorker &worker) {
+    dispatch([runner = entry->runner, delivery, sequence, channel = _channel, entry, this](DatabaseWorker &worker) {
         *sequence = worker.commitSequence();
         try {
             runOnWorker(

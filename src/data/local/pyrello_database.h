@@ -180,6 +180,13 @@ public:
     const QString &filePath() const { return _filePath; }
     bool isClosed() const { return _closed; }
 
+    // Holds this object's statements (and its watches' runs) in order without
+    // reaching the worker, so nothing opens, creates or runs, until
+    // resumeWork(); close() resumes first. A start uses it to keep making a
+    // new file off the processor until its first frame is on screen.
+    void holdWork();
+    void resumeWork();
+
     // Reads -------------------------------------------------------------------
     template<typename Table>
     QCoro::Task<std::vector<typename Table::Row>> select(SqlText clauses = "", SqlParams params = {})
@@ -308,6 +315,8 @@ private:
     void submit(std::function<void(SqlExecutor &)> body, databasedetail::Execution mode,
                 std::shared_ptr<std::exception_ptr> error, std::function<void()> resume);
     DatabaseWorker &worker();
+    // Hands `job` to the worker, or keeps it while work is held.
+    void dispatch(std::function<void(DatabaseWorker &)> job);
     WatchSubscription startWatch(TableSet tables, WatchRunner runner, QObject *context, std::function<void()> onDone);
     void runWatch(const std::shared_ptr<databasedetail::WatchEntry> &entry);
     void onTablesChanged(quint64 sequence, TableSet tables);
@@ -320,6 +329,8 @@ private:
     std::shared_ptr<DatabaseWorker> _worker;
     std::vector<std::shared_ptr<databasedetail::WatchEntry>> _watches;
     bool _closed = false;
+    bool _held = false;
+    std::vector<std::function<void(DatabaseWorker &)>> _heldJobs;
 };
 
 template<typename T>

@@ -127,6 +127,39 @@ TEST_F(PyrelloDatabaseTest, NothingIsOpenedBeforeTheFirstStatementAndAMissingFol
     EXPECT_TRUE(QFile::exists(nested));
 }
 
+TEST_F(PyrelloDatabaseTest, HeldWorkWaitsForResumeInOrderAndACloseRunsItFirst)
+{
+    const QString file = path(QStringLiteral("Documents/held.sqlite"));
+    {
+        PyrelloDatabase database(file);
+        database.holdWork();
+        Recorder<qint64> watcher;
+        watcher.listen(countFavorites(database));
+        auto write = database.insert(favorite(QStringLiteral("r1")));
+        auto count = favoriteCount(database);
+        QThread::msleep(50);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(QFile::exists(file)); // nothing opened while held
+        EXPECT_TRUE(watcher.values.empty());
+
+        database.resumeWork();
+        runTask(std::move(write));
+        EXPECT_EQ(runTask(std::move(count)), 1); // after the write it was queued behind
+        settle(database);
+        EXPECT_EQ(watcher.values.front(), 0); // the watch's first run came before the write
+        EXPECT_EQ(watcher.values.back(), 1);
+    }
+    {
+        PyrelloDatabase database(file);
+        database.holdWork();
+        auto write = database.insert(favorite(QStringLiteral("r2")));
+        runTask(database.close());
+        runTask(std::move(write));
+    }
+    PyrelloDatabase later(file);
+    EXPECT_EQ(runTask(favoriteCount(later)), 2);
+}
+
 TEST_F(PyrelloDatabaseTest, TwoOpenersShareOneConnectionAndSeeEachOthersWrites)
 {
     PyrelloDatabase other(path());
