@@ -2,8 +2,8 @@
 // its window, for Pyrello and for a bare Qt Widgets window, measured the same
 // way in the same run (offscreen, a throw-away HOME). Pyrello is timed on a
 // first start (it creates its database) and on later starts over the database
-// an earlier run left. Prints the medians and their ratios; the goal is a
-// ratio within 1.5.
+// an earlier run left. Prints the medians and their ratios, and the median of
+// each round's own ratio; the goal is a ratio within 1.5.
 //
 //   ./bench/startup_bench            (build Release for figures that mean something)
 #include <benchmark/benchmark.h>
@@ -150,6 +150,18 @@ double median(const std::vector<Sample> &samples, double Sample::*field)
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+// The median of each round's own ratio: a round times both programs within
+// a fraction of a second, so a drift of the machine's speed during the run
+// moves both sides of it alike.
+double medianRoundRatio(const std::vector<Sample> &samples, const std::vector<Sample> &bare)
+{
+    std::vector<Sample> ratios;
+    for (std::size_t i = 0; i < std::min(samples.size(), bare.size()); ++i) {
+        ratios.push_back({samples[i].wallMs / bare[i].wallMs, samples[i].cpuMs / bare[i].cpuMs});
+    }
+    return median(ratios, &Sample::wallMs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -176,11 +188,13 @@ int main(int argc, char **argv)
         std::printf("  Pyrello, first start    %7.1f ms  %7.1f ms\n", shell, shellCpu);
         std::printf("  ratio                   %7.2f     %7.2f     (goal: wall <= 1.50)\n", shell / bare,
                     shellCpu / bareCpu);
+        std::printf("  ratio, round by round   %7.2f\n", medianRoundRatio(shellTimes, bareTimes));
         if (!returningTimes.empty()) {
             const double returning = median(returningTimes, &Sample::wallMs);
             const double returningCpu = median(returningTimes, &Sample::cpuMs);
             std::printf("  Pyrello, later starts   %7.1f ms  %7.1f ms\n", returning, returningCpu);
             std::printf("  ratio                   %7.2f     %7.2f\n", returning / bare, returningCpu / bareCpu);
+            std::printf("  ratio, round by round   %7.2f\n", medianRoundRatio(returningTimes, bareTimes));
         }
     }
     return 0;
