@@ -93,7 +93,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
 
     // 11–12. The app preferences: the defaults, then the stored ones; a load
     //    failure keeps the defaults and the error goes to the settings screen.
-    //    The database file's first open is this read.
+    //    On a later start the database file's first open is this read.
     //    On a first start nothing is stored yet: the defaults stand, the
     //    database's work (making the file first) waits for the first frame,
     //    and a failure to make the file reaches the settings screen once known.
@@ -158,8 +158,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     if (firstStart) {
         QPointer<AppSettingsViewModel> settings = _registry.get<AppSettingsViewModel>().get();
         QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(),
-                         [database, read = std::shared_ptr<PreferencesReadAhead>(std::move(readAhead)), settings] {
-                             database->resumeWork();
+                         [read = std::shared_ptr<PreferencesReadAhead>(std::move(readAhead)), settings] {
                              detach(showFailureOf(read->takeResult(), settings));
                          });
     }

@@ -20,7 +20,7 @@ PreferencesReadAhead::PreferencesReadAhead(std::shared_ptr<PyrelloDatabase> data
 {
     // A first start has nothing to read, and making the file and its tables
     // would only compete with the toolkit's start for the processor: the
-    // database holds its work until the start resumes it.
+    // database holds its work until the read is taken.
     if (_startsFresh) {
         _database->holdWork();
     } else {
@@ -36,5 +36,9 @@ QCoro::Task<AppPreferences> PreferencesReadAhead::takeResult()
         throw StateError(QStringLiteral("The preferences read ahead were taken already."));
     }
     _taken = true;
-    return _read ? std::exchange(_read, std::nullopt).value() : _store->load();
+    if (_read) {
+        return std::exchange(_read, std::nullopt).value();
+    }
+    _database->resumeWork();
+    return _store->load();
 }

@@ -14,7 +14,7 @@ class SqliteAppPreferencesRepository;
 // opens and the read runs on the database's own thread from the moment this
 // is made, so a start can overlap it with the toolkit's own start-up. On a
 // first start (no file yet) there is nothing to read: the database holds its
-// work (see PyrelloDatabase::holdWork) until the start resumes it. The
+// work (see PyrelloDatabase::holdWork) until the read is taken. The
 // composition root takes the objects and the result over.
 class PreferencesReadAhead
 {
@@ -32,7 +32,7 @@ public:
     const std::shared_ptr<SqliteAppPreferencesRepository> &store() const { return _store; }
 
     // The read: the stored preferences, or its failure. Taken once; on a
-    // first start it begins here.
+    // first start the database's held work resumes and the read begins here.
     QCoro::Task<AppPreferences> takeResult();
 
 private:

@@ -19,14 +19,13 @@ struct FormGeometry
 };
 
 constexpr qreal extendedRowHeight = 56;
+constexpr qreal extendedInset = 12;
 
 // What the destinations are painted on (the items are their children).
 QColor destinationsBackground(const ColorScheme &c)
 {
     return c.surfaceContainerLow;
 }
-
-constexpr qreal extendedInset = 12;
 
 FormGeometry geometryOf(NavigationDestinationItem::Form form)
 {
