@@ -4,8 +4,8 @@
 #include "data/repositories/recipe_repository.h"
 #include "routing/route_paths.h"
 #include "ui/collection/collection_screen.h"
+#include "ui/core/widgets/recipe_card_actions.h"
 #include "ui/library/library_screen.h"
-#include "ui/library/recipe_card_actions.h"
 #include "ui/recipe_detail/recipe_detail_screen.h"
 #include "ui/settings/settings_screen.h"
 

@@ -3,9 +3,9 @@
 #include "l10n/app_localizations.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
+#include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/library/library_screen.h"
 #include "ui/library/view_models/library_view_model.h"
-#include "ui/library/widgets/recipe_card_grid.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 #include "support/task_helpers.h"

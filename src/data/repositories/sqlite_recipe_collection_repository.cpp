@@ -5,7 +5,7 @@
 #include "data/local/favorite_tables.h"
 #include "data/local/pyrello_database.h"
 #include "domain/models/auth_session.h"
-#include "domain/models/text_trim.h"
+#include "domain/models/recipe_collection_name.h"
 
 #include <QHash>
 
@@ -17,7 +17,6 @@ using scopedstore::SharedIdSource;
 namespace {
 
 constexpr int identifierLimit = 200;
-constexpr int nameLimit = 48;
 const QString cursorKey = QStringLiteral("recipe_collections_sync_cursor");
 const QString setMembershipKind = recipeCollectionOperationKindName(RecipeCollectionOperationKind::SetMembership);
 
@@ -276,29 +275,6 @@ SqliteRecipeCollectionRepository::SqliteRecipeCollectionRepository(std::shared_p
 {
 }
 
-QString SqliteRecipeCollectionRepository::normalizedName(const QString &name)
-{
-    const QString trimmed = trimEcmaScriptWhitespace(name);
-    QString normalized;
-    normalized.reserve(trimmed.size());
-    bool afterBlank = false;
-    for (QChar c : trimmed) {
-        if (isEcmaScriptWhitespace(c)) {
-            if (!afterBlank) {
-                normalized += QLatin1Char(' ');
-            }
-            afterBlank = true;
-        } else {
-            normalized += c;
-            afterBlank = false;
-        }
-    }
-    if (normalized.isEmpty() || normalized.size() > nameLimit) {
-        throw ArgumentError(QStringLiteral("name"), QStringLiteral("must contain 1-48 characters"));
-    }
-    return normalized;
-}
-
 Subscription SqliteRecipeCollectionRepository::watchCollections(
     QObject *context, std::function<void(QList<RecipeCollection>)> onCollections,
     std::function<void(std::exception_ptr)> onError)
@@ -320,7 +296,7 @@ QCoro::Task<QList<RecipeCollection>> SqliteRecipeCollectionRepository::getCollec
 QCoro::Task<RecipeCollection> SqliteRecipeCollectionRepository::createCollection(QString name,
                                                                                  RecipeCollectionIcon icon)
 {
-    const QString normalized = normalizedName(name);
+    const QString normalized = RecipeCollectionName::create(name).value();
     const QString scope = _activeScope;
     const QString collectionId = _ids.next();
     const QDateTime now = _clock->nowUtc().toUTC();

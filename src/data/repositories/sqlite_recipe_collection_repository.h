@@ -50,9 +50,6 @@ public:
     QCoro::Task<> applyRemoteChanges(QList<RemoteRecipeCollectionChange> changes, QString cursor) override;
     QCoro::Task<std::optional<QString>> getSyncCursor() override;
 
-    // The name rule: trimmed, runs of white space as one blank, 1 to 48 UTF-16 units.
-    static QString normalizedName(const QString &name);
-
 private:
     QCoro::Task<> ensureDefaultCollectionIn(QString scope);
     QCoro::Task<> setRecipeMembershipIn(QString scope, QString collectionId, QString recipeId, bool isMember);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/library/recipe_card_actions.h"
+#include "ui/core/widgets/recipe_card_actions.h"
 
 #include <memory>
 

@@ -11,15 +11,15 @@
 #include "ui/collection/view_models/collection_view_model.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "ui/collection/view_models/recipe_collections_view_model.h"
-#include "ui/collection/widgets/collection_pictogram.h"
 #include "ui/collection/widgets/folder_cards.h"
-#include "ui/collection/widgets/modal_overlay.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/brand_mark.h"
-#include "ui/core/widgets/clickable_widget.h"
-#include "ui/library/widgets/circular_progress.h"
-#include "ui/library/widgets/recipe_card_grid.h"
 #include "ui/core/widgets/centred_column.h"
+#include "ui/core/widgets/circular_progress.h"
+#include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/collection_pictogram.h"
+#include "ui/core/widgets/modal_overlay.h"
+#include "ui/core/widgets/recipe_card_grid.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr int maxContentWidth = 1200;
 constexpr int stateMinimumHeight = 320;
 constexpr int brandMarkSize = 56;
 constexpr int emptyPictogramSize = 88;
@@ -116,16 +115,8 @@ CollectionScreen::CollectionScreen(Registry &registry, QWidget *parent)
     setObjectName(QStringLiteral("collection-screen"));
     const ThemeMetrics &m = appTheme().metrics;
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    _scroll = makePageScrollArea(this, QStringLiteral("collection-scroll"));
-    outer->addWidget(_scroll);
-
-    const CentredColumn centred =
-        makeCentredColumn(maxContentWidth, QMargins(pageSideMargin(1280), m.spaceXl, pageSideMargin(1280), 40));
-    QWidget *page = centred.page;
-    QWidget *column = centred.column;
-    QVBoxLayout *layout = centred.layout;
+    const auto [scroll, page, column, layout] = makeFullWidthPageScaffold(this, QStringLiteral("collection-scroll"));
+    _scroll = scroll;
 
     // 1. Header: brand mark, title, count, sync status, sync button.
     auto *header = new QHBoxLayout;
@@ -245,7 +236,6 @@ CollectionScreen::CollectionScreen(Registry &registry, QWidget *parent)
             [this](const QString &recipeId) { _cardActions->organize(this, recipeId); });
     layout->addWidget(_grid);
     layout->addStretch(1);
-    _scroll->setWidget(page);
 
     connect(_viewModel, &CollectionViewModel::changed, this, &CollectionScreen::rebuild);
     connect(_collections.get(), &RecipeCollectionsViewModel::changed, this, &CollectionScreen::rebuild);

@@ -7,16 +7,16 @@
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/picture_cache.h"
+#include "ui/core/widgets/centred_column.h"
+#include "ui/core/widgets/circular_progress.h"
+#include "ui/core/widgets/recipe_card_actions.h"
+#include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/core/widgets/state_message.h"
 #include "ui/library/library_texts.h"
-#include "ui/library/recipe_card_actions.h"
 #include "ui/library/view_models/library_view_model.h"
-#include "ui/library/widgets/circular_progress.h"
 #include "ui/library/widgets/library_empty_results.h"
 #include "ui/library/widgets/library_filter_bar.h"
 #include "ui/library/widgets/library_hero.h"
-#include "ui/library/widgets/recipe_card_grid.h"
-#include "ui/core/widgets/centred_column.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -30,7 +30,6 @@
 namespace {
 
 const QString backgroundPicture = QStringLiteral(":/assets/visual/parchment-embers-background-v1.png");
-constexpr int maxContentWidth = 1200;
 constexpr int stateMinimumHeight = 360;
 
 } // namespace
@@ -44,17 +43,8 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
     setObjectName(QStringLiteral("library-screen"));
     const ThemeMetrics &m = appTheme().metrics;
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    _scroll = makePageScrollArea(this, QStringLiteral("library-recipe-scroll"));
-    outer->addWidget(_scroll);
-
-    // The page: one centred column at most maxContentWidth wide.
-    const CentredColumn centred =
-        makeCentredColumn(maxContentWidth, QMargins(pageSideMargin(1280), m.spaceXl, pageSideMargin(1280), 40));
-    QWidget *page = centred.page;
-    QWidget *column = centred.column;
-    QVBoxLayout *layout = centred.layout;
+    const auto [scroll, page, column, layout] = makeFullWidthPageScaffold(this, QStringLiteral("library-recipe-scroll"));
+    _scroll = scroll;
 
     _hero = new LibraryHero(column);
     connect(_hero, &LibraryHero::planCookRequested, this, &LibraryScreen::planCook);
@@ -125,8 +115,6 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
     });
     layout->addWidget(_grid);
     layout->addStretch(1);
-
-    _scroll->setWidget(page);
 
     connect(_viewModel, &LibraryViewModel::changed, this, &LibraryScreen::showViewModel);
     if (_cardActions) {

@@ -30,12 +30,6 @@ inline constexpr Tr emptyTitle{"No recipes found", "Nincs találat"};
 inline constexpr Tr emptyText{"Try a different search term or choose another chapter.",
                               "Próbálj másik keresőkifejezést vagy fejezetet választani."};
 
-// Recipe summary card.
-inline constexpr Tr recommendedWith{"Recommended with", "Ehhez ajánljuk"};
-inline constexpr Tr addToFavorites{"Add to favorites", "Hozzáadás a kedvencekhez"};
-inline constexpr Tr removeFromFavorites{"Remove from favorites", "Eltávolítás a kedvencek közül"};
-inline constexpr Tr saveToFolder{"Save to folder", "Mentés mappába"};
-
 inline constexpr Tr resultCountPattern{"%1 of %2 recipes", "%1 / %2 recept"};
 
 // "<visible> of <total> recipes" / "<visible> / <total> recept".

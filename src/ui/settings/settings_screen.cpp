@@ -86,20 +86,14 @@ SettingsScreen::SettingsScreen(Registry &registry, QWidget *parent)
     setObjectName(QStringLiteral("settings-screen"));
     const ThemeMetrics &m = appTheme().metrics;
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QScrollArea *scroll = makePageScrollArea(this, QStringLiteral("settings-scroll"));
-    scroll->viewport()->setAutoFillBackground(true);
-    outer->addWidget(scroll);
-
     // The column sits in the middle when the page is wider than it.
-    const CentredColumn centred =
-        makeCentredColumn(maximumColumnWidth, QMargins(m.spaceXl, m.spaceXl + 4, m.spaceXl, m.spaceXxl));
-    QWidget *content = centred.column;
+    const PageScaffold scaffold = makePageScaffold(this, QStringLiteral("settings-scroll"), maximumColumnWidth,
+                                                   QMargins(m.spaceXl, m.spaceXl + 4, m.spaceXl, m.spaceXxl));
+    scaffold.scroll->viewport()->setAutoFillBackground(true);
+    QWidget *content = scaffold.column;
     content->setObjectName(QStringLiteral("settings-content"));
-    scroll->setWidget(centred.page);
 
-    _column = centred.layout;
+    _column = scaffold.layout;
     _column->setSpacing(m.spaceL);
 
     _title = label(content, TextStyle::HeadlineMedium);

@@ -3,11 +3,11 @@
 #include "l10n/app_localizations.h"
 #include "ui/collection/collection_screen.h"
 #include "ui/collection/view_models/collection_view_model.h"
-#include "ui/collection/widgets/collection_pictogram.h"
 #include "ui/collection/widgets/folder_cards.h"
 #include "ui/core/widgets/clickable_widget.h"
-#include "ui/library/widgets/recipe_card_grid.h"
-#include "ui/library/widgets/recipe_summary_card.h"
+#include "ui/core/widgets/collection_pictogram.h"
+#include "ui/core/widgets/recipe_card_grid.h"
+#include "ui/core/widgets/recipe_summary_card.h"
 
 #include "collection_test_support.h"
 

@@ -1,11 +1,11 @@
 #include "ui/collection/collection_card_actions.h"
 #include "ui/collection/collection_texts.h"
 #include "ui/collection/recipe_collection_dialogs.h"
-#include "ui/collection/widgets/collection_pictogram.h"
 #include "ui/collection/widgets/create_recipe_collection_dialog.h"
 #include "ui/collection/widgets/recipe_collection_picker.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/collection_pictogram.h"
 #include "ui/core/widgets/message_bar.h"
 
 #include "collection_test_support.h"
@@ -212,10 +212,13 @@ TEST_F(RecipeCollectionDialogsTest, TheNewFolderDialogOffersSevenPictogramsAndRe
     EXPECT_TRUE(find<ClickableWidget>("collection-icon-spicy")->isChecked());
     EXPECT_FALSE(find<ClickableWidget>("collection-icon-summer")->isChecked());
 
-    QTest::keyClicks(dialog->nameField(), QStringLiteral("   "));
-    find<QPushButton>("collection-dialog-create")->click();
-    EXPECT_EQ(dialog->errorText(), QStringLiteral("Folder name"));
-    EXPECT_FALSE(dialog->isSaving());
+    // Blank by the folder-name rule: ECMAScript white space, U+FEFF included.
+    for (const QString &blank : {QStringLiteral("   "), QStringLiteral("\ufeff\u3000\ufeff")}) {
+        dialog->nameField()->setText(blank);
+        find<QPushButton>("collection-dialog-create")->click();
+        EXPECT_EQ(dialog->errorText(), QStringLiteral("Folder name"));
+        EXPECT_FALSE(dialog->isSaving());
+    }
 
     dialog->nameField()->clear();
     QTest::keyClicks(dialog->nameField(), QString(49, QLatin1Char('a')));

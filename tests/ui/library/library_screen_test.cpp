@@ -3,14 +3,14 @@
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 #include "ui/core/ui/picture_cache.h"
+#include "ui/core/widgets/recipe_card_actions.h"
+#include "ui/core/widgets/recipe_card_grid.h"
+#include "ui/core/widgets/recipe_summary_card.h"
 #include "ui/core/widgets/state_message.h"
 #include "ui/library/library_screen.h"
-#include "ui/library/recipe_card_actions.h"
 #include "ui/library/view_models/library_view_model.h"
 #include "ui/library/widgets/library_empty_results.h"
 #include "ui/library/widgets/library_filter_bar.h"
-#include "ui/library/widgets/recipe_card_grid.h"
-#include "ui/library/widgets/recipe_summary_card.h"
 
 #include <QComboBox>
 #include <QFile>

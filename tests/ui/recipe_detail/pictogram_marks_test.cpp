@@ -1,8 +1,8 @@
 #include "support/ui_test_setup.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/shopping_list_mark.h"
+#include "ui/core/widgets/timing_plan_mark.h"
 #include "ui/recipe_detail/widgets/recipe_guidance_mark.h"
-#include "ui/shopping_list/widgets/shopping_list_mark.h"
-#include "ui/timing_plan/widgets/timing_plan_mark.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

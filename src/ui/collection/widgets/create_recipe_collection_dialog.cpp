@@ -4,10 +4,10 @@
 #include "ui/collection/collection_texts.h"
 #include "ui/collection/recipe_collection_dialogs.h"
 #include "ui/collection/view_models/recipe_collections_view_model.h"
-#include "ui/collection/widgets/collection_pictogram.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/clickable_widget.h"
-#include "ui/library/widgets/circular_progress.h"
+#include "ui/core/widgets/collection_pictogram.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -215,8 +215,10 @@ QCoro::Task<> CreateRecipeCollectionDialog::save()
     if (_saving) {
         co_return;
     }
-    const QString name = _name->text().trimmed();
-    if (name.isEmpty()) {
+    // The field's limit keeps the name short enough; a name of white space
+    // only is the one the rule can still refuse.
+    const std::optional<RecipeCollectionName> name = RecipeCollectionName::tryCreate(_name->text());
+    if (!name) {
         setError(&texts::collection::folderName);
         co_return;
     }
@@ -227,7 +229,7 @@ QCoro::Task<> CreateRecipeCollectionDialog::save()
     const std::shared_ptr<RecipeCollectionsViewModel> collections = _collections;
     std::optional<RecipeCollection> created;
     try {
-        created = co_await collections->createCollection(name, _chosenIcon, _initialRecipeId);
+        created = co_await collections->createCollection(name->value(), _chosenIcon, _initialRecipeId);
     } catch (...) {
         // Any failure of the store or the view model: the form stays as typed.
     }

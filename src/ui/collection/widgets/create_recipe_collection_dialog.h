@@ -1,8 +1,9 @@
 #pragma once
 
 #include "domain/models/recipe_collection.h"
+#include "domain/models/recipe_collection_name.h"
 #include "l10n/app_localizations.h"
-#include "ui/collection/widgets/modal_overlay.h"
+#include "ui/core/widgets/modal_overlay.h"
 
 #include <QCoro/QCoroTask>
 #include <QMap>
@@ -19,8 +20,9 @@ class RecipeCollectionsViewModel;
 
 // The new-folder dialog: a name of at most 48 characters with its counter,
 // the seven pictograms other than favorites (summer chosen at first), Cancel
-// and "Create folder". Creating trims the name; a blank one shows "Folder
-// name" under the field and never reaches the store. While saving both
+// and "Create folder". Creating takes the name by the folder-name rule
+// (RecipeCollectionName); a blank one shows "Folder name" under the field and
+// never reaches the store. While saving both
 // actions are disabled and the main one shows a progress circle; a failure
 // keeps the dialog and the typed name and shows the failure text.
 //
@@ -31,7 +33,7 @@ class CreateRecipeCollectionDialog : public ModalOverlay
 {
     Q_OBJECT
 public:
-    static constexpr int maxNameLength = 48;
+    static constexpr int maxNameLength = RecipeCollectionName::maxLength;
 
     CreateRecipeCollectionDialog(QWidget *context, std::shared_ptr<RecipeCollectionsViewModel> collections,
                                  std::optional<QString> initialRecipeId);

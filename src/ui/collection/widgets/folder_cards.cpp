@@ -1,8 +1,8 @@
 #include "ui/collection/widgets/folder_cards.h"
 
 #include "ui/collection/collection_texts.h"
-#include "ui/collection/widgets/collection_pictogram.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/collection_pictogram.h"
 #include "ui/core/widgets/motion.h"
 
 #include <QEvent>

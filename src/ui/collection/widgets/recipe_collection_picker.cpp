@@ -6,9 +6,9 @@
 #include "ui/collection/recipe_collection_dialogs.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "ui/collection/view_models/recipe_collections_view_model.h"
-#include "ui/collection/widgets/collection_pictogram.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/collection_pictogram.h"
 #include "ui/core/widgets/kit_icons.h"
 
 #include <QEvent>

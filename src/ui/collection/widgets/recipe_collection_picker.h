@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/collection/widgets/modal_overlay.h"
+#include "ui/core/widgets/modal_overlay.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

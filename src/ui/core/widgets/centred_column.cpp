@@ -1,5 +1,7 @@
 #include "ui/core/widgets/centred_column.h"
 
+#include "ui/core/themes/theme_manager.h"
+
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -48,4 +50,28 @@ QScrollArea *makePageScrollArea(QWidget *parent, const QString &objectName)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
+}
+
+PageScaffold makePageScaffold(QWidget *screen, const QString &scrollName, int maxWidth, const QMargins &margins)
+{
+    auto *outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    PageScaffold made;
+    made.scroll = makePageScrollArea(screen, scrollName);
+    outer->addWidget(made.scroll);
+    const CentredColumn centred = makeCentredColumn(maxWidth, margins);
+    made.page = centred.page;
+    made.column = centred.column;
+    made.layout = centred.layout;
+    made.scroll->setWidget(made.page);
+    return made;
+}
+
+PageScaffold makeFullWidthPageScaffold(QWidget *screen, const QString &scrollName)
+{
+    constexpr int maxContentWidth = 1200;
+    constexpr int bottomMargin = 40;
+    const int side = pageSideMargin(1280);
+    return makePageScaffold(screen, scrollName, maxContentWidth,
+                            QMargins(side, appTheme().metrics.spaceXl, side, bottomMargin));
 }

@@ -3,8 +3,11 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/kit_icons.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace {
 
@@ -13,11 +16,20 @@ constexpr int iconSize = 18;
 } // namespace
 
 Chip::Chip(const QString &text, QWidget *parent)
+    : Chip(Kind::Filter, text, parent)
+{
+}
+
+Chip::Chip(Kind kind, const QString &text, QWidget *parent)
     : ClickableWidget(parent)
+    , _kind(kind)
 {
     setCheckable(true);
-    setAccessibleRole(QAccessible::CheckBox);
+    setAccessibleRole(kind == Kind::Filter ? QAccessible::CheckBox : QAccessible::RadioButton);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (kind == Kind::Choice) {
+        setCursor(Qt::PointingHandCursor);
+    }
     setText(text);
 }
 
@@ -39,6 +51,19 @@ void Chip::setIcon(std::optional<KitIcon> icon)
     update();
 }
 
+void Chip::setAvatar(QWidget *avatar)
+{
+    avatar->setParent(this);
+    avatar->setGeometry(avatarInset, (choiceHeight - avatarSize) / 2, avatarSize, avatarSize);
+}
+
+void Chip::activate()
+{
+    if (_kind == Kind::Filter) {
+        ClickableWidget::activate();
+    }
+}
+
 bool Chip::hasLeading() const
 {
     return isChecked() || _icon.has_value();
@@ -47,7 +72,12 @@ bool Chip::hasLeading() const
 QSize Chip::sizeHint() const
 {
     const ThemeMetrics &m = appTheme().metrics;
-    const QFontMetrics fm(appTheme().font(TextStyle::LabelLarge));
+    const QFont font = appTheme().font(TextStyle::LabelLarge);
+    if (_kind == Kind::Choice) {
+        const qreal label = QFontMetricsF(font).horizontalAdvance(_text);
+        return {avatarInset + avatarSize + avatarGap + int(std::ceil(label)) + choiceTrailing, choiceHeight};
+    }
+    const QFontMetrics fm(font);
     // The label has 8 of inner space on each side, inside 8 of the chip's own.
     int width = 2 * m.chipPaddingHorizontal + 2 * 8 + fm.horizontalAdvance(_text);
     if (_icon || isCheckable()) {
@@ -85,8 +115,29 @@ void Chip::paintEvent(QPaintEvent *)
     if (!checked) {
         painter.setPen(QPen(isEnabled() ? c.outlineVariant : withOpacity(c.onSurface, m.disabledContainerOpacity), 1));
         painter.drawPath(shape);
+    } else if (_kind == Kind::Choice) {
+        painter.setPen(QPen(withOpacity(c.primary, 0.5), 1));
+        painter.drawPath(shape);
     }
 
+    painter.setFont(theme.font(TextStyle::LabelLarge));
+    if (_kind == Kind::Choice) {
+        // The avatar is a child widget; the label follows it.
+        const qreal x = avatarInset + avatarSize + avatarGap;
+        painter.setPen(content);
+        painter.drawText(QRectF(x, 0, width() - x - choiceTrailing + 4, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         _text);
+    } else {
+        paintFilterLabel(painter, content);
+    }
+    paintFocusRing(painter, shape);
+}
+
+void Chip::paintFilterLabel(QPainter &painter, const QColor &content) const
+{
+    const ColorScheme &c = appTheme().colors;
+    const ThemeMetrics &m = appTheme().metrics;
+    const bool checked = isChecked();
     qreal x = m.chipPaddingHorizontal + 8;
     if (hasLeading()) {
         x = m.chipPaddingHorizontal;
@@ -96,8 +147,6 @@ void Chip::paintEvent(QPaintEvent *)
     } else if (isCheckable()) {
         x += iconSize / 2.0; // keep the label centred while unchecked
     }
-    painter.setFont(theme.font(TextStyle::LabelLarge));
     painter.setPen(content);
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, _text);
-    paintFocusRing(painter, shape);
 }

@@ -8,4 +8,10 @@ inline constexpr Tr retry{"Retry", "Újrapróbálás"};
 inline constexpr Tr dismiss{"Dismiss", "Bezárás"};
 inline constexpr Tr back{"Back", "Vissza"};
 
+// The recipe summary card.
+inline constexpr Tr recommendedWith{"Recommended with", "Ehhez ajánljuk"};
+inline constexpr Tr addToFavorites{"Add to favorites", "Hozzáadás a kedvencekhez"};
+inline constexpr Tr removeFromFavorites{"Remove from favorites", "Eltávolítás a kedvencek közül"};
+inline constexpr Tr saveToFolder{"Save to folder", "Mentés mappába"};
+
 } // namespace texts::kit

@@ -5,6 +5,7 @@
 #include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/recipe_media_image.h"
+#include "ui/core/widgets/chip.h"
 #include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/library/library_texts.h"
@@ -31,11 +32,6 @@
 
 namespace {
 
-constexpr int chipHeight = 40;
-constexpr int avatarSize = 28;
-constexpr int avatarInset = 6;
-constexpr int chipTextGap = 8;
-constexpr int chipTrailing = 16;
 constexpr int fieldHeight = 56;
 constexpr int prefixSize = 28;
 
@@ -92,78 +88,53 @@ private:
 
 } // namespace
 
-// --- CategoryChip -------------------------------------------------------------
+// --- Category chip avatars ----------------------------------------------------
 
-CategoryChip::CategoryChip(const QString &imageName, const QString &brandIcon, QWidget *parent)
-    : ClickableWidget(parent)
-    , _brandIcon(brandIcon)
+namespace {
+
+// A navigation picture in a circle: the avatar of the "all categories" chip.
+class BrandAvatar : public QWidget
 {
-    setCheckable(true);
-    setAccessibleRole(QAccessible::RadioButton);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-    if (brandIcon.isEmpty()) {
-        _avatar = new RecipeMediaImage(RecipeMediaVariantKind::Thumb, this);
-        _avatar->setCircular(true);
-        _avatar->setImageName(imageName);
-        _avatar->setFallback([](QPainter &painter, const QRectF &rect) {
-            paintCircularPicture(painter, BrandNavigationIcon::picturePath(QStringLiteral("collection")), rect);
-        });
-        _avatar->setGeometry(avatarInset, (chipHeight - avatarSize) / 2, avatarSize, avatarSize);
+public:
+    BrandAvatar(const QString &brandIcon, QWidget *parent)
+        : QWidget(parent)
+        , _path(BrandNavigationIcon::picturePath(brandIcon))
+    {
     }
-}
 
-void CategoryChip::setText(const QString &text)
-{
-    if (text == _text) {
-        return;
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintCircularPicture(painter, _path, QRectF(rect()));
     }
-    _text = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
 
-void CategoryChip::activate()
-{
-    // Choosing the selected chip again changes nothing; the owner sets the state.
-}
+private:
+    QString _path;
+};
 
-QSize CategoryChip::sizeHint() const
+// A choice chip of the strip. `imageName` is a category picture (thumb
+// size); without one, the collection pictogram stands in. `brandIcon` (a
+// navigation picture name) replaces the picture altogether.
+Chip *makeCategoryChip(const QString &imageName, const QString &brandIcon, QWidget *parent)
 {
-    const QFontMetricsF metrics(appTheme().font(TextStyle::LabelLarge));
-    const int width = avatarInset + avatarSize + chipTextGap + int(std::ceil(metrics.horizontalAdvance(_text))) + chipTrailing;
-    return {width, chipHeight};
-}
-
-void CategoryChip::paintEvent(QPaintEvent *)
-{
-    const AppTheme &theme = appTheme();
-    const ColorScheme &c = theme.colors;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, theme.metrics.chipRadius, theme.metrics.chipRadius);
-    const bool checked = isChecked();
-    painter.fillPath(shape, checked ? c.primaryContainer : c.surfaceContainerLow);
-    const QColor content = checked ? c.onPrimaryContainer : c.onSurfaceVariant;
-    if (const qreal layer = stateLayerOpacity(); layer > 0) {
-        painter.fillPath(shape, withOpacity(content, layer));
+    auto *chip = new Chip(Chip::Kind::Choice, QString(), parent);
+    if (!brandIcon.isEmpty()) {
+        chip->setAvatar(new BrandAvatar(brandIcon, chip));
+        return chip;
     }
-    painter.setPen(QPen(checked ? withOpacity(c.primary, 0.5) : c.outlineVariant, 1));
-    painter.drawPath(shape);
-
-    const QRectF avatar(avatarInset, (height() - avatarSize) / 2.0, avatarSize, avatarSize);
-    if (!_brandIcon.isEmpty()) {
-        paintCircularPicture(painter, BrandNavigationIcon::picturePath(_brandIcon), avatar);
-    }
-    painter.setFont(theme.font(TextStyle::LabelLarge));
-    painter.setPen(content);
-    const qreal x = avatar.right() + chipTextGap;
-    painter.drawText(QRectF(x, 0, width() - x - chipTrailing + 4, height()), Qt::AlignLeft | Qt::AlignVCenter, _text);
-    paintFocusRing(painter, shape);
+    auto *avatar = new RecipeMediaImage(RecipeMediaVariantKind::Thumb, chip);
+    avatar->setCircular(true);
+    avatar->setImageName(imageName);
+    avatar->setFallback([](QPainter &painter, const QRectF &rect) {
+        paintCircularPicture(painter, BrandNavigationIcon::picturePath(QStringLiteral("collection")), rect);
+    });
+    chip->setAvatar(avatar);
+    return chip;
 }
+
+} // namespace
 
 // --- FilterField --------------------------------------------------------------
 
@@ -265,7 +236,7 @@ LibraryFilterBar::LibraryFilterBar(QWidget *parent)
     _chipLayout = new QHBoxLayout(strip);
     _chipLayout->setContentsMargins(0, 2, 0, 2);
     _chipLayout->setSpacing(m.spaceS);
-    _allChip = new CategoryChip(QString(), QStringLiteral("discover"), strip);
+    _allChip = makeCategoryChip(QString(), QStringLiteral("discover"), strip);
     _allChip->setObjectName(QStringLiteral("category-chip-all"));
     connect(_allChip, &ClickableWidget::clicked, this, [this] { Q_EMIT categoryChosen(std::nullopt); });
     _chipLayout->addWidget(_allChip);
@@ -274,7 +245,7 @@ LibraryFilterBar::LibraryFilterBar(QWidget *parent)
     // A thin bar under the strip, only as wide as it needs to be seen.
     _chipScroll->setStyleSheet(QStringLiteral("QScrollBar:horizontal { height: 6px; margin: 0px; }"
                                               " QScrollBar::handle:horizontal { margin: 0px; border-radius: 3px; }"));
-    _chipScroll->setFixedHeight(chipHeight + 4 + 10);
+    _chipScroll->setFixedHeight(Chip::choiceHeight + 4 + 10);
     column->addWidget(_chipScroll);
 
     _search = new QLineEdit;
@@ -361,7 +332,7 @@ void LibraryFilterBar::setFilters(const QList<LibraryChapterFilter> &filters)
     QWidget *strip = _chipScroll->widget();
     int position = 1;
     for (const LibraryChapterFilter &filter : std::as_const(_filters)) {
-        auto *chip = new CategoryChip(filter.image, QString(), strip);
+        Chip *chip = makeCategoryChip(filter.image, QString(), strip);
         chip->setObjectName(QStringLiteral("category-chip-") + filter.id);
         const QString id = filter.id;
         connect(chip, &ClickableWidget::clicked, this, [this, id] { Q_EMIT categoryChosen(id); });

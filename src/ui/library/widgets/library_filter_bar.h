@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/core/widgets/clickable_widget.h"
 #include "ui/library/view_models/library_view_model.h"
 
 #include <QVector>
@@ -15,35 +14,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class Chip;
 class IconButton;
-class RecipeMediaImage;
-
-// A choice chip of the category strip: a round avatar picture and the label;
-// filled with primary container while selected.
-class CategoryChip : public ClickableWidget
-{
-    Q_OBJECT
-public:
-    // `imageName` is a category picture (thumb size); without one, the
-    // collection pictogram stands in. `brandIcon` (a navigation picture name)
-    // replaces the picture altogether.
-    CategoryChip(const QString &imageName, const QString &brandIcon, QWidget *parent = nullptr);
-
-    QString text() const { return _text; }
-    void setText(const QString &text);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void activate() override;
-
-private:
-    QString _text;
-    RecipeMediaImage *_avatar = nullptr;
-    QString _brandIcon;
-};
 
 // A filled input box with a floating label and a prefix pictogram, holding
 // one editor (a line edit or a drop-down).
@@ -115,8 +87,8 @@ private:
 
     QScrollArea *_chipScroll = nullptr;
     QHBoxLayout *_chipLayout = nullptr;
-    CategoryChip *_allChip = nullptr;
-    QVector<CategoryChip *> _chips;
+    Chip *_allChip = nullptr;
+    QVector<Chip *> _chips;
     QBoxLayout *_fieldsLayout = nullptr;
     QLineEdit *_search = nullptr;
     FilterField *_searchBox = nullptr;

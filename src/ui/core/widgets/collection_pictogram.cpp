@@ -1,4 +1,4 @@
-#include "ui/collection/widgets/collection_pictogram.h"
+#include "ui/core/widgets/collection_pictogram.h"
 
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/picture_cache.h"

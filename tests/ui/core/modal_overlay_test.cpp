@@ -1,4 +1,4 @@
-#include "ui/collection/widgets/modal_overlay.h"
+#include "ui/core/widgets/modal_overlay.h"
 
 #include <QApplication>
 #include <QPushButton>

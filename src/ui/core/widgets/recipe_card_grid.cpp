@@ -1,6 +1,6 @@
-#include "ui/library/widgets/recipe_card_grid.h"
+#include "ui/core/widgets/recipe_card_grid.h"
 
-#include "ui/library/widgets/recipe_summary_card.h"
+#include "ui/core/widgets/recipe_summary_card.h"
 
 #include <QEvent>
 #include <QSet>

@@ -2,7 +2,7 @@
 #include "support/ui_test_setup.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/recipe_media_image.h"
-#include "ui/library/widgets/recipe_summary_card.h"
+#include "ui/core/widgets/recipe_summary_card.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "ui/library/widgets/wrapped_text.h"
+#include "ui/core/widgets/wrapped_text.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>

@@ -1,4 +1,4 @@
-#include "ui/timing_plan/widgets/timing_plan_mark.h"
+#include "ui/core/widgets/timing_plan_mark.h"
 
 #include "ui/core/themes/theme_manager.h"
 

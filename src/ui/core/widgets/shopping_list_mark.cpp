@@ -1,4 +1,4 @@
-#include "ui/shopping_list/widgets/shopping_list_mark.h"
+#include "ui/core/widgets/shopping_list_mark.h"
 
 #include "ui/core/themes/theme_manager.h"
 

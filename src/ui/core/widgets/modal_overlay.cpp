@@ -1,4 +1,4 @@
-#include "ui/collection/widgets/modal_overlay.h"
+#include "ui/core/widgets/modal_overlay.h"
 
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/soft_shadow.h"

@@ -1,4 +1,4 @@
-#include "ui/library/widgets/circular_progress.h"
+#include "ui/core/widgets/circular_progress.h"
 
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/motion.h"

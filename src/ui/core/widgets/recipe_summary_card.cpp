@@ -1,4 +1,4 @@
-#include "ui/library/widgets/recipe_summary_card.h"
+#include "ui/core/widgets/recipe_summary_card.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/core/themes/theme_manager.h"
@@ -6,9 +6,9 @@
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/widgets/kit_icons.h"
+#include "ui/core/widgets/kit_texts.h"
 #include "ui/core/widgets/soft_shadow.h"
-#include "ui/library/library_texts.h"
-#include "ui/library/widgets/wrapped_text.h"
+#include "ui/core/widgets/wrapped_text.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -48,7 +48,7 @@ QString recommendedLine(const RecipeSummary &summary)
     for (const LocalizedText &title : summary.recommendedCategoryTitles) {
         titles.append(resolved(title));
     }
-    return tr(texts::library::recommendedWith) + QStringLiteral(": ") + titles.join(QStringLiteral(" • "));
+    return tr(texts::kit::recommendedWith) + QStringLiteral(": ") + titles.join(QStringLiteral(" • "));
 }
 
 QFont categoryFont()
@@ -455,11 +455,11 @@ void RecipeSummaryCard::retranslate()
 {
     _openArea->setAccessibleName(titleText());
     _openArea->setAccessibleDescription(subtitleText());
-    const QString favoriteTip = ::tr(_favorite ? texts::library::removeFromFavorites : texts::library::addToFavorites);
+    const QString favoriteTip = ::tr(_favorite ? texts::kit::removeFromFavorites : texts::kit::addToFavorites);
     _favoriteButton->setToolTip(favoriteTip);
     _favoriteButton->setAccessibleName(favoriteTip);
-    _organizeButton->setToolTip(::tr(texts::library::saveToFolder));
-    _organizeButton->setAccessibleName(::tr(texts::library::saveToFolder));
+    _organizeButton->setToolTip(::tr(texts::kit::saveToFolder));
+    _organizeButton->setAccessibleName(::tr(texts::kit::saveToFolder));
     _openArea->invalidateText();
 }
 
