@@ -84,6 +84,28 @@ TEST_F(KitTest, ChipKeepsItsSizeWhenChecked)
     EXPECT_EQ(chip.sizeHint(), before);
 }
 
+TEST_F(KitTest, ChoiceChipReportsAClickAndLeavesTheChoiceToItsOwner)
+{
+    Chip chip(Chip::Kind::Choice, QStringLiteral("Sertés"));
+    auto *avatar = new QWidget;
+    chip.setAvatar(avatar);
+    chip.resize(chip.sizeHint());
+    chip.show();
+    QSignalSpy clicked(&chip, &ClickableWidget::clicked);
+
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    QTest::keyClick(&chip, Qt::Key_Space);
+
+    EXPECT_EQ(clicked.count(), 2);
+    EXPECT_FALSE(chip.isChecked());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&chip)->role(), QAccessible::RadioButton);
+    // The avatar leads, centred in the chip's height; checking never resizes.
+    EXPECT_EQ(avatar->parentWidget(), &chip);
+    EXPECT_EQ(avatar->geometry().center().y(), chip.rect().center().y());
+    chip.setChecked(true);
+    EXPECT_EQ(chip.sizeHint(), chip.size());
+}
+
 TEST_F(KitTest, SegmentedButtonKeepsOneSelectionAndReportsOnlyChanges)
 {
     SegmentedButton button;
