@@ -5,7 +5,7 @@
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/state_message.h"
 #include "ui/library/library_screen.h"
-#include "ui/library/recipe_card_actions.h"
+#include "ui/core/ui/recipe_card_actions.h"
 #include "ui/library/view_models/library_view_model.h"
 #include "ui/library/widgets/library_empty_results.h"
 #include "ui/library/widgets/library_filter_bar.h"
