@@ -199,7 +199,7 @@ TEST_F(RecipeDetailActionsTest, ActiveCookOfThisRecipeReopensWithoutChecklist)
 {
     registerCookFeatures();
     sessions->active = sessionOf(recipe().id, QStringLiteral("Ez"));
-    runTask(startCook(screen, services, recipe()));
+    runTask(startCook(screen.data(), services, recipe()));
     EXPECT_EQ(router->location(), routes::cook);
     EXPECT_TRUE(preflight->shownFor.isEmpty());
     EXPECT_TRUE(sessions->starts.isEmpty());
@@ -208,7 +208,7 @@ TEST_F(RecipeDetailActionsTest, ActiveCookOfThisRecipeReopensWithoutChecklist)
 TEST_F(RecipeDetailActionsTest, NoActiveCookStartsAfterTheChecklist)
 {
     registerCookFeatures();
-    runTask(startCook(screen, services, recipe()));
+    runTask(startCook(screen.data(), services, recipe()));
     EXPECT_EQ(preflight->shownFor, QStringList{recipe().id});
     EXPECT_EQ(sessions->starts, QList<bool>{false});
     EXPECT_EQ(router->location(), routes::cook);
@@ -218,7 +218,7 @@ TEST_F(RecipeDetailActionsTest, RefusedChecklistStartsNothing)
 {
     registerCookFeatures();
     preflight->answer = false;
-    runTask(startCook(screen, services, recipe()));
+    runTask(startCook(screen.data(), services, recipe()));
     EXPECT_TRUE(sessions->starts.isEmpty());
     EXPECT_EQ(router->location(), recipeDetailLocation(recipe().id));
     EXPECT_TRUE(message().isEmpty());
@@ -230,7 +230,7 @@ TEST_F(RecipeDetailActionsTest, AnotherActiveCookIsReplacedOnlyWhenConfirmed)
     sessions->active = sessionOf(QStringLiteral("01624f1a-307e-5e4d-a816-64e5987788b5"), QStringLiteral("<b>Tarja</b>"));
 
     for (const bool confirm : {false, true}) {
-        auto task = startCook(screen, services, recipe());
+        auto task = startCook(screen.data(), services, recipe());
         QMessageBox *dialog = replaceDialog();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->text(), s("Another cook is already active"));
@@ -255,7 +255,7 @@ TEST_F(RecipeDetailActionsTest, FailedReadOrStartSaysTheCookCouldNotStart)
     for (const bool failAtLoad : {true, false}) {
         sessions->loadFails = failAtLoad;
         sessions->startFails = !failAtLoad;
-        runTask(startCook(screen, services, recipe()));
+        runTask(startCook(screen.data(), services, recipe()));
         EXPECT_EQ(message(), s("The cooking session could not be started.")) << failAtLoad;
         EXPECT_EQ(router->location(), recipeDetailLocation(recipe().id));
         delete MessageBar::current(router->rootWidget());
@@ -267,7 +267,7 @@ TEST_F(RecipeDetailActionsTest, LeavingDuringTheChecklistEndsSilently)
 {
     registerCookFeatures();
     preflight->gate.close();
-    auto task = startCook(screen, services, recipe());
+    auto task = startCook(screen.data(), services, recipe());
     ASSERT_EQ(preflight->shownFor.size(), 1);
 
     leaveScreen();
@@ -283,7 +283,7 @@ TEST_F(RecipeDetailActionsTest, LeavingWhileTheSessionIsReadEndsSilently)
     registerCookFeatures();
     sessions->loadFails = true;
     sessions->gate.close();
-    auto task = startCook(screen, services, recipe());
+    auto task = startCook(screen.data(), services, recipe());
     leaveScreen();
     sessions->gate.open();
     runTask(std::move(task));
@@ -306,14 +306,14 @@ TEST_F(RecipeDetailActionsTest, ShoppingListOutcomes)
     };
     for (const auto &c : cases) {
         list->added = c.added;
-        runTask(addToShoppingList(screen, services, recipe()));
+        runTask(addToShoppingList(screen.data(), services, recipe()));
         EXPECT_EQ(message(), c.message);
         delete MessageBar::current(router->rootWidget());
     }
 
     list->added = 3;
     list->gate.close();
-    auto task = addToShoppingList(screen, services, recipe());
+    auto task = addToShoppingList(screen.data(), services, recipe());
     leaveScreen();
     list->gate.open();
     runTask(std::move(task));
@@ -325,10 +325,10 @@ TEST_F(RecipeDetailActionsTest, SavedTimingPlanIsConfirmed)
     auto sheet = std::make_shared<FakeTimingSheet>();
     services.timingPlanSheet = sheet;
     sheet->saved = false;
-    runTask(planTiming(screen, services, recipe()));
+    runTask(planTiming(screen.data(), services, recipe()));
     EXPECT_TRUE(message().isEmpty());
     sheet->saved = true;
-    runTask(planTiming(screen, services, recipe()));
+    runTask(planTiming(screen.data(), services, recipe()));
     EXPECT_EQ(message(), s("Serving plan saved."));
     EXPECT_EQ(sheet->shownFor, (QStringList{recipe().id, recipe().id}));
 }
