@@ -99,6 +99,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     // A factory may only look up what was registered before it, and the
     // registry disposes the latest registrations first, so each line below
     // stands after what it builds on.
+
     // Time and identifiers first: every store and service is given these.
     _registry.value<Clock>(std::make_shared<SystemClock>());
     _registry.value<UuidSource>(std::make_shared<RandomUuidSource>());
@@ -110,7 +111,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     _registry.alias<ContentPackageRepository, LocalRecipeRepository>();
     // Before every store over it, so it closes after all of them.
     _registry.value<PyrelloDatabase>(database, [](PyrelloDatabase &opened) { return opened.close(); });
-    _registry.value<AppPreferencesRepository>(preferencesStore);
+    _registry.value<AppPreferencesRepository>(preferencesStore); // read ahead, over the database
     registerTimingStores(_registry); // over the database
     registerTemperatureProbeHistory(_registry); // over the database and the clock
     registerRecipeMedia(_registry); // over the database and the content package
