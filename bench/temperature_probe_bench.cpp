@@ -207,7 +207,7 @@ struct KeepingDatabase
                             QStringLiteral("foodCore"), 20000 + minute, time, time, time});
         }
         await(database->insertAll(rows));
-        store = std::make_shared<SqliteTemperatureProbeHistoryRepository>(database);
+        store = std::make_shared<SqliteTemperatureProbeHistoryRepository>(database, std::make_shared<SystemClock>());
     }
 
     ~KeepingDatabase() { await(database->close()); }

@@ -19,10 +19,11 @@ public:
     CompositionRoot();
     ~CompositionRoot();
 
-    // The start-up sequence, each step after the one before. Throws (before
-    // any window exists) when the account configuration is invalid. A read
-    // of the preferences begun earlier stands in for steps 5 and 11–12's
-    // database work; without one they run here.
+    // The start-up sequence: reads the stored preferences, registers every
+    // module in order and shows the window. Throws (before any window exists)
+    // when the account configuration is invalid or a screen's registration is
+    // missing. A read of the preferences begun earlier (by main()) stands in
+    // for the database's first work; without one it begins here.
     QCoro::Task<> start(LaunchOptions options, std::unique_ptr<PreferencesReadAhead> readAhead = nullptr);
 
     // Takes the interface off the screen and disposes the registry,

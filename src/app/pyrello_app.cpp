@@ -23,6 +23,15 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
                        QSize windowSize)
     : _scope(&registry)
 {
+    // The root's own registrations (the cooking, planning and cook-log
+    // stores and the notification service roles join as their subsystems
+    // land).
+    registerTemperatureProbeProvider(_scope);
+
+    // Every screen's registrations are checked before anything changes or
+    // shows: a missing one ends the start here, naming its type.
+    const ScreenFactories screens = createScreenFactories(_scope);
+
     // Theme and language first, so every screen is built in them; from then
     // on they follow the settings. The style sheet waits for the first frame
     // (see show()).
@@ -32,13 +41,8 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
         bindAppSettings(settings, this);
     }
 
-    // The root's own registrations (the cooking, planning and cook-log
-    // stores and the notification service roles join as their subsystems
-    // land).
-    registerTemperatureProbeProvider(_scope);
-
     // The first screen is built after the window's first frame (see show()).
-    _router = createAppRouter(createScreenFactories(_scope), initialLocation, Router::InitialPage::Defer);
+    _router = createAppRouter(screens, initialLocation, Router::InitialPage::Defer);
     if (!_router->hasPendingInitialPage()) {
         ThemeManager::instance().holdStyleSheet(false); // a detail page opens at once, styled
     }

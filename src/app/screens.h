@@ -4,7 +4,9 @@
 
 class Registry;
 
-// Every feature's screens, by route. A route left out shows its placeholder.
-// Features add their registrations here, taking their collaborators from
-// `registry` (the application root's scope).
-ScreenFactories createScreenFactories(Registry &registry);
+// Every feature's screens, by route, from the ScreenRoutes the feature
+// modules filled. Checks first that `scope` holds everything each screen
+// needs, building nothing: a missing registration fails here, at start-up,
+// with MissingRegistrationError naming the route and the type. A route no
+// module contributes shows its placeholder.
+ScreenFactories createScreenFactories(Registry &scope);

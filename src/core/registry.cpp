@@ -1,5 +1,9 @@
 #include "core/registry.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 Registry::Registry(Registry *parent)
     : _parent(parent)
 {
@@ -7,11 +11,25 @@ Registry::Registry(Registry *parent)
 
 Registry::~Registry() = default;
 
+QString Registry::typeName(std::type_index type)
+{
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : type.name());
+    std::free(demangled);
+    return name;
+}
+
+MissingRegistrationError Registry::missing(std::type_index type)
+{
+    return MissingRegistrationError(QStringLiteral("nothing is registered as %1").arg(typeName(type)));
+}
+
 void Registry::add(std::type_index type, Entry entry)
 {
     if (auto it = _byType.find(type); it != _byType.end()) {
         throw StateError(QStringLiteral("%1 is registered twice (registrations %2 and %3)")
-                             .arg(QString::fromLatin1(type.name()))
+                             .arg(typeName(type))
                              .arg(it->second)
                              .arg(_entries.size()));
     }
@@ -35,7 +53,7 @@ std::shared_ptr<void> Registry::findRaw(std::type_index type)
     if (!_buildStack.empty() && index >= _buildStack.back()) {
         throw StateError(QStringLiteral("registration %1 looks up %2 (registration %3), which is not below it")
                              .arg(_buildStack.back())
-                             .arg(QString::fromLatin1(type.name()))
+                             .arg(typeName(type))
                              .arg(index));
     }
     return build(index);
@@ -48,7 +66,7 @@ std::shared_ptr<void> Registry::build(std::size_t index)
         return entry.object;
     }
     if (entry.building) {
-        throw StateError(QStringLiteral("%1 depends on itself").arg(QString::fromLatin1(entry.type.name())));
+        throw StateError(QStringLiteral("%1 depends on itself").arg(typeName(entry.type)));
     }
     entry.building = true;
     _buildStack.push_back(index);

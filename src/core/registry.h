@@ -28,7 +28,7 @@ public:
 // Registrations are numbered in the order they are made; a factory may only look
 // up registrations made before its own. Child scopes fall back to their parent.
 // dispose() runs the disposal actions of the built entries, innermost (latest)
-// first. One object can be published under several interfaces with alias<>().
+// first. Errors name the types as the source writes them. One object can be published under several interfaces with alias<>().
 class Registry
 {
 public:
@@ -38,13 +38,15 @@ public:
     Registry(const Registry &) = delete;
     Registry &operator=(const Registry &) = delete;
 
-    // An object built by the caller. Never disposed by the registry.
+    // An object built by the caller. `dispose` (optional) runs when the
+    // registry is disposed, in registration order like a built lazy entry.
     template<class I>
-    void value(std::shared_ptr<I> object)
+    void value(std::shared_ptr<I> object, std::function<QCoro::Task<>(I &)> dispose = {})
     {
         Entry entry;
         entry.object = std::static_pointer_cast<void>(std::move(object));
         entry.built = true;
+        entry.dispose = erase(std::move(dispose));
         add(typeid(I), std::move(entry));
     }
 
@@ -60,11 +62,7 @@ public:
         entry.make = [make = std::move(make)](Registry &registry) {
             return std::static_pointer_cast<void>(make(registry));
         };
-        if (dispose) {
-            entry.dispose = [dispose = std::move(dispose)](void *object) {
-                return dispose(*static_cast<I *>(object));
-            };
-        }
+        entry.dispose = erase(std::move(dispose));
         add(typeid(I), std::move(entry));
     }
 
@@ -85,10 +83,21 @@ public:
     {
         auto object = findRaw(typeid(I));
         if (!object) {
-            throw MissingRegistrationError(QStringLiteral("nothing is registered as %1")
-                                               .arg(QString::fromLatin1(typeid(I).name())));
+            throw missing(typeid(I));
         }
         return std::static_pointer_cast<I>(object);
+    }
+
+    // Checks that each of Is is registered here or in a parent scope, building
+    // nothing; throws MissingRegistrationError naming the first that is not.
+    template<class... Is>
+    void require() const
+    {
+        for (const std::type_index &type : {std::type_index(typeid(Is))...}) {
+            if (!containsRaw(type)) {
+                throw missing(type);
+            }
+        }
     }
 
     // The object registered as I, or null when nothing is.
@@ -113,6 +122,9 @@ public:
 
     Registry *parent() const { return _parent; }
 
+    // The type's name as written in the source ("FavoritesViewModel").
+    static QString typeName(std::type_index type);
+
 private:
     struct Entry
     {
@@ -125,6 +137,16 @@ private:
         bool building = false;
     };
 
+    template<class I>
+    static std::function<QCoro::Task<>(void *)> erase(std::function<QCoro::Task<>(I &)> dispose)
+    {
+        if (!dispose) {
+            return {};
+        }
+        return [dispose = std::move(dispose)](void *object) { return dispose(*static_cast<I *>(object)); };
+    }
+
+    static MissingRegistrationError missing(std::type_index type);
     void add(std::type_index type, Entry entry);
     std::shared_ptr<void> findRaw(std::type_index type);
     bool containsRaw(std::type_index type) const;

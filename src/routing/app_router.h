@@ -6,15 +6,9 @@
 
 #include <memory>
 
-// The screens of the routes, registered by the features that own them. A
-// route without a registered screen shows a placeholder with its title.
-//
-//   screens.set(routes::discover, [&registry](const RouteMatch &) {
-//       return new LibraryScreen(...);
-//   });
-//   screens.set(routes::recipeDetail, [&registry](const RouteMatch &match) {
-//       return new RecipeDetailScreen(match.parameter("recipeId"), ...);
-//   });
+// The screens of the routes, by route pattern (the feature modules contribute
+// them; see screen_registration.h). A route without a screen shows a
+// placeholder with its title.
 class ScreenFactories
 {
 public:

@@ -1,9 +1,13 @@
 #include "app/composition_root.h"
 #include "app/pyrello_app.h"
+#include "core/registry.h"
+#include "data/repositories/local_recipe_repository.h"
 #include "l10n/app_localizations.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
 #include "ui/core/widgets/recipe_card_grid.h"
+#include "routing/screen_registration.h"
+#include "ui/library/library_registration.h"
 #include "ui/library/library_screen.h"
 #include "ui/library/view_models/library_view_model.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
@@ -11,6 +15,7 @@
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -109,6 +114,28 @@ TEST_F(AppStartTest, AFirstStartThatCannotMakeItsDatabaseOpensAndTheSettingsShow
     EXPECT_EQ(settings->themeMode(), ThemeMode::System);
     EXPECT_TRUE(settleUntil([&] { return settings->persistenceError() != nullptr; }));
     runTask(root.shutDown());
+}
+
+// A screen module whose dependency nobody registered stops the start before
+// any window, naming the route and the type, instead of failing when the
+// screen is first opened.
+TEST_F(AppStartTest, AScreenWhoseDependencyIsNotRegisteredFailsAtStartUpNamingTheType)
+{
+    Registry registry;
+    registry.value(std::make_shared<ScreenRoutes>());
+    registry.value<RecipeRepository>(LocalRecipeRepository::bundled());
+    registerLibrary(registry); // its cards' RecipeCardActions come from the collection module, left out here
+
+    try {
+        PyrelloApp app(registry, AppPreferences(), routes::discover, QSize(800, 600));
+        ADD_FAILURE() << "the start went on without RecipeCardActions";
+    } catch (const MissingRegistrationError &error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("the screen of /discover cannot be built: nothing is registered as RecipeCardActions"));
+    }
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(qobject_cast<QMainWindow *>(widget), nullptr);
+    }
 }
 
 } // namespace

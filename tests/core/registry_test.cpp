@@ -6,6 +6,9 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 struct Reader
@@ -117,6 +120,72 @@ TEST(RegistryTest, MissingLookupsAndMisuse)
     });
     registry.lazy<Store>(BuildWhen::FirstLookup, [](Registry &) { return std::make_shared<Store>(); });
     EXPECT_THROW(registry.get<Service>(), StateError);
+}
+
+TEST(RegistryTest, ValuesWithADisposalAreDisposedInRegistrationOrder)
+{
+    Registry registry;
+    QStringList disposed;
+    registry.value<Config>(std::make_shared<Config>(), [&disposed](Config &) -> QCoro::Task<> {
+        disposed << QStringLiteral("config");
+        co_return;
+    });
+    registry.lazy<Service>(
+        BuildWhen::FirstLookup, [](Registry &r) { return std::make_shared<Service>(Service{r.get<Config>()}); },
+        [&disposed](Service &) -> QCoro::Task<> {
+            disposed << QStringLiteral("service");
+            co_return;
+        });
+    registry.get<Service>();
+
+    runTask(registry.dispose());
+
+    EXPECT_EQ(disposed, (QStringList{QStringLiteral("service"), QStringLiteral("config")}));
+}
+
+// Errors name the types as the source writes them, not as the compiler mangles them.
+TEST(RegistryTest, ErrorsNameTheTypesAsWritten)
+{
+    Registry registry;
+    const auto messageOf = [](const std::function<void()> &misuse) {
+        try {
+            misuse();
+        } catch (const PyrelloError &error) {
+            return error.message();
+        }
+        return QStringLiteral("<no error>");
+    };
+
+    EXPECT_EQ(messageOf([&] { registry.get<Config>(); }),
+              QStringLiteral("nothing is registered as (anonymous namespace)::Config"));
+    registry.value(std::make_shared<Config>());
+    EXPECT_EQ(messageOf([&] { registry.value(std::make_shared<Config>()); }),
+              QStringLiteral("(anonymous namespace)::Config is registered twice (registrations 0 and 1)"));
+    EXPECT_EQ(messageOf([&] { registry.get<std::vector<QString>>(); }),
+              QStringLiteral("nothing is registered as std::vector<QString, std::allocator<QString> >"));
+}
+
+TEST(RegistryTest, RequireChecksRegistrationsWithoutBuildingThem)
+{
+    Registry root;
+    int builds = 0;
+    root.lazy<Store>(BuildWhen::FirstLookup, [&builds](Registry &) {
+        ++builds;
+        return std::make_shared<Store>();
+    });
+    Registry child(&root);
+    child.value(std::make_shared<Config>());
+
+    EXPECT_NO_THROW(child.require<Config>());
+    EXPECT_NO_THROW((child.require<Config, Store>()));
+    EXPECT_EQ(builds, 0);
+    try {
+        child.require<Config, Service, Store>();
+        ADD_FAILURE() << "Service is not registered";
+    } catch (const MissingRegistrationError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("nothing is registered as (anonymous namespace)::Service"));
+    }
+    EXPECT_THROW(root.require<Config>(), MissingRegistrationError);
 }
 
 TEST(RegistryTest, ChildScopeFallsBackToItsParent)

@@ -6,6 +6,5 @@ class Registry;
 // PyrelloDatabase, each built on first lookup in the scope "anonymous": one
 // SqliteFavoriteRepository (also as FavoriteRepository and
 // DeviceIdentityRepository) and one SqliteRecipeCollectionRepository as
-// RecipeCollectionRepository. They take the registered Clock and UuidSource
-// when there are any, else the system clock and random version-4 UUIDs.
+// RecipeCollectionRepository, both on the registered Clock and UuidSource.
 void registerFavoriteStores(Registry &registry);

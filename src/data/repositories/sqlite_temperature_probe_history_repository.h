@@ -17,8 +17,8 @@ class SqliteTemperatureProbeHistoryRepository final : public TemperatureProbeHis
 public:
     static constexpr int defaultMaxSamplesPerChannel = 1440;
 
-    explicit SqliteTemperatureProbeHistoryRepository(
-        std::shared_ptr<PyrelloDatabase> database, std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
+    SqliteTemperatureProbeHistoryRepository(
+        std::shared_ptr<PyrelloDatabase> database, std::shared_ptr<const Clock> clock,
         int maxSamplesPerChannel = defaultMaxSamplesPerChannel, TemperatureProbeFreshnessPolicy freshness = {});
 
     // False, writing nothing, unless: the reading belongs to `sessionId`, that

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "ui/core/widgets/recipe_card_actions.h"
-
-#include <memory>
-
-class FavoritesViewModel;
-class Registry;
+#include "ui/collection/recipe_collection_models.h"
+#include "ui/core/ui/recipe_card_actions.h"
 
 // The recipe cards' actions of every screen, over the app-wide favorites and
 // folders: the flag from FavoritesViewModel, the toggle with its folder
@@ -15,8 +11,7 @@ class CollectionCardActions final : public RecipeCardActions
 {
     Q_OBJECT
 public:
-    // `registry` holds both collection view models and outlives the cards.
-    explicit CollectionCardActions(Registry &registry, QObject *parent = nullptr);
+    explicit CollectionCardActions(RecipeCollectionModels models, QObject *parent = nullptr);
     ~CollectionCardActions() override;
 
     bool isFavorite(const QString &recipeId) const override;
@@ -24,10 +19,5 @@ public:
     void organize(QWidget *context, const QString &recipeId) override;
 
 private:
-    Registry &_registry;
-    std::shared_ptr<FavoritesViewModel> _favorites;
+    RecipeCollectionModels _models;
 };
-
-// Registers CollectionCardActions as RecipeCardActions, built on first lookup
-// (register the collection view models first).
-void registerCollectionCardActions(Registry &registry);

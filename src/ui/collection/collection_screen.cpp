@@ -1,7 +1,6 @@
 #include "ui/collection/collection_screen.h"
 
 #include "core/async.h"
-#include "core/registry.h"
 #include "data/repositories/recipe_repository.h"
 #include "routing/recipe_detail_location.h"
 #include "routing/router.h"
@@ -104,13 +103,13 @@ private:
     CircularProgress *_progress;
 };
 
-CollectionScreen::CollectionScreen(Registry &registry, QWidget *parent)
+CollectionScreen::CollectionScreen(std::shared_ptr<RecipeRepository> recipes, RecipeCollectionModels models,
+                                   QWidget *parent)
     : QWidget(parent)
-    , _registry(registry)
-    , _favorites(registry.get<FavoritesViewModel>())
-    , _collections(registry.get<RecipeCollectionsViewModel>())
-    , _viewModel(new CollectionViewModel(registry.get<RecipeRepository>(), this))
-    , _cardActions(new CollectionCardActions(registry, this))
+    , _favorites(models.favorites)
+    , _collections(models.collections)
+    , _viewModel(new CollectionViewModel(std::move(recipes), this))
+    , _cardActions(new CollectionCardActions(std::move(models), this))
 {
     setObjectName(QStringLiteral("collection-screen"));
     const ThemeMetrics &m = appTheme().metrics;
@@ -166,7 +165,7 @@ CollectionScreen::CollectionScreen(Registry &registry, QWidget *parent)
     connect(_createCard, &ClickableWidget::clicked, this, [this] {
         // The strip shows the new folder when the store reports it; the
         // selection stays.
-        detach(showCreateRecipeCollectionDialog(this, _registry));
+        detach(showCreateRecipeCollectionDialog(this, _collections));
     });
     _strip->addWidget(_createCard);
     _strip->addStretch(1);

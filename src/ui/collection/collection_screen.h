@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/collection/recipe_collection_models.h"
+
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QPixmap>
@@ -17,26 +19,24 @@ class CollectionPictogram;
 class CollectionSyncButton;
 class CollectionViewModel;
 class CreateFolderCard;
-class FavoritesViewModel;
 class FolderCard;
 class RecipeCardGrid;
-class RecipeCollectionsViewModel;
-class Registry;
+class RecipeRepository;
 struct RecipeCollection;
 enum class FavoriteSyncStatus;
 
 // The "/collection" destination: the user's folders as a sideways strip, the
 // recipes of the selected folder as a grid of recipe cards, the favorites
 // sync status with its sync button, and the ways to make and delete folders.
-// It keeps its own CollectionViewModel over the registry's RecipeRepository
-// (loaded at once, disposed with the screen); folders, selection and
-// favorites come from the app-wide view models, whose notifications rebuild
-// it.
+// It keeps its own CollectionViewModel over `recipes` (loaded at once,
+// disposed with the screen); folders, selection and favorites come from the
+// app-wide view models, whose notifications rebuild it.
 class CollectionScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CollectionScreen(Registry &registry, QWidget *parent = nullptr);
+    CollectionScreen(std::shared_ptr<RecipeRepository> recipes, RecipeCollectionModels models,
+                     QWidget *parent = nullptr);
     ~CollectionScreen() override;
 
     CollectionViewModel *viewModel() const { return _viewModel; }
@@ -61,7 +61,6 @@ private:
     void retranslate();
     void openRecipe(const QString &recipeId);
 
-    Registry &_registry;
     std::shared_ptr<FavoritesViewModel> _favorites;
     std::shared_ptr<RecipeCollectionsViewModel> _collections;
     CollectionViewModel *_viewModel = nullptr;

@@ -1,7 +1,6 @@
 #include "ui/collection/recipe_collection_dialogs.h"
 
 #include "core/async.h"
-#include "core/registry.h"
 #include "ui/collection/collection_texts.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "ui/collection/view_models/recipe_collections_view_model.h"
@@ -12,10 +11,10 @@
 #include <QPointer>
 #include <QWidget>
 
-QCoro::Task<> toggleFavoriteWithFolderPrompt(QWidget *context, Registry &registry, QString recipeId)
+QCoro::Task<> toggleFavoriteWithFolderPrompt(QPointer<QWidget> screen, RecipeCollectionModels models,
+                                             QString recipeId)
 {
-    const QPointer<QWidget> screen(context);
-    const std::shared_ptr<FavoritesViewModel> favorites = registry.get<FavoritesViewModel>();
+    const std::shared_ptr<FavoritesViewModel> favorites = models.favorites;
     const bool wasFavorite = favorites->isFavorite(recipeId);
     co_await favorites->toggle(recipeId);
     if (!screen || wasFavorite || !favorites->isFavorite(recipeId)) {
@@ -28,42 +27,40 @@ QCoro::Task<> toggleFavoriteWithFolderPrompt(QWidget *context, Registry &registr
     const int inset = navigationBar && navigationBar->isVisible() ? navigationBar->height() : 0;
     MessageBar *bar = MessageBar::showMessage(window, tr(texts::collection::savedToFavorites),
                                               tr(texts::collection::manageFolders), 0, inset);
-    Registry *scope = &registry;
-    QObject::connect(bar, &MessageBar::actionTriggered, screen, [screen, scope, recipeId] {
+    QObject::connect(bar, &MessageBar::actionTriggered, screen, [screen, models, recipeId] {
         if (screen) {
-            detach(showRecipeCollectionPicker(screen, *scope, recipeId));
+            detach(showRecipeCollectionPicker(screen, models, recipeId));
         }
     });
 }
 
-QCoro::Task<> showRecipeCollectionPicker(QWidget *context, Registry &registry, QString recipeId)
+QCoro::Task<> showRecipeCollectionPicker(QPointer<QWidget> screen, RecipeCollectionModels models, QString recipeId)
 {
-    const QPointer<QWidget> screen(context);
     if (!screen) {
         co_return;
     }
-    const std::shared_ptr<RecipeCollectionsViewModel> collections = registry.get<RecipeCollectionsViewModel>();
+    const std::shared_ptr<RecipeCollectionsViewModel> collections = models.collections;
     QSet<QString> holding = co_await collections->collectionIdsForRecipe(recipeId);
     if (!screen) {
         co_return;
     }
     const QPointer<RecipeCollectionPicker> sheet =
-        new RecipeCollectionPicker(screen, registry, recipeId, std::move(holding));
+        new RecipeCollectionPicker(screen, std::move(models), recipeId, std::move(holding));
     co_await openAndAwait(sheet);
     if (sheet) {
         sheet->deleteLater();
     }
 }
 
-QCoro::Task<std::optional<RecipeCollection>> showCreateRecipeCollectionDialog(QWidget *context, Registry &registry,
-                                                                              std::optional<QString> initialRecipeId)
+QCoro::Task<std::optional<RecipeCollection>> showCreateRecipeCollectionDialog(
+    QPointer<QWidget> screen, std::shared_ptr<RecipeCollectionsViewModel> collections,
+    std::optional<QString> initialRecipeId)
 {
-    const QPointer<QWidget> screen(context);
     if (!screen) {
         co_return std::nullopt;
     }
-    const QPointer<CreateRecipeCollectionDialog> dialog = new CreateRecipeCollectionDialog(
-        screen, registry.get<RecipeCollectionsViewModel>(), std::move(initialRecipeId));
+    const QPointer<CreateRecipeCollectionDialog> dialog =
+        new CreateRecipeCollectionDialog(screen, std::move(collections), std::move(initialRecipeId));
     const int result = co_await openAndAwait(dialog);
     if (!dialog) {
         co_return std::nullopt;

@@ -9,7 +9,7 @@
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/circular_progress.h"
-#include "ui/core/widgets/recipe_card_actions.h"
+#include "ui/core/ui/recipe_card_actions.h"
 #include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/core/widgets/state_message.h"
 #include "ui/library/library_texts.h"

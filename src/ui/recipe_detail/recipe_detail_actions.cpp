@@ -1,6 +1,5 @@
 #include "ui/recipe_detail/recipe_detail_actions.h"
 
-#include "core/registry.h"
 #include "data/repositories/cook_session_repository.h"
 #include "data/repositories/shopping_list_repository.h"
 #include "l10n/app_localizations.h"
@@ -34,7 +33,7 @@ void goTo(QWidget *context, const QString &location)
 
 // Asks whether to replace the unfinished cook titled `title`; true only for
 // "Replace and start".
-QCoro::Task<bool> confirmReplace(QWidget *context, QString title)
+QCoro::Task<bool> confirmReplace(QPointer<QWidget> context, QString title)
 {
     QPointer<QMessageBox> dialog = new QMessageBox(context->window());
     dialog->setObjectName(QString::fromLatin1(replaceDialogKey));
@@ -61,13 +60,15 @@ QCoro::Task<bool> confirmReplace(QWidget *context, QString title)
 
 } // namespace
 
-QCoro::Task<> startCook(QWidget *context, Registry &registry, RecipeDetail recipe)
+QCoro::Task<> startCook(QPointer<QWidget> screen, RecipeDetailServices services, RecipeDetail recipe)
 {
-    const QPointer<QWidget> screen(context);
-    const auto sessions = registry.find<CookSessionRepository>();
-    const auto preflight = registry.find<CookPreflightPresenter>();
+    const std::shared_ptr<CookSessionRepository> sessions = std::move(services.cookSessions);
+    const std::shared_ptr<CookPreflightPresenter> preflight = std::move(services.cookPreflight);
+    if (!screen) {
+        co_return;
+    }
     if (!sessions || !preflight) {
-        showMessage(context, tr(t::featureUnavailable));
+        showMessage(screen, tr(t::featureUnavailable));
         co_return;
     }
 
@@ -113,12 +114,14 @@ QCoro::Task<> startCook(QWidget *context, Registry &registry, RecipeDetail recip
     }
 }
 
-QCoro::Task<> planTiming(QWidget *context, Registry &registry, RecipeDetail recipe)
+QCoro::Task<> planTiming(QPointer<QWidget> screen, RecipeDetailServices services, RecipeDetail recipe)
 {
-    const QPointer<QWidget> screen(context);
-    const auto sheet = registry.find<TimingPlanSheetPresenter>();
+    const std::shared_ptr<TimingPlanSheetPresenter> sheet = std::move(services.timingPlanSheet);
+    if (!screen) {
+        co_return;
+    }
     if (!sheet) {
-        showMessage(context, tr(t::featureUnavailable));
+        showMessage(screen, tr(t::featureUnavailable));
         co_return;
     }
     const bool saved = co_await sheet->showTimingPlanSheet(screen, std::move(recipe));
@@ -127,12 +130,14 @@ QCoro::Task<> planTiming(QWidget *context, Registry &registry, RecipeDetail reci
     }
 }
 
-QCoro::Task<> addToShoppingList(QWidget *context, Registry &registry, RecipeDetail recipe)
+QCoro::Task<> addToShoppingList(QPointer<QWidget> screen, RecipeDetailServices services, RecipeDetail recipe)
 {
-    const QPointer<QWidget> screen(context);
-    const auto list = registry.find<ShoppingListRepository>();
+    const std::shared_ptr<ShoppingListRepository> list = std::move(services.shoppingList);
+    if (!screen) {
+        co_return;
+    }
     if (!list) {
-        showMessage(context, tr(t::featureUnavailable));
+        showMessage(screen, tr(t::featureUnavailable));
         co_return;
     }
     QString message;

@@ -3,26 +3,42 @@
 #include "domain/models/recipe_detail.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
 
-class QWidget;
-class Registry;
+#include <memory>
 
-// The three actions of the recipe detail screen. Each takes its collaborators
-// from `registry`, shows its outcome as a floating message over `context`'s
-// window and ends silently once `context` is gone. When the feature behind
-// an action is not in the registry, the action says it is not available yet.
+class CookPreflightPresenter;
+class CookSessionRepository;
+class ShoppingListRepository;
+class TimingPlanSheetPresenter;
+
+// The features the recipe detail's actions hand over to; each is null while
+// its feature is not built into the app.
+struct RecipeDetailServices
+{
+    std::shared_ptr<CookSessionRepository> cookSessions;
+    std::shared_ptr<CookPreflightPresenter> cookPreflight;
+    std::shared_ptr<TimingPlanSheetPresenter> timingPlanSheet;
+    std::shared_ptr<ShoppingListRepository> shoppingList;
+};
+
+// The three actions of the recipe detail screen. Each shows its outcome as a
+// floating message over `context`'s window and ends silently once `context`
+// is gone. When a feature an action needs is missing from `services`, the
+// action says it is not available yet.
 
 // Starts a guided cook: an active cook of the same recipe is simply reopened;
 // another recipe's cook is replaced only after the user agrees; a new cook
 // starts only after the completed preflight checklist. Goes to "/cook".
-QCoro::Task<> startCook(QWidget *context, Registry &registry, RecipeDetail recipe);
+QCoro::Task<> startCook(QPointer<QWidget> context, RecipeDetailServices services, RecipeDetail recipe);
 
 // Opens the timing plan sheet; a saved plan says "Serving plan saved.".
-QCoro::Task<> planTiming(QWidget *context, Registry &registry, RecipeDetail recipe);
+QCoro::Task<> planTiming(QPointer<QWidget> context, RecipeDetailServices services, RecipeDetail recipe);
 
 // Adds the recipe's ingredient lines to the shopping list and says how many
 // were new.
-QCoro::Task<> addToShoppingList(QWidget *context, Registry &registry, RecipeDetail recipe);
+QCoro::Task<> addToShoppingList(QPointer<QWidget> context, RecipeDetailServices services, RecipeDetail recipe);
 
 // The replace question's dialog object name and its two buttons' names.
 inline constexpr const char *replaceDialogKey = "recipe-detail-replace-dialog";

@@ -1,21 +1,19 @@
 #include "ui/recipe_detail/recipe_detail_screen.h"
 
 #include "core/async.h"
-#include "core/registry.h"
 #include "data/repositories/recipe_repository.h"
 #include "l10n/app_localizations.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
-#include "ui/collection/recipe_collection_dialogs.h"
-#include "ui/collection/view_models/favorites_view_model.h"
+#include "ui/core/widgets/collection_pictogram.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/brand_navigation_icon.h"
+#include "ui/core/ui/recipe_card_actions.h"
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/chip.h"
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/clickable_widget.h"
-#include "ui/core/widgets/collection_pictogram.h"
 #include "ui/core/widgets/icon_badge.h"
 #include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/kit_icons.h"
@@ -220,18 +218,17 @@ QWidget *metadataBlock(int index, const QString &line, QWidget *parent)
 
 } // namespace
 
-RecipeDetailScreen::RecipeDetailScreen(const QString &recipeId, Registry &registry, QWidget *parent)
+RecipeDetailScreen::RecipeDetailScreen(const QString &recipeId, RecipeDetailDependencies dependencies,
+                                       QWidget *parent)
     : QWidget(parent)
-    , _registry(registry)
-    , _viewModel(new RecipeDetailViewModel(registry.get<RecipeRepository>(), recipeId, this))
-    , _favoriteToggle(&toggleFavoriteWithFolderPrompt)
-    , _folderPicker(&showRecipeCollectionPicker)
+    , _viewModel(new RecipeDetailViewModel(std::move(dependencies.recipes), recipeId, this))
+    , _cardActions(std::move(dependencies.cardActions))
+    , _services(std::move(dependencies.services))
 {
     setObjectName(QStringLiteral("recipe-detail-screen"));
     _viewModel->setObjectName(QStringLiteral("recipe-detail-model-") + recipeId);
-    if (auto favorites = registry.find<FavoritesViewModel>()) {
-        _favorites = favorites.get();
-        connect(_favorites, &FavoritesViewModel::changed, this, &RecipeDetailScreen::updateFavorite);
+    if (_cardActions) {
+        connect(_cardActions.get(), &RecipeCardActions::favoritesChanged, this, &RecipeDetailScreen::updateFavorite);
     }
 
     auto *layout = new QVBoxLayout(this);
@@ -296,12 +293,20 @@ QWidget *RecipeDetailScreen::createAppBar()
     _favoriteIcon = new BrandNavigationIcon(QStringLiteral("collection"), false, 24);
     _favoriteButton = new AppBarAction(_favoriteIcon, bar);
     _favoriteButton->setObjectName(QStringLiteral("recipe-detail-favorite"));
-    connect(_favoriteButton, &ClickableWidget::clicked, this, [this] { runRecipeAction(_favoriteToggle); });
+    connect(_favoriteButton, &ClickableWidget::clicked, this, [this] {
+        if (_cardActions && _viewModel->recipe()) {
+            _cardActions->toggleFavorite(this, _viewModel->recipeId());
+        }
+    });
     row->addWidget(_favoriteButton);
 
     _folderButton = new AppBarAction(new CollectionPictogram(RecipeCollectionIcon::Favorites, 28, false), bar);
     _folderButton->setObjectName(QStringLiteral("recipe-detail-save-to-folder"));
-    connect(_folderButton, &ClickableWidget::clicked, this, [this] { runRecipeAction(_folderPicker); });
+    connect(_folderButton, &ClickableWidget::clicked, this, [this] {
+        if (_cardActions && _viewModel->recipe()) {
+            _cardActions->organize(this, _viewModel->recipeId());
+        }
+    });
     row->addWidget(_folderButton);
     return bar;
 }
@@ -609,7 +614,7 @@ void RecipeDetailScreen::retranslate()
 
 void RecipeDetailScreen::updateFavorite()
 {
-    const bool favorite = _favorites && _favorites->isFavorite(_viewModel->recipeId());
+    const bool favorite = _cardActions && _cardActions->isFavorite(_viewModel->recipeId());
     const QString tooltip = ::tr(favorite ? t::removeFromFavorites : t::addToFavorites);
     if (_favoriteButton->accessibleName() != tooltip) {
         _favoriteButton->setAccessibleName(tooltip);
@@ -640,17 +645,10 @@ void RecipeDetailScreen::goToLibrary()
     }
 }
 
-void RecipeDetailScreen::runAction(QCoro::Task<> (*action)(QWidget *, Registry &, RecipeDetail))
+void RecipeDetailScreen::runAction(QCoro::Task<> (*action)(QPointer<QWidget>, RecipeDetailServices, RecipeDetail))
 {
     if (const auto &recipe = _viewModel->recipe()) {
-        detach(action(this, _registry, *recipe));
-    }
-}
-
-void RecipeDetailScreen::runRecipeAction(const RecipeAction &action)
-{
-    if (action && _viewModel->recipe()) {
-        detach(action(this, _registry, _viewModel->recipeId()));
+        detach(action(this, _services, *recipe));
     }
 }
 

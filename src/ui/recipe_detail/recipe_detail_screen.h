@@ -1,13 +1,14 @@
 #pragma once
 
 #include "domain/models/recipe_detail.h"
+#include "ui/recipe_detail/recipe_detail_actions.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -15,12 +16,24 @@ class QScrollArea;
 class QStackedWidget;
 class ClickableWidget;
 class BrandNavigationIcon;
-class FavoritesViewModel;
 class IconButton;
 enum class KitIcon;
-class Registry;
+class RecipeCardActions;
 class RecipeDetailViewModel;
 class RecipeDetailTitle;
+class RecipeRepository;
+
+// What the recipe detail screen is built from.
+struct RecipeDetailDependencies
+{
+    std::shared_ptr<RecipeRepository> recipes;
+    // The app bar's favorite flag, its toggle and the folder picker; null:
+    // the buttons do nothing and the recipe shows as no favorite.
+    std::shared_ptr<RecipeCardActions> cardActions;
+    // The features the start-cook, timing-plan and shopping-list buttons
+    // hand over to.
+    RecipeDetailServices services;
+};
 
 // The page of "/recipes/:recipeId": one recipe of the catalog with its
 // guidance and the ways to act on it (start a cook, plan the serving time,
@@ -28,23 +41,15 @@ class RecipeDetailTitle;
 // folder picker in its app bar.
 //
 // It builds its own RecipeDetailViewModel (named "recipe-detail-model-" and
-// the id) over the registry's RecipeRepository and loads at once; it takes
-// everything else from `registry` when it needs it.
+// the id) over the given RecipeRepository and loads at once.
 class RecipeDetailScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // What the app bar's favorite and folder buttons run for the recipe
-    // (toggleFavoriteWithFolderPrompt and showRecipeCollectionPicker unless set).
-    using RecipeAction = std::function<QCoro::Task<>(QWidget *context, Registry &registry, QString recipeId)>;
-
-    RecipeDetailScreen(const QString &recipeId, Registry &registry, QWidget *parent = nullptr);
+    RecipeDetailScreen(const QString &recipeId, RecipeDetailDependencies dependencies, QWidget *parent = nullptr);
     ~RecipeDetailScreen() override;
 
     RecipeDetailViewModel *viewModel() const { return _viewModel; }
-
-    void setFavoriteToggle(RecipeAction action) { _favoriteToggle = std::move(action); }
-    void setFolderPicker(RecipeAction action) { _folderPicker = std::move(action); }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -69,15 +74,12 @@ private:
     void updateFavorite();
     void goBack();
     void goToLibrary();
-    void runAction(QCoro::Task<> (*action)(QWidget *, Registry &, RecipeDetail));
-    void runRecipeAction(const RecipeAction &action);
+    void runAction(QCoro::Task<> (*action)(QPointer<QWidget>, RecipeDetailServices, RecipeDetail));
     void updateActionIcons();
 
-    Registry &_registry;
     RecipeDetailViewModel *_viewModel = nullptr;
-    QPointer<FavoritesViewModel> _favorites;
-    RecipeAction _favoriteToggle;
-    RecipeAction _folderPicker;
+    std::shared_ptr<RecipeCardActions> _cardActions;
+    RecipeDetailServices _services;
 
     IconButton *_back = nullptr;
     RecipeDetailTitle *_title = nullptr;

@@ -1,9 +1,7 @@
 #include "ui/settings/settings_screen.h"
 
-#include "core/registry.h"
 #include "core/async.h"
 #include "data/repositories/content_package_repository.h"
-#include "data/repositories/grill_profile_repository.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/kit_icons.h"
@@ -79,9 +77,9 @@ QLabel *label(QWidget *parent, TextStyle style, bool wrap = true)
 
 } // namespace
 
-SettingsScreen::SettingsScreen(Registry &registry, QWidget *parent)
+SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget *parent)
     : QWidget(parent)
-    , _settings(registry.get<AppSettingsViewModel>())
+    , _settings(std::move(dependencies.settings))
 {
     setObjectName(QStringLiteral("settings-screen"));
     const ThemeMetrics &m = appTheme().metrics;
@@ -125,14 +123,14 @@ SettingsScreen::SettingsScreen(Registry &registry, QWidget *parent)
     // places; the signed-in cards (profile, export, erasure) join with sign-in.
     _column->addWidget(new SettingsCardPlaceholder(texts::settings::accountCard,
                                                    QStringLiteral("account-settings-card"), content));
-    if (registry.find<GrillProfileRepository>()) {
+    if (dependencies.grillProfiles) {
         _column->addWidget(new SettingsCardPlaceholder(texts::settings::grillProfilesCard,
                                                        QStringLiteral("grill-profile-settings-card"), content));
     }
     _column->addWidget(
         new SettingsCardPlaceholder(texts::settings::syncDevicesCard, QStringLiteral("sync-devices-card"), content));
-    if (const auto package = registry.find<ContentPackageRepository>()) {
-        _contentPackage = new ContentPackageViewModel(package, this);
+    if (dependencies.contentPackage) {
+        _contentPackage = new ContentPackageViewModel(std::move(dependencies.contentPackage), this);
         _column->addWidget(new ContentPackageSettingsCard(_contentPackage, content));
         detach(_contentPackage->load());
     }

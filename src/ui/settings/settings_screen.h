@@ -6,18 +6,29 @@
 
 class AdaptiveSingleChoice;
 class AppSettingsViewModel;
+class ContentPackageRepository;
 class ContentPackageViewModel;
+class GrillProfileRepository;
 class PreferencesPersistenceError;
 class QLabel;
 class QProgressBar;
 class QVBoxLayout;
-class Registry;
+
+// What the settings screen shows; the optional features are null when absent.
+struct SettingsScreenDependencies
+{
+    std::shared_ptr<AppSettingsViewModel> settings;
+    // Its card shows while the grill profiles are kept.
+    std::shared_ptr<GrillProfileRepository> grillProfiles;
+    // The content package card reads it.
+    std::shared_ptr<ContentPackageRepository> contentPackage;
+};
 
 // The settings destination ("/settings"): one scrolling column, at most 760
 // wide and centred, with the title, the note, the state of saving this
 // device's language and appearance, the cards of the other features, and
 // last the language and appearance choices ("settings-language",
-// "settings-theme"). Everything shown comes from the registry's
+// "settings-theme"). Everything shown comes from the app-wide
 // AppSettingsViewModel, which the screen follows.
 class SettingsScreen : public QWidget
 {
@@ -25,7 +36,7 @@ class SettingsScreen : public QWidget
 public:
     static constexpr int maximumColumnWidth = 760;
 
-    explicit SettingsScreen(Registry &registry, QWidget *parent = nullptr);
+    explicit SettingsScreen(SettingsScreenDependencies dependencies, QWidget *parent = nullptr);
     ~SettingsScreen() override;
 
     // The text scale the two choices pick their form with (see AdaptiveSingleChoice).

@@ -387,6 +387,7 @@ TEST_F(ProbeHistoryStoreTest, RegistersTheStoreAndTheProviderDisposedWithTheRegi
 {
     Registry registry;
     registry.value<PyrelloDatabase>(database);
+    registry.value<Clock>(clock);
     registerTemperatureProbeHistory(registry);
     registerTemperatureProbeProvider(registry);
 

@@ -27,7 +27,7 @@ class CollectionScreenTest : public CollectionUiTest
 protected:
     CollectionScreen *makeScreen()
     {
-        auto *collectionScreen = new CollectionScreen(registry, screen);
+        auto *collectionScreen = new CollectionScreen(registry.get<RecipeRepository>(), models(), screen);
         collectionScreen->setGeometry(screen->rect());
         collectionScreen->show();
         EXPECT_TRUE(settleUntil([&] { return !collectionScreen->viewModel()->isLoading(); }));

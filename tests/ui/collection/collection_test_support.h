@@ -9,6 +9,7 @@
 #include "data/services/sync/recipe_collection_sync_service.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/sync/sync_service_registration.h"
+#include "ui/collection/recipe_collection_models.h"
 #include "ui/collection/view_models/collection_view_model_registration.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "ui/collection/view_models/recipe_collections_view_model.h"
@@ -58,6 +59,8 @@ protected:
     void SetUp() override
     {
         prepareUiForTest();
+        registry.value<Clock>(std::make_shared<SystemClock>());
+        registry.value<UuidSource>(std::make_shared<RandomUuidSource>());
         registry.value<PyrelloDatabase>(database());
         registry.value<AuthGateway>(std::make_shared<DisabledAuthGateway>());
         registry.value<RecipeRepository>(recipeRepository());
@@ -116,6 +119,9 @@ protected:
         });
         return made;
     }
+
+    // The app-wide favorites and folders, as the screens and dialogs take them.
+    RecipeCollectionModels models() const { return RecipeCollectionModels{favorites, collections}; }
 
     // The collections that hold the recipe, as the store says.
     QSet<QString> storedFolders(const QString &recipeId)

@@ -61,7 +61,7 @@ protected:
     // Opens the picker for the recipe and waits until it is shown.
     std::unique_ptr<Running> openPicker(const QString &recipeId)
     {
-        auto running = std::make_unique<Running>(showRecipeCollectionPicker(screen, registry, recipeId));
+        auto running = std::make_unique<Running>(showRecipeCollectionPicker(screen, models(), recipeId));
         EXPECT_TRUE(settleUntil([&] { return picker() && picker()->isVisible(); }));
         return running;
     }
@@ -194,7 +194,7 @@ TEST_F(RecipeCollectionDialogsTest, TheNewFolderDialogOffersSevenPictogramsAndRe
     std::optional<RecipeCollection> result;
     bool ended = false;
     auto capture = [&]() -> QCoro::Task<> {
-        result = co_await showCreateRecipeCollectionDialog(screen, registry);
+        result = co_await showCreateRecipeCollectionDialog(screen, collections);
         ended = true;
     };
     Running running(capture());
@@ -236,7 +236,7 @@ TEST_F(RecipeCollectionDialogsTest, CreatingReturnsTheFolderHoldingTheRecipeAndA
     std::optional<RecipeCollection> result;
     bool ended = false;
     auto capture = [&]() -> QCoro::Task<> {
-        result = co_await showCreateRecipeCollectionDialog(screen, registry, grilledRecipe);
+        result = co_await showCreateRecipeCollectionDialog(screen, collections, grilledRecipe);
         ended = true;
     };
     Running running(capture());
@@ -272,7 +272,7 @@ TEST_F(RecipeCollectionDialogsTest, BecomingAFavoritePromptsForFoldersAndTurning
 {
     MessageBar::showMessage(window.get(), QStringLiteral("Something else"));
 
-    runTask(toggleFavoriteWithFolderPrompt(screen, registry, grilledRecipe));
+    runTask(toggleFavoriteWithFolderPrompt(screen, models(), grilledRecipe));
 
     MessageBar *bar = MessageBar::current(window.get());
     ASSERT_TRUE(bar);
@@ -287,14 +287,14 @@ TEST_F(RecipeCollectionDialogsTest, BecomingAFavoritePromptsForFoldersAndTurning
     find<QPushButton>("collection-picker-done")->click();
     settleUntil([&] { return !picker(); });
 
-    runTask(toggleFavoriteWithFolderPrompt(screen, registry, grilledRecipe));
+    runTask(toggleFavoriteWithFolderPrompt(screen, models(), grilledRecipe));
     EXPECT_FALSE(favorites->isFavorite(grilledRecipe));
     EXPECT_FALSE(MessageBar::current(window.get()));
 }
 
 TEST_F(RecipeCollectionDialogsTest, CardActionsFollowTheFavoritesViewModel)
 {
-    CollectionCardActions actions(registry);
+    CollectionCardActions actions(models());
     QSignalSpy changed(&actions, &RecipeCardActions::favoritesChanged);
 
     actions.toggleFavorite(screen, grilledRecipe);

@@ -14,6 +14,8 @@ using RegistrationTest = ViewModelTest;
 TEST_F(RegistrationTest, TheFirstDisplayBuildsBothViewModelsOverOneStoreEach)
 {
     Registry registry;
+    registry.value<Clock>(std::make_shared<SystemClock>());
+    registry.value<UuidSource>(std::make_shared<RandomUuidSource>());
     registry.value<PyrelloDatabase>(database());
     registry.value<AuthGateway>(std::make_shared<DisabledAuthGateway>());
     registerFavoriteStores(registry);

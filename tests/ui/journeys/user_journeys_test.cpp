@@ -14,7 +14,7 @@
 #include "ui/collection/widgets/recipe_collection_picker.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/message_bar.h"
-#include "ui/core/widgets/recipe_card_actions.h"
+#include "ui/core/ui/recipe_card_actions.h"
 #include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/core/widgets/recipe_summary_card.h"
 #include "ui/library/library_screen.h"
@@ -48,7 +48,7 @@ protected:
             return;
         }
         // The card actions every screen's recipe cards use.
-        registerCollectionCardActions(registry);
+        cardActions = std::make_shared<CollectionCardActions>(models());
         catalog = runTask(registry.get<RecipeRepository>()->fetchRecipeSummaries());
         ASSERT_GE(catalog.size(), 3);
     }
@@ -69,21 +69,21 @@ protected:
     LibraryScreen *openLibrary()
     {
         auto *library = navigateTo(
-            new LibraryScreen(registry.get<RecipeRepository>(), registry.get<RecipeCardActions>().get(), screen));
+            new LibraryScreen(registry.get<RecipeRepository>(), cardActions.get(), screen));
         EXPECT_TRUE(settleUntil([&] { return !library->viewModel()->isLoading() && !library->grid()->visibleCards().isEmpty(); }));
         return library;
     }
 
     CollectionScreen *openCollection()
     {
-        auto *collection = navigateTo(new CollectionScreen(registry, screen));
+        auto *collection = navigateTo(new CollectionScreen(registry.get<RecipeRepository>(), models(), screen));
         EXPECT_TRUE(settleUntil([&] { return !collection->viewModel()->isLoading() && !collections->isLoading(); }));
         return collection;
     }
 
     RecipeDetailScreen *openRecipe(const QString &recipeId)
     {
-        auto *detail = navigateTo(new RecipeDetailScreen(recipeId, registry, screen));
+        auto *detail = navigateTo(new RecipeDetailScreen(recipeId, RecipeDetailDependencies{registry.get<RecipeRepository>(), cardActions, {}}, screen));
         EXPECT_TRUE(settleUntil([&] { return detail->viewModel()->recipe().has_value(); }));
         return detail;
     }
@@ -185,6 +185,7 @@ protected:
     }
 
     QList<RecipeSummary> catalog;
+    std::shared_ptr<CollectionCardActions> cardActions;
     QWidget *current = nullptr;
 };
 

@@ -3,7 +3,7 @@
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 #include "ui/core/ui/picture_cache.h"
-#include "ui/core/widgets/recipe_card_actions.h"
+#include "ui/core/ui/recipe_card_actions.h"
 #include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/core/widgets/recipe_summary_card.h"
 #include "ui/core/widgets/state_message.h"

@@ -1,6 +1,5 @@
 #include "recipe_detail_test_support.h"
 
-#include "core/registry.h"
 #include "data/repositories/cook_session_repository.h"
 #include "data/repositories/shopping_list_repository.h"
 #include "routing/app_router.h"
@@ -120,16 +119,16 @@ public:
     }
 };
 
-// The recipe's page opened by the application's router over a registry of fakes.
+// The recipe's page opened by the application's router over fakes.
 class RecipeDetailActionsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         prepareUiForTest();
-        registry.value<RecipeRepository>(std::make_shared<CatalogRecipes>());
         screens.set(routes::recipeDetail, [this](const RouteMatch &match) {
-            return new RecipeDetailScreen(match.parameter(QStringLiteral("recipeId")), registry);
+            return new RecipeDetailScreen(match.parameter(QStringLiteral("recipeId")),
+                                          RecipeDetailDependencies{std::make_shared<CatalogRecipes>(), nullptr, services});
         });
         router = createAppRouter(screens, routes::discover);
         router->rootWidget()->resize(1000, 800);
@@ -156,8 +155,8 @@ protected:
 
     void registerCookFeatures()
     {
-        registry.value<CookSessionRepository>(sessions);
-        registry.value<CookPreflightPresenter>(preflight);
+        services.cookSessions = sessions;
+        services.cookPreflight = preflight;
     }
 
     QString message() const
@@ -187,7 +186,7 @@ protected:
         return nullptr;
     }
 
-    Registry registry;
+    RecipeDetailServices services;
     ScreenFactories screens;
     std::unique_ptr<Router> router;
     QPointer<RecipeDetailScreen> screen;
@@ -200,7 +199,7 @@ TEST_F(RecipeDetailActionsTest, ActiveCookOfThisRecipeReopensWithoutChecklist)
 {
     registerCookFeatures();
     sessions->active = sessionOf(recipe().id, QStringLiteral("Ez"));
-    runTask(startCook(screen, registry, recipe()));
+    runTask(startCook(screen.data(), services, recipe()));
     EXPECT_EQ(router->location(), routes::cook);
     EXPECT_TRUE(preflight->shownFor.isEmpty());
     EXPECT_TRUE(sessions->starts.isEmpty());
@@ -209,7 +208,7 @@ TEST_F(RecipeDetailActionsTest, ActiveCookOfThisRecipeReopensWithoutChecklist)
 TEST_F(RecipeDetailActionsTest, NoActiveCookStartsAfterTheChecklist)
 {
     registerCookFeatures();
-    runTask(startCook(screen, registry, recipe()));
+    runTask(startCook(screen.data(), services, recipe()));
     EXPECT_EQ(preflight->shownFor, QStringList{recipe().id});
     EXPECT_EQ(sessions->starts, QList<bool>{false});
     EXPECT_EQ(router->location(), routes::cook);
@@ -219,7 +218,7 @@ TEST_F(RecipeDetailActionsTest, RefusedChecklistStartsNothing)
 {
     registerCookFeatures();
     preflight->answer = false;
-    runTask(startCook(screen, registry, recipe()));
+    runTask(startCook(screen.data(), services, recipe()));
     EXPECT_TRUE(sessions->starts.isEmpty());
     EXPECT_EQ(router->location(), recipeDetailLocation(recipe().id));
     EXPECT_TRUE(message().isEmpty());
@@ -231,7 +230,7 @@ TEST_F(RecipeDetailActionsTest, AnotherActiveCookIsReplacedOnlyWhenConfirmed)
     sessions->active = sessionOf(QStringLiteral("01624f1a-307e-5e4d-a816-64e5987788b5"), QStringLiteral("<b>Tarja</b>"));
 
     for (const bool confirm : {false, true}) {
-        auto task = startCook(screen, registry, recipe());
+        auto task = startCook(screen.data(), services, recipe());
         QMessageBox *dialog = replaceDialog();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->text(), s("Another cook is already active"));
@@ -256,7 +255,7 @@ TEST_F(RecipeDetailActionsTest, FailedReadOrStartSaysTheCookCouldNotStart)
     for (const bool failAtLoad : {true, false}) {
         sessions->loadFails = failAtLoad;
         sessions->startFails = !failAtLoad;
-        runTask(startCook(screen, registry, recipe()));
+        runTask(startCook(screen.data(), services, recipe()));
         EXPECT_EQ(message(), s("The cooking session could not be started.")) << failAtLoad;
         EXPECT_EQ(router->location(), recipeDetailLocation(recipe().id));
         delete MessageBar::current(router->rootWidget());
@@ -268,7 +267,7 @@ TEST_F(RecipeDetailActionsTest, LeavingDuringTheChecklistEndsSilently)
 {
     registerCookFeatures();
     preflight->gate.close();
-    auto task = startCook(screen, registry, recipe());
+    auto task = startCook(screen.data(), services, recipe());
     ASSERT_EQ(preflight->shownFor.size(), 1);
 
     leaveScreen();
@@ -284,7 +283,7 @@ TEST_F(RecipeDetailActionsTest, LeavingWhileTheSessionIsReadEndsSilently)
     registerCookFeatures();
     sessions->loadFails = true;
     sessions->gate.close();
-    auto task = startCook(screen, registry, recipe());
+    auto task = startCook(screen.data(), services, recipe());
     leaveScreen();
     sessions->gate.open();
     runTask(std::move(task));
@@ -295,7 +294,7 @@ TEST_F(RecipeDetailActionsTest, LeavingWhileTheSessionIsReadEndsSilently)
 TEST_F(RecipeDetailActionsTest, ShoppingListOutcomes)
 {
     auto list = std::make_shared<FakeShoppingList>();
-    registry.value<ShoppingListRepository>(list);
+    services.shoppingList = list;
     const struct
     {
         std::optional<int> added;
@@ -307,14 +306,14 @@ TEST_F(RecipeDetailActionsTest, ShoppingListOutcomes)
     };
     for (const auto &c : cases) {
         list->added = c.added;
-        runTask(addToShoppingList(screen, registry, recipe()));
+        runTask(addToShoppingList(screen.data(), services, recipe()));
         EXPECT_EQ(message(), c.message);
         delete MessageBar::current(router->rootWidget());
     }
 
     list->added = 3;
     list->gate.close();
-    auto task = addToShoppingList(screen, registry, recipe());
+    auto task = addToShoppingList(screen.data(), services, recipe());
     leaveScreen();
     list->gate.open();
     runTask(std::move(task));
@@ -324,12 +323,12 @@ TEST_F(RecipeDetailActionsTest, ShoppingListOutcomes)
 TEST_F(RecipeDetailActionsTest, SavedTimingPlanIsConfirmed)
 {
     auto sheet = std::make_shared<FakeTimingSheet>();
-    registry.value<TimingPlanSheetPresenter>(sheet);
+    services.timingPlanSheet = sheet;
     sheet->saved = false;
-    runTask(planTiming(screen, registry, recipe()));
+    runTask(planTiming(screen.data(), services, recipe()));
     EXPECT_TRUE(message().isEmpty());
     sheet->saved = true;
-    runTask(planTiming(screen, registry, recipe()));
+    runTask(planTiming(screen.data(), services, recipe()));
     EXPECT_EQ(message(), s("Serving plan saved."));
     EXPECT_EQ(sheet->shownFor, (QStringList{recipe().id, recipe().id}));
 }

@@ -7,7 +7,9 @@
 #include "data/services/sync/sync_service_registration.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
+#include "ui/collection/collection_card_actions.h"
 #include "ui/collection/view_models/collection_view_model_registration.h"
+#include "ui/collection/view_models/recipe_collections_view_model.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/core/widgets/clickable_widget.h"
@@ -32,6 +34,8 @@ protected:
     void SetUp() override
     {
         prepareUiForTest();
+        registry.value<Clock>(std::make_shared<SystemClock>());
+        registry.value<UuidSource>(std::make_shared<RandomUuidSource>());
         registry.value<PyrelloDatabase>(database());
         registry.value<AuthGateway>(std::make_shared<DisabledAuthGateway>());
         registry.value<RecipeRepository>(std::make_shared<CatalogRecipes>());
@@ -69,7 +73,13 @@ TEST_F(RecipeDetailFavoritesTest, ToggleFollowsTheFavoritesOfTheApplication)
 {
     window = new QWidget;
     window->resize(1000, 800);
-    auto *detail = new RecipeDetailScreen(firstRecipeId, registry, window);
+    auto *detail = new RecipeDetailScreen(
+        firstRecipeId,
+        RecipeDetailDependencies{registry.get<RecipeRepository>(),
+                                 std::make_shared<CollectionCardActions>(RecipeCollectionModels{
+                                     favorites, registry.get<RecipeCollectionsViewModel>()}),
+                                 {}},
+        window);
     detail->setGeometry(window->rect());
     window->show();
     for (int i = 0; i < 100 && !detail->viewModel()->recipe(); ++i) {

@@ -1,10 +1,10 @@
 #include "recipe_detail_test_support.h"
 
-#include "core/registry.h"
 #include "l10n/app_localizations.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/recipe_card_actions.h"
 #include "ui/recipe_detail/recipe_detail_screen.h"
 #include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
 #include "ui/recipe_detail/widgets/recipe_guidance_mark.h"
@@ -30,13 +30,12 @@ protected:
     void SetUp() override
     {
         prepareUiForTest();
-        registry.value<RecipeRepository>(recipes);
     }
     void TearDown() override { prepareUiForTest(); }
 
     std::unique_ptr<RecipeDetailScreen> open(const QString &recipeId, int width = 1000)
     {
-        auto screen = std::make_unique<RecipeDetailScreen>(recipeId, registry);
+        auto screen = std::make_unique<RecipeDetailScreen>(recipeId, RecipeDetailDependencies{recipes, cardActions, {}});
         screen->resize(width, 800);
         screen->show();
         waitUntilLoaded(*screen);
@@ -67,7 +66,8 @@ protected:
     }
 
     std::shared_ptr<CatalogRecipes> recipes = std::make_shared<CatalogRecipes>();
-    Registry registry;
+    std::shared_ptr<RecipeCardActions> cardActions; // none: no favorites
+
 };
 
 TEST_F(RecipeDetailScreenTest, CatalogRecipeShowsItsSectionsInEnglish)
@@ -281,18 +281,23 @@ TEST_F(RecipeDetailScreenTest, FailedReadOffersRetry)
     EXPECT_FALSE(shown(*screen, "recipe-detail-error"));
 }
 
+// Card actions that only record what they were asked to do.
+class RecordingCardActions final : public RecipeCardActions
+{
+public:
+    QStringList calls;
+
+    bool isFavorite(const QString &) const override { return false; }
+    void toggleFavorite(QWidget *, const QString &recipeId) override { calls.append(QStringLiteral("favorite:") + recipeId); }
+    void organize(QWidget *, const QString &recipeId) override { calls.append(QStringLiteral("folder:") + recipeId); }
+};
+
 TEST_F(RecipeDetailScreenTest, AppBarButtonsRunTheirActionsForTheRecipe)
 {
+    const auto recording = std::make_shared<RecordingCardActions>();
+    cardActions = recording;
     auto screen = open(firstRecipeId);
-    QStringList calls;
-    auto record = [&calls](const char *what) {
-        return [&calls, what](QWidget *, Registry &, QString recipeId) -> QCoro::Task<> {
-            calls.append(QString::fromLatin1(what) + u':' + recipeId);
-            co_return;
-        };
-    };
-    screen->setFavoriteToggle(record("favorite"));
-    screen->setFolderPicker(record("folder"));
+    const QStringList &calls = recording->calls;
     QTest::mouseClick(shown(*screen, "recipe-detail-favorite"), Qt::LeftButton);
     QTest::mouseClick(shown(*screen, "recipe-detail-save-to-folder"), Qt::LeftButton);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("favorite:") + firstRecipeId, QStringLiteral("folder:") + firstRecipeId}));

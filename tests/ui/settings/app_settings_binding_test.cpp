@@ -1,6 +1,5 @@
 #include "ui/settings/app_settings_binding.h"
 
-#include "core/registry.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/sqlite_app_preferences_repository.h"
 #include "l10n/app_localizations.h"
@@ -37,7 +36,6 @@ struct AppRun
         , store(std::make_shared<SqliteAppPreferencesRepository>(database))
         , settings(std::make_shared<AppSettingsViewModel>(store, runTask(store->load())))
     {
-        registry.value<AppSettingsViewModel>(settings);
         bindAppSettings(settings, &context);
     }
 
@@ -50,7 +48,6 @@ struct AppRun
     std::shared_ptr<PyrelloDatabase> database;
     std::shared_ptr<SqliteAppPreferencesRepository> store;
     std::shared_ptr<AppSettingsViewModel> settings;
-    Registry registry;
     QObject context;
 };
 
@@ -68,7 +65,7 @@ TEST_F(AppSettingsBindingTest, EnglishAndDarkApplyToTheWholeAppAtOnceAndComeBack
     const QString file = _dir.filePath(QStringLiteral("local.sqlite"));
     {
         AppRun first(file);
-        SettingsScreen screen(first.registry);
+        SettingsScreen screen(SettingsScreenDependencies{first.settings, nullptr, nullptr});
         screen.resize(1000, 900);
         screen.show();
         settle();

@@ -1,6 +1,5 @@
 #include "ui/settings/settings_screen.h"
 
-#include "core/registry.h"
 #include "data/repositories/grill_profile_repository.h"
 #include "data/repositories/local_recipe_repository.h"
 #include "fake_preferences_store.h"
@@ -84,12 +83,12 @@ protected:
                                          bool withGrills = false)
     {
         _settings = std::make_shared<AppSettingsViewModel>(_store, loaded, loadError);
-        _registry.value<AppSettingsViewModel>(_settings);
+        SettingsScreenDependencies dependencies{_settings, nullptr, nullptr};
         if (withGrills) {
-            _registry.value<GrillProfileRepository>(std::make_shared<NoGrillProfiles>());
-            _registry.value<ContentPackageRepository>(LocalRecipeRepository::bundled());
+            dependencies.grillProfiles = std::make_shared<NoGrillProfiles>();
+            dependencies.contentPackage = LocalRecipeRepository::bundled();
         }
-        auto screen = std::make_unique<SettingsScreen>(_registry);
+        auto screen = std::make_unique<SettingsScreen>(std::move(dependencies));
         screen->resize(1000, 900);
         screen->show();
         return screen;
@@ -103,7 +102,6 @@ protected:
 
     std::shared_ptr<FakePreferencesStore> _store = std::make_shared<FakePreferencesStore>();
     std::shared_ptr<AppSettingsViewModel> _settings;
-    Registry _registry;
 };
 
 TEST_F(SettingsScreenTest, ShowsTheChosenValuesAndSystemForAnUnknownLanguage)
@@ -127,9 +125,7 @@ TEST_F(SettingsScreenTest, PlacesTheCardsOfTheOtherFeaturesWhileSignedOut)
                             "content-package-card"}) {
         EXPECT_TRUE(shown(*screen, key)) << key;
     }
-    Registry withoutGrills;
-    withoutGrills.value<AppSettingsViewModel>(_settings);
-    SettingsScreen plain(withoutGrills);
+    SettingsScreen plain(SettingsScreenDependencies{_settings, nullptr, nullptr});
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("grill-profile-settings-card")), nullptr);
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("content-package-card")), nullptr);
 }

@@ -9,4 +9,4 @@
 // composite over [manual, Bluetooth], the Bluetooth child on this platform's
 // bridge (which reports itself unsupported here).
 std::shared_ptr<CompositeTemperatureProbeProvider> createDefaultTemperatureProbeProvider(
-    std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+    std::shared_ptr<const Clock> clock);

@@ -18,7 +18,7 @@ public:
     static constexpr const char *channelId = "food-core";
     static constexpr const char *channelName = "Food core";
 
-    explicit ManualTemperatureProbeProvider(std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+    explicit ManualTemperatureProbeProvider(std::shared_ptr<const Clock> clock);
 
     // "pyrello-manual::manual-observation::food-core"
     static QString channelKey();

@@ -1,7 +1,6 @@
 #include "ui/collection/widgets/recipe_collection_picker.h"
 
 #include "core/async.h"
-#include "core/registry.h"
 #include "ui/collection/collection_texts.h"
 #include "ui/collection/recipe_collection_dialogs.h"
 #include "ui/collection/view_models/favorites_view_model.h"
@@ -113,12 +112,11 @@ QIcon pictogramIcon(RecipeCollectionIcon icon, int size, qreal devicePixelRatio)
 
 } // namespace
 
-RecipeCollectionPicker::RecipeCollectionPicker(QWidget *context, Registry &registry, QString recipeId,
+RecipeCollectionPicker::RecipeCollectionPicker(QWidget *context, RecipeCollectionModels models, QString recipeId,
                                                QSet<QString> workingSet)
     : ModalOverlay(context, Placement::BottomSheet, maxWidth)
-    , _registry(registry)
-    , _favorites(registry.get<FavoritesViewModel>())
-    , _collections(registry.get<RecipeCollectionsViewModel>())
+    , _favorites(std::move(models.favorites))
+    , _collections(std::move(models.collections))
     , _recipeId(std::move(recipeId))
     , _workingSet(std::move(workingSet))
 {
@@ -221,7 +219,7 @@ QCoro::Task<> RecipeCollectionPicker::createFolder()
     const std::shared_ptr<FavoritesViewModel> favorites = _favorites;
     const QString recipeId = _recipeId;
 
-    const std::optional<RecipeCollection> created = co_await showCreateRecipeCollectionDialog(this, _registry, recipeId);
+    const std::optional<RecipeCollection> created = co_await showCreateRecipeCollectionDialog(this, _collections, recipeId);
     if (!self || !created) {
         co_return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/collection/recipe_collection_models.h"
 #include "ui/core/widgets/modal_overlay.h"
 
 #include <QCoro/QCoroTask>
@@ -12,9 +13,6 @@
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-class FavoritesViewModel;
-class RecipeCollectionsViewModel;
-class Registry;
 
 // The folder picker of one recipe, a bottom sheet: "Save to folder", one
 // check row per live collection (default first), "New folder", "Remove from
@@ -35,7 +33,7 @@ class RecipeCollectionPicker : public ModalOverlay
 public:
     static constexpr int maxWidth = 620;
 
-    RecipeCollectionPicker(QWidget *context, Registry &registry, QString recipeId, QSet<QString> workingSet);
+    RecipeCollectionPicker(QWidget *context, RecipeCollectionModels models, QString recipeId, QSet<QString> workingSet);
     ~RecipeCollectionPicker() override;
 
     const QString &recipeId() const { return _recipeId; }
@@ -61,7 +59,6 @@ private:
     void retranslate();
     void run(QCoro::Task<> change);
 
-    Registry &_registry;
     std::shared_ptr<FavoritesViewModel> _favorites;
     std::shared_ptr<RecipeCollectionsViewModel> _collections;
     QString _recipeId;

@@ -1,0 +1,32 @@
+#include "ui/collection/collection_registration.h"
+
+#include "core/registry.h"
+#include "data/repositories/recipe_repository.h"
+#include "routing/route_paths.h"
+#include "routing/screen_registration.h"
+#include "ui/collection/collection_card_actions.h"
+#include "ui/collection/collection_screen.h"
+#include "ui/collection/view_models/collection_view_model_registration.h"
+#include "ui/collection/view_models/favorites_view_model.h"
+#include "ui/collection/view_models/recipe_collections_view_model.h"
+
+namespace {
+
+RecipeCollectionModels collectionModelsOf(Registry &registry)
+{
+    return RecipeCollectionModels{registry.get<FavoritesViewModel>(), registry.get<RecipeCollectionsViewModel>()};
+}
+
+} // namespace
+
+void registerCollection(Registry &registry)
+{
+    registerCollectionViewModels(registry);
+    registry.lazy<RecipeCardActions>(BuildWhen::FirstLookup, [](Registry &scope) {
+        return std::make_shared<CollectionCardActions>(collectionModelsOf(scope));
+    });
+    registerScreen<RecipeRepository, FavoritesViewModel, RecipeCollectionsViewModel>(
+        registry, routes::collection, [](Registry &scope, const RouteMatch &) -> QWidget * {
+            return new CollectionScreen(scope.get<RecipeRepository>(), collectionModelsOf(scope));
+        });
+}

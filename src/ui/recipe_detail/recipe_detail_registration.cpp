@@ -1,0 +1,25 @@
+#include "ui/recipe_detail/recipe_detail_registration.h"
+
+#include "core/registry.h"
+#include "data/repositories/cook_session_repository.h"
+#include "data/repositories/recipe_repository.h"
+#include "data/repositories/shopping_list_repository.h"
+#include "routing/route_paths.h"
+#include "routing/screen_registration.h"
+#include "ui/core/ui/recipe_card_actions.h"
+#include "ui/recipe_detail/recipe_detail_screen.h"
+#include "ui/recipe_detail/recipe_detail_sheets.h"
+
+void registerRecipeDetail(Registry &registry)
+{
+    registerScreen<RecipeRepository, RecipeCardActions>(
+        registry, routes::recipeDetail, [](Registry &scope, const RouteMatch &match) -> QWidget * {
+            RecipeDetailDependencies dependencies{
+                scope.get<RecipeRepository>(),
+                scope.get<RecipeCardActions>(),
+                RecipeDetailServices{scope.find<CookSessionRepository>(), scope.find<CookPreflightPresenter>(),
+                                     scope.find<TimingPlanSheetPresenter>(), scope.find<ShoppingListRepository>()},
+            };
+            return new RecipeDetailScreen(match.parameter(QStringLiteral("recipeId")), std::move(dependencies));
+        });
+}

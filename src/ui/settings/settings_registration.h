@@ -1,0 +1,14 @@
+#pragma once
+
+#include "domain/models/app_preferences.h"
+
+#include <exception>
+
+class Registry;
+
+// The settings feature: the app-wide AppSettingsViewModel over the registered
+// AppPreferencesRepository, starting from `preferences` (and showing
+// `loadFailure`, when the stored ones could not be read), and the screen of
+// "/settings". The view model is built on first lookup; disposing it waits
+// for the last save, so register it after the database it writes to.
+void registerSettings(Registry &registry, AppPreferences preferences, std::exception_ptr loadFailure);
