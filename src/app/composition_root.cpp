@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/favorite_store_registration.h"
+#include "data/services/account_scope/account_scope_registration.h"
 #include "data/repositories/local_recipe_repository.h"
 #include "data/repositories/sqlite_app_preferences_repository.h"
 #include "data/repositories/timing_store_registration.h"
@@ -130,6 +131,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     _registry.lazy<AuthGateway>(
         BuildWhen::FirstLookup, [gateway](Registry &) { return gateway; },
         [](AuthGateway &built) { return built.dispose(); });
+    registerAccountScope(_registry); // after the gateway and the scoped stores it switches
     registerFavoriteSyncServices(_registry);
     registerCollectionViewModels(_registry);
     registerCollectionCardActions(_registry);

@@ -3,10 +3,12 @@
 #include "core/registry.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/favorite_store_registration.h"
+#include "data/services/account_scope/account_scope_registration.h"
 #include "data/repositories/local_recipe_repository.h"
 #include "data/repositories/recipe_collection_repository.h"
 #include "data/services/sync/favorite_sync_service.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
+#include "data/services/account_scope/account_scope_coordinator.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/sync/sync_service_registration.h"
 #include "ui/collection/view_models/collection_view_model_registration.h"
@@ -62,6 +64,7 @@ protected:
         registry.value<AuthGateway>(std::make_shared<DisabledAuthGateway>());
         registry.value<RecipeRepository>(recipeRepository());
         registerFavoriteStores(registry);
+        registerAccountScope(registry);
         registerSyncServices();
         registerCollectionViewModels(registry);
         registry.buildFirstDisplay();

@@ -244,7 +244,7 @@ TEST_F(RecipeCollectionDialogsTest, CreatingReturnsTheFolderHoldingTheRecipeAndA
     // A failure (here: a view model already disposed) keeps the dialog and the typed name.
     {
         auto broken = std::make_shared<RecipeCollectionsViewModel>(registry.get<RecipeCollectionRepository>(),
-                                                                   registry.get<AuthGateway>(),
+                                                                   registry.get<AccountScopeCoordinator>(),
                                                                    registry.get<RecipeCollectionSyncService>());
         broken->dispose();
         CreateRecipeCollectionDialog failing(screen, broken, grilledRecipe);

@@ -13,7 +13,7 @@ protected:
     {
         if (!_viewModel) {
             makeStores();
-            _viewModel = std::make_unique<RecipeCollectionsViewModel>(_collections, _auth, _collectionSync);
+            _viewModel = std::make_unique<RecipeCollectionsViewModel>(_collections, accountScope(), _collectionSync);
         }
         return *_viewModel;
     }
@@ -39,7 +39,7 @@ protected:
 TEST_F(RecipeCollectionsViewModelTest, StartsOnTheDefaultCollectionAndCreatesWithAFirstRecipe)
 {
     makeStores();
-    RecipeCollectionsViewModel viewModel(_collections, std::make_shared<DisabledAuthGateway>(),
+    RecipeCollectionsViewModel viewModel(_collections, coordinatorFor(std::make_shared<DisabledAuthGateway>()),
                                          std::make_shared<DisabledRecipeCollectionSyncService>());
     runTask(viewModel.initialize());
     EXPECT_FALSE(viewModel.isLoading());
@@ -162,8 +162,8 @@ TEST_F(RecipeCollectionsViewModelTest, ASignOutDuringACollectionsSyncWritesNothi
     const AuthSession ada = sessionOf(QStringLiteral("ada"));
     _auth->setSession(ada);
     RecipeCollectionsViewModel &collections = viewModel();
-    FavoritesViewModel favorites(_favorites, std::make_shared<DisabledFavoriteSyncService>(), _auth, _favorites,
-                                 _collections);
+    FavoritesViewModel favorites(_favorites, std::make_shared<DisabledFavoriteSyncService>(), accountScope(),
+                                 _favorites, _collections);
     // The sync pass pulls a page of the account's collections once it may go on.
     _collectionSync->gate.close();
     _collectionSync->during = [store = _collections]() -> QCoro::Task<> {
@@ -177,15 +177,20 @@ TEST_F(RecipeCollectionsViewModelTest, ASignOutDuringACollectionsSyncWritesNothi
     ASSERT_TRUE(settleUntil([&] { return _collectionSync->scopes.size() == 1; }));
 
     _auth->setSession(std::nullopt);
-    ASSERT_TRUE(settleUntil([&] { return _collections->activeAccountScope() == QStringLiteral("anonymous"); }));
+    settle();
+    EXPECT_EQ(_collections->activeAccountScope(), ada.accountScopeKey()); // the switch waits for the pass
     _collectionSync->gate.open();
+    ASSERT_TRUE(settleUntil([&] { return _collections->activeAccountScope() == QStringLiteral("anonymous"); }));
     ASSERT_TRUE(settleUntil([&] { return !collections.isLoading(); }));
     settle();
 
-    EXPECT_EQ(collections.error(), nullptr); // the stale pass's failure is dropped
+    EXPECT_EQ(collections.error(), nullptr);
     EXPECT_EQ(listed(), QStringList{"Kedvencek:0"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM recipe_collections WHERE account_scope = 'anonymous'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM app_metadata WHERE account_scope = 'anonymous'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM recipe_collections WHERE collection_id = 'c-ada' AND account_scope = ?",
+                    {ada.accountScopeKey()}),
+              1); // the pass ended in the account it started in
     favorites.dispose();
 }
 
