@@ -43,12 +43,16 @@ QCoro::Task<> showRecipeCollectionPicker(QWidget *context, Registry &registry, Q
         co_return;
     }
     const std::shared_ptr<RecipeCollectionsViewModel> collections = registry.get<RecipeCollectionsViewModel>();
-    QSet<QString> holding = co_await collections->collectionIdsForRecipe(recipeId);
+    std::optional<QSet<QString>> holding = co_await collections->collectionIdsForRecipe(recipeId);
     if (!screen) {
         co_return;
     }
+    if (!holding) {
+        MessageBar::showMessage(screen->window(), tr(texts::collection::loadFailure));
+        co_return;
+    }
     const QPointer<RecipeCollectionPicker> sheet =
-        new RecipeCollectionPicker(screen, registry, recipeId, std::move(holding));
+        new RecipeCollectionPicker(screen, registry, recipeId, std::move(*holding));
     co_await openAndAwait(sheet);
     if (sheet) {
         sheet->deleteLater();

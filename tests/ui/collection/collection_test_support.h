@@ -108,7 +108,7 @@ protected:
 
     RecipeCollection makeFolder(const QString &name, RecipeCollectionIcon icon = RecipeCollectionIcon::Summer)
     {
-        RecipeCollection made = runTask(collections->createCollection(name, icon));
+        RecipeCollection made = *runTask(collections->createCollection(name, icon));
         settleUntil([&] {
             for (const RecipeCollection &c : collections->collections()) {
                 if (c.id == made.id) {
@@ -123,7 +123,7 @@ protected:
     // The collections that hold the recipe, as the store says.
     QSet<QString> storedFolders(const QString &recipeId)
     {
-        return runTask(collections->collectionIdsForRecipe(recipeId));
+        return runTask(collections->collectionIdsForRecipe(recipeId)).value();
     }
 
     template<typename T>

@@ -119,11 +119,16 @@ Subscription AccountScopeCoordinator::join(AccountScopeParticipant participant)
 {
     const quint64 id = ++_nextParticipant;
     _participants.emplace(id, std::move(participant));
-    detach(enqueue(
-        [this, id](SharedTask<> previous, Step step) { return runJoin(id, std::move(previous), std::move(step)); }));
+    _joining.insert(id);
+    // A step in the chain enters it when it ends; otherwise a step of its own does.
+    if (_state->pending == 0) {
+        detach(enqueue(
+            [this](SharedTask<> previous, Step step) { return runJoin(std::move(previous), std::move(step)); }));
+    }
     return Subscription([self = QPointer(this), id] {
         if (self) {
             self->_participants.erase(id);
+            self->_joining.erase(id);
         }
     });
 }
@@ -203,49 +208,67 @@ QCoro::Task<> AccountScopeCoordinator::runSwitch(quint64 generation, SharedTask<
         _currentScope = change.scope;
     }
 
-    std::map<quint64, std::exception_ptr> outcomes;
-    for (quint64 id : participantIds()) {
-        std::exception_ptr own = failure;
-        if (!failure) {
-            own = (co_await enter(id, change)).failure;
-            if (!self) {
-                co_return;
-            }
-        }
-        outcomes[id] = own;
-    }
-    if (!isLatest(generation)) {
+    const auto outcomes = co_await enterAll(participantIds(), change, failure);
+    if (!self || !isLatest(generation)) {
         co_return;
     }
     _lastFailure = failure;
-    step.end(); // the settled hooks may start work that waits for no switch
-    for (const auto &[id, outcome] : outcomes) {
-        if (const AccountScopeParticipant *p = participant(id); p && p->settled) {
-            p->settled(change, outcome);
-        }
-    }
+    settle(step, change, outcomes);
     if (!failure) {
         Q_EMIT scopeChanged(_currentScope);
     }
 }
 
-QCoro::Task<> AccountScopeCoordinator::runJoin(quint64 id, SharedTask<> previous, Step step)
+QCoro::Task<std::map<quint64, std::exception_ptr>>
+AccountScopeCoordinator::enterAll(std::vector<quint64> ids, AccountScopeChange change, std::exception_ptr failure)
+{
+    QPointer<AccountScopeCoordinator> self(this);
+    std::map<quint64, std::exception_ptr> outcomes;
+    while (!ids.empty()) {
+        for (quint64 id : ids) {
+            std::exception_ptr own = failure;
+            if (!failure) {
+                own = (co_await enter(id, change)).failure;
+                if (!self) {
+                    co_return outcomes;
+                }
+            }
+            outcomes[id] = own;
+        }
+        // Those that joined meanwhile enter too.
+        ids.clear();
+        for (quint64 id : _joining) {
+            if (!outcomes.count(id)) {
+                ids.push_back(id);
+            }
+        }
+    }
+    co_return outcomes;
+}
+
+void AccountScopeCoordinator::settle(Step &step, const AccountScopeChange &change,
+                                     const std::map<quint64, std::exception_ptr> &outcomes)
+{
+    step.end(); // the settled hooks may start work that waits for no switch
+    for (const auto &[id, outcome] : outcomes) {
+        _joining.erase(id);
+        if (const AccountScopeParticipant *p = participant(id); p && p->settled) {
+            p->settled(change, outcome);
+        }
+    }
+}
+
+QCoro::Task<> AccountScopeCoordinator::runJoin(SharedTask<> previous, Step step)
 {
     QPointer<AccountScopeCoordinator> self(this);
     co_await awaitQuietly(std::move(previous));
-    if (!self || !participant(id)) {
+    if (!self) {
         co_return;
     }
     const AccountScopeChange change{_currentSession, _currentScope};
-    std::exception_ptr failure = _lastFailure;
-    if (!failure) {
-        failure = (co_await enter(id, change)).failure;
-        if (!self) {
-            co_return;
-        }
-    }
-    step.end();
-    if (const AccountScopeParticipant *p = participant(id); p && p->settled) {
-        p->settled(change, failure);
+    const std::exception_ptr failure = _lastFailure;
+    const auto outcomes = co_await enterAll(std::vector<quint64>(_joining.cbegin(), _joining.cend()), change, failure);
+    if (self) {
+        settle(step, change, outcomes);
     }
 }

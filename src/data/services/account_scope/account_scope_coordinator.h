@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class AccountScopedStore;
@@ -83,8 +84,9 @@ public:
     // Requests a switch to the session's scope; completes when it has ended. Never fails.
     QCoro::Task<> requestScope(std::optional<AuthSession> session);
 
-    // Adds a participant. After any switch in progress it enters the current
-    // scope and settles, as after a switch. Cancelling the subscription removes it.
+    // Adds a participant. It enters the current scope and settles, as after a
+    // switch: with the switch in progress, or else at once. Cancelling the
+    // subscription removes it.
     [[nodiscard]] Subscription join(AccountScopeParticipant participant);
 
     // Completes when no switch or join is pending, also those requested meanwhile.
@@ -111,7 +113,13 @@ private:
     };
 
     QCoro::Task<> runSwitch(quint64 generation, SharedTask<> previous, Step step, AccountScopeChange change);
-    QCoro::Task<> runJoin(quint64 id, SharedTask<> previous, Step step);
+    QCoro::Task<> runJoin(SharedTask<> previous, Step step);
+    // Enters the participants in `ids`, then those that join meanwhile (none
+    // when `failure` is set); each one's outcome.
+    QCoro::Task<std::map<quint64, std::exception_ptr>> enterAll(std::vector<quint64> ids, AccountScopeChange change,
+                                                                std::exception_ptr failure);
+    // Ends the step, then settles each participant with its outcome.
+    void settle(Step &step, const AccountScopeChange &change, const std::map<quint64, std::exception_ptr> &outcomes);
     struct Outcome
     {
         std::exception_ptr failure; // null on success
@@ -128,6 +136,7 @@ private:
     std::shared_ptr<AuthGateway> _auth;
     std::vector<std::shared_ptr<AccountScopedStore>> _stores;
     std::map<quint64, AccountScopeParticipant> _participants;
+    std::set<quint64> _joining; // not yet settled since they joined
     quint64 _nextParticipant = 0;
     std::shared_ptr<ChainState> _state = std::make_shared<ChainState>();
     std::optional<QString> _currentScope;

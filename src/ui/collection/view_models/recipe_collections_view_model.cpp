@@ -23,6 +23,31 @@ QCoro::Task<> afterward(SharedTask<T> task, std::function<void()> then)
     then();
 }
 
+QCoro::Task<bool> completed(QCoro::Task<> step)
+{
+    co_await std::move(step);
+    co_return true;
+}
+
+QCoro::Task<CollectionOperationResult> resultOf(QCoro::Task<std::optional<bool>> attempt)
+{
+    const std::optional<bool> done = co_await std::move(attempt);
+    co_return done ? CollectionOperationResult::Done : CollectionOperationResult::Failed;
+}
+
+QString messageOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PyrelloError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Unknown error.");
+}
+
 bool containsCollection(const QList<RecipeCollection> &collections, const QString &collectionId)
 {
     return std::any_of(collections.cbegin(), collections.cend(),
@@ -239,9 +264,36 @@ QCoro::Task<T> RecipeCollectionsViewModel::runScopedOperation(std::function<QCor
     co_return co_await shared.get();
 }
 
-QCoro::Task<> RecipeCollectionsViewModel::selectCollection(QString collectionId)
+template<typename T>
+QCoro::Task<std::optional<T>> RecipeCollectionsViewModel::attempt(std::function<QCoro::Task<T>()> operation)
 {
-    return runScopedOperation<void>([this, collectionId] { return selectInScope(collectionId); });
+    QPointer<RecipeCollectionsViewModel> self(this);
+    std::optional<T> value;
+    std::exception_ptr failure;
+    try {
+        value = co_await runScopedOperation<T>(std::move(operation));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        const QString message = failure ? messageOf(failure) : QString();
+        if (message != _lastError) {
+            _lastError = message;
+            notify();
+        }
+    }
+    co_return value;
+}
+
+QCoro::Task<CollectionOperationResult> RecipeCollectionsViewModel::attemptStep(std::function<QCoro::Task<>()> step)
+{
+    std::function<QCoro::Task<bool>()> operation = [step = std::move(step)] { return completed(step()); };
+    return resultOf(attempt<bool>(std::move(operation)));
+}
+
+QCoro::Task<CollectionOperationResult> RecipeCollectionsViewModel::selectCollection(QString collectionId)
+{
+    return attemptStep([this, collectionId] { return selectInScope(collectionId); });
 }
 
 QCoro::Task<> RecipeCollectionsViewModel::selectInScope(QString collectionId)
@@ -255,10 +307,11 @@ QCoro::Task<> RecipeCollectionsViewModel::selectInScope(QString collectionId)
     co_await watchSelectedCollection(_generation);
 }
 
-QCoro::Task<RecipeCollection> RecipeCollectionsViewModel::createCollection(QString name, RecipeCollectionIcon icon,
-                                                                           std::optional<QString> initialRecipeId)
+QCoro::Task<std::optional<RecipeCollection>>
+RecipeCollectionsViewModel::createCollection(QString name, RecipeCollectionIcon icon,
+                                             std::optional<QString> initialRecipeId)
 {
-    return runScopedOperation<RecipeCollection>(
+    return attempt<RecipeCollection>(
         [this, name, icon, initialRecipeId] { return createInScope(name, icon, initialRecipeId); });
 }
 
@@ -277,9 +330,10 @@ QCoro::Task<RecipeCollection> RecipeCollectionsViewModel::createInScope(QString 
     co_return created;
 }
 
-QCoro::Task<> RecipeCollectionsViewModel::setRecipeMembership(QString collectionId, bool isMember, QString recipeId)
+QCoro::Task<CollectionOperationResult> RecipeCollectionsViewModel::setRecipeMembership(QString collectionId,
+                                                                                      bool isMember, QString recipeId)
 {
-    return runScopedOperation<void>(
+    return attemptStep(
         [this, collectionId, isMember, recipeId] { return setMembershipInScope(collectionId, isMember, recipeId); });
 }
 
@@ -292,9 +346,9 @@ QCoro::Task<> RecipeCollectionsViewModel::setMembershipInScope(QString collectio
     }
 }
 
-QCoro::Task<> RecipeCollectionsViewModel::deleteCollection(QString collectionId)
+QCoro::Task<CollectionOperationResult> RecipeCollectionsViewModel::deleteCollection(QString collectionId)
 {
-    return runScopedOperation<void>([this, collectionId] { return deleteInScope(collectionId); });
+    return attemptStep([this, collectionId] { return deleteInScope(collectionId); });
 }
 
 QCoro::Task<> RecipeCollectionsViewModel::deleteInScope(QString collectionId)
@@ -314,9 +368,9 @@ QCoro::Task<> RecipeCollectionsViewModel::deleteInScope(QString collectionId)
     synchronizeIfSignedIn();
 }
 
-QCoro::Task<QSet<QString>> RecipeCollectionsViewModel::collectionIdsForRecipe(QString recipeId)
+QCoro::Task<std::optional<QSet<QString>>> RecipeCollectionsViewModel::collectionIdsForRecipe(QString recipeId)
 {
-    return runScopedOperation<QSet<QString>>(
+    return attempt<QSet<QString>>(
         [store = _store, recipeId] { return store->getCollectionIdsForRecipe(recipeId); });
 }
 

@@ -20,6 +20,11 @@ struct AccountScopeChange;
 class RecipeCollectionRepository;
 class RecipeCollectionSyncService;
 
+enum class CollectionOperationResult {
+    Done,
+    Failed, // lastError() says why
+};
+
 // The application-wide recipe collections: the live collections of the active
 // account scope, the selected collection and its recipes. Takes part in the
 // account-scope switches of the AccountScopeCoordinator (which switches the
@@ -54,14 +59,17 @@ public:
     // running sync); does nothing while signed out or without sync.
     QCoro::Task<> synchronizeNow();
 
-    // The operations wait for a pending switch and fail with the store's errors,
-    // or with StateError "Recipe collections view model is disposed.".
-    QCoro::Task<> selectCollection(QString collectionId);
-    QCoro::Task<RecipeCollection> createCollection(QString name, RecipeCollectionIcon icon,
-                                                   std::optional<QString> initialRecipeId = std::nullopt);
-    QCoro::Task<> setRecipeMembership(QString collectionId, bool isMember, QString recipeId);
-    QCoro::Task<> deleteCollection(QString collectionId);
-    QCoro::Task<QSet<QString>> collectionIdsForRecipe(QString recipeId);
+    // The operations wait for a pending switch and never throw: a failure (the
+    // store's error, or "Recipe collections view model is disposed.") ends as
+    // Failed (or none) and as lastError(); a success clears lastError().
+    QCoro::Task<CollectionOperationResult> selectCollection(QString collectionId);
+    QCoro::Task<std::optional<RecipeCollection>> createCollection(QString name, RecipeCollectionIcon icon,
+                                                                  std::optional<QString> initialRecipeId = std::nullopt);
+    QCoro::Task<CollectionOperationResult> setRecipeMembership(QString collectionId, bool isMember, QString recipeId);
+    QCoro::Task<CollectionOperationResult> deleteCollection(QString collectionId);
+    QCoro::Task<std::optional<QSet<QString>>> collectionIdsForRecipe(QString recipeId);
+    // The message of the last failed operation; empty after a success.
+    const QString &lastError() const { return _lastError; }
 
     // Stops notifications and subscriptions; running work stops at its next test.
     void dispose();
@@ -89,6 +97,10 @@ private:
 
     template<typename T>
     QCoro::Task<T> runScopedOperation(std::function<QCoro::Task<T>()> operation);
+    // runScopedOperation, with its failure kept as lastError() and given as none.
+    template<typename T>
+    QCoro::Task<std::optional<T>> attempt(std::function<QCoro::Task<T>()> operation);
+    QCoro::Task<CollectionOperationResult> attemptStep(std::function<QCoro::Task<>()> step);
 
     void synchronizeIfSignedIn();
     QCoro::Task<> synchronize(QString scope);
@@ -110,6 +122,7 @@ private:
     QSet<QString> _selectedRecipeIds;
     bool _isLoading = false;
     std::exception_ptr _error;
+    QString _lastError;
 
     quint64 _generation = 0; // raised by every requested and entered scope; older results are dropped
     SharedTask<> _syncOperation;   // done when no loop runs
