@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/load_state.h"
 #include "core/async.h"
 #include "core/subscription.h"
 #include "domain/models/recipe_collection.h"
@@ -54,6 +55,10 @@ public:
     bool isLoading() const { return _isLoading; }
     // The last failure of a switch, a stream or a sync; null when none.
     std::exception_ptr error() const { return _error; }
+    LoadState loadState() const
+    {
+        return _isLoading ? LoadState::Loading : _error ? LoadState::Failed : LoadState::Ready;
+    }
 
     // Waits for a pending switch, then syncs the signed-in scope (or joins its
     // running sync); does nothing while signed out or without sync.
