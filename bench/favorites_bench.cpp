@@ -203,7 +203,7 @@ void BM_FavoriteToggleToWatchedSet(benchmark::State &state)
                                  stores.collections);
     await(viewModel.initialize());
     for (int i = 0; i < 30; ++i) {
-        await(viewModel.toggle(recipeId(i)));
+        await([](FavoritesViewModel &vm, QString id) -> QCoro::Task<> { co_await vm.toggle(id); }(viewModel, recipeId(i)));
     }
 
     // A watcher of its own, as a screen would have.
