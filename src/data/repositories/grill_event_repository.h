@@ -42,12 +42,12 @@ public:
         QString name;
         QDateTime servingAtUtc;
         int cookingCapacity = 1;
-        std::optional<int> preparationCapacity;
-        GrillEvent::StationNames preparationStationNames;
-        QStringList recipeIds;
-        std::vector<GrillEventGrill> grills;
-        GrillEvent::GrillAssignments recipeGrillAssignments;
-        GrillEvent::ZoneAssignments recipeGrillZoneAssignments;
+        std::optional<int> preparationCapacity = std::nullopt;
+        GrillEvent::StationNames preparationStationNames = {};
+        QStringList recipeIds = {};
+        std::vector<GrillEventGrill> grills = {};
+        GrillEvent::GrillAssignments recipeGrillAssignments = {};
+        GrillEvent::ZoneAssignments recipeGrillZoneAssignments = {};
     };
 
     virtual ~GrillEventRepository() = default;
