@@ -17,8 +17,8 @@
 #include "data/local/pyrello_database.h"
 #include "data/local/timing_plan_table.h"
 #include "data/repositories/sqlite_grill_event_repository.h"
+#include "support/bench_support.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -32,12 +32,6 @@
 namespace {
 
 const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-
-QString benchFolder()
-{
-    const QString chosen = qEnvironmentVariable("PYRELLO_BENCH_DIR");
-    return chosen.isEmpty() ? QDir::tempPath() : chosen;
-}
 
 void await(QCoro::Task<> task)
 {
@@ -206,11 +200,4 @@ BENCHMARK(BM_SaveTheLargestEvent)->UseManualTime()->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PYRELLO_QT_BENCHMARK_MAIN()

@@ -1,5 +1,7 @@
 #include "data/repositories/sqlite_grill_event_repository.h"
 
+#include "data/repositories/scope_following_watch.h"
+
 #include "data/local/favorite_tables.h"
 #include "data/local/grill_event_tables.h"
 #include "data/local/pyrello_database.h"
@@ -8,7 +10,6 @@
 #include "domain/models/text_trim.h"
 
 #include <QHash>
-#include <QPointer>
 
 #include <map>
 
@@ -505,80 +506,6 @@ void adoptAnonymousScope(SqlExecutor &tx, const QString &scope, const scopedstor
     deleteAnonymousScope(tx);
 }
 
-// Watches -----------------------------------------------------------------------
-
-// One open watch that follows the store's scope: each announced scope ends
-// the running query and starts the new scope's, so nothing of the old scope
-// is delivered after the change. Lives as a child of the listener's context.
-template<typename T>
-class ScopeFollowingWatch final : public QObject
-{
-public:
-    using Open = std::function<WatchedQuery<T>(const QString &scope)>;
-
-    ScopeFollowingWatch(Open open, QObject *context, std::function<void(T)> onValue,
-                        std::function<void(std::exception_ptr)> onError)
-        : QObject(context)
-        , _open(std::move(open))
-        , _onValue(std::move(onValue))
-        , _onError(std::move(onError))
-    {
-    }
-
-    void bind(const QString &scope)
-    {
-        if (_ended) {
-            return;
-        }
-        _query.cancel();
-        _query = _open(scope).listen(
-            this,
-            [this](T value) {
-                if (!_ended) {
-                    _onValue(std::move(value));
-                }
-            },
-            [this](std::exception_ptr error) {
-                if (!_ended && _onError) {
-                    _onError(error);
-                }
-            });
-    }
-
-    // Stops every delivery at once; the object goes on the next turn, as a
-    // listener may cancel from inside its own callback.
-    void end()
-    {
-        _ended = true;
-        _query.cancel();
-        deleteLater();
-    }
-
-private:
-    Open _open;
-    std::function<void(T)> _onValue;
-    std::function<void(std::exception_ptr)> _onError;
-    WatchSubscription _query;
-    bool _ended = false;
-};
-
-template<typename T>
-Subscription followScope(SqliteGrillEventRepository *store, typename ScopeFollowingWatch<T>::Open open,
-                         QObject *context, std::function<void(T)> onValue,
-                         std::function<void(std::exception_ptr)> onError)
-{
-    auto *watch = new ScopeFollowingWatch<T>(std::move(open), context, std::move(onValue), std::move(onError));
-    QObject::connect(
-        store, &SqliteGrillEventRepository::accountScopeChanged, watch,
-        [watch](const QString &scope) { watch->bind(scope); }, Qt::DirectConnection);
-    watch->bind(store->accountScope());
-    return Subscription([watch = QPointer<ScopeFollowingWatch<T>>(watch)] {
-        if (watch) {
-            watch->end();
-        }
-    });
-}
-
 std::vector<GrillEventConflict> readConflicts(SqlExecutor &tx, const QString &scope)
 {
     std::vector<GrillEventConflict> conflicts;
@@ -617,8 +544,9 @@ Subscription SqliteGrillEventRepository::watchEvents(QObject *context,
     auto open = [database = _database](const QString &scope) {
         return database->watch(eventTables, [scope](SqlExecutor &tx) { return readEvents(tx, scope, false); });
     };
-    return followScope<std::vector<GrillEvent>>(this, std::move(open), context, std::move(onEvents),
-                                                std::move(onError));
+    return followAccountScope<std::vector<GrillEvent>>(this, &SqliteGrillEventRepository::accountScopeChanged,
+                                                       std::move(open), context, std::move(onEvents),
+                                                       std::move(onError));
 }
 
 QCoro::Task<std::optional<GrillEvent>> SqliteGrillEventRepository::load(QString eventId)
@@ -849,8 +777,9 @@ Subscription SqliteGrillEventRepository::watchConflicts(
         return database->watch(TableId::GrillEventConflicts,
                                [scope](SqlExecutor &tx) { return readConflicts(tx, scope); });
     };
-    return followScope<std::vector<GrillEventConflict>>(this, std::move(open), context, std::move(onConflicts),
-                                                        std::move(onError));
+    return followAccountScope<std::vector<GrillEventConflict>>(this, &SqliteGrillEventRepository::accountScopeChanged,
+                                                               std::move(open), context, std::move(onConflicts),
+                                                               std::move(onError));
 }
 
 QCoro::Task<> SqliteGrillEventRepository::resolveConflictWithLocal(QString eventId)
