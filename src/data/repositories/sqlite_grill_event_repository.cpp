@@ -1,10 +1,9 @@
 #include "data/repositories/sqlite_grill_event_repository.h"
 
-#include "data/repositories/scope_following_watch.h"
-
 #include "data/local/favorite_tables.h"
 #include "data/local/grill_event_tables.h"
 #include "data/local/pyrello_database.h"
+#include "data/repositories/scope_following_watch.h"
 #include "domain/models/auth_session.h"
 #include "domain/models/grill_event_snapshot.h"
 #include "domain/models/text_trim.h"
