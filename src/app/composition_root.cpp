@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/favorite_store_registration.h"
+#include "data/repositories/grill_event_store_registration.h"
 #include "data/repositories/local_recipe_repository.h"
 #include "data/repositories/sqlite_app_preferences_repository.h"
 #include "data/repositories/timing_store_registration.h"
@@ -117,6 +118,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerTemperatureProbeHistory(_registry); // over the database and the clock
     registerRecipeMedia(_registry); // over the database and the content package
     registerFavoriteStores(_registry); // over the database, the clock and the identifiers
+    registerGrillEventStore(_registry); // over the database, the clock and the identifiers; scoped after favorites
     // The session every account-scoped view model and sync service follows.
     _registry.value<AuthGateway>(gateway, [](AuthGateway &built) { return built.dispose(); });
     registerAccountScope(_registry); // switches the scoped stores above as the gateway's session changes

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/subscription.h"
+#include "data/repositories/account_scoped_store.h"
 #include "domain/models/grill_event.h"
 #include "domain/models/grill_event_sync.h"
 
@@ -82,10 +83,9 @@ public:
 };
 
 // Switches the grill event store between account scopes.
-class AccountScopedGrillEventRepository
+class AccountScopedGrillEventRepository : public AccountScopedStore
 {
 public:
-    virtual ~AccountScopedGrillEventRepository() = default;
 
     virtual const QString &accountScope() const = 0;
 
@@ -96,7 +96,7 @@ public:
     // account's rows. The new scope is taken and announced only after that
     // has committed; the current scope again does nothing and announces
     // nothing. ArgumentError "accountScope" "must contain 1-128 chars".
-    virtual QCoro::Task<> activateAccountScope(std::optional<QString> accountScope) = 0;
+    QCoro::Task<> activateAccountScope(std::optional<QString> accountScope) override = 0;
 };
 
 // The sync side of the grill event store: the queue of local changes, the

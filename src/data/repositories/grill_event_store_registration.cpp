@@ -4,17 +4,17 @@
 #include "core/registry.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/sqlite_grill_event_repository.h"
+#include "data/services/account_scope/account_scope_registration.h"
 
 void registerGrillEventStore(Registry &registry)
 {
     registry.lazy<SqliteGrillEventRepository>(BuildWhen::FirstLookup, [](Registry &r) {
-        auto clock = r.find<Clock>();
-        auto ids = r.find<UuidSource>();
-        return std::make_shared<SqliteGrillEventRepository>(
-            r.get<PyrelloDatabase>(), clock ? clock : std::make_shared<SystemClock>(),
-            ids ? ids : std::make_shared<RandomUuidSource>());
+        return std::make_shared<SqliteGrillEventRepository>(r.get<PyrelloDatabase>(), r.get<Clock>(),
+                                                            r.get<UuidSource>());
     });
     registry.alias<GrillEventRepository, SqliteGrillEventRepository>();
     registry.alias<AccountScopedGrillEventRepository, SqliteGrillEventRepository>();
     registry.alias<GrillEventSyncRepository, SqliteGrillEventRepository>();
+    // Follows the session after the favorites and collections stores.
+    addAccountScopedStore<AccountScopedGrillEventRepository>(registry);
 }
