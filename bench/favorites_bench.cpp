@@ -20,6 +20,8 @@
 #include "domain/models/recipe_collection.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 
+#include "support/fake_auth_gateway.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -80,23 +82,6 @@ void waitFor(Sender *sender, Signal signal, const std::function<bool()> &conditi
     });
     loop.exec();
 }
-
-class BenchAuthGateway final : public AuthGateway
-{
-public:
-    bool isConfigured() const override { return true; }
-    QCoro::Task<> initialize() override { co_return; }
-    std::optional<AuthSession> currentSession() const override { return _session; }
-    QCoro::Task<> dispose() override { co_return; }
-    void setSession(std::optional<AuthSession> session)
-    {
-        _session = std::move(session);
-        Q_EMIT sessionChanged(_session);
-    }
-
-private:
-    std::optional<AuthSession> _session;
-};
 
 // A database file with both stores.
 struct Stores
@@ -252,7 +237,7 @@ void BM_SignInThroughTheFavoritesViewModel(benchmark::State &state)
         QTemporaryDir folder(benchFolder() + QStringLiteral("/pyrello-switch-XXXXXX"));
         Stores stores(folder.path());
         fillAnonymousScope(*stores.database);
-        auto gateway = std::make_shared<BenchAuthGateway>();
+        auto gateway = std::make_shared<FakeAuthGateway>();
         FavoritesViewModel viewModel(stores.favorites, std::make_shared<DisabledFavoriteSyncService>(),
                                      stores.accountScope(gateway), stores.favorites, stores.collections);
         await(viewModel.initialize());

@@ -14,7 +14,7 @@
 
 #include "data/local/pyrello_database.h"
 #include "data/local/sqlite_connection.h"
-#include "data/upgrade/legacy_schema.h"
+#include "support/legacy_schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the project with its tests and runs them all with CTest.
+# With --sanitize the build (under build/asan) has the address, leak and
+# undefined-behaviour sanitizers, and any finding fails its test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sanitize=OFF
+default_dir=build/test
+if [[ "${1:-}" == "--sanitize" ]]; then
+  sanitize=ON
+  default_dir=build/asan
+fi
 bash scripts/install-deps.sh
-build_dir=${PYRELLO_BUILD_DIR:-build/test}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRELLO_BUILD_BENCH=OFF
+build_dir=${PYRELLO_BUILD_DIR:-$default_dir}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRELLO_BUILD_BENCH=OFF \
+  -DPYRELLO_SANITIZE="$sanitize"
 cmake --build "$build_dir" --parallel
 cd "$build_dir"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300

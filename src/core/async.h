@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <exception>
 #include <functional>
@@ -96,9 +97,30 @@ private:
     std::shared_ptr<pyrello::detail::SharedState<T>> _state;
 };
 
-// Runs a task without awaiting it. Any exception goes to `onError` (or is
-// dropped); it never escapes. The work keeps running after this returns.
+// Runs a task without awaiting it. Any exception goes to `onError`; without
+// one it goes to the unhandled-task error handler below. It never escapes. The
+// work keeps running after this returns.
 void detach(QCoro::Task<> task, std::function<void(std::exception_ptr)> onError = {});
+
+// Receives the exception of a detached task that was given no handler.
+using UnhandledTaskErrorHandler = std::function<void(std::exception_ptr)>;
+
+// Installs the handler for the exceptions of detached tasks without a handler
+// of their own, and returns the one it replaces. An empty handler restores the
+// default, reportUnhandledTaskError. Tests install one that fails the test.
+UnhandledTaskErrorHandler setUnhandledTaskErrorHandler(UnhandledTaskErrorHandler handler);
+
+// The default handler: logs the error's type and message as critical and, for
+// a programming error (a missing registration, a std::logic_error), fails a
+// debug assertion.
+void reportUnhandledTaskError(std::exception_ptr error);
+
+// "Type: message" for an exception: its message() or what(), never more.
+QString describeTaskError(std::exception_ptr error);
+
+// True for the exceptions that mean the code is wrong rather than the world:
+// a missing registration or a std::logic_error.
+bool isProgrammingError(std::exception_ptr error);
 
 template<typename T>
 void detach(QCoro::Task<T> task, std::function<void(std::exception_ptr)> onError = {})

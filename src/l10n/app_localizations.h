@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors.h"
 #include "domain/models/app_locale.h"
 
 #include <QObject>
@@ -48,16 +49,11 @@ public:
     QString cookLogRatingValue(int count) const override;
 };
 
-class UnsupportedLocaleError : public std::exception
+// A locale whose language the app has no texts for.
+class UnsupportedLocaleError : public PyrelloError
 {
 public:
-    explicit UnsupportedLocaleError(QString message) : _message(std::move(message)), _what(_message.toStdString()) {}
-    const QString &message() const { return _message; }
-    const char *what() const noexcept override { return _what.c_str(); }
-
-private:
-    QString _message;
-    std::string _what;
+    using PyrelloError::PyrelloError;
 };
 
 // True when the locale's canonical language is "en" or "hu".

@@ -1,4 +1,5 @@
 #include "core/async.h"
+#include "core/registry.h"
 
 #include "support/task_helpers.h"
 
@@ -78,6 +79,42 @@ TEST(DetachTest, CatchesWhatTheTaskThrows)
     spinEventLoop(50);
     EXPECT_TRUE(caught);
     EXPECT_TRUE(done);
+}
+
+TEST(DetachTest, HandsAnUnhandledFailureToTheInstalledHandlerOnly)
+{
+    QStringList unhandled;
+    UnhandledTaskErrorHandler previous = setUnhandledTaskErrorHandler(
+        [&](std::exception_ptr error) { unhandled << describeTaskError(error); });
+
+    detach(delayedFailure(1));
+    detach(delayedFailure(1), [](std::exception_ptr) {}); // handled: not reported
+    spinEventLoop(50);
+    setUnhandledTaskErrorHandler(std::move(previous));
+
+    EXPECT_EQ(unhandled, QStringList{QStringLiteral("std::runtime_error: boom")});
+}
+
+TEST(DetachTest, TellsProgrammingErrorsFromFailuresOfTheWorld)
+{
+    struct Case
+    {
+        std::exception_ptr error;
+        QString description;
+        bool programmingError;
+    };
+    const Case cases[] = {
+        {std::make_exception_ptr(MissingRegistrationError(QStringLiteral("nothing is registered as Clock"))),
+         QStringLiteral("MissingRegistrationError: nothing is registered as Clock"), true},
+        {std::make_exception_ptr(std::logic_error("impossible")), QStringLiteral("std::logic_error: impossible"), true},
+        {std::make_exception_ptr(StateError(QStringLiteral("closed"))), QStringLiteral("StateError: closed"), false},
+        {std::make_exception_ptr(std::runtime_error("offline")), QStringLiteral("std::runtime_error: offline"), false},
+        {std::make_exception_ptr(42), QStringLiteral("int"), false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(describeTaskError(c.error), c.description);
+        EXPECT_EQ(isProgrammingError(c.error), c.programmingError) << c.description.toStdString();
+    }
 }
 
 TEST(SerialChainTest, RunsStepsInOrderAndSwallowsThePreviousFailure)

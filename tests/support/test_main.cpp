@@ -1,3 +1,4 @@
+#include "core/async.h"
 #include "ui/core/ui/picture_cache.h"
 
 #include <QApplication>
@@ -13,6 +14,10 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
+    // A detached task that fails without a handler fails the running test.
+    setUnhandledTaskErrorHandler([](std::exception_ptr error) {
+        ADD_FAILURE() << "a detached task failed without a handler: " << describeTaskError(error).toStdString();
+    });
     const int result = RUN_ALL_TESTS();
     PictureCache::shutDown();
     return result;

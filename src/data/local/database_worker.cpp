@@ -48,10 +48,10 @@ void ClientChannel::close()
 
 namespace {
 
-// The process-wide registry of workers, by database file. Registering under
+// The process-wide table of open workers, by database file. Adding one under
 // the mutex is what makes the first of two racing openers win; stopping a
 // worker under it means a new opener never meets a worker that is shutting down.
-struct WorkerRegistry
+struct OpenWorkers
 {
     struct Entry
     {
@@ -62,10 +62,10 @@ struct WorkerRegistry
     std::mutex mutex;
     std::map<QString, Entry> workers;
 
-    static WorkerRegistry &instance()
+    static OpenWorkers &instance()
     {
-        static WorkerRegistry registry;
-        return registry;
+        static OpenWorkers table;
+        return table;
     }
 };
 
@@ -87,16 +87,6 @@ void setTemporaryDirectoryOnce()
     done = true;
 }
 
-void rollbackQuietly(SqliteConnection &connection)
-{
-    if (connection.inTransaction()) {
-        try {
-            connection.exec("ROLLBACK");
-        } catch (...) {
-        }
-    }
-}
-
 // First use of a file: create or upgrade, then the PRAGMAs. The schema step and
 // the new user_version share one transaction, so a failed step leaves the file
 // as it was; journal_mode cannot change inside a transaction.
@@ -115,7 +105,7 @@ void initialise(SqliteConnection &connection)
             connection.exec("PRAGMA user_version = " + std::to_string(localschema::version));
             connection.exec("COMMIT");
         } catch (...) {
-            rollbackQuietly(connection);
+            connection.rollbackQuietly();
             throw;
         }
     }
@@ -129,9 +119,9 @@ void initialise(SqliteConnection &connection)
 std::shared_ptr<DatabaseWorker> DatabaseWorker::acquire(const QString &filePath)
 {
     const QString key = QFileInfo(filePath).absoluteFilePath();
-    WorkerRegistry &registry = WorkerRegistry::instance();
-    std::lock_guard lock(registry.mutex);
-    WorkerRegistry::Entry &entry = registry.workers[key];
+    OpenWorkers &openWorkers = OpenWorkers::instance();
+    std::lock_guard lock(openWorkers.mutex);
+    OpenWorkers::Entry &entry = openWorkers.workers[key];
     if (!entry.worker) {
         entry.worker = std::make_shared<DatabaseWorker>(key);
     }
@@ -141,15 +131,15 @@ std::shared_ptr<DatabaseWorker> DatabaseWorker::acquire(const QString &filePath)
 
 void DatabaseWorker::release(const std::shared_ptr<DatabaseWorker> &worker)
 {
-    WorkerRegistry &registry = WorkerRegistry::instance();
-    std::lock_guard lock(registry.mutex);
-    auto found = registry.workers.find(worker->filePath());
-    if (found == registry.workers.end() || found->second.worker != worker) {
+    OpenWorkers &openWorkers = OpenWorkers::instance();
+    std::lock_guard lock(openWorkers.mutex);
+    auto found = openWorkers.workers.find(worker->filePath());
+    if (found == openWorkers.workers.end() || found->second.worker != worker) {
         return;
     }
     if (--found->second.clients == 0) {
         std::shared_ptr<DatabaseWorker> last = std::move(found->second.worker);
-        registry.workers.erase(found);
+        openWorkers.workers.erase(found);
         {
             std::lock_guard jobs(last->_mutex);
             last->_stopping = true;

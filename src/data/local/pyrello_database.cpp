@@ -41,16 +41,6 @@ using databasedetail::WatchEntry;
 
 namespace {
 
-void rollbackQuietly(SqliteConnection &connection)
-{
-    if (connection.inTransaction()) {
-        try {
-            connection.exec("ROLLBACK");
-        } catch (...) {
-        }
-    }
-}
-
 // Runs `body` on the worker; announces the tables it changed once they are committed.
 void runOnWorker(DatabaseWorker &worker, const std::function<void(SqlExecutor &)> &body, Execution mode)
 {
@@ -65,7 +55,7 @@ void runOnWorker(DatabaseWorker &worker, const std::function<void(SqlExecutor &)
             body(executor);
             connection.run("COMMIT");
         } catch (...) {
-            rollbackQuietly(connection);
+            connection.rollbackQuietly();
             throw;
         }
         worker.announce(executor.changedTables());

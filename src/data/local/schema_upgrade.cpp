@@ -262,38 +262,38 @@ void Upgrade::movePrimaryGrill()
 
 void Upgrade::run()
 {
-    refuseNewerVersion(_from); // 1
+    refuseNewerVersion(_from);
     if (_from < 1) {
         throw StateError(QStringLiteral("The local database carries the unknown schema version %1.").arg(_from));
     }
 
-    if (_from == 1) { // 2
+    if (_from == 1) {
         scopeVersionOneTables();
     }
-    if (_from == 2) { // 3
+    if (_from == 2) {
         createTable(TableId::AppPreferences);
     }
-    if (from(2, 3)) { // 4
+    if (from(2, 3)) {
         createTable(TableId::RecipeCollections);
         createTable(TableId::RecipeCollectionItems);
     }
-    if (_from == 4) { // 5
+    if (_from == 4) {
         migrateDefaultCollection();
     }
-    if (from(2, 3)) { // 6
+    if (from(2, 3)) {
         createTable(TableId::PendingRecipeCollectionOperations);
     }
-    if (from(2, 5)) { // 7
+    if (from(2, 5)) {
         createTable(TableId::RecipeMediaManifests);
     }
-    if (from(2, 6)) { // 8
+    if (from(2, 6)) {
         createTable(TableId::ActiveCookSessions);
     }
-    if (from(2, 7)) { // 9
+    if (from(2, 7)) {
         createTable(TableId::ActiveCookTimers);
     }
     bool createdCookSessions = false;
-    if (from(7, 34)) { // 10
+    if (from(7, 34)) {
         if (tableExists("active_cook_sessions")) {
             addColumn(TableId::ActiveCookSessions, "persist_probe_history");
             addColumn(TableId::ActiveCookSessions, "probe_history_enabled_at_utc");
@@ -302,70 +302,70 @@ void Upgrade::run()
             createdCookSessions = true;
         }
     }
-    if (from(7, 35) && !createdCookSessions) { // 11
+    if (from(7, 35) && !createdCookSessions) {
         addColumn(TableId::ActiveCookSessions, "dismissed_coach_tip_ids_json");
     }
-    if (from(2, 34)) { // 12
+    if (from(2, 34)) {
         createTable(TableId::ActiveCookProbeSamples);
     }
-    if (from(2, 8)) { // 13
+    if (from(2, 8)) {
         createTable(TableId::CookLogEntries);
     }
     bool createdCookLog = false;
-    if (from(9, 34) && !tableExists("cook_log_entries")) { // 14
+    if (from(9, 34) && !tableExists("cook_log_entries")) {
         createTable(TableId::CookLogEntries);
         createdCookLog = true;
     }
-    if (_from == 9 && !createdCookLog) { // 15
+    if (_from == 9 && !createdCookLog) {
         addColumn(TableId::CookLogEntries, "notes");
         addColumn(TableId::CookLogEntries, "rating");
     }
-    if (from(2, 10)) { // 16
+    if (from(2, 10)) {
         createTable(TableId::CookLogPhotos);
     }
-    if (from(2, 34)) { // 17
+    if (from(2, 34)) {
         createTable(TableId::CookLogProbeSamples);
     }
-    if (from(2, 11)) { // 18
+    if (from(2, 11)) {
         createTable(TableId::ShoppingListItems);
     }
-    if (from(2, 12)) { // 19
+    if (from(2, 12)) {
         createTable(TableId::CookPreflightChecks);
     }
-    if (from(2, 13)) { // 20
+    if (from(2, 13)) {
         createTable(TableId::TimingPlans);
     }
-    if (_from == 14) { // 21
+    if (_from == 14) {
         addColumn(TableId::TimingPlans, "reminder_enabled");
     }
-    if (from(12, 15)) { // 22
+    if (from(12, 15)) {
         addColumn(TableId::ShoppingListItems, "is_manual");
     }
-    if (from(14, 16)) { // 23
+    if (from(14, 16)) {
         addColumn(TableId::TimingPlans, "cooking_maximum_minutes");
     }
-    if (from(14, 17)) { // 24
+    if (from(14, 17)) {
         addColumn(TableId::TimingPlans, "preparation_maximum_minutes");
         addColumn(TableId::TimingPlans, "grill_heating_maximum_minutes");
         addColumn(TableId::TimingPlans, "resting_maximum_minutes");
     }
-    if (from(2, 18)) { // 25
+    if (from(2, 18)) {
         createTable(TableId::GrillEvents);
         createTable(TableId::GrillEventItems);
     }
-    if (_from == 19) { // 26
+    if (_from == 19) {
         addColumn(TableId::GrillEvents, "reminder_enabled");
     }
-    if (from(2, 20)) { // 27
+    if (from(2, 20)) {
         createTable(TableId::GrillEventStepChecks);
     }
-    // 28: events written before this upgrade (a file from version 19 on).
+    // Events written before this upgrade (a file from version 19 on).
     const bool oldGrillEvents = _from >= 19 && tableExists("grill_events");
-    if (oldGrillEvents && _from <= 25) { // 29
+    if (oldGrillEvents && _from <= 25) {
         addColumn(TableId::GrillEvents, "grill_profile_id");
         addColumn(TableId::GrillEvents, "grill_name_snapshot");
     }
-    if (from(2, 26)) { // 30: an event's one chosen grill becomes its first grill
+    if (from(2, 26)) { // An event's one chosen grill becomes its first grill
         createTable(TableId::GrillEventGrills);
         if (oldGrillEvents) {
             exec("INSERT INTO grill_event_grills (account_scope, event_id, position, grill_profile_id, "
@@ -374,26 +374,26 @@ void Upgrade::run()
                  "grill_name_snapshot IS NOT NULL");
         }
     }
-    if (_from == 27) { // 31
+    if (_from == 27) {
         addColumn(TableId::GrillEventGrills, "heating_minutes");
         addColumn(TableId::GrillEventGrills, "target_temperature_celsius");
     }
-    if (from(2, 28)) { // 32
+    if (from(2, 28)) {
         createTable(TableId::GrillEventRecipeAssignments);
     }
-    if (_from == 29) { // 33
+    if (_from == 29) {
         addColumn(TableId::GrillEventRecipeAssignments, "grill_zone_number");
     }
-    if (from(2, 30)) { // 34
+    if (from(2, 30)) {
         createTable(TableId::GrillEventGrillZoneTargets);
     }
-    if (from(19, 31) && oldGrillEvents) { // 35
+    if (from(19, 31) && oldGrillEvents) {
         addColumn(TableId::GrillEvents, "preparation_capacity");
     }
-    if (_from <= 32 && oldGrillEvents) { // 36
+    if (_from <= 32 && oldGrillEvents) {
         createTable(TableId::GrillEventPreparationStations);
     }
-    if (from(2, 33)) { // 37
+    if (from(2, 33)) {
         if (oldGrillEvents || tableExists("grill_events") || tableExists("grill_event_items")
             || tableExists("grill_event_grills") || tableExists("grill_event_step_checks")) {
             migrateGrillEventsToAccountScope();
@@ -401,19 +401,19 @@ void Upgrade::run()
         createTable(TableId::PendingGrillEventOperations);
         createTable(TableId::GrillEventConflicts);
     }
-    if (from(2, 21)) { // 38
+    if (from(2, 21)) {
         createTable(TableId::CachedAccountProfiles);
     }
-    if (from(2, 22)) { // 39
+    if (from(2, 22)) {
         createTable(TableId::PendingAccountProfileUpdates);
     }
-    if (_from == 24) { // 40
+    if (_from == 24) {
         movePrimaryGrill();
     }
-    if (from(2, 23)) { // 41
+    if (from(2, 23)) {
         createTable(TableId::GrillProfiles);
     }
-    createPrimaryGrillIndex(); // 42
+    createPrimaryGrillIndex();
 }
 
 } // namespace

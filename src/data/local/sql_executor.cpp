@@ -77,6 +77,11 @@ std::string insertSql(const TableSpec &table, const ColumnAssignments &values, I
 
 enum class Operation : quint64 { Insert, InsertOrIgnore, InsertOrReplace, Upsert };
 
+// A shape key holds the table (id + 1) in its low 8 bits, the operation in the
+// next 8 and one bit per column above them.
+static_assert(tableCount + 1 <= 0xff, "the shape key keeps the table in 8 bits");
+static_assert(16 + maxColumnsPerTable <= 64, "the shape key keeps one bit per column above 16 bits");
+
 // A key for a generated statement, or 0 when it holds SQL expressions (whose
 // texts would have to be part of the key).
 quint64 shapeKey(const TableSpec &table, Operation operation, const ColumnAssignments &values)

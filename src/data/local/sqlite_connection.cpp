@@ -181,3 +181,13 @@ qint64 SqliteConnection::integerPragma(std::string_view sql)
 qint64 SqliteConnection::totalChanges() const { return sqlite3_total_changes64(_db); }
 qint64 SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(_db); }
 bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(_db) == 0; }
+
+void SqliteConnection::rollbackQuietly()
+{
+    if (inTransaction()) {
+        try {
+            exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}

@@ -36,6 +36,9 @@ public:
     qint64 totalChanges() const;
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
+    // Rolls back the open transaction, if any, ignoring a failure to do so:
+    // for the error path of a transaction, whose own error is what counts.
+    void rollbackQuietly();
 
     sqlite3 *handle() const { return _db; }
 

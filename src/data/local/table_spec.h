@@ -49,10 +49,18 @@ enum class TableId : quint8 {
 };
 
 inline constexpr int tableCount = 29;
+static_assert(tableCount == int(TableId::GrillProfiles) + 1, "tableCount counts every TableId");
+
+// The most columns one table may have: the statement cache keys a generated
+// statement by one bit per column (see SqlExecutor).
+inline constexpr std::size_t maxColumnsPerTable = 48;
 
 // A set of tables: what a write touched, what a watched query reads.
 class TableSet
 {
+    using Bits = quint32;
+    static_assert(tableCount <= int(sizeof(Bits) * 8), "TableSet keeps one bit per table");
+
 public:
     constexpr TableSet() = default;
     constexpr TableSet(TableId table) : _bits(bit(table)) {}
@@ -79,16 +87,16 @@ public:
     void forEach(F &&f) const
     {
         for (int i = 0; i < tableCount; ++i) {
-            if (_bits & (1u << i)) {
+            if (_bits & bit(TableId(i))) {
                 f(TableId(i));
             }
         }
     }
 
 private:
-    static constexpr quint32 bit(TableId table) { return 1u << unsigned(table); }
+    static constexpr Bits bit(TableId table) { return Bits(1) << unsigned(table); }
 
-    quint32 _bits = 0;
+    Bits _bits = 0;
 };
 
 // How a column's values are stored (see the value kinds of the schema).
@@ -417,6 +425,7 @@ ColumnAssignments checkedValues(const Row &row, bool isInsert)
         static constexpr const char *rowTypeName = #RowType;                                               \
         static constexpr const char *companionTypeName = #CompanionType;                                   \
         static constexpr ColumnSpec columns[] = {COLUMNS(PYRELLO_COLUMN_SPEC_)};                           \
+        static_assert(std::size(columns) <= maxColumnsPerTable, "too many columns");                       \
         static const TableSpec &spec();                                                                    \
         template<typename Visitor, typename... Objects>                                                    \
         static void visit(Visitor &&visitor, Objects &...objects)                                          \

@@ -5,13 +5,12 @@
 #include "data/repositories/local_recipe_repository.h"
 #include "data/services/media/recipe_media_controller.h"
 #include "data/services/media/recipe_media_registration.h"
+#include "support/gate.h"
 #include "support/task_helpers.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -244,17 +243,17 @@ TEST(RecipeMediaControllerTest, ADisposedControllerNotifiesNobody)
 {
     auto repository = std::make_shared<FakeManifestRepository>();
     repository->cached = CachedRecipeMediaManifest{QString(), text(manifestWith(oneImage(Json{{"card", variant()}})))};
-    QTimer digestReady; // holds the digest back until the controller is disposed
-    digestReady.setSingleShot(true);
+    Gate digestReady; // holds the digest back until the controller is disposed
+    digestReady.close();
     RecipeMediaController controller(repository, [&digestReady]() -> QCoro::Task<QString> {
-        co_await qCoro(&digestReady, &QTimer::timeout);
+        co_await digestReady.passed();
         co_return catalogDigest;
     });
     QSignalSpy changed(&controller, &RecipeMediaController::changed);
 
     auto running = controller.initialize();
     controller.dispose();
-    digestReady.start(0);
+    digestReady.open();
     runTask(std::move(running));
 
     EXPECT_TRUE(controller.hasManifest());

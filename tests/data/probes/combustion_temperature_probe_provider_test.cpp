@@ -133,7 +133,8 @@ TEST(CombustionProviderTest, ListsCandidatesSortedAndPublishesAssignedChannelsIn
 
     EXPECT_EQ(channelKeys(f.provider.currentSnapshot()),
               (QStringList{"combustion-ble::ZZ-CORE-ONLY::virtual-core", "combustion-ble::BB-AMBIENT-ONLY::virtual-ambient"}));
-    const auto &core = f.provider.currentSnapshot().channels().front();
+    const TemperatureProbeSnapshot snapshot = f.provider.currentSnapshot();
+    const auto &core = snapshot.channels().front();
     EXPECT_EQ(core.transport(), TemperatureProbeTransport::Bluetooth);
     EXPECT_EQ(core.kind(), TemperatureProbeReadingKind::FoodCore);
     EXPECT_EQ(core.channelName(), QStringLiteral("Virtual core"));

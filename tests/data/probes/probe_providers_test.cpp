@@ -115,7 +115,8 @@ TEST(ManualProbeProviderTest, KeepsOneChannelWhateverTheSession)
     runTask(manual.clearSession(s("A")));
 
     ASSERT_EQ(manual.currentSnapshot().channels().size(), 1u);
-    const auto &channel = manual.currentSnapshot().channels().front();
+    const TemperatureProbeSnapshot snapshot = manual.currentSnapshot();
+    const auto &channel = snapshot.channels().front();
     EXPECT_EQ(channel.key(), s("pyrello-manual::manual-observation::food-core"));
     EXPECT_EQ(channel.key(), ManualTemperatureProbeProvider::channelKey());
     EXPECT_EQ(channel.providerName(), s("Pyrello manual"));

@@ -3,7 +3,7 @@
 #include "data/local/database_errors.h"
 #include "data/local/pyrello_database.h"
 #include "data/local/sqlite_connection.h"
-#include "legacy_schema.h"
+#include "support/legacy_schema.h"
 #include "support/task_helpers.h"
 
 #include <QRegularExpression>

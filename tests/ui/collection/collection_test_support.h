@@ -17,6 +17,7 @@
 #include "ui/collection/view_models/recipe_collections_view_model.h"
 
 #include "data/favorites/scoped_store_test_support.h"
+#include "support/gate.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 
@@ -28,9 +29,7 @@
 #include <functional>
 #include <memory>
 
-// A configured favorites sync whose runs wait until released. (The gate is
-// a plain QObject whose name change is the release, so this header needs no
-// meta-object of its own and can be shared by other test folders.)
+// A configured favorites sync whose runs wait until released.
 class HeldFavoriteSync final : public FavoriteSyncService
 {
 public:
@@ -40,16 +39,15 @@ public:
     QCoro::Task<FavoriteSyncReport> synchronize() override
     {
         ++runs;
-        co_await qCoro(&_gate, &QObject::objectNameChanged);
+        co_await qCoro(&_gate, &Gate::opened);
         co_return FavoriteSyncReport{};
     }
     QCoro::Task<> dispose() override { co_return; }
 
-    void release() { _gate.setObjectName(QString::number(++_releases)); }
+    void release() { _gate.open(); }
 
 private:
-    QObject _gate;
-    int _releases = 0;
+    Gate _gate;
 };
 
 // The app's own wiring of favorites and folders over a real database file

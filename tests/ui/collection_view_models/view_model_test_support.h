@@ -13,35 +13,12 @@
 #include <QCoro/QCoroSignal>
 #include <QObject>
 
+#include "support/fake_auth_gateway.h"
 #include "support/gate.h"
 
 #include <deque>
 #include <functional>
 #include <memory>
-
-// A gateway whose session the test sets.
-class FakeAuthGateway final : public AuthGateway
-{
-public:
-    bool isConfigured() const override { return true; }
-    QCoro::Task<> initialize() override { co_return; }
-    std::optional<AuthSession> currentSession() const override { return _session; }
-    QCoro::Task<> dispose() override { co_return; }
-
-    void setSession(std::optional<AuthSession> session)
-    {
-        _session = std::move(session);
-        Q_EMIT sessionChanged(_session);
-    }
-
-private:
-    std::optional<AuthSession> _session;
-};
-
-inline AuthSession sessionOf(const QString &subject)
-{
-    return AuthSession{QStringLiteral("https://id.example"), subject, std::nullopt, std::nullopt};
-}
 
 // Counts passes; each pass waits at the gate, then runs `during` (a stand-in
 // for the engine's store calls) and fails with the next queued failure.

@@ -29,6 +29,18 @@ public:
     QStringList calls;
     std::vector<std::shared_ptr<Write>> writes;
 
+    // Finishes the writes the test left waiting, as a real store finishes its
+    // writes before it goes: their coroutines run to their end instead of
+    // waiting forever on a signal of an object that is gone.
+    ~FakePreferencesStore() override
+    {
+        for (std::size_t index = 0; index < writes.size(); ++index) {
+            if (!writes[index]->finished) {
+                finish(index);
+            }
+        }
+    }
+
     QCoro::Task<AppPreferences> load() override { co_return stored; }
 
     QCoro::Task<> setLocaleCode(std::optional<QString> code) override

@@ -2,7 +2,7 @@
 
 class Registry;
 
-// Registers the recipe media of start-up step 7 over the registered
+// Registers the recipe media at start-up over the registered
 // PyrelloDatabase and ContentPackageRepository: SqliteRecipeMediaManifestRepository
 // as RecipeMediaManifestRepository, and the one RecipeMediaController, whose
 // catalog digest is the content package's digest value. Both are built on

@@ -1,4 +1,4 @@
-#include "legacy_schema.h"
+#include "support/legacy_schema.h"
 
 #include "data/local/local_schema.h"
 #include "data/local/sqlite_connection.h"
