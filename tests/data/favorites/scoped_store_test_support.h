@@ -37,6 +37,15 @@ private:
 class ScopedStoreTest : public ::testing::Test
 {
 protected:
+    // Closes the database as the app does before it goes: what is still in
+    // flight runs to its end, and no awaiting coroutine is left behind.
+    void TearDown() override
+    {
+        if (_database) {
+            runTask(_database->close());
+        }
+    }
+
     std::shared_ptr<PyrelloDatabase> database()
     {
         if (!_database) {

@@ -91,6 +91,7 @@ protected:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         runTask(registry.dispose());
+        ScopedStoreTest::TearDown();
     }
 
     // Lets database work and what it delivers run until `condition` holds (a

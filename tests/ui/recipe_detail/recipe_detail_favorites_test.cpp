@@ -53,6 +53,7 @@ protected:
         delete window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         runTask(registry.dispose());
+        ScopedStoreTest::TearDown();
     }
 
     // Waits for the favorites to notify until `condition` holds.

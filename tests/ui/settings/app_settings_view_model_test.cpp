@@ -13,6 +13,8 @@ namespace {
 class AppSettingsViewModelTest : public ::testing::Test
 {
 protected:
+    void TearDown() override { _store->finishPending(); }
+
     std::unique_ptr<AppSettingsViewModel> make(const AppPreferences &loaded = {}, std::exception_ptr error = nullptr)
     {
         return std::make_unique<AppSettingsViewModel>(_store, loaded, error);

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "data/repositories/app_preferences_repository.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QStringList>
 
@@ -29,18 +30,6 @@ public:
     QStringList calls;
     std::vector<std::shared_ptr<Write>> writes;
 
-    // Finishes the writes the test left waiting, as a real store finishes its
-    // writes before it goes: their coroutines run to their end instead of
-    // waiting forever on a signal of an object that is gone.
-    ~FakePreferencesStore() override
-    {
-        for (std::size_t index = 0; index < writes.size(); ++index) {
-            if (!writes[index]->finished) {
-                finish(index);
-            }
-        }
-    }
-
     QCoro::Task<AppPreferences> load() override { co_return stored; }
 
     QCoro::Task<> setLocaleCode(std::optional<QString> code) override
@@ -59,6 +48,28 @@ public:
         w.failed = fail;
         w.finished = true;
         w.done.complete();
+    }
+
+    // Finishes every write still waiting, and those the saves queued behind
+    // them start meanwhile, as a real store finishes its writes: for the end of
+    // a test, so that no save is left waiting on a write forever.
+    void finishPending()
+    {
+        for (int round = 0; round < 8; ++round) {
+            bool finishedAny = false;
+            for (std::size_t index = 0; index < writes.size(); ++index) {
+                if (!writes[index]->finished) {
+                    finish(index);
+                    finishedAny = true;
+                }
+            }
+            for (int i = 0; i < 8; ++i) {
+                QCoreApplication::processEvents();
+            }
+            if (!finishedAny) {
+                return;
+            }
+        }
     }
 
 private:

@@ -78,6 +78,7 @@ class SettingsScreenTest : public ::testing::Test
 {
 protected:
     void SetUp() override { prepareUiForTest(QStringLiteral("en")); }
+    void TearDown() override { _store->finishPending(); }
 
     std::unique_ptr<SettingsScreen> open(const AppPreferences &loaded = {}, std::exception_ptr loadError = nullptr,
                                          bool withGrills = false)
