@@ -89,7 +89,7 @@ struct RawFixture
     RawFixture()
     {
         sqlite3_open(dir.filePath(QStringLiteral("raw.sqlite")).toUtf8().constData(), &db);
-        const std::string create = createTableSql(FavoriteStatesTable::spec()).toStdString();
+        const std::string create = createTableSql(FavoriteStatesTable::schema()).toStdString();
         sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000", nullptr,
                      nullptr, nullptr);

@@ -80,7 +80,7 @@ QCoro::Task<> runStart(CompositionRoot *root, LaunchOptions options, std::unique
 
 int main(int argc, char **argv)
 {
-    // 0. A helper thread works beside the toolkit's start: it loads the
+    // A helper thread works beside the toolkit's start: it loads the
     //    system's font configuration (fontconfig parses dozens of files on
     //    its first use; Qt's own call then finds it loaded) and, once the
     //    toolkit is up, connects to the session bus (loading the D-Bus
@@ -97,7 +97,7 @@ int main(int argc, char **argv)
     });
     auto preferences = std::make_unique<PreferencesReadAhead>();
 
-    // 1. The toolkit.
+    // The toolkit.
     QApplication::setApplicationName(QStringLiteral("Pyrello"));
     QApplication::setOrganizationName(QStringLiteral("Pyrello"));
     QApplication::setDesktopFileName(QStringLiteral("pyrello"));

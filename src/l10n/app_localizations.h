@@ -100,7 +100,7 @@ inline const AppLocalizations &l10n()
 }
 
 // The text of `t` in the current interface language.
-inline QString tr(const Tr &t)
+inline QString localized(const Tr &t)
 {
     return Localization::instance().texts().text(t);
 }

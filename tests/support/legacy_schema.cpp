@@ -113,13 +113,13 @@ QString primaryGrillTableSql()
 
 // A table as that version wrote it: the columns it had then, the key without
 // a later account scope, and only the table constraints its columns allow.
-QString tableSql(const TableSpec &table, int version)
+QString tableSql(const TableSchema &table, int version)
 {
     const QString name = QLatin1String(table.sqlName);
     QStringList parts;
     QStringList missing;
     bool hasAutoIncrementKey = false;
-    for (const ColumnSpec &column : table.columns) {
+    for (const ColumnSchema &column : table.columns) {
         const QString columnName = QLatin1String(column.sqlName);
         if (!hasColumn(name, columnName, version)) {
             missing << columnName;
@@ -342,7 +342,7 @@ QString defaultCollectionId(int version)
 QStringList tableNames(int version)
 {
     QStringList names;
-    for (const TableSpec *table : localschema::allTables()) {
+    for (const TableSchema *table : localschema::allTables()) {
         const QString name = QLatin1String(table->sqlName);
         if (name == u"grill_profiles" && version == 24) {
             names << QStringLiteral("primary_grill_profiles");
@@ -362,7 +362,7 @@ QStringList schemaSql(int version)
             statements << primaryGrillTableSql();
             continue;
         }
-        for (const TableSpec *table : localschema::allTables()) {
+        for (const TableSchema *table : localschema::allTables()) {
             if (name == QLatin1String(table->sqlName)) {
                 statements << tableSql(*table, version);
             }

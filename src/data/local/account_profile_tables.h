@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 // cached_account_profiles: the last profile the server confirmed, per account scope.
 #define PYRELLO_CACHED_ACCOUNT_PROFILES_COLUMNS(C)                                      \

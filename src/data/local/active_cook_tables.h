@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 // The recipe as it was when a cook started: title and subtitle (LocalizedText
 // maps as JSON with their fallback codes) and the step texts (JSON array).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 // recipe_collections: the user's collections per account scope (tombstoned on delete).
 #define PYRELLO_RECIPE_COLLECTIONS_COLUMNS(C)                                       \

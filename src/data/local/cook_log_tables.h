@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/local/active_cook_tables.h"
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 // cook_log_entries: one row per finished cook.
 #define PYRELLO_COOK_LOG_ENTRIES_COLUMNS(C)                                                          \

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 // cook_preflight_checks: the confirmed items of a recipe's pre-cook checklist.
 #define PYRELLO_COOK_PREFLIGHT_CHECKS_COLUMNS(C)                      \

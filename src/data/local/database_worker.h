@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 // favorite_states: the favorite state of each recipe per account scope.
 #define PYRELLO_FAVORITE_STATES_COLUMNS(C)                                   \

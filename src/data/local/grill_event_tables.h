@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 // The grill event family: grill_events and its children, all keyed by account
 // scope and event identifier; every child goes with its event row by ON DELETE CASCADE.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 // grill_profiles: the user's grills; at most one primary (index one_primary_grill_profile).
 #define PYRELLO_GRILL_PROFILES_COLUMNS(C)                               \

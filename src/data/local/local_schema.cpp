@@ -7,51 +7,51 @@
 
 namespace localschema {
 
-std::span<const TableSpec *const> allTables()
+std::span<const TableSchema *const> allTables()
 {
-    static const std::array<const TableSpec *, tableCount> tables = {
-        &FavoriteStatesTable::spec(),
-        &PendingFavoriteOperationsTable::spec(),
-        &AppMetadataTable::spec(),
-        &AppPreferencesEntriesTable::spec(),
-        &RecipeCollectionsTable::spec(),
-        &RecipeCollectionItemsTable::spec(),
-        &PendingRecipeCollectionOperationsTable::spec(),
-        &RecipeMediaManifestsTable::spec(),
-        &ActiveCookSessionsTable::spec(),
-        &ActiveCookTimersTable::spec(),
-        &ActiveCookProbeSamplesTable::spec(),
-        &CookLogEntriesTable::spec(),
-        &CookLogProbeSamplesTable::spec(),
-        &CookLogPhotosTable::spec(),
-        &ShoppingListItemsTable::spec(),
-        &CookPreflightChecksTable::spec(),
-        &TimingPlansTable::spec(),
-        &GrillEventsTable::spec(),
-        &GrillEventItemsTable::spec(),
-        &GrillEventPreparationStationsTable::spec(),
-        &GrillEventGrillsTable::spec(),
-        &GrillEventGrillZoneTargetsTable::spec(),
-        &GrillEventRecipeAssignmentsTable::spec(),
-        &GrillEventStepChecksTable::spec(),
-        &PendingGrillEventOperationsTable::spec(),
-        &GrillEventConflictsTable::spec(),
-        &CachedAccountProfilesTable::spec(),
-        &PendingAccountProfileUpdatesTable::spec(),
-        &GrillProfilesTable::spec(),
+    static const std::array<const TableSchema *, tableCount> tables = {
+        &FavoriteStatesTable::schema(),
+        &PendingFavoriteOperationsTable::schema(),
+        &AppMetadataTable::schema(),
+        &AppPreferencesEntriesTable::schema(),
+        &RecipeCollectionsTable::schema(),
+        &RecipeCollectionItemsTable::schema(),
+        &PendingRecipeCollectionOperationsTable::schema(),
+        &RecipeMediaManifestsTable::schema(),
+        &ActiveCookSessionsTable::schema(),
+        &ActiveCookTimersTable::schema(),
+        &ActiveCookProbeSamplesTable::schema(),
+        &CookLogEntriesTable::schema(),
+        &CookLogProbeSamplesTable::schema(),
+        &CookLogPhotosTable::schema(),
+        &ShoppingListItemsTable::schema(),
+        &CookPreflightChecksTable::schema(),
+        &TimingPlansTable::schema(),
+        &GrillEventsTable::schema(),
+        &GrillEventItemsTable::schema(),
+        &GrillEventPreparationStationsTable::schema(),
+        &GrillEventGrillsTable::schema(),
+        &GrillEventGrillZoneTargetsTable::schema(),
+        &GrillEventRecipeAssignmentsTable::schema(),
+        &GrillEventStepChecksTable::schema(),
+        &PendingGrillEventOperationsTable::schema(),
+        &GrillEventConflictsTable::schema(),
+        &CachedAccountProfilesTable::schema(),
+        &PendingAccountProfileUpdatesTable::schema(),
+        &GrillProfilesTable::schema(),
     };
     return tables;
 }
 
-const TableSpec &table(TableId id)
+const TableSchema &table(TableId id)
 {
     return *allTables()[std::size_t(id)];
 }
 
 void create(SqliteConnection &connection)
 {
-    for (const TableSpec *spec : allTables()) {
-        connection.exec(createTableSql(*spec).toStdString());
+    for (const TableSchema *schema : allTables()) {
+        connection.exec(createTableSql(*schema).toStdString());
     }
     connection.exec(primaryGrillIndexSql);
 }
@@ -60,9 +60,9 @@ TableSet withCascadeChildren(TableSet tables)
 {
     // Parents come before their children in creation order, so one pass
     // reaches grandchildren too (grill_events → grill_event_grills → zone targets).
-    for (const TableSpec *spec : allTables()) {
-        if (spec->cascadeParent && tables.contains(*spec->cascadeParent)) {
-            tables |= spec->id;
+    for (const TableSchema *schema : allTables()) {
+        if (schema->cascadeParent && tables.contains(*schema->cascadeParent)) {
+            tables |= schema->id;
         }
     }
     return tables;

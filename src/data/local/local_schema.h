@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 #include <span>
 
@@ -15,8 +15,8 @@ inline constexpr const char *primaryGrillIndexSql =
     "CREATE UNIQUE INDEX IF NOT EXISTS one_primary_grill_profile ON grill_profiles (is_primary) WHERE is_primary = 1";
 
 // Every table in creation order (the local erasure and the scope clean-up walk it).
-std::span<const TableSpec *const> allTables();
-const TableSpec &table(TableId id);
+std::span<const TableSchema *const> allTables();
+const TableSchema &table(TableId id);
 
 // The creation step for a file without schema: every table in order, then the index.
 void create(SqliteConnection &connection);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 // recipe_media_manifests: the one cached remote media manifest (normally empty).
 #define PYRELLO_RECIPE_MEDIA_MANIFESTS_COLUMNS(C)                        \

@@ -2,7 +2,7 @@
 
 #include "data/local/sql_executor.h"
 #include "data/local/sql_value.h"
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

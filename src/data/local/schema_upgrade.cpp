@@ -96,8 +96,8 @@ private:
     void createTable(TableId id) { _db.exec(createTableSql(localschema::table(id)).toStdString()); }
     void createAllTables()
     {
-        for (const TableSpec *spec : localschema::allTables()) {
-            _db.exec(createTableSql(*spec).toStdString());
+        for (const TableSchema *schema : localschema::allTables()) {
+            _db.exec(createTableSql(*schema).toStdString());
         }
     }
     void addColumn(TableId id, std::string_view name);
@@ -119,7 +119,7 @@ private:
 
 void Upgrade::addColumn(TableId id, std::string_view name)
 {
-    const TableSpec &table = localschema::table(id);
+    const TableSchema &table = localschema::table(id);
     const int index = table.columnIndex(name);
     Q_ASSERT(index >= 0);
     exec(std::string("ALTER TABLE \"") + table.sqlName + "\" ADD COLUMN "

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 // shopping_list_items: one row per ingredient line of one source (a recipe or "__manual__").
 #define PYRELLO_SHOPPING_LIST_ITEMS_COLUMNS(C)                                                          \

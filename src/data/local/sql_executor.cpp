@@ -22,7 +22,7 @@ void appendTail(std::string &sql, SqlText tail)
 
 // "\"a\" = ?, \"b\" = attempt_count + 1" for the given assignments; the bound
 // values go to `params` in the same order.
-void appendAssignments(std::string &sql, const TableSpec &table, const ColumnAssignments &values,
+void appendAssignments(std::string &sql, const TableSchema &table, const ColumnAssignments &values,
                        SqlParams &params, const char *excludedPrefix = nullptr)
 {
     bool first = true;
@@ -46,7 +46,7 @@ void appendAssignments(std::string &sql, const TableSpec &table, const ColumnAss
     }
 }
 
-std::string insertSql(const TableSpec &table, const ColumnAssignments &values, InsertMode mode, SqlParams &params)
+std::string insertSql(const TableSchema &table, const ColumnAssignments &values, InsertMode mode, SqlParams &params)
 {
     std::string sql = mode == InsertMode::OrIgnore    ? "INSERT OR IGNORE INTO "
                       : mode == InsertMode::OrReplace ? "INSERT OR REPLACE INTO "
@@ -84,7 +84,7 @@ static_assert(16 + maxColumnsPerTable <= 64, "the shape key keeps one bit per co
 
 // A key for a generated statement, or 0 when it holds SQL expressions (whose
 // texts would have to be part of the key).
-quint64 shapeKey(const TableSpec &table, Operation operation, const ColumnAssignments &values)
+quint64 shapeKey(const TableSchema &table, Operation operation, const ColumnAssignments &values)
 {
     quint64 columns = 0;
     for (const ColumnAssignment &value : values) {
@@ -136,7 +136,7 @@ qint64 SqlExecutor::lastInsertRowId() const
     return _connection.lastInsertRowId();
 }
 
-SqlRows SqlExecutor::selectTable(const TableSpec &table, SqlText clauses, const SqlParams &params)
+SqlRows SqlExecutor::selectTable(const TableSchema &table, SqlText clauses, const SqlParams &params)
 {
     std::string sql = "SELECT ";
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
@@ -151,7 +151,7 @@ SqlRows SqlExecutor::selectTable(const TableSpec &table, SqlText clauses, const 
     return _connection.query(sql, params);
 }
 
-qint64 SqlExecutor::insertValues(const TableSpec &table, const ColumnAssignments &values, InsertMode mode)
+qint64 SqlExecutor::insertValues(const TableSchema &table, const ColumnAssignments &values, InsertMode mode)
 {
     const Operation operation = mode == InsertMode::OrIgnore    ? Operation::InsertOrIgnore
                                 : mode == InsertMode::OrReplace ? Operation::InsertOrReplace
@@ -165,7 +165,7 @@ qint64 SqlExecutor::insertValues(const TableSpec &table, const ColumnAssignments
     return write(sql, params, table.id, mode == InsertMode::OrReplace ? WriteKind::Unknown : WriteKind::Insert);
 }
 
-qint64 SqlExecutor::upsertValues(const TableSpec &table, const ColumnAssignments &values,
+qint64 SqlExecutor::upsertValues(const TableSchema &table, const ColumnAssignments &values,
                                  const ColumnAssignments *set)
 {
     SqlParams params;
@@ -225,7 +225,7 @@ const std::string &SqlExecutor::generated(quint64 key, const std::function<std::
     return found->second;
 }
 
-qint64 SqlExecutor::updateValues(const TableSpec &table, const ColumnAssignments &values, SqlText where,
+qint64 SqlExecutor::updateValues(const TableSchema &table, const ColumnAssignments &values, SqlText where,
                                  const SqlParams &params)
 {
     if (values.empty()) {
@@ -241,7 +241,7 @@ qint64 SqlExecutor::updateValues(const TableSpec &table, const ColumnAssignments
     return write(sql, all, table.id, WriteKind::Update);
 }
 
-qint64 SqlExecutor::deleteRows(const TableSpec &table, SqlText where, const SqlParams &params)
+qint64 SqlExecutor::deleteRows(const TableSchema &table, SqlText where, const SqlParams &params)
 {
     std::string sql = "DELETE FROM ";
     appendName(sql, table.sqlName);

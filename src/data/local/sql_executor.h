@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/local/sql_value.h"
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 #include <functional>
 #include <optional>
@@ -40,13 +40,13 @@ public:
     template<typename Table>
     std::vector<typename Table::Row> selectRows(SqlText clauses = "", const SqlParams &params = {})
     {
-        return readRows<Table>(selectTable(Table::spec(), clauses, params));
+        return readRows<Table>(selectTable(Table::schema(), clauses, params));
     }
 
     template<typename Table>
     std::optional<typename Table::Row> selectFirst(SqlText clauses = "", const SqlParams &params = {})
     {
-        const SqlRows rows = selectTable(Table::spec(), clauses, params);
+        const SqlRows rows = selectTable(Table::schema(), clauses, params);
         if (rows.empty()) {
             return std::nullopt;
         }
@@ -57,7 +57,7 @@ public:
     template<typename Row>
     qint64 insert(const Row &row, InsertMode mode = InsertMode::Plain)
     {
-        return insertValues(Row::Table::spec(), checkedValues(row, true), mode);
+        return insertValues(Row::Table::schema(), checkedValues(row, true), mode);
     }
 
     template<typename Row>
@@ -75,7 +75,7 @@ public:
     template<typename Row>
     qint64 upsert(const Row &row)
     {
-        return upsertValues(Row::Table::spec(), checkedValues(row, true), nullptr);
+        return upsertValues(Row::Table::schema(), checkedValues(row, true), nullptr);
     }
 
     // Inserts `row`, or on a primary-key conflict applies `onConflict` (values or
@@ -84,21 +84,21 @@ public:
     qint64 upsert(const Companion &row, const Companion &onConflict)
     {
         const ColumnAssignments set = checkedValues(onConflict, false);
-        return upsertValues(Companion::Table::spec(), checkedValues(row, true), &set);
+        return upsertValues(Companion::Table::schema(), checkedValues(row, true), &set);
     }
 
     // "UPDATE <table> SET <present columns> <where>"; returns the changed-row count.
     template<typename Companion>
     qint64 update(const Companion &changes, SqlText where, const SqlParams &params = {})
     {
-        return updateValues(Companion::Table::spec(), checkedValues(changes, false), where, params);
+        return updateValues(Companion::Table::schema(), checkedValues(changes, false), where, params);
     }
 
     // "DELETE FROM <table> <where>" ("" deletes every row); returns the deleted-row count.
     template<typename Table>
     qint64 deleteWhere(SqlText where, const SqlParams &params = {})
     {
-        return deleteRows(Table::spec(), where, params);
+        return deleteRows(Table::schema(), where, params);
     }
 
     qint64 lastInsertRowId() const;
@@ -106,12 +106,12 @@ public:
     TableSet changedTables() const { return _changed; }
 
 private:
-    SqlRows selectTable(const TableSpec &table, SqlText clauses, const SqlParams &params);
-    qint64 insertValues(const TableSpec &table, const ColumnAssignments &values, InsertMode mode);
-    qint64 upsertValues(const TableSpec &table, const ColumnAssignments &values, const ColumnAssignments *set);
-    qint64 updateValues(const TableSpec &table, const ColumnAssignments &values, SqlText where,
+    SqlRows selectTable(const TableSchema &table, SqlText clauses, const SqlParams &params);
+    qint64 insertValues(const TableSchema &table, const ColumnAssignments &values, InsertMode mode);
+    qint64 upsertValues(const TableSchema &table, const ColumnAssignments &values, const ColumnAssignments *set);
+    qint64 updateValues(const TableSchema &table, const ColumnAssignments &values, SqlText where,
                         const SqlParams &params);
-    qint64 deleteRows(const TableSpec &table, SqlText where, const SqlParams &params);
+    qint64 deleteRows(const TableSchema &table, SqlText where, const SqlParams &params);
     qint64 write(const std::string &sql, const SqlParams &params, TableSet tables, WriteKind kind);
     // The statement text of shape `key` (0: not cached), built by `build` once.
     const std::string &generated(quint64 key, const std::function<std::string()> &build);

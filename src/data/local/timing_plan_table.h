@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 // timing_plans: at most one back-timed plan per recipe.
 #define PYRELLO_TIMING_PLANS_COLUMNS(C)                                                                  \

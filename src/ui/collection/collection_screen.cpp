@@ -118,7 +118,7 @@ CollectionScreen::CollectionScreen(std::shared_ptr<RecipeRepository> recipes, Re
     const auto [scroll, page, column, layout] = makeFullWidthPageScaffold(this, QStringLiteral("collection-scroll"));
     _scroll = scroll;
 
-    // 1. Header: brand mark, title, count, sync status, sync button.
+    // Header: brand mark, title, count, sync status, sync button.
     auto *header = new QHBoxLayout;
     header->setSpacing(m.spaceL);
     header->addWidget(new BrandMark(brandMarkSize, 14, column), 0, Qt::AlignTop);
@@ -149,7 +149,7 @@ CollectionScreen::CollectionScreen(std::shared_ptr<RecipeRepository> recipes, Re
     layout->addLayout(header);
     layout->addSpacing(m.spaceXl);
 
-    // 2. Folder strip.
+    // Folder strip.
     auto *stripScroll = new QScrollArea(column);
     stripScroll->setObjectName(QStringLiteral("collection-folder-strip"));
     stripScroll->setWidgetResizable(true);
@@ -174,7 +174,7 @@ CollectionScreen::CollectionScreen(std::shared_ptr<RecipeRepository> recipes, Re
     layout->addWidget(stripScroll);
     layout->addSpacing(m.spaceS);
 
-    // 3. Delete folder.
+    // Delete folder.
     auto *deleteRow = new QHBoxLayout;
     deleteRow->addStretch(1);
     _delete = new QPushButton(column);
@@ -190,7 +190,7 @@ CollectionScreen::CollectionScreen(std::shared_ptr<RecipeRepository> recipes, Re
     layout->addLayout(deleteRow);
     layout->addSpacing(m.spaceM);
 
-    // 4. Body: loading, failure, the grid or the empty folder.
+    // Body: loading, failure, the grid or the empty folder.
     _loading = stateBox(column, QStringLiteral("collection-loading"));
     _loading->layout()->addWidget(new CircularProgress(48, _loading));
     layout->addWidget(_loading);
@@ -254,30 +254,30 @@ QString CollectionScreen::syncStatusText(FavoriteSyncStatus status)
     using namespace texts::collection;
     switch (status) {
     case FavoriteSyncStatus::Disabled:
-        return ::tr(syncDisabled);
+        return localized(syncDisabled);
     case FavoriteSyncStatus::Idle:
-        return ::tr(syncIdle);
+        return localized(syncIdle);
     case FavoriteSyncStatus::Synchronizing:
-        return ::tr(syncRunning);
+        return localized(syncRunning);
     case FavoriteSyncStatus::Synchronized:
-        return ::tr(syncDone);
+        return localized(syncDone);
     case FavoriteSyncStatus::SignInRequired:
-        return ::tr(syncSignInRequired);
+        return localized(syncSignInRequired);
     case FavoriteSyncStatus::Forbidden:
-        return ::tr(syncForbidden);
+        return localized(syncForbidden);
     case FavoriteSyncStatus::ReauthenticationRequired:
-        return ::tr(syncReauthenticationRequired);
+        return localized(syncReauthenticationRequired);
     case FavoriteSyncStatus::Failed:
-        return ::tr(syncFailed);
+        return localized(syncFailed);
     }
-    return ::tr(syncFailed);
+    return localized(syncFailed);
 }
 
 void CollectionScreen::rebuild()
 {
     const std::optional<RecipeCollection> selected = _collections->selectedCollection();
     _count->setText(selected ? texts::collection::recipeCount(selected->recipeCount)
-                             : ::tr(texts::collection::noSavedRecipes));
+                             : localized(texts::collection::noSavedRecipes));
 
     const FavoriteSyncStatus status = _favorites->status();
     _syncStatus->setText(syncStatusText(status));
@@ -372,12 +372,12 @@ QCoro::Task<> CollectionScreen::confirmDelete(QString collectionId)
     const QPointer<ModalOverlay> dialog = new ModalOverlay(this, ModalOverlay::Placement::Centered, confirmDialogWidth);
     dialog->setObjectName(QStringLiteral("collection-delete-dialog"));
     const ThemeMetrics &m = appTheme().metrics;
-    auto *title = new QLabel(::tr(texts::collection::deleteFolder), dialog->body());
+    auto *title = new QLabel(localized(texts::collection::deleteFolder), dialog->body());
     title->setTextFormat(Qt::PlainText);
     setTextStyle(title, TextStyle::HeadlineSmall);
     dialog->bodyLayout()->addWidget(title);
     dialog->bodyLayout()->addSpacing(m.spaceS);
-    auto *text = new QLabel(::tr(texts::collection::deleteFolderText), dialog->body());
+    auto *text = new QLabel(localized(texts::collection::deleteFolderText), dialog->body());
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     setTextStyle(text, TextStyle::BodyMedium);
@@ -386,12 +386,12 @@ QCoro::Task<> CollectionScreen::confirmDelete(QString collectionId)
     dialog->bodyLayout()->addSpacing(m.spaceXl);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto *cancel = new QPushButton(::tr(texts::collection::cancel), dialog->body());
+    auto *cancel = new QPushButton(localized(texts::collection::cancel), dialog->body());
     cancel->setObjectName(QStringLiteral("collection-delete-cancel"));
     cancel->setProperty("buttonStyle", QStringLiteral("text"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     actions->addWidget(cancel);
-    auto *confirm = new QPushButton(::tr(texts::collection::deleteFolder), dialog->body());
+    auto *confirm = new QPushButton(localized(texts::collection::deleteFolder), dialog->body());
     confirm->setObjectName(QStringLiteral("collection-delete-confirm"));
     QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     actions->addWidget(confirm);
@@ -407,7 +407,7 @@ QCoro::Task<> CollectionScreen::confirmDelete(QString collectionId)
     // The view model selects the default collection when this one was selected.
     const CollectionOperationResult result = co_await collections->deleteCollection(collectionId);
     if (result == CollectionOperationResult::Failed && self) {
-        MessageBar::showMessage(window(), ::tr(texts::collection::loadFailure));
+        MessageBar::showMessage(window(), localized(texts::collection::loadFailure));
     }
 }
 
@@ -421,13 +421,13 @@ void CollectionScreen::openRecipe(const QString &recipeId)
 void CollectionScreen::retranslate()
 {
     using namespace texts::collection;
-    _title->setText(::tr(title));
-    _syncButton->setToolTip(::tr(syncFavorites));
-    _syncButton->setAccessibleName(::tr(syncFavorites));
-    _delete->setText(::tr(deleteFolder));
-    _error->setText(::tr(loadFailure));
-    _emptyTitle->setText(::tr(emptyFolderTitle));
-    _emptyText->setText(::tr(emptyFolderText));
+    _title->setText(localized(title));
+    _syncButton->setToolTip(localized(syncFavorites));
+    _syncButton->setAccessibleName(localized(syncFavorites));
+    _delete->setText(localized(deleteFolder));
+    _error->setText(localized(loadFailure));
+    _emptyTitle->setText(localized(emptyFolderTitle));
+    _emptyText->setText(localized(emptyFolderText));
 }
 
 void CollectionScreen::changeEvent(QEvent *event)

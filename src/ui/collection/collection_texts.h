@@ -77,14 +77,14 @@ inline constexpr Tr syncFailed{
 // "<n> recipes" / "<n> recept".
 inline QString recipeCount(int count)
 {
-    return tr(recipeCountPattern).arg(count);
+    return localized(recipeCountPattern).arg(count);
 }
 
 // The name a folder is shown under: "Favorites" for the default collection
 // (in the interface language), else its own name.
 inline QString folderDisplayName(const RecipeCollection &collection)
 {
-    return collection.isDefault ? tr(favorites) : collection.name;
+    return collection.isDefault ? localized(favorites) : collection.name;
 }
 
 } // namespace texts::collection

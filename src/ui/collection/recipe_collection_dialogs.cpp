@@ -25,8 +25,8 @@ QCoro::Task<> toggleFavoriteWithFolderPrompt(QPointer<QWidget> screen, RecipeCol
     QWidget *window = screen->window();
     const QWidget *navigationBar = window->findChild<QWidget *>(QStringLiteral("home-navigation-bar"));
     const int inset = navigationBar && navigationBar->isVisible() ? navigationBar->height() : 0;
-    MessageBar *bar = MessageBar::showMessage(window, tr(texts::collection::savedToFavorites),
-                                              tr(texts::collection::manageFolders), 0, inset);
+    MessageBar *bar = MessageBar::showMessage(window, localized(texts::collection::savedToFavorites),
+                                              localized(texts::collection::manageFolders), 0, inset);
     QObject::connect(bar, &MessageBar::actionTriggered, screen, [screen, models, recipeId] {
         if (screen) {
             detach(showRecipeCollectionPicker(screen, models, recipeId));
@@ -45,7 +45,7 @@ QCoro::Task<> showRecipeCollectionPicker(QPointer<QWidget> screen, RecipeCollect
         co_return;
     }
     if (!holding) {
-        MessageBar::showMessage(screen->window(), tr(texts::collection::loadFailure));
+        MessageBar::showMessage(screen->window(), localized(texts::collection::loadFailure));
         co_return;
     }
     const QPointer<RecipeCollectionPicker> sheet =
@@ -79,21 +79,21 @@ QString collectionIconLabel(RecipeCollectionIcon icon)
     using namespace texts::collection;
     switch (icon) {
     case RecipeCollectionIcon::Favorites:
-        return tr(iconFavorites);
+        return localized(iconFavorites);
     case RecipeCollectionIcon::Summer:
-        return tr(iconSummer);
+        return localized(iconSummer);
     case RecipeCollectionIcon::Family:
-        return tr(iconFamily);
+        return localized(iconFamily);
     case RecipeCollectionIcon::Friends:
-        return tr(iconFriends);
+        return localized(iconFriends);
     case RecipeCollectionIcon::Camping:
-        return tr(iconCamping);
+        return localized(iconCamping);
     case RecipeCollectionIcon::Spicy:
-        return tr(iconSpicy);
+        return localized(iconSpicy);
     case RecipeCollectionIcon::Quick:
-        return tr(iconQuick);
+        return localized(iconQuick);
     case RecipeCollectionIcon::Experiments:
-        return tr(iconExperiments);
+        return localized(iconExperiments);
     }
-    return tr(iconFavorites);
+    return localized(iconFavorites);
 }

@@ -195,9 +195,9 @@ void LibraryScreen::planCook()
 
 void LibraryScreen::retranslate()
 {
-    _title->setText(::tr(texts::library::title));
-    _description->setText(::tr(texts::library::description));
-    _error->setTitle(::tr(texts::library::loadFailure));
+    _title->setText(localized(texts::library::title));
+    _description->setText(localized(texts::library::description));
+    _error->setTitle(localized(texts::library::loadFailure));
 }
 
 void LibraryScreen::changeEvent(QEvent *event)

@@ -35,7 +35,7 @@ inline constexpr Tr resultCountPattern{"%1 of %2 recipes", "%1 / %2 recept"};
 // "<visible> of <total> recipes" / "<visible> / <total> recept".
 inline QString resultCount(int visible, int total)
 {
-    return tr(resultCountPattern).arg(visible).arg(total);
+    return localized(resultCountPattern).arg(visible).arg(total);
 }
 
 } // namespace texts::library

@@ -39,8 +39,8 @@ QCoro::Task<bool> confirmReplace(QPointer<QWidget> context, QString title)
     dialog->setObjectName(QString::fromLatin1(replaceDialogKey));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setIcon(QMessageBox::NoIcon);
-    dialog->setWindowTitle(tr(t::replaceTitle));
-    dialog->setText(tr(t::replaceTitle));
+    dialog->setWindowTitle(localized(t::replaceTitle));
+    dialog->setText(localized(t::replaceTitle));
     dialog->setInformativeText(t::replaceText(title));
     dialog->setTextFormat(Qt::PlainText);
     // The recipe title is content: never read as markup.
@@ -49,7 +49,7 @@ QCoro::Task<bool> confirmReplace(QPointer<QWidget> context, QString title)
     }
     QPushButton *cancel = dialog->addButton(QMessageBox::Cancel); // the toolkit's own label
     cancel->setObjectName(QString::fromLatin1(replaceCancelKey));
-    QPushButton *replace = dialog->addButton(tr(t::replaceAndStart), QMessageBox::AcceptRole);
+    QPushButton *replace = dialog->addButton(localized(t::replaceAndStart), QMessageBox::AcceptRole);
     replace->setObjectName(QString::fromLatin1(replaceConfirmKey));
     dialog->setDefaultButton(cancel);
     dialog->setWindowModality(Qt::WindowModal);
@@ -68,7 +68,7 @@ QCoro::Task<> startCook(QPointer<QWidget> screen, RecipeDetailServices services,
         co_return;
     }
     if (!sessions || !preflight) {
-        showMessage(screen, tr(t::featureUnavailable));
+        showMessage(screen, localized(t::featureUnavailable));
         co_return;
     }
 
@@ -77,7 +77,7 @@ QCoro::Task<> startCook(QPointer<QWidget> screen, RecipeDetailServices services,
         active = co_await sessions->loadActiveSession();
     } catch (...) {
         if (screen) {
-            showMessage(screen, tr(t::startFailure));
+            showMessage(screen, localized(t::startFailure));
         }
         co_return;
     }
@@ -105,7 +105,7 @@ QCoro::Task<> startCook(QPointer<QWidget> screen, RecipeDetailServices services,
         co_await sessions->start(recipe, active.has_value());
     } catch (...) {
         if (screen) {
-            showMessage(screen, tr(t::startFailure));
+            showMessage(screen, localized(t::startFailure));
         }
         co_return;
     }
@@ -121,12 +121,12 @@ QCoro::Task<> planTiming(QPointer<QWidget> screen, RecipeDetailServices services
         co_return;
     }
     if (!sheet) {
-        showMessage(screen, tr(t::featureUnavailable));
+        showMessage(screen, localized(t::featureUnavailable));
         co_return;
     }
     const bool saved = co_await sheet->showTimingPlanSheet(screen, std::move(recipe));
     if (saved && screen) {
-        showMessage(screen, tr(t::planSaved));
+        showMessage(screen, localized(t::planSaved));
     }
 }
 
@@ -137,15 +137,15 @@ QCoro::Task<> addToShoppingList(QPointer<QWidget> screen, RecipeDetailServices s
         co_return;
     }
     if (!list) {
-        showMessage(screen, tr(t::featureUnavailable));
+        showMessage(screen, localized(t::featureUnavailable));
         co_return;
     }
     QString message;
     try {
         const int added = co_await list->addRecipe(std::move(recipe));
-        message = added != 0 ? t::shoppingAdded(added) : tr(t::shoppingNothingNew);
+        message = added != 0 ? t::shoppingAdded(added) : localized(t::shoppingNothingNew);
     } catch (...) {
-        message = tr(t::shoppingFailure);
+        message = localized(t::shoppingFailure);
     }
     if (screen) {
         showMessage(screen, message);

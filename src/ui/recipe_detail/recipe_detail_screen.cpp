@@ -205,7 +205,7 @@ QWidget *metadataBlock(int index, const QString &line, QWidget *parent)
                       : index == 1 ? t::metadataTime
                       : index == 2 ? t::metadataEquipment
                                    : t::metadataAdditional;
-    QLabel *caption = createContentLabel(::tr(label), TextStyle::LabelMedium, block);
+    QLabel *caption = createContentLabel(localized(label), TextStyle::LabelMedium, block);
     caption->setObjectName(QStringLiteral("recipe-detail-metadata-label"));
     setTextTone(caption, TextTone::Variant);
     column->addWidget(caption);
@@ -351,7 +351,7 @@ RecipeDetailScreen::MessageView RecipeDetailScreen::createMessageView(const QStr
 void RecipeDetailScreen::showViewModel()
 {
     const auto &recipe = _viewModel->recipe();
-    _title->setFullText(recipe ? recipe->title.resolve(Localization::instance().locale()) : ::tr(t::recipe));
+    _title->setFullText(recipe ? recipe->title.resolve(Localization::instance().locale()) : localized(t::recipe));
     _favoriteButton->setVisible(recipe.has_value());
     _folderButton->setVisible(recipe.has_value());
     updateFavorite();
@@ -417,32 +417,32 @@ QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
     QVBoxLayout *layout = centred.layout;
     layout->setSpacing(16);
 
-    // 1. The header.
+    // The header.
     layout->addWidget(new RecipeDetailHeader(recipe, locale, column));
 
     // 2.–4. The actions.
-    _startCook = actionButton(QStringLiteral("recipe-detail-start-cook"), ::tr(t::startCooking), false, 56, column);
+    _startCook = actionButton(QStringLiteral("recipe-detail-start-cook"), localized(t::startCooking), false, 56, column);
     _startCook->setEnabled(!recipe.steps.isEmpty());
     connect(_startCook, &QPushButton::clicked, this, [this] { runAction(&startCook); });
     layout->addWidget(_startCook);
-    _planTiming = actionButton(QStringLiteral("recipe-detail-plan-timing"), ::tr(t::planServingTime), true, 52, column);
+    _planTiming = actionButton(QStringLiteral("recipe-detail-plan-timing"), localized(t::planServingTime), true, 52, column);
     connect(_planTiming, &QPushButton::clicked, this, [this] { runAction(&planTiming); });
     layout->addWidget(_planTiming);
     _addToShopping = nullptr;
     if (!recipe.ingredients.isEmpty()) {
         _addToShopping =
-            actionButton(QStringLiteral("recipe-detail-add-shopping"), ::tr(t::addToShoppingList), true, 52, column);
+            actionButton(QStringLiteral("recipe-detail-add-shopping"), localized(t::addToShoppingList), true, 52, column);
         connect(_addToShopping, &QPushButton::clicked, this, [this] { runAction(&addToShoppingList); });
         layout->addWidget(_addToShopping);
     }
     updateActionIcons();
 
-    // 5. Recommended with.
+    // Recommended with.
     if (!recipe.recommendedCategoryTitles.isEmpty()) {
         auto *card = noticeCard(QStringLiteral("recipe-detail-recommended"), CardFrame::Variant::Outlined, column);
         auto *cardColumn = new QVBoxLayout(card);
         cardColumn->setSpacing(10);
-        cardColumn->addWidget(new SectionTitle(::tr(t::recommendedWith), TextStyle::TitleSmall, card));
+        cardColumn->addWidget(new SectionTitle(localized(t::recommendedWith), TextStyle::TitleSmall, card));
         auto *chips = new FlowLayout(nullptr, 8, 8);
         for (const LocalizedText &title : recipe.recommendedCategoryTitles) {
             auto *chip = new Chip(title.resolve(locale), card);
@@ -470,7 +470,7 @@ QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
         layout->addWidget(createGuidanceDraftNotice(column));
     }
 
-    // 9. The language notice.
+    // The language notice.
     if (!containsLocale(recipe.title, locale) || !containsLocale(recipe.subtitle, locale)) {
         auto *card = noticeCard(QStringLiteral("recipe-detail-language-notice"), CardFrame::Variant::Outlined, column);
         auto *row = new QHBoxLayout(card);
@@ -482,7 +482,7 @@ QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
         layout->addWidget(card);
     }
 
-    // 10. The review notice.
+    // The review notice.
     if (recipe.reviewStatus != QLatin1String("reviewed") || !recipe.warnings.isEmpty()) {
         auto *card = new CardFrame(CardFrame::Variant::Filled, column);
         card->setObjectName(QStringLiteral("recipe-detail-review-notice"));
@@ -494,12 +494,12 @@ QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
         row->addWidget(iconLabel(KitIcon::FactCheck, colors.onErrorContainer, dpr, card), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(6);
-        QLabel *text = createContentLabel(::tr(t::reviewNotice), TextStyle::BodyMedium, card);
+        QLabel *text = createContentLabel(localized(t::reviewNotice), TextStyle::BodyMedium, card);
         text->setObjectName(QStringLiteral("recipe-detail-review-notice-text"));
         text->setStyleSheet(textColor);
         texts->addWidget(text);
         if (!recipe.warnings.isEmpty()) {
-            QLabel *warnings = createContentLabel(::tr(t::warningsLine), TextStyle::BodySmall, card);
+            QLabel *warnings = createContentLabel(localized(t::warningsLine), TextStyle::BodySmall, card);
             warnings->setObjectName(QStringLiteral("recipe-detail-review-warnings"));
             warnings->setStyleSheet(textColor);
             texts->addWidget(warnings);
@@ -508,10 +508,10 @@ QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
         layout->addWidget(card);
     }
 
-    // 11. The original metadata.
+    // The original metadata.
     if (!recipe.meta.isEmpty()) {
         layout->addSpacing(8);
-        layout->addWidget(new SectionTitle(::tr(t::metadataTitle), TextStyle::TitleLarge, column));
+        layout->addWidget(new SectionTitle(localized(t::metadataTitle), TextStyle::TitleLarge, column));
         auto *card = noticeCard(QStringLiteral("recipe-detail-metadata"), CardFrame::Variant::Outlined, column);
         auto *blocks = new FlowLayout(card, 24, 16);
         blocks->setItemWidth(metadataBlockWidth);
@@ -521,10 +521,10 @@ QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
         layout->addWidget(card);
     }
 
-    // 12. The ingredients.
+    // The ingredients.
     if (!recipe.ingredients.isEmpty()) {
         layout->addSpacing(8);
-        layout->addWidget(new SectionTitle(::tr(t::ingredientsTitle), TextStyle::TitleLarge, column));
+        layout->addWidget(new SectionTitle(localized(t::ingredientsTitle), TextStyle::TitleLarge, column));
         auto *card = noticeCard(QStringLiteral("recipe-detail-ingredients"), CardFrame::Variant::Outlined, column);
         auto *rows = new QVBoxLayout(card);
         rows->setSpacing(8);
@@ -543,7 +543,7 @@ QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
         layout->addWidget(card);
     }
 
-    // 13. The method.
+    // The method.
     if (!recipe.steps.isEmpty()) {
         layout->addSpacing(8);
         auto *method = new QWidget(column);
@@ -551,7 +551,7 @@ QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
         auto *steps = new QVBoxLayout(method);
         steps->setContentsMargins(0, 0, 0, 0);
         steps->setSpacing(10);
-        steps->addWidget(new SectionTitle(::tr(t::methodTitle), TextStyle::TitleLarge, method));
+        steps->addWidget(new SectionTitle(localized(t::methodTitle), TextStyle::TitleLarge, method));
         steps->addSpacing(6);
         for (int i = 0; i < recipe.steps.size(); ++i) {
             auto *card = noticeCard(QStringLiteral("recipe-detail-step-%1").arg(i + 1), CardFrame::Variant::Outlined,
@@ -598,24 +598,24 @@ void RecipeDetailScreen::updateActionIcons()
 
 void RecipeDetailScreen::retranslate()
 {
-    _back->setAccessibleName(::tr(texts::kit::back));
-    _folderButton->setAccessibleName(::tr(t::saveToFolder));
-    _folderButton->setToolTip(::tr(t::saveToFolder));
-    _notFound.title->setText(::tr(t::notFoundTitle));
-    _notFound.text->setText(::tr(t::notFoundText));
-    _notFound.button->setText(::tr(t::notFoundButton));
-    _error.title->setText(::tr(t::errorTitle));
-    _error.text->setText(::tr(t::errorText));
-    _error.button->setText(::tr(t::errorButton));
+    _back->setAccessibleName(localized(texts::kit::back));
+    _folderButton->setAccessibleName(localized(t::saveToFolder));
+    _folderButton->setToolTip(localized(t::saveToFolder));
+    _notFound.title->setText(localized(t::notFoundTitle));
+    _notFound.text->setText(localized(t::notFoundText));
+    _notFound.button->setText(localized(t::notFoundButton));
+    _error.title->setText(localized(t::errorTitle));
+    _error.text->setText(localized(t::errorText));
+    _error.button->setText(localized(t::errorButton));
     const auto &recipe = _viewModel->recipe();
-    _title->setFullText(recipe ? recipe->title.resolve(Localization::instance().locale()) : ::tr(t::recipe));
+    _title->setFullText(recipe ? recipe->title.resolve(Localization::instance().locale()) : localized(t::recipe));
     updateFavorite();
 }
 
 void RecipeDetailScreen::updateFavorite()
 {
     const bool favorite = _cardActions && _cardActions->isFavorite(_viewModel->recipeId());
-    const QString tooltip = ::tr(favorite ? t::removeFromFavorites : t::addToFavorites);
+    const QString tooltip = localized(favorite ? t::removeFromFavorites : t::addToFavorites);
     if (_favoriteButton->accessibleName() != tooltip) {
         _favoriteButton->setAccessibleName(tooltip);
         _favoriteButton->setToolTip(tooltip);

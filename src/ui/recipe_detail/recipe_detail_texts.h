@@ -90,32 +90,32 @@ inline constexpr Tr draftNotice{
 // "This recipe's source content is in HU; …"
 inline QString languageNotice(const QString &sourceLocale)
 {
-    return tr(languageNoticePattern).arg(sourceLocale.toUpper());
+    return localized(languageNoticePattern).arg(sourceLocale.toUpper());
 }
 
 inline QString replaceText(const QString &title)
 {
-    return tr(replaceTextPattern).arg(title);
+    return localized(replaceTextPattern).arg(title);
 }
 
 inline QString shoppingAdded(int count)
 {
-    return tr(shoppingAddedPattern).arg(count);
+    return localized(shoppingAddedPattern).arg(count);
 }
 
 // "Step <n>" for the 0-based `stepIndex`.
 inline QString stepReference(int stepIndex)
 {
-    return tr(stepReferencePattern).arg(stepIndex + 1);
+    return localized(stepReferencePattern).arg(stepIndex + 1);
 }
 
 // "Hands-off window: 10 min" or "Hands-off window: 10–15 min".
 inline QString quietWindow(int minimumMinutes, int maximumMinutes)
 {
     if (minimumMinutes == maximumMinutes) {
-        return tr(quietWindowOnePattern).arg(minimumMinutes);
+        return localized(quietWindowOnePattern).arg(minimumMinutes);
     }
-    return tr(quietWindowRangePattern).arg(minimumMinutes).arg(maximumMinutes);
+    return localized(quietWindowRangePattern).arg(minimumMinutes).arg(maximumMinutes);
 }
 
 } // namespace texts::recipe_detail

@@ -27,10 +27,10 @@ inline constexpr Tr reviewed{"Cookbook recipe content accepted", "A könyv recep
 inline QString reviewStatusText(const QString &status)
 {
     if (status == u"needs_review") {
-        return tr(needsReview);
+        return localized(needsReview);
     }
     if (status == u"reviewed") {
-        return tr(reviewed);
+        return localized(reviewed);
     }
     return status;
 }

@@ -33,7 +33,7 @@ QString languageValue(const std::optional<AppLocale> &locale)
 QVector<AdaptiveChoice> languageChoices()
 {
     return {
-        {systemLanguage, systemLanguage, ::tr(texts::settings::systemOption), std::nullopt},
+        {systemLanguage, systemLanguage, localized(texts::settings::systemOption), std::nullopt},
         {QStringLiteral("hu"), QStringLiteral("hu"), QString::fromUtf8(texts::settings::hungarian), std::nullopt},
         {QStringLiteral("en"), QStringLiteral("en"), QString::fromUtf8(texts::settings::english), std::nullopt},
     };
@@ -51,9 +51,9 @@ QStringList languageLabels()
 QVector<AdaptiveChoice> themeChoices()
 {
     return {
-        {int(ThemeMode::System), QStringLiteral("system"), ::tr(texts::settings::systemOption), KitIcon::BrightnessAuto},
-        {int(ThemeMode::Light), QStringLiteral("light"), ::tr(texts::settings::lightOption), KitIcon::LightMode},
-        {int(ThemeMode::Dark), QStringLiteral("dark"), ::tr(texts::settings::darkOption), KitIcon::DarkMode},
+        {int(ThemeMode::System), QStringLiteral("system"), localized(texts::settings::systemOption), KitIcon::BrightnessAuto},
+        {int(ThemeMode::Light), QStringLiteral("light"), localized(texts::settings::lightOption), KitIcon::LightMode},
+        {int(ThemeMode::Dark), QStringLiteral("dark"), localized(texts::settings::darkOption), KitIcon::DarkMode},
     };
 }
 
@@ -109,7 +109,7 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
     _column->addWidget(_saving);
 
     const std::weak_ptr<AppSettingsViewModel> settings = _settings;
-    _saveError = new PreferencesPersistenceError(::tr(texts::settings::saveError), ::tr(texts::settings::retry),
+    _saveError = new PreferencesPersistenceError(localized(texts::settings::saveError), localized(texts::settings::retry),
                                                  [settings] {
                                                      if (auto model = settings.lock()) {
                                                          model->retryPersistence();
@@ -208,12 +208,12 @@ void SettingsScreen::refresh()
 
 void SettingsScreen::retranslate()
 {
-    _title->setText(::tr(texts::settings::title));
-    _note->setText(::tr(texts::settings::note));
-    _saving->setAccessibleName(::tr(texts::settings::saving));
-    _saveError->setTexts(::tr(texts::settings::saveError), ::tr(texts::settings::retry));
-    _languageHeading->setText(::tr(texts::settings::languageHeading));
-    _appearanceHeading->setText(::tr(texts::settings::appearanceHeading));
+    _title->setText(localized(texts::settings::title));
+    _note->setText(localized(texts::settings::note));
+    _saving->setAccessibleName(localized(texts::settings::saving));
+    _saveError->setTexts(localized(texts::settings::saveError), localized(texts::settings::retry));
+    _languageHeading->setText(localized(texts::settings::languageHeading));
+    _appearanceHeading->setText(localized(texts::settings::appearanceHeading));
     _language->setLabels(languageLabels());
     _theme->setLabels(themeLabels());
 }

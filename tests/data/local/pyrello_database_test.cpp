@@ -79,7 +79,7 @@ TEST_F(PyrelloDatabaseTest, FirstStatementCreatesTheSchemaInOrderWithItsPragmas)
     }));
 
     QStringList expected;
-    for (const TableSpec *table : localschema::allTables()) {
+    for (const TableSchema *table : localschema::allTables()) {
         expected << QStringLiteral("table:") + QLatin1String(table->sqlName);
     }
     expected << QStringLiteral("index:one_primary_grill_profile");

@@ -515,7 +515,7 @@ struct CountWatch
     explicit CountWatch(PyrelloDatabase &database)
     {
         subscription = database
-                           .watch(Table::spec().id,
+                           .watch(Table::schema().id,
                                   [](SqlExecutor &tx) { return qint64(tx.selectRows<Table>().size()); })
                            .listen(&context, [this](qint64 count) { counts.push_back(count); });
     }
@@ -564,17 +564,17 @@ TEST_F(TableRulesTest, DeletingAParentRemovesItsChildrenAndTellsTheirWatchers)
 
 TEST(TableDefinitionTest, CreateStatementFollowsTheDeclaredColumns)
 {
-    EXPECT_EQ(createTableSql(FavoriteStatesTable::spec()),
+    EXPECT_EQ(createTableSql(FavoriteStatesTable::schema()),
               QStringLiteral("CREATE TABLE IF NOT EXISTS \"favorite_states\" (\"account_scope\" TEXT NOT NULL, "
                              "\"recipe_id\" TEXT NOT NULL, \"is_favorite\" INTEGER NOT NULL CHECK (\"is_favorite\" IN "
                              "(0, 1)), \"server_version\" INTEGER NULL, \"updated_at_utc\" INTEGER NOT NULL, PRIMARY "
                              "KEY (\"account_scope\", \"recipe_id\"));"));
-    EXPECT_EQ(createTableSql(AppPreferencesEntriesTable::spec()),
+    EXPECT_EQ(createTableSql(AppPreferencesEntriesTable::schema()),
               QStringLiteral("CREATE TABLE IF NOT EXISTS \"app_preferences\" (\"singleton_id\" INTEGER NOT NULL "
                              "DEFAULT 1, \"locale_code\" TEXT NULL, \"theme_mode\" TEXT NOT NULL DEFAULT 'system', "
                              "PRIMARY KEY (\"singleton_id\"), CHECK (singleton_id = 1), CHECK (theme_mode IN "
                              "('system', 'light', 'dark')));"));
-    EXPECT_EQ(columnDefinitionSql(PendingFavoriteOperationsTable::spec().columns[0]),
+    EXPECT_EQ(columnDefinitionSql(PendingFavoriteOperationsTable::schema().columns[0]),
               QStringLiteral("\"local_sequence\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT"));
 }
 

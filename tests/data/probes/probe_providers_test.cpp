@@ -36,10 +36,10 @@ public:
     {
         std::vector<TemperatureProbeChannelSnapshot> built;
         for (const auto &[device, channelId] : channels) {
-            ChannelSpec spec;
-            spec.deviceId = s(device);
-            spec.channelId = s(channelId);
-            auto fields = channel(spec);
+            ChannelInput input;
+            input.deviceId = s(device);
+            input.channelId = s(channelId);
+            auto fields = channel(input);
             built.push_back(TemperatureProbeChannelSnapshot({
                 .providerId = fields.providerId(),
                 .providerName = _name,

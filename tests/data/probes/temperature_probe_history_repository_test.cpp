@@ -21,13 +21,13 @@ using Point = TemperatureProbeHistoryPoint;
 
 QString s(const char *text) { return QString::fromUtf8(text); }
 
-ChannelSpec probe(const char *device, QDateTime measuredAt, double celsius = 50.0)
+ChannelInput probe(const char *device, QDateTime measuredAt, double celsius = 50.0)
 {
-    ChannelSpec spec;
-    spec.deviceId = s(device);
-    spec.measuredAt = std::move(measuredAt);
-    spec.celsius = celsius;
-    return spec;
+    ChannelInput input;
+    input.deviceId = s(device);
+    input.measuredAt = std::move(measuredAt);
+    input.celsius = celsius;
+    return input;
 }
 
 class ProbeHistoryStoreTest : public StoreTest
@@ -65,13 +65,13 @@ protected:
         runTask(store->setActivePersistence(true, s("session-1")));
     }
 
-    bool record(const ChannelSpec &spec, const QDateTime &now, const char *sessionId = "session-1")
+    bool record(const ChannelInput &input, const QDateTime &now, const char *sessionId = "session-1")
     {
-        return runTask(store->record(channel(spec), now, s(sessionId)));
+        return runTask(store->record(channel(input), now, s(sessionId)));
     }
 
     // Live readings are recorded one second after their measurement.
-    bool recordLive(const ChannelSpec &spec) { return record(spec, spec.measuredAt.addSecs(1)); }
+    bool recordLive(const ChannelInput &input) { return record(input, input.measuredAt.addSecs(1)); }
 
     qint64 count(SqlText sql)
     {
@@ -106,19 +106,19 @@ TEST_F(ProbeHistoryStoreTest, KeepsOneRowPerChannelAndMinuteHoldingTheLaterReadi
 TEST_F(ProbeHistoryStoreTest, RecordsOnlyQualifyingReadings)
 {
     startKeeping();
-    ChannelSpec degraded = probe("degraded", at(12, 1));
+    ChannelInput degraded = probe("degraded", at(12, 1));
     degraded.connection = TemperatureProbeConnectionState::Degraded;
-    ChannelSpec otherSession = probe("other-session", at(12, 1));
+    ChannelInput otherSession = probe("other-session", at(12, 1));
     otherSession.sessionId = s("session-2");
-    ChannelSpec longProvider = probe("long-provider", at(12, 1));
+    ChannelInput longProvider = probe("long-provider", at(12, 1));
     longProvider.providerId = QString(65, QLatin1Char('p'));
-    ChannelSpec manual = manualSpec(63.5, at(12, 1));
+    ChannelInput manual = manualSpec(63.5, at(12, 1));
     manual.deviceId = s("manual");
 
     struct Case
     {
         const char *label;
-        ChannelSpec spec;
+        ChannelInput input;
         QDateTime now;
         const char *sessionId;
         bool stored;
@@ -135,7 +135,7 @@ TEST_F(ProbeHistoryStoreTest, RecordsOnlyQualifyingReadings)
         {"padded session identifier", probe("padded", at(12, 1)), at(12, 1, 1), " session-1 ", true},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(record(c.spec, c.now, c.sessionId), c.stored) << c.label;
+        EXPECT_EQ(record(c.input, c.now, c.sessionId), c.stored) << c.label;
     }
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM active_cook_probe_samples"), 3);
 }
@@ -195,8 +195,8 @@ TEST_F(ProbeHistoryStoreTest, PrunesByPositionNotByAge)
         return times;
     };
     const auto recordWith = [&](const char *device, QDateTime time) {
-        const ChannelSpec spec = probe(device, std::move(time));
-        return runTask(keepThree->record(channel(spec), spec.measuredAt.addSecs(1), s("session-1")));
+        const ChannelInput input = probe(device, std::move(time));
+        return runTask(keepThree->record(channel(input), input.measuredAt.addSecs(1), s("session-1")));
     };
 
     // An old minute before a long gap is still among the newest three.

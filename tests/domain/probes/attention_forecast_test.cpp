@@ -53,11 +53,11 @@ class AttentionForecastTest : public ::testing::TestWithParam<ForecastCase>
 TEST_P(AttentionForecastTest, Forecasts)
 {
     const ForecastCase &c = GetParam();
-    ChannelSpec spec;
-    spec.celsius = c.current;
-    spec.measuredAt = reading;
-    spec.connection = c.connection;
-    const auto probe = channel(spec);
+    ChannelInput input;
+    input.celsius = c.current;
+    input.measuredAt = reading;
+    input.connection = c.connection;
+    const auto probe = channel(input);
     const QDateTime now = reading.addSecs(10);
 
     const auto forecast = TemperatureProbeAttentionForecastPolicy().forecast(
@@ -144,7 +144,7 @@ TEST(AttentionForecastPolicyTest, RejectsBadArguments)
                         {false, "nowUtc", "must use UTC"});
     expectArgumentError([&] { policy.forecast(core, {}, at(12, 0), TemperatureProbeTarget(QStringLiteral("x"), 70)); },
                         {false, "", "Probe target does not belong to this channel."});
-    ChannelSpec ambientSpec;
+    ChannelInput ambientSpec;
     ambientSpec.kind = TemperatureProbeReadingKind::Ambient;
     const auto ambient = channel(ambientSpec);
     expectArgumentError(

@@ -20,7 +20,7 @@ inline QDateTime at(int hour, int minute, int second = 0, int ms = 0)
     return QDateTime(QDate(2025, 6, 14), QTime(hour, minute, second, ms), Qt::UTC);
 }
 
-struct ChannelSpec
+struct ChannelInput
 {
     TemperatureProbeTransport transport = TemperatureProbeTransport::Bluetooth;
     TemperatureProbeConnectionState connection = TemperatureProbeConnectionState::Connected;
@@ -34,44 +34,44 @@ struct ChannelSpec
     QString channelId = QStringLiteral("virtual-core");
 };
 
-inline TemperatureProbeChannelSnapshot channel(const ChannelSpec &spec)
+inline TemperatureProbeChannelSnapshot channel(const ChannelInput &input)
 {
     TemperatureProbeReading reading({
-        .providerId = spec.providerId,
-        .deviceId = spec.deviceId,
-        .channelId = spec.channelId,
-        .sessionId = spec.sessionId,
+        .providerId = input.providerId,
+        .deviceId = input.deviceId,
+        .channelId = input.channelId,
+        .sessionId = input.sessionId,
         .recipeId = QStringLiteral("recipe-1"),
-        .kind = spec.kind,
-        .celsius = spec.celsius,
-        .measuredAtUtc = spec.measuredAt,
-        .receivedAtUtc = spec.receivedAt.isNull() ? spec.measuredAt : spec.receivedAt,
+        .kind = input.kind,
+        .celsius = input.celsius,
+        .measuredAtUtc = input.measuredAt,
+        .receivedAtUtc = input.receivedAt.isNull() ? input.measuredAt : input.receivedAt,
     });
     return TemperatureProbeChannelSnapshot({
-        .providerId = spec.providerId,
+        .providerId = input.providerId,
         .providerName = QStringLiteral("Provider"),
-        .transport = spec.transport,
-        .deviceId = spec.deviceId,
+        .transport = input.transport,
+        .deviceId = input.deviceId,
         .deviceName = QStringLiteral("Device"),
-        .channelId = spec.channelId,
+        .channelId = input.channelId,
         .channelName = QStringLiteral("Channel"),
-        .kind = spec.kind,
-        .connectionState = spec.connection,
+        .kind = input.kind,
+        .connectionState = input.connection,
         .latestReading = std::move(reading),
     });
 }
 
-inline ChannelSpec manualSpec(double celsius, QDateTime measuredAt)
+inline ChannelInput manualSpec(double celsius, QDateTime measuredAt)
 {
-    ChannelSpec spec;
-    spec.transport = TemperatureProbeTransport::Manual;
-    spec.connection = TemperatureProbeConnectionState::NotApplicable;
-    spec.providerId = QStringLiteral("pyrello-manual");
-    spec.deviceId = QStringLiteral("manual-observation");
-    spec.channelId = QStringLiteral("food-core");
-    spec.celsius = celsius;
-    spec.measuredAt = std::move(measuredAt);
-    return spec;
+    ChannelInput input;
+    input.transport = TemperatureProbeTransport::Manual;
+    input.connection = TemperatureProbeConnectionState::NotApplicable;
+    input.providerId = QStringLiteral("pyrello-manual");
+    input.deviceId = QStringLiteral("manual-observation");
+    input.channelId = QStringLiteral("food-core");
+    input.celsius = celsius;
+    input.measuredAt = std::move(measuredAt);
+    return input;
 }
 
 // What a failed construction or call threw.

@@ -9,12 +9,12 @@ namespace {
 
 using Point = TemperatureProbeHistoryPoint;
 
-ChannelSpec liveAt(QDateTime measuredAt, double celsius)
+ChannelInput liveAt(QDateTime measuredAt, double celsius)
 {
-    ChannelSpec spec;
-    spec.measuredAt = std::move(measuredAt);
-    spec.celsius = celsius;
-    return spec;
+    ChannelInput input;
+    input.measuredAt = std::move(measuredAt);
+    input.celsius = celsius;
+    return input;
 }
 
 TEST(ProbeHistoryBufferTest, KeepsTheLatestReadingOfEachMinute)
@@ -37,12 +37,12 @@ TEST(ProbeHistoryBufferTest, TakesOnlyUsableReadingsOfItsSession)
 {
     TemperatureProbeHistoryBuffer buffer(QStringLiteral("session-1"));
 
-    ChannelSpec otherSession = liveAt(at(12, 0), 40.0);
+    ChannelInput otherSession = liveAt(at(12, 0), 40.0);
     otherSession.sessionId = QStringLiteral("session-2");
     EXPECT_FALSE(buffer.record(channel(otherSession), at(12, 0)));
 
     EXPECT_FALSE(buffer.record(channel(liveAt(at(12, 0), 40.0)), at(12, 1, 40))) << "Bluetooth 100 s old";
-    ChannelSpec degraded = liveAt(at(12, 0), 40.0);
+    ChannelInput degraded = liveAt(at(12, 0), 40.0);
     degraded.connection = TemperatureProbeConnectionState::Degraded;
     EXPECT_FALSE(buffer.record(channel(degraded), at(12, 0, 10)));
 

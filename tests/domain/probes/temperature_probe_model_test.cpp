@@ -230,7 +230,7 @@ TEST(ProbeValuesTest, KeysSessionsAndNames)
     EXPECT_FALSE(candidate.isAssignedToSession(QStringLiteral("session-2")));
     EXPECT_FALSE(Candidate(candidateFields()).isAssignedToSession(QString()));
 
-    ChannelSpec other;
+    ChannelInput other;
     other.sessionId = QStringLiteral("session-2");
     other.deviceId = QStringLiteral("serial-2");
     const TemperatureProbeSnapshot snapshot({core, channel(other)});
@@ -256,25 +256,25 @@ TEST(ProbeValuesTest, KeysSessionsAndNames)
 struct FreshnessCase
 {
     const char *label;
-    ChannelSpec spec;
+    ChannelInput input;
     QDateTime now;
     TemperatureProbeFreshness freshness;
     bool live;
     bool usable;
 };
 
-ChannelSpec bluetooth(TemperatureProbeConnectionState connection)
+ChannelInput bluetooth(TemperatureProbeConnectionState connection)
 {
-    ChannelSpec spec;
-    spec.connection = connection;
-    return spec;
+    ChannelInput input;
+    input.connection = connection;
+    return input;
 }
 
-ChannelSpec receivedLate()
+ChannelInput receivedLate()
 {
-    ChannelSpec spec;
-    spec.receivedAt = at(12, 1);
-    return spec;
+    ChannelInput input;
+    input.receivedAt = at(12, 1);
+    return input;
 }
 
 class FreshnessTest : public ::testing::TestWithParam<FreshnessCase>
@@ -285,7 +285,7 @@ TEST_P(FreshnessTest, ClassifiesLiveAndUsable)
 {
     const FreshnessCase &c = GetParam();
     const TemperatureProbeFreshnessPolicy policy;
-    const Channel probe = channel(c.spec);
+    const Channel probe = channel(c.input);
     EXPECT_EQ(policy.classify(probe, c.now), c.freshness);
     EXPECT_EQ(policy.mayBePresentedAsLive(probe, c.now), c.live);
     EXPECT_EQ(policy.isUsable(probe, c.now), c.usable);
@@ -322,7 +322,7 @@ TEST(FreshnessTest, RejectsALocalNow)
 
 struct AssessmentCase
 {
-    ChannelSpec spec;
+    ChannelInput input;
     QDateTime now;
     double target;
     TemperatureProbeTargetState state;
@@ -341,10 +341,10 @@ TEST(TargetPolicyTest, AssessesAgainstTheMargin)
     };
     const TemperatureProbeTargetPolicy policy;
     for (const auto &c : cases) {
-        const Channel probe = channel(c.spec);
+        const Channel probe = channel(c.input);
         const auto assessment = policy.assess(probe, c.now, TemperatureProbeTarget(probe.key(), c.target));
-        EXPECT_EQ(assessment.state, c.state) << c.spec.celsius << " at " << c.now.toString().toStdString();
-        EXPECT_EQ(assessment.currentCelsius, c.spec.celsius);
+        EXPECT_EQ(assessment.state, c.state) << c.input.celsius << " at " << c.now.toString().toStdString();
+        EXPECT_EQ(assessment.currentCelsius, c.input.celsius);
     }
 }
 
@@ -355,7 +355,7 @@ TEST(TargetPolicyTest, RejectsAForeignTargetAndANonCoreChannel)
     expectArgumentError([&] { policy.assess(core, at(12, 0), TemperatureProbeTarget(QStringLiteral("x::y::z"), 60)); },
                         {false, "", "Probe target does not belong to this channel."});
 
-    ChannelSpec ambientSpec;
+    ChannelInput ambientSpec;
     ambientSpec.kind = TemperatureProbeReadingKind::Ambient;
     ambientSpec.channelId = QStringLiteral("virtual-ambient");
     const Channel ambient = channel(ambientSpec);

@@ -255,7 +255,7 @@ void CreateRecipeCollectionDialog::setSaving(bool saving)
 void CreateRecipeCollectionDialog::setError(const Tr *text)
 {
     _error = text;
-    _errorLabel->setText(text ? ::tr(*text) : QString());
+    _errorLabel->setText(text ? localized(*text) : QString());
 }
 
 void CreateRecipeCollectionDialog::updateCounter()
@@ -265,14 +265,14 @@ void CreateRecipeCollectionDialog::updateCounter()
 
 void CreateRecipeCollectionDialog::retranslate()
 {
-    _title->setText(::tr(texts::collection::newFolder));
-    _nameLabel->setText(::tr(texts::collection::folderName));
-    _name->setPlaceholderText(::tr(texts::collection::folderNameHint));
-    _name->setAccessibleName(::tr(texts::collection::folderName));
-    _iconHeading->setText(::tr(texts::collection::choosePictogram));
-    _cancel->setText(::tr(texts::collection::cancel));
+    _title->setText(localized(texts::collection::newFolder));
+    _nameLabel->setText(localized(texts::collection::folderName));
+    _name->setPlaceholderText(localized(texts::collection::folderNameHint));
+    _name->setAccessibleName(localized(texts::collection::folderName));
+    _iconHeading->setText(localized(texts::collection::choosePictogram));
+    _cancel->setText(localized(texts::collection::cancel));
     // The progress circle stands in for the label while saving; the width stays.
-    const QString createText = ::tr(texts::collection::createFolder);
+    const QString createText = localized(texts::collection::createFolder);
     _create->setMinimumWidth(_create->fontMetrics().horizontalAdvance(createText) + 48);
     _create->setText(_saving ? QString() : createText);
     _create->setAccessibleName(createText);

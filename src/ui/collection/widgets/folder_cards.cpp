@@ -190,7 +190,7 @@ CreateFolderCard::CreateFolderCard(QWidget *parent)
 
 void CreateFolderCard::retranslate()
 {
-    _label->setText(::tr(texts::collection::newFolder));
+    _label->setText(localized(texts::collection::newFolder));
     setAccessibleName(_label->text());
 }
 

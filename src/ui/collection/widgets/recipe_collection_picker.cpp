@@ -194,7 +194,7 @@ QCoro::Task<> RecipeCollectionPicker::setMembership(QString collectionId, bool i
     }
     if (written == CollectionOperationResult::Failed) {
         // The working set stays as it was.
-        MessageBar::showMessage(window(), ::tr(texts::collection::loadFailure));
+        MessageBar::showMessage(window(), localized(texts::collection::loadFailure));
         co_return;
     }
     if (isMember && !favorites->isFavorite(recipeId)) {
@@ -277,10 +277,10 @@ void RecipeCollectionPicker::rebuild()
 
 void RecipeCollectionPicker::retranslate()
 {
-    _title->setText(::tr(texts::collection::pickerTitle));
-    _newFolder->setText(::tr(texts::collection::newFolder));
-    _removeAll->setText(::tr(texts::collection::removeFromEveryFolder));
-    _done->setText(::tr(texts::collection::done));
+    _title->setText(localized(texts::collection::pickerTitle));
+    _newFolder->setText(localized(texts::collection::newFolder));
+    _removeAll->setText(localized(texts::collection::removeFromEveryFolder));
+    _done->setText(localized(texts::collection::done));
 }
 
 void RecipeCollectionPicker::changeEvent(QEvent *event)

@@ -133,7 +133,7 @@ void AdaptiveHomeShell::rebuildNavigation(Layout layout)
         bar->setObjectName(QStringLiteral("home-navigation-bar"));
         for (const auto &d : destinations) {
             auto *item = bar->addDestination(
-                {QString::fromLatin1(d.id), QString::fromLatin1(d.iconName), ::tr(d.label)});
+                {QString::fromLatin1(d.id), QString::fromLatin1(d.iconName), localized(d.label)});
             item->setObjectName(QStringLiteral("home-destination-") + QString::fromLatin1(d.id));
         }
         _navigation = bar;
@@ -143,11 +143,11 @@ void AdaptiveHomeShell::rebuildNavigation(Layout layout)
         rail->setObjectName(QStringLiteral("home-navigation-rail"));
         rail->setLeading(createBrand(extended, rail));
         for (const auto &d : destinations) {
-            rail->addDestination({QString::fromLatin1(d.id), QString::fromLatin1(d.iconName), ::tr(d.label)});
+            rail->addDestination({QString::fromLatin1(d.id), QString::fromLatin1(d.iconName), localized(d.label)});
         }
         _navigation = rail;
     }
-    _navigation->setAccessibleName(::tr(texts::shell::navigation));
+    _navigation->setAccessibleName(localized(texts::shell::navigation));
     _navigation->setSelectedIndex(_shell.currentIndex());
     connect(_navigation, &NavigationDestinations::destinationPicked, this, [this](int index) {
         // Picking the current destination again resets its branch.
@@ -203,7 +203,7 @@ void AdaptiveHomeShell::retranslate()
         return;
     }
     for (int i = 0; i < static_cast<int>(destinations.size()); ++i) {
-        _navigation->setLabel(i, ::tr(destinations[i].label));
+        _navigation->setLabel(i, localized(destinations[i].label));
     }
-    _navigation->setAccessibleName(::tr(texts::shell::navigation));
+    _navigation->setAccessibleName(localized(texts::shell::navigation));
 }

@@ -105,9 +105,9 @@ void PlaceholderScreen::changeEvent(QEvent *event)
 
 void PlaceholderScreen::retranslate()
 {
-    _titleLabel->setText(::tr(_title));
-    _state->setMessage(::tr(_message));
+    _titleLabel->setText(localized(_title));
+    _state->setMessage(localized(_message));
     if (_back) {
-        _back->setAccessibleName(::tr(texts::kit::back));
+        _back->setAccessibleName(localized(texts::kit::back));
     }
 }

@@ -48,7 +48,7 @@ QString recommendedLine(const RecipeSummary &summary)
     for (const LocalizedText &title : summary.recommendedCategoryTitles) {
         titles.append(resolved(title));
     }
-    return tr(texts::kit::recommendedWith) + QStringLiteral(": ") + titles.join(QStringLiteral(" • "));
+    return localized(texts::kit::recommendedWith) + QStringLiteral(": ") + titles.join(QStringLiteral(" • "));
 }
 
 QFont categoryFont()
@@ -455,11 +455,11 @@ void RecipeSummaryCard::retranslate()
 {
     _openArea->setAccessibleName(titleText());
     _openArea->setAccessibleDescription(subtitleText());
-    const QString favoriteTip = ::tr(_favorite ? texts::kit::removeFromFavorites : texts::kit::addToFavorites);
+    const QString favoriteTip = localized(_favorite ? texts::kit::removeFromFavorites : texts::kit::addToFavorites);
     _favoriteButton->setToolTip(favoriteTip);
     _favoriteButton->setAccessibleName(favoriteTip);
-    _organizeButton->setToolTip(::tr(texts::kit::saveToFolder));
-    _organizeButton->setAccessibleName(::tr(texts::kit::saveToFolder));
+    _organizeButton->setToolTip(localized(texts::kit::saveToFolder));
+    _organizeButton->setAccessibleName(localized(texts::kit::saveToFolder));
     _openArea->invalidateText();
 }
 

@@ -71,7 +71,7 @@ StateMessage::StateMessage(Kind kind, QWidget *parent)
     _column->addStretch(1);
 
     if (kind == Kind::Error) {
-        _action->setText(::tr(texts::kit::retry));
+        _action->setText(localized(texts::kit::retry));
         updateActionIcon();
     } else {
         _action->hide();
@@ -125,7 +125,7 @@ void StateMessage::updateActionIcon()
 void StateMessage::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && _kind == Kind::Error && !_customActionText) {
-        _action->setText(::tr(texts::kit::retry));
+        _action->setText(localized(texts::kit::retry));
     }
     if (event->type() == QEvent::PaletteChange) {
         updateActionIcon();

@@ -76,9 +76,9 @@ void LibraryEmptyResults::setHasActiveFilters(bool active)
 
 void LibraryEmptyResults::retranslate()
 {
-    _title->setText(::tr(texts::library::emptyTitle));
-    _text->setText(::tr(texts::library::emptyText));
-    _clear->setText(::tr(texts::library::clearFilters));
+    _title->setText(localized(texts::library::emptyTitle));
+    _text->setText(localized(texts::library::emptyText));
+    _clear->setText(localized(texts::library::clearFilters));
 }
 
 void LibraryEmptyResults::updateButtonIcon()

@@ -378,7 +378,7 @@ void LibraryFilterBar::rebuildDropDown()
 {
     const QSignalBlocker blocker(_dropDown);
     _dropDown->clear();
-    _dropDown->addItem(::tr(texts::library::allCategories), allChaptersValue);
+    _dropDown->addItem(localized(texts::library::allCategories), allChaptersValue);
     for (const LibraryChapterFilter &filter : std::as_const(_filters)) {
         _dropDown->addItem(resolved(filter.title), filter.id);
     }
@@ -388,22 +388,22 @@ void LibraryFilterBar::rebuildDropDown()
 
 void LibraryFilterBar::retranslate()
 {
-    _allChip->setText(::tr(texts::library::allCategories));
+    _allChip->setText(localized(texts::library::allCategories));
     for (int i = 0; i < _chips.size(); ++i) {
         _chips[i]->setText(resolved(_filters[i].title));
     }
-    _dropDown->setItemText(0, ::tr(texts::library::allCategories));
+    _dropDown->setItemText(0, localized(texts::library::allCategories));
     for (int i = 0; i < _filters.size(); ++i) {
         _dropDown->setItemText(i + 1, resolved(_filters[i].title));
     }
-    _search->setPlaceholderText(::tr(texts::library::searchHint));
-    _search->setAccessibleName(::tr(texts::library::searchLabel));
-    _searchBox->setLabel(::tr(texts::library::searchLabel));
-    _clearSearch->setToolTip(::tr(texts::library::clearSearch));
-    _clearSearch->setAccessibleName(::tr(texts::library::clearSearch));
-    _dropDown->setAccessibleName(::tr(texts::library::categoryLabel));
-    _dropDownBox->setLabel(::tr(texts::library::categoryLabel));
-    _clearFilters->setText(::tr(texts::library::clearFilters));
+    _search->setPlaceholderText(localized(texts::library::searchHint));
+    _search->setAccessibleName(localized(texts::library::searchLabel));
+    _searchBox->setLabel(localized(texts::library::searchLabel));
+    _clearSearch->setToolTip(localized(texts::library::clearSearch));
+    _clearSearch->setAccessibleName(localized(texts::library::clearSearch));
+    _dropDown->setAccessibleName(localized(texts::library::categoryLabel));
+    _dropDownBox->setLabel(localized(texts::library::categoryLabel));
+    _clearFilters->setText(localized(texts::library::clearFilters));
     _count->setText(texts::library::resultCount(_visible, _total));
 }
 

@@ -162,12 +162,12 @@ void LibraryHero::restyle()
 
 void LibraryHero::retranslate()
 {
-    _kicker->setText(::tr(texts::library::heroKicker).toUpper());
-    _headline->setText(::tr(texts::library::heroHeadline));
-    _body->setText(::tr(texts::library::heroBody));
+    _kicker->setText(localized(texts::library::heroKicker).toUpper());
+    _headline->setText(localized(texts::library::heroHeadline));
+    _body->setText(localized(texts::library::heroBody));
     // Fusion leaves no room after a button's icon; two spaces give it some.
-    _plan->setText(QStringLiteral("  ") + ::tr(texts::library::heroButton));
-    _plan->setAccessibleName(::tr(texts::library::heroButton));
+    _plan->setText(QStringLiteral("  ") + localized(texts::library::heroButton));
+    _plan->setAccessibleName(localized(texts::library::heroButton));
     updateGeometry();
 }
 

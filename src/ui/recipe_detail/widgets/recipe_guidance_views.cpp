@@ -179,15 +179,15 @@ QString coachTipKindLabel(RecipeCoachTipKind kind)
 {
     switch (kind) {
     case RecipeCoachTipKind::Rest:
-        return tr(t::kindRest);
+        return localized(t::kindRest);
     case RecipeCoachTipKind::Safety:
-        return tr(t::kindSafety);
+        return localized(t::kindSafety);
     case RecipeCoachTipKind::Technique:
-        return tr(t::kindTechnique);
+        return localized(t::kindTechnique);
     case RecipeCoachTipKind::Temperature:
-        return tr(t::kindTemperature);
+        return localized(t::kindTemperature);
     case RecipeCoachTipKind::Timing:
-        return tr(t::kindTiming);
+        return localized(t::kindTiming);
     }
     return {};
 }
@@ -196,11 +196,11 @@ QString equipmentRequirementLabel(RecipeEquipmentRequirement requirement)
 {
     switch (requirement) {
     case RecipeEquipmentRequirement::Essential:
-        return tr(t::requirementEssential);
+        return localized(t::requirementEssential);
     case RecipeEquipmentRequirement::Recommended:
-        return tr(t::requirementRecommended);
+        return localized(t::requirementRecommended);
     case RecipeEquipmentRequirement::Substitute:
-        return tr(t::requirementSubstitute);
+        return localized(t::requirementSubstitute);
     }
     return {};
 }
@@ -209,7 +209,7 @@ QWidget *createEquipmentGuidanceSection(const RecipeDetail &recipe, const AppLoc
 {
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("recipe-detail-equipment"));
-    QVBoxLayout *column = sectionColumn(section, tr(t::equipmentTitle), tr(t::equipmentLine));
+    QVBoxLayout *column = sectionColumn(section, localized(t::equipmentTitle), localized(t::equipmentLine));
     for (qsizetype i = 0; i < recipe.equipment.size(); ++i) {
         if (i > 0) {
             column->addSpacing(8);
@@ -223,7 +223,7 @@ QWidget *createRecipeCoachSection(const RecipeDetail &recipe, const AppLocale &l
 {
     auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("recipe-detail-coach"));
-    QVBoxLayout *column = sectionColumn(section, tr(t::coachTitle), tr(t::coachLine));
+    QVBoxLayout *column = sectionColumn(section, localized(t::coachTitle), localized(t::coachLine));
     for (qsizetype i = 0; i < recipe.coachTips.size(); ++i) {
         if (i > 0) {
             column->addSpacing(10);
@@ -240,10 +240,10 @@ QWidget *createGuidanceDraftNotice(QWidget *parent)
     card->setPadding(16);
     auto *row = new QHBoxLayout(card);
     row->setSpacing(14);
-    row->addWidget(new RecipeGuidanceMark(std::nullopt, RecipeCoachTipKind::Safety, tr(t::kindSafety),
+    row->addWidget(new RecipeGuidanceMark(std::nullopt, RecipeCoachTipKind::Safety, localized(t::kindSafety),
                                           draftMarkSize, card),
                    0, Qt::AlignTop);
-    QLabel *text = createContentLabel(tr(t::draftNotice), TextStyle::BodyMedium, card);
+    QLabel *text = createContentLabel(localized(t::draftNotice), TextStyle::BodyMedium, card);
     setTextTone(text, TextTone::Variant);
     row->addWidget(text, 1);
     return card;

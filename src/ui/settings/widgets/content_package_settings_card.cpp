@@ -219,14 +219,14 @@ void ContentPackageSettingsCard::showViewModel()
 void ContentPackageSettingsCard::retranslate()
 {
     using namespace texts::contentPackage;
-    _title->setText(::tr(title));
-    _description->setText(::tr(description));
-    _loadingText->setText(::tr(loading));
-    _errorText->setText(::tr(failure));
-    _retry->setText(::tr(retry));
+    _title->setText(localized(title));
+    _description->setText(localized(description));
+    _loadingText->setText(localized(loading));
+    _errorText->setText(localized(failure));
+    _retry->setText(localized(retry));
     const Tr labels[] = {packageId, schema, chapters, recipes, sourceLocale, reviewStatus, digest};
     for (int i = 0; i < _fields.size(); ++i) {
-        _fields[i]->setLabel(::tr(labels[i]));
+        _fields[i]->setLabel(localized(labels[i]));
     }
     showViewModel();
 }

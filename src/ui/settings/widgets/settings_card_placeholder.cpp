@@ -38,6 +38,6 @@ void SettingsCardPlaceholder::changeEvent(QEvent *event)
 
 void SettingsCardPlaceholder::retranslate()
 {
-    _titleLabel->setText(::tr(_title));
-    _note->setText(::tr(texts::shell::placeholderMessage));
+    _titleLabel->setText(localized(_title));
+    _note->setText(localized(texts::shell::placeholderMessage));
 }

@@ -133,7 +133,7 @@ constexpr ColumnOptions references(const char *clause) { return {.constraint = c
 constexpr ColumnOptions autoIncrementKey() { return {.autoIncrementKey = true}; }
 } // namespace column
 
-struct ColumnSpec
+struct ColumnSchema
 {
     const char *sqlName;
     const char *fieldName;
@@ -148,13 +148,13 @@ struct ColumnSpec
     }
 };
 
-struct TableSpec
+struct TableSchema
 {
     TableId id;
     const char *sqlName;
     const char *rowTypeName;
     const char *companionTypeName;
-    std::span<const ColumnSpec> columns;
+    std::span<const ColumnSchema> columns;
     std::span<const char *const> primaryKey;  // empty when a column is an auto-increment key
     std::span<const char *const> constraints; // table-level, in declared order
     std::optional<TableId> cascadeParent;     // rows go with a parent row by ON DELETE CASCADE
@@ -164,9 +164,9 @@ struct TableSpec
 };
 
 // "CREATE TABLE IF NOT EXISTS …;" with the table's full current definition.
-QString createTableSql(const TableSpec &table);
+QString createTableSql(const TableSchema &table);
 // One column's definition: "\"name\" TYPE NOT NULL DEFAULT … constraint".
-QString columnDefinitionSql(const ColumnSpec &column);
+QString columnDefinitionSql(const ColumnSchema &column);
 
 namespace tablemeta {
 
@@ -200,9 +200,9 @@ constexpr ValueKind kindOf()
 }
 
 template<typename T>
-constexpr ColumnSpec columnSpec(const char *sqlName, const char *fieldName, ColumnOptions options)
+constexpr ColumnSchema columnSchema(const char *sqlName, const char *fieldName, ColumnOptions options)
 {
-    return ColumnSpec{sqlName, fieldName, kindOf<T>(), ValueType<T>::nullable, options};
+    return ColumnSchema{sqlName, fieldName, kindOf<T>(), ValueType<T>::nullable, options};
 }
 
 } // namespace tablemeta
@@ -248,7 +248,7 @@ using ColumnAssignments = std::vector<ColumnAssignment>;
 namespace tablemeta {
 
 template<typename T>
-T readValue(const SqlValue &value, const ColumnSpec &column);
+T readValue(const SqlValue &value, const ColumnSchema &column);
 
 template<typename T>
 QString valueText(const T &value)
@@ -267,9 +267,9 @@ QString valueText(const T &value)
 }
 
 // Throws InvalidRowError (with the text form `describe` gives) when a value breaks a rule.
-void checkRow(const TableSpec &table, const ColumnAssignments &values, bool isInsert,
+void checkRow(const TableSchema &table, const ColumnAssignments &values, bool isInsert,
               const std::function<QString()> &describe);
-[[noreturn]] void failMissingColumn(const TableSpec &table, const ColumnSpec &column, QStringView key);
+[[noreturn]] void failMissingColumn(const TableSchema &table, const ColumnSchema &column, QStringView key);
 
 } // namespace tablemeta
 
@@ -282,11 +282,11 @@ template<typename Table>
 typename Table::Row readRow(const SqlRow &row, QStringView prefix = {})
 {
     typename Table::Row result;
-    const TableSpec &table = Table::spec();
+    const TableSchema &table = Table::schema();
     Table::visit(
         [&](std::size_t index, auto &field) {
             using Field = std::remove_cvref_t<decltype(field)>;
-            const ColumnSpec &column = table.columns[index];
+            const ColumnSchema &column = table.columns[index];
             qsizetype at;
             if (prefix.isEmpty()) {
                 at = row.indexOf(QLatin1String(column.sqlName), qsizetype(index));
@@ -356,7 +356,7 @@ typename Row::Table::Companion toCompanion(const Row &row)
 template<typename Row>
 QString rowText(const Row &row)
 {
-    const TableSpec &table = Row::Table::spec();
+    const TableSchema &table = Row::Table::schema();
     constexpr bool isPartial = std::is_same_v<Row, typename Row::Table::Companion>;
     QString text = QLatin1String(isPartial ? table.companionTypeName : table.rowTypeName) + QLatin1Char('(');
     Row::Table::visit(
@@ -388,7 +388,7 @@ ColumnAssignments checkedValues(const Row &row, bool isInsert)
 {
     if constexpr (std::is_same_v<Row, typename Row::Table::Companion>) {
         ColumnAssignments values = columnValues(row);
-        tablemeta::checkRow(Row::Table::spec(), values, isInsert, [&row] { return rowText(row); });
+        tablemeta::checkRow(Row::Table::schema(), values, isInsert, [&row] { return rowText(row); });
         return values;
     } else {
         return checkedValues(toCompanion(row), isInsert);
@@ -397,7 +397,7 @@ ColumnAssignments checkedValues(const Row &row, bool isInsert)
 
 #define PYRELLO_ROW_MEMBER_(Type, field, sqlName, options) Type field{};
 #define PYRELLO_COMPANION_MEMBER_(Type, field, sqlName, options) ColumnValue<Type> field{};
-#define PYRELLO_COLUMN_SPEC_(Type, field, sqlName, options) tablemeta::columnSpec<Type>(sqlName, #field, options),
+#define PYRELLO_COLUMN_SCHEMA_(Type, field, sqlName, options) tablemeta::columnSchema<Type>(sqlName, #field, options),
 #define PYRELLO_VISIT_FIELD_(Type, field, sqlName, options) visitor(index++, objects.field...);
 
 // Declares a table from its column list: the full row `RowType` (one member per
@@ -424,9 +424,9 @@ ColumnAssignments checkedValues(const Row &row, bool isInsert)
         using Companion = CompanionType;                                                                   \
         static constexpr const char *rowTypeName = #RowType;                                               \
         static constexpr const char *companionTypeName = #CompanionType;                                   \
-        static constexpr ColumnSpec columns[] = {COLUMNS(PYRELLO_COLUMN_SPEC_)};                           \
+        static constexpr ColumnSchema columns[] = {COLUMNS(PYRELLO_COLUMN_SCHEMA_)};                           \
         static_assert(std::size(columns) <= maxColumnsPerTable, "too many columns");                       \
-        static const TableSpec &spec();                                                                    \
+        static const TableSchema &schema();                                                                    \
         template<typename Visitor, typename... Objects>                                                    \
         static void visit(Visitor &&visitor, Objects &...objects)                                          \
         {                                                                                                  \
@@ -435,15 +435,15 @@ ColumnAssignments checkedValues(const Row &row, bool isInsert)
         }                                                                                                  \
     };
 
-// Defines TableClass::spec() in a .cpp: table id, SQL name, key columns and
+// Defines TableClass::schema() in a .cpp: table id, SQL name, key columns and
 // table-level constraints (each a parenthesised list, possibly empty), and the
 // table whose deletes cascade to this one (or std::nullopt).
 #define PYRELLO_TABLE_SPEC(TableClass, tableId, sqlTable, keyList, constraintList, parent)                 \
-    const TableSpec &TableClass::spec()                                                                   \
+    const TableSchema &TableClass::schema()                                                                   \
     {                                                                                                      \
         static constexpr const char *const keys[] = {"" PYRELLO_UNPAREN_ keyList};                          \
         static constexpr const char *const constraints[] = {"" PYRELLO_UNPAREN_ constraintList};            \
-        static const TableSpec table{tableId,                                                              \
+        static const TableSchema table{tableId,                                                              \
                                      sqlTable,                                                             \
                                      rowTypeName,                                                          \
                                      companionTypeName,                                                    \

@@ -1,10 +1,10 @@
-#include "data/local/table_spec.h"
+#include "data/local/table_schema.h"
 
 #include "data/local/database_errors.h"
 
 #include <cstring>
 
-int TableSpec::columnIndex(std::string_view name) const
+int TableSchema::columnIndex(std::string_view name) const
 {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (name == columns[i].sqlName) {
@@ -14,9 +14,9 @@ int TableSpec::columnIndex(std::string_view name) const
     return -1;
 }
 
-bool TableSpec::isKeyColumn(int index) const
+bool TableSchema::isKeyColumn(int index) const
 {
-    const ColumnSpec &column = columns[std::size_t(index)];
+    const ColumnSchema &column = columns[std::size_t(index)];
     if (column.options.autoIncrementKey) {
         return true;
     }
@@ -28,7 +28,7 @@ bool TableSpec::isKeyColumn(int index) const
     return false;
 }
 
-QString columnDefinitionSql(const ColumnSpec &column)
+QString columnDefinitionSql(const ColumnSchema &column)
 {
     QString sql = QLatin1Char('"') + QLatin1String(column.sqlName) + QLatin1Char('"');
     sql += column.kind == ValueKind::Text ? QStringLiteral(" TEXT") : QStringLiteral(" INTEGER");
@@ -46,11 +46,11 @@ QString columnDefinitionSql(const ColumnSpec &column)
     return sql;
 }
 
-QString createTableSql(const TableSpec &table)
+QString createTableSql(const TableSchema &table)
 {
     QStringList parts;
     bool hasAutoIncrementKey = false;
-    for (const ColumnSpec &column : table.columns) {
+    for (const ColumnSchema &column : table.columns) {
         parts << columnDefinitionSql(column);
         hasAutoIncrementKey = hasAutoIncrementKey || column.options.autoIncrementKey;
     }
@@ -88,13 +88,13 @@ QString lengthRule(const ColumnOptions &options)
 
 } // namespace
 
-void checkRow(const TableSpec &table, const ColumnAssignments &values, bool isInsert,
+void checkRow(const TableSchema &table, const ColumnAssignments &values, bool isInsert,
               const std::function<QString()> &describe)
 {
     QList<InvalidRowError::Failure> failures;
     std::size_t next = 0; // values are in column order
     for (std::size_t index = 0; index < table.columns.size(); ++index) {
-        const ColumnSpec &column = table.columns[index];
+        const ColumnSchema &column = table.columns[index];
         const auto field = QLatin1String(column.fieldName);
         const ColumnAssignment *value = nullptr;
         if (next < values.size() && values[next].column == int(index)) {
@@ -128,7 +128,7 @@ void checkRow(const TableSpec &table, const ColumnAssignments &values, bool isIn
     }
 }
 
-void failMissingColumn(const TableSpec &table, const ColumnSpec &column, QStringView prefix)
+void failMissingColumn(const TableSchema &table, const ColumnSchema &column, QStringView prefix)
 {
     const QString key = prefix.isEmpty() ? QLatin1String(column.sqlName)
                                          : prefix.toString() + QLatin1Char('.') + QLatin1String(column.sqlName);
@@ -136,7 +136,7 @@ void failMissingColumn(const TableSpec &table, const ColumnSpec &column, QString
 }
 
 template<typename T>
-T readValue(const SqlValue &value, const ColumnSpec &column)
+T readValue(const SqlValue &value, const ColumnSchema &column)
 {
     using V = typename ValueType<T>::Value;
     if (value.isNull()) {
@@ -157,13 +157,13 @@ T readValue(const SqlValue &value, const ColumnSpec &column)
     }
 }
 
-template QString readValue<QString>(const SqlValue &, const ColumnSpec &);
-template qint64 readValue<qint64>(const SqlValue &, const ColumnSpec &);
-template bool readValue<bool>(const SqlValue &, const ColumnSpec &);
-template QDateTime readValue<QDateTime>(const SqlValue &, const ColumnSpec &);
-template std::optional<QString> readValue<std::optional<QString>>(const SqlValue &, const ColumnSpec &);
-template std::optional<qint64> readValue<std::optional<qint64>>(const SqlValue &, const ColumnSpec &);
-template std::optional<bool> readValue<std::optional<bool>>(const SqlValue &, const ColumnSpec &);
-template std::optional<QDateTime> readValue<std::optional<QDateTime>>(const SqlValue &, const ColumnSpec &);
+template QString readValue<QString>(const SqlValue &, const ColumnSchema &);
+template qint64 readValue<qint64>(const SqlValue &, const ColumnSchema &);
+template bool readValue<bool>(const SqlValue &, const ColumnSchema &);
+template QDateTime readValue<QDateTime>(const SqlValue &, const ColumnSchema &);
+template std::optional<QString> readValue<std::optional<QString>>(const SqlValue &, const ColumnSchema &);
+template std::optional<qint64> readValue<std::optional<qint64>>(const SqlValue &, const ColumnSchema &);
+template std::optional<bool> readValue<std::optional<bool>>(const SqlValue &, const ColumnSchema &);
+template std::optional<QDateTime> readValue<std::optional<QDateTime>>(const SqlValue &, const ColumnSchema &);
 
 } // namespace tablemeta
