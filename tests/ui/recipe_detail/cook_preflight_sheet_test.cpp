@@ -3,13 +3,17 @@
 #include "data/repositories/sqlite_cook_preflight_repository.h"
 #include "support/gate.h"
 #include "support/ui_test_setup.h"
+#include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/recipe_detail/view_models/cook_preflight_view_model.h"
 #include "ui/recipe_detail/widgets/cook_preflight_sheet.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <stdexcept>
@@ -183,6 +187,10 @@ TEST_F(CookPreflightSheetTest, AFailingClearKeepsTheSheetOpenWithItsError)
     EXPECT_FALSE(answer.has_value());
     EXPECT_TRUE(startButton()->isEnabled()); // the user can try again
     EXPECT_EQ(runTask(database->select<CookPreflightChecksTable>()).size(), 5u);
+    if (const QString folder = qEnvironmentVariable("PYRELLO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        sheet->findChild<QScrollArea *>()->ensureWidgetVisible(key(QStringLiteral("cook-preflight-cancel")));
+        window.grab().save(QDir(folder).filePath(QStringLiteral("cook-preflight-save-error.png")));
+    }
 }
 
 TEST_F(CookPreflightSheetTest, ASecondRowWaitsForTheFirstRowsSave)
@@ -231,6 +239,60 @@ TEST_F(CookPreflightSheetTest, SpeaksHungarian)
     EXPECT_EQ(counter(), QStringLiteral("1 / 5 ellenőrizve"));
     EXPECT_EQ(startButton()->text(), QStringLiteral("Minden rendben – sütés indítása"));
     EXPECT_EQ(key<QPushButton>(QStringLiteral("cook-preflight-cancel"))->text(), QStringLiteral("Mégse"));
+}
+
+// The sheet as a user sees it, in both languages and themes: each rendering
+// shows the checked rows in the primary container colour and the counter's
+// text. With PYRELLO_SCREENSHOT_DIR set, the renderings are also written there.
+TEST_F(CookPreflightSheetTest, RendersInBothLanguagesAndThemes)
+{
+    const QString folder = qEnvironmentVariable("PYRELLO_SCREENSHOT_DIR");
+    for (const char *language : {"en", "hu"}) {
+        for (const AppThemePreference theme : {AppThemePreference::Light, AppThemePreference::Dark}) {
+            prepareUiForTest(QString::fromLatin1(language));
+            ThemeManager::instance().setPreference(theme);
+            ThemeManager::instance().applyToApplication();
+            QCoreApplication::sendPostedEvents();
+            delete sheet.data();
+            runTask(store->clear(recipeA));
+            open();
+            tap(CookPreflightItem::safeGrillArea);
+            tap(CookPreflightItem::extinguishingReady);
+            tap(CookPreflightItem::ingredientsAndToolsReady);
+
+            const QImage image = window.grab().toImage();
+            const QString name = QStringLiteral("cook-preflight-%1-%2.png")
+                                     .arg(QString::fromLatin1(language), appThemePreferenceName(theme));
+            if (!folder.isEmpty()) {
+                image.save(QDir(folder).filePath(name));
+                // And scrolled to its end, where the start and cancel buttons are.
+                sheet->findChild<QScrollArea *>()->ensureWidgetVisible(
+                    key<QPushButton>(QStringLiteral("cook-preflight-cancel")));
+                window.grab().save(QDir(folder).filePath(QStringLiteral("end-") + name));
+                sheet->findChild<QScrollArea *>()->ensureVisible(0, 0);
+            }
+            SCOPED_TRACE(name.toStdString());
+            const ColorScheme &colors = appTheme().colors;
+            const QWidget *checked = row(CookPreflightItem::safeGrillArea);
+            const QWidget *unchecked = row(CookPreflightItem::rawAndReadySeparated);
+            const auto fillAt = [&](const QWidget *w) {
+                return QColor(image.pixel(w->mapTo(&window, QPoint(w->width() - 8, w->height() / 2))));
+            };
+            EXPECT_EQ(fillAt(checked), colors.primaryContainer);
+            EXPECT_EQ(fillAt(unchecked), colors.surfaceContainerHigh);
+            QLabel *label = key<QLabel>(QStringLiteral("cook-preflight-counter"));
+            const QImage text = label->grab().toImage();
+            int inked = 0;
+            for (int y = 0; y < text.height(); ++y) {
+                for (int x = 0; x < text.width(); ++x) {
+                    inked += QColor(text.pixel(x, y)) != QColor(text.pixel(0, 0)) ? 1 : 0;
+                }
+            }
+            EXPECT_GT(inked, 20); // glyphs, not an empty label
+            EXPECT_GE(startButton()->height(), 56);
+            EXPECT_GE(checked->height(), 76);
+        }
+    }
 }
 
 } // namespace

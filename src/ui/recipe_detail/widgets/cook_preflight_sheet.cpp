@@ -184,7 +184,8 @@ CookPreflightSheet::CookPreflightSheet(QWidget *context, std::shared_ptr<CookPre
 
     _start = new QPushButton(_checklist);
     _start->setObjectName(QStringLiteral("cook-preflight-start"));
-    _start->setMinimumHeight(startMinHeight);
+    // The application style sheet sets the usual button height; this one is taller.
+    _start->setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; }").arg(startMinHeight));
     auto *startLayout = new QHBoxLayout(_start);
     _startProgress = new CircularProgress(22, _start);
     _startProgress->hide();
