@@ -94,7 +94,7 @@ protected:
         }(presenter, &window, recipeId, &answer);
         sheet = window.findChild<CookPreflightSheet *>(QStringLiteral("cook-preflight-sheet"));
         ASSERT_TRUE(sheet);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return model()->state() != CookPreflightLoadState::loading; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return model()->state() != LoadState::Loading; }, 5000));
     }
 
     CookPreflightViewModel *model() const { return sheet->viewModel(); }
@@ -220,13 +220,13 @@ TEST_F(CookPreflightSheetTest, AFailedReadOffersRetry)
 {
     store->failRead = true;
     open();
-    ASSERT_EQ(model()->state(), CookPreflightLoadState::error);
+    ASSERT_EQ(model()->state(), LoadState::Failed);
     EXPECT_TRUE(key(QStringLiteral("cook-preflight-error"))->isVisibleTo(sheet));
 
     store->failRead = false;
     QTest::mouseClick(key<QPushButton>(QStringLiteral("cook-preflight-retry")), Qt::LeftButton);
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return model()->state() == CookPreflightLoadState::ready; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model()->state() == LoadState::Ready; }, 5000));
     EXPECT_TRUE(key(QStringLiteral("cook-preflight-checklist"))->isVisibleTo(sheet));
 }
 

@@ -17,12 +17,12 @@ CookPreflightViewModel::~CookPreflightViewModel() = default;
 void CookPreflightViewModel::load()
 {
     _subscription.cancel();
-    _state = CookPreflightLoadState::loading;
+    _state = LoadState::Loading;
     _actionFailed = false;
     Q_EMIT changed();
     const auto failed = [this](std::exception_ptr) {
         _checkedItems.clear();
-        _state = CookPreflightLoadState::error;
+        _state = LoadState::Failed;
         Q_EMIT changed();
     };
     try {
@@ -30,7 +30,7 @@ void CookPreflightViewModel::load()
             this, _recipeId,
             [this](CookPreflightItems items) {
                 _checkedItems = std::move(items);
-                _state = CookPreflightLoadState::ready;
+                _state = LoadState::Ready;
                 Q_EMIT changed();
             },
             failed);

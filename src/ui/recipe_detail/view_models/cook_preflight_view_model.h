@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/load_state.h"
 #include "core/subscription.h"
 #include "domain/models/cook_preflight_item.h"
 
@@ -11,8 +12,6 @@
 #include <optional>
 
 class CookPreflightRepository;
-
-enum class CookPreflightLoadState { loading, ready, error };
 
 // The checklist before a cook, for one recipe. The checked items come only
 // from the store's watch, never from the view model's own changes; one change
@@ -28,7 +27,8 @@ public:
     ~CookPreflightViewModel() override;
 
     const QString &recipeId() const { return _recipeId; }
-    CookPreflightLoadState state() const { return _state; }
+    // Loading, Ready or Failed (the read failed; load() retries).
+    LoadState state() const { return _state; }
     const CookPreflightItems &checkedItems() const { return _checkedItems; }
     std::optional<CookPreflightItem> pendingItem() const { return _pendingItem; }
     bool isConsuming() const { return _consuming; }
@@ -37,8 +37,8 @@ public:
     bool allChecked() const { return checkedCount() == itemCount; }
     bool isChecked(CookPreflightItem item) const { return _checkedItems.contains(item); }
 
-    // (Re)subscribes to the recipe's checked items: loading, then ready with
-    // each delivered set, or error with no items when the read fails.
+    // (Re)subscribes to the recipe's checked items: Loading, then Ready with
+    // each delivered set, or Failed with no items when the read fails.
     void load();
 
     // Checks or unchecks `item`; ignored while another change runs. A failed
@@ -59,7 +59,7 @@ Q_SIGNALS:
 private:
     std::shared_ptr<CookPreflightRepository> _repository;
     QString _recipeId;
-    CookPreflightLoadState _state = CookPreflightLoadState::loading;
+    LoadState _state = LoadState::Loading;
     CookPreflightItems _checkedItems;
     std::optional<CookPreflightItem> _pendingItem;
     bool _consuming = false;

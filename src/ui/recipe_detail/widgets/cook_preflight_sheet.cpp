@@ -224,13 +224,14 @@ QCoro::Task<> CookPreflightSheet::start()
 void CookPreflightSheet::update()
 {
     switch (_model->state()) {
-    case CookPreflightLoadState::loading:
+    case LoadState::Loading:
         _pages->setCurrentWidget(_loading);
         break;
-    case CookPreflightLoadState::error:
+    case LoadState::Failed:
+    case LoadState::NotFound: // a checklist always exists; never reported
         _pages->setCurrentWidget(_error);
         break;
-    case CookPreflightLoadState::ready:
+    case LoadState::Ready:
         _pages->setCurrentWidget(_checklist);
         break;
     }
