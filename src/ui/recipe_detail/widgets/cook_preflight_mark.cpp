@@ -1,39 +1,16 @@
 #include "ui/recipe_detail/widgets/cook_preflight_mark.h"
 
-#include "ui/core/themes/theme_manager.h"
-
 #include <QPainter>
 #include <QPainterPath>
 
-#include <utility>
-
 CookPreflightMark::CookPreflightMark(int size, bool muted, QWidget *parent)
-    : Pictogram(parent)
-    , _muted(muted)
-    , _colors(themeColors(muted))
+    : AccentPictogram(size, muted, parent)
 {
-    setFixedSize(size, size);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-CookPreflightMark::Colors CookPreflightMark::themeColors(bool muted)
-{
-    const ColorScheme &scheme = appTheme().colors;
-    return Colors{
-        muted ? scheme.outline : scheme.primary,
-        scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary,
-    };
-}
-
-bool CookPreflightMark::refreshColors()
-{
-    const Colors before = std::exchange(_colors, themeColors(_muted));
-    return _colors != before;
 }
 
 void CookPreflightMark::paintPictogram(QPainter &painter, const QSizeF &size) const
 {
-    paintMark(painter, std::min(size.width(), size.height()), _colors);
+    paintMark(painter, std::min(size.width(), size.height()), colors());
 }
 
 void CookPreflightMark::paintMark(QPainter &painter, qreal s, const Colors &colors)
@@ -70,7 +47,7 @@ void CookPreflightMark::paintMark(QPainter &painter, qreal s, const Colors &colo
     flame.cubicTo(p(0.58, 0.81), p(0.54, 0.82), p(0.50, 0.82));
     flame.closeSubpath();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(colors.flame);
+    painter.setBrush(colors.accent);
     painter.drawPath(flame);
     painter.restore();
 }
