@@ -1,6 +1,6 @@
 #include "data/repositories/cook_timer_repository.h"
 #include "data/repositories/notification_aware_cook_session_repository.h"
-#include "data/services/notifications/cook_timer_notification_service.h"
+#include "recording_cook_timer_notifications.h"
 #include "support/task_helpers.h"
 
 #include <gtest/gtest.h>
@@ -145,41 +145,14 @@ private:
     QStringList &_log;
 };
 
-class FakeNotifications final : public CookTimerNotificationService
-{
-public:
-    explicit FakeNotifications(QStringList &log) : _log(log) {}
-
-    QString failingId;
-
-    QCoro::Task<> cancel(QString timerId) override
-    {
-        _log.append(QStringLiteral("cancel ") + timerId);
-        if (timerId == failingId) {
-            throw std::runtime_error("the notification server is gone");
-        }
-        co_return;
-    }
-    QCoro::Task<CookTimerNotificationStatus> initialize() override { throw std::logic_error("not used"); }
-    QCoro::Task<CookTimerNotificationStatus> requestAuthorization() override { throw std::logic_error("not used"); }
-    CookTimerNotificationStatus notificationStatus() const override { throw std::logic_error("not used"); }
-    QCoro::Task<> schedule(AppLocale, QString, CookTimer) override { throw std::logic_error("not used"); }
-    QCoro::Task<> reconcile(AppLocale, QDateTime, QString, std::vector<CookTimer>) override
-    {
-        throw std::logic_error("not used");
-    }
-
-private:
-    QStringList &_log;
-};
-
 class NotificationAwareCookSessionRepositoryTest : public ::testing::Test
 {
 protected:
     QStringList log;
     std::shared_ptr<FakeSessions> inner = std::make_shared<FakeSessions>(log);
     std::shared_ptr<FakeTimers> timers = std::make_shared<FakeTimers>(log);
-    std::shared_ptr<FakeNotifications> notifications = std::make_shared<FakeNotifications>(log);
+    std::shared_ptr<RecordingCookTimerNotifications> notifications =
+        std::make_shared<RecordingCookTimerNotifications>(log);
     NotificationAwareCookSessionRepository store{inner, timers, notifications};
 };
 
