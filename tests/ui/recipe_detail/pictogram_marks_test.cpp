@@ -1,7 +1,9 @@
 #include "support/ui_test_setup.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/shopping_check_mark.h"
 #include "ui/core/widgets/shopping_list_mark.h"
 #include "ui/core/widgets/timing_plan_mark.h"
+#include "ui/recipe_detail/widgets/cook_preflight_mark.h"
 #include "ui/recipe_detail/widgets/recipe_guidance_mark.h"
 
 #include <QAccessible>
@@ -141,6 +143,40 @@ TEST_F(PictogramMarksTest, ShoppingBasketIsMutedInTheOutlineColour)
     ShoppingListMark mark(30);
     mark.setMuted(true);
     EXPECT_EQ(mark.colors().line, scheme.outline);
+}
+
+TEST_F(PictogramMarksTest, PreflightShieldCarriesItsChecklistAndFlame)
+{
+    const ColorScheme &scheme = appTheme().colors;
+    for (const bool muted : {false, true}) {
+        const CookPreflightMark::Colors colors = CookPreflightMark::themeColors(muted);
+        const QImage image =
+            render([&colors](QPainter &painter, qreal s) { CookPreflightMark::paintMark(painter, s, colors); });
+        const QColor line = muted ? scheme.outline : scheme.primary;
+        EXPECT_TRUE(near(at(image, 0.16, 0.45), line)) << muted;  // the shield's left side
+        EXPECT_TRUE(near(at(image, 0.5, 0.91), line)) << muted;   // its point
+        EXPECT_TRUE(near(at(image, 0.35, 0.39), line)) << muted;  // the first checklist line
+        EXPECT_LT(at(image, 0.35, 0.45).alpha(), 40) << muted;    // between the lines
+        EXPECT_TRUE(near(at(image, 0.5, 0.75), scheme.tertiary)) << muted; // the flame
+    }
+}
+
+TEST_F(PictogramMarksTest, CheckMarkFillsAndTicksOnlyWhenChecked)
+{
+    const ColorScheme &scheme = appTheme().colors;
+    const ShoppingCheckMark::Colors colors = ShoppingCheckMark::themeColors();
+    const auto paint = [&colors](bool checked) {
+        return render([&](QPainter &painter, qreal s) { ShoppingCheckMark::paintMark(painter, s, checked, colors); });
+    };
+    const QImage checked = paint(true);
+    const QImage unchecked = paint(false);
+
+    EXPECT_TRUE(near(at(checked, 0.5, 0.02), scheme.primary));   // the ring
+    EXPECT_TRUE(near(at(unchecked, 0.5, 0.02), scheme.primary));
+    EXPECT_TRUE(near(at(checked, 0.25, 0.25), scheme.primary));  // filled
+    EXPECT_TRUE(near(at(unchecked, 0.25, 0.25), scheme.surfaceContainerHighest));
+    EXPECT_TRUE(near(at(checked, 0.44, 0.65), scheme.surfaceContainer)); // the tick
+    EXPECT_TRUE(near(at(unchecked, 0.44, 0.65), scheme.surfaceContainerHighest));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui/core/widgets/pictogram.h"
 
+#include "ui/core/themes/theme_manager.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -38,4 +40,38 @@ void Pictogram::changeEvent(QEvent *event)
         invalidate();
     }
     QWidget::changeEvent(event);
+}
+
+AccentPictogram::AccentPictogram(int size, bool muted, QWidget *parent)
+    : Pictogram(parent)
+    , _muted(muted)
+    , _colors(themeColors(muted))
+{
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+AccentPictogram::Colors AccentPictogram::themeColors(bool muted)
+{
+    const ColorScheme &scheme = appTheme().colors;
+    return Colors{
+        muted ? scheme.outline : scheme.primary,
+        scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary,
+    };
+}
+
+void AccentPictogram::setMuted(bool muted)
+{
+    if (_muted != muted) {
+        _muted = muted;
+        if (refreshColors()) {
+            invalidate();
+        }
+    }
+}
+
+bool AccentPictogram::refreshColors()
+{
+    const Colors before = std::exchange(_colors, themeColors(_muted));
+    return _colors != before;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QWidget>
 
@@ -29,4 +30,35 @@ protected:
 
 private:
     QPixmap _cache;
+};
+
+// A square pictogram in two theme colours: its lines in primary (the outline
+// colour when muted) and an accent in tertiary (secondary when the theme has
+// none).
+class AccentPictogram : public Pictogram
+{
+    Q_OBJECT
+public:
+    struct Colors
+    {
+        QColor line;
+        QColor accent;
+
+        bool operator==(const Colors &other) const = default;
+    };
+
+    AccentPictogram(int size, bool muted, QWidget *parent = nullptr);
+
+    bool isMuted() const { return _muted; }
+    void setMuted(bool muted);
+
+    const Colors &colors() const { return _colors; }
+    static Colors themeColors(bool muted);
+
+protected:
+    bool refreshColors() override;
+
+private:
+    bool _muted = false;
+    Colors _colors;
 };

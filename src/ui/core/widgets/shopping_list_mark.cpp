@@ -1,49 +1,16 @@
 #include "ui/core/widgets/shopping_list_mark.h"
 
-#include "ui/core/themes/theme_manager.h"
-
 #include <QPainter>
 #include <QPainterPath>
 
-#include <utility>
-
 ShoppingListMark::ShoppingListMark(int size, bool muted, QWidget *parent)
-    : Pictogram(parent)
-    , _muted(muted)
-    , _colors(themeColors(muted))
+    : AccentPictogram(size, muted, parent)
 {
-    setFixedSize(size, size);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-ShoppingListMark::Colors ShoppingListMark::themeColors(bool muted)
-{
-    const ColorScheme &scheme = appTheme().colors;
-    return Colors{
-        muted ? scheme.outline : scheme.primary,
-        scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary,
-    };
-}
-
-void ShoppingListMark::setMuted(bool muted)
-{
-    if (_muted != muted) {
-        _muted = muted;
-        if (refreshColors()) {
-            invalidate();
-        }
-    }
-}
-
-bool ShoppingListMark::refreshColors()
-{
-    const Colors before = std::exchange(_colors, themeColors(_muted));
-    return _colors != before;
 }
 
 void ShoppingListMark::paintPictogram(QPainter &painter, const QSizeF &size) const
 {
-    paintMark(painter, std::min(size.width(), size.height()), _colors);
+    paintMark(painter, std::min(size.width(), size.height()), colors());
 }
 
 void ShoppingListMark::paintMark(QPainter &painter, qreal s, const Colors &colors)
