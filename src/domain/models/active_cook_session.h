@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors.h"
 #include "domain/models/localized_text.h"
 
 #include <QDateTime>
@@ -50,4 +51,19 @@ public:
 
 private:
     Fields _f;
+};
+
+// Another recipe's cook is active and replacing it was not allowed.
+class CookSessionConflictException : public PyrelloError
+{
+public:
+    CookSessionConflictException() : PyrelloError(QStringLiteral("Another cook session is active.")) {}
+};
+
+// The cook cannot be started or changed: "This recipe has no preserved cooking
+// steps." or "There is no active cook session.".
+class CookSessionUnavailableException : public PyrelloError
+{
+public:
+    using PyrelloError::PyrelloError;
 };
