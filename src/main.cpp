@@ -1,5 +1,6 @@
 #include "app/composition_root.h"
 #include "app/developer_tools.h"
+#include "app/notification_agent_process.h"
 #include "app/preferences_read_ahead.h"
 #include "app/pyrello_app.h"
 #include "core/async.h"
@@ -80,6 +81,10 @@ QCoro::Task<> runStart(CompositionRoot *root, LaunchOptions options, std::unique
 
 int main(int argc, char **argv)
 {
+    if (notification_agent_process::isRequested(argc, argv)) {
+        return notification_agent_process::run(argc, argv);
+    }
+
     // 0. A helper thread works beside the toolkit's start: it loads the
     //    system's font configuration (fontconfig parses dozens of files on
     //    its first use; Qt's own call then finds it loaded) and, once the

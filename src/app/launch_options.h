@@ -24,6 +24,10 @@ struct LaunchOptions
     // --first-frame-probe: print "first-frame" once the window has painted and exit
     // (the start-up benchmark measures the time to that line).
     bool firstFrameProbe = false;
+
+    // --notification-payload=PAYLOAD: the selected notification that started
+    // this run (the launch intent's parser judges it).
+    std::optional<QString> notificationPayload;
 };
 
 // Parses the arguments (argv[0] first). On an error, `error` is set and the

@@ -1,5 +1,11 @@
 #include "app/pyrello_app.h"
 
+#include "app/notification_launch_routing.h"
+#include "data/repositories/cook_session_repository.h"
+#include "data/repositories/cook_timer_repository.h"
+#include "data/repositories/timing_plan_repository.h"
+#include "data/services/notifications/notification_launch_intent_service.h"
+
 #include "app/screens.h"
 #include "core/async.h"
 #include "data/services/media/recipe_media_controller.h"
@@ -56,6 +62,21 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
         _remotePictures = new RemotePictures(std::make_shared<NetworkModuleFetcher>(), this);
         new RecipeMediaScope(media.get(), _remotePictures, _router->rootWidget());
         connect(this, &PyrelloApp::firstFrameShown, this, [media] { detach(media->initialize()); });
+    }
+
+    // A selected notification opens its cook, plan or event while it still
+    // qualifies; the grill event store joins the targets when it lands.
+    if (const auto intents = _scope.find<NotificationLaunchIntentService>()) {
+        NotificationLaunchTargets targets;
+        targets.cookSessions = _scope.find<CookSessionRepository>().get();
+        targets.cookTimers = _scope.find<CookTimerRepository>().get();
+        targets.timingPlans = _scope.find<TimingPlanRepository>().get();
+        auto *routing = new NotificationLaunchRouting(*intents, std::move(targets),
+                                                      [router = _router.get()](const QString &location) {
+                                                          router->go(location);
+                                                      },
+                                                      this);
+        routing->start();
     }
 
     _window = std::make_unique<QMainWindow>();

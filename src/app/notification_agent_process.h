@@ -1,0 +1,14 @@
+#pragma once
+
+// `pyrello --notification-agent`: the process that shows the app's scheduled
+// notifications while the app is closed. Runs without a window.
+namespace notification_agent_process {
+
+// True when the command line asks for the agent.
+bool isRequested(int argc, char **argv);
+
+// Runs the agent until the session bus goes away; returns the exit code.
+// Ends at once with 0 when another agent already runs.
+int run(int argc, char **argv);
+
+} // namespace notification_agent_process
