@@ -14,6 +14,7 @@
 #include "data/local/pyrello_database.h"
 #include "data/repositories/sqlite_favorite_repository.h"
 #include "data/repositories/sqlite_recipe_collection_repository.h"
+#include "data/services/account_scope/account_scope_coordinator.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/sync/favorite_sync_service.h"
 #include "domain/models/recipe_collection.h"
@@ -107,6 +108,15 @@ struct Stores
     {
     }
 
+    // A started coordinator over both stores that follows `auth`.
+    std::shared_ptr<AccountScopeCoordinator> accountScope(std::shared_ptr<AuthGateway> auth) const
+    {
+        auto coordinator = std::make_shared<AccountScopeCoordinator>(
+            std::move(auth), std::vector<std::shared_ptr<AccountScopedStore>>{favorites, collections});
+        coordinator->start();
+        return coordinator;
+    }
+
     std::shared_ptr<SystemClock> clock = std::make_shared<SystemClock>();
     std::shared_ptr<RandomUuidSource> ids = std::make_shared<RandomUuidSource>();
     std::shared_ptr<PyrelloDatabase> database;
@@ -189,10 +199,11 @@ void BM_FavoriteToggleToWatchedSet(benchmark::State &state)
     QTemporaryDir folder(benchFolder() + QStringLiteral("/pyrello-favorites-XXXXXX"));
     Stores stores(folder.path());
     FavoritesViewModel viewModel(stores.favorites, std::make_shared<DisabledFavoriteSyncService>(),
-                                 std::make_shared<DisabledAuthGateway>(), stores.favorites, stores.collections);
+                                 stores.accountScope(std::make_shared<DisabledAuthGateway>()), stores.favorites,
+                                 stores.collections);
     await(viewModel.initialize());
     for (int i = 0; i < 30; ++i) {
-        await(viewModel.toggle(recipeId(i)));
+        await([](FavoritesViewModel &vm, QString id) -> QCoro::Task<> { co_await vm.toggle(id); }(viewModel, recipeId(i)));
     }
 
     // A watcher of its own, as a screen would have.
@@ -242,8 +253,8 @@ void BM_SignInThroughTheFavoritesViewModel(benchmark::State &state)
         Stores stores(folder.path());
         fillAnonymousScope(*stores.database);
         auto gateway = std::make_shared<BenchAuthGateway>();
-        FavoritesViewModel viewModel(stores.favorites, std::make_shared<DisabledFavoriteSyncService>(), gateway,
-                                     stores.favorites, stores.collections);
+        FavoritesViewModel viewModel(stores.favorites, std::make_shared<DisabledFavoriteSyncService>(),
+                                     stores.accountScope(gateway), stores.favorites, stores.collections);
         await(viewModel.initialize());
         const QString scope = account.accountScopeKey();
 

@@ -5,14 +5,16 @@
 #include "core/clock.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/favorite_store_registration.h"
+#include "data/repositories/grill_event_store_registration.h"
 #include "data/repositories/local_recipe_repository.h"
 #include "data/repositories/sqlite_app_preferences_repository.h"
 #include "data/repositories/timing_store_registration.h"
-#include "data/services/media/recipe_media_registration.h"
-#include "data/services/temperature_probes/temperature_probe_registration.h"
+#include "data/services/account_scope/account_scope_registration.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/auth_gateway.h"
+#include "data/services/media/recipe_media_registration.h"
 #include "data/services/sync/sync_service_registration.h"
+#include "data/services/temperature_probes/temperature_probe_registration.h"
 #include "domain/models/app_preferences.h"
 #include "routing/screen_registration.h"
 #include "ui/collection/collection_registration.h"
@@ -116,8 +118,10 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerTemperatureProbeHistory(_registry); // over the database and the clock
     registerRecipeMedia(_registry); // over the database and the content package
     registerFavoriteStores(_registry); // over the database, the clock and the identifiers
+    registerGrillEventStore(_registry); // over the database, the clock and the identifiers; scoped after favorites
     // The session every account-scoped view model and sync service follows.
     _registry.value<AuthGateway>(gateway, [](AuthGateway &built) { return built.dispose(); });
+    registerAccountScope(_registry); // switches the scoped stores above as the gateway's session changes
     registerFavoriteSyncServices(_registry); // needs the gateway
     registerCollection(_registry); // its view models need the stores, the gateway and the sync
     registerLibrary(_registry); // its cards need the collection's card actions

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/subscription.h"
+#include "data/repositories/account_scoped_store.h"
 #include "domain/models/favorite_sync.h"
 
 #include <QCoro/QCoroTask>
@@ -19,7 +20,7 @@ class QObject;
 // server has not acknowledged, the favorites sync cursor and the device identity
 // of the scope. Every operation works on the active account scope ("anonymous"
 // until activateAccountScope names another), taken when the operation starts.
-class FavoriteRepository
+class FavoriteRepository : public AccountScopedStore
 {
 public:
     virtual ~FavoriteRepository() = default;
@@ -36,10 +37,9 @@ public:
     // Stores the flag and queues the change for the server, in one transaction.
     virtual QCoro::Task<> setFavorite(QString recipeId, bool isFavorite) = 0;
 
-    // Makes `accountScope` (none: "anonymous") the active scope. Signing in moves
-    // the anonymous favorites into the account; signing out clears the anonymous
-    // scope. Not serialized here: the caller runs one switch at a time.
-    virtual QCoro::Task<> activateAccountScope(std::optional<QString> accountScope) = 0;
+    // activateAccountScope (AccountScopedStore): signing in moves the anonymous
+    // favorites, queue and device id into the account; signing out clears the
+    // anonymous scope, so a signed-out user starts from an empty set.
 
     // Sync side: the queue oldest first, attempts, acknowledgements, pulled pages.
     virtual QCoro::Task<QList<PendingFavoriteOperation>> getPendingOperations(int limit) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/subscription.h"
+#include "data/repositories/account_scoped_store.h"
 #include "domain/models/recipe_collection.h"
 #include "domain/models/recipe_collection_sync.h"
 
@@ -21,7 +22,7 @@ class QObject;
 // removed), and the queue of collection changes for the server. Each operation
 // takes the active account scope once, when it is called, and writes in one
 // transaction together with its queued operation.
-class RecipeCollectionRepository
+class RecipeCollectionRepository : public AccountScopedStore
 {
 public:
     virtual ~RecipeCollectionRepository() = default;
@@ -73,10 +74,10 @@ public:
 
     // Sync and scope side --------------------------------------------------------
 
-    // Queued behind earlier switches; reports this switch's own outcome. A switch
-    // to an account adopts the anonymous collections, memberships and queue;
-    // every switch ends by ensuring the default collection of the active scope.
-    virtual QCoro::Task<> activateAccountScope(std::optional<QString> accountScope) = 0;
+    // activateAccountScope (AccountScopedStore): a switch to an account adopts
+    // the anonymous collections, memberships and queue; a sign-out deletes
+    // nothing; every switch ends by ensuring the default collection of the
+    // active scope.
 
     // Only an account scope is synchronized: in the anonymous scope the three
     // writes below fail with StateError and store nothing.

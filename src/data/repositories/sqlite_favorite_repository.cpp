@@ -181,6 +181,12 @@ QCoro::Task<> SqliteFavoriteRepository::setFavorite(QString recipeId, bool isFav
 
 QCoro::Task<> SqliteFavoriteRepository::activateAccountScope(std::optional<QString> accountScope)
 {
+    std::function<QCoro::Task<>()> step = [this, accountScope] { return switchScope(accountScope); };
+    co_await _scopeSwitches.enqueue<void>(std::move(step));
+}
+
+QCoro::Task<> SqliteFavoriteRepository::switchScope(std::optional<QString> accountScope)
+{
     const QString target =
         checkedIdentifier(accountScope.value_or(kAnonymousAccountScope), QStringLiteral("accountScope"), identifierLimit);
     if (target == _activeScope) {
@@ -188,7 +194,10 @@ QCoro::Task<> SqliteFavoriteRepository::activateAccountScope(std::optional<QStri
     }
     if (target == kAnonymousAccountScope) {
         // Sign-out: the account's rows stay under its scope; the anonymous
-        // scope starts empty.
+        // scope starts empty. Unlike the collections, which keep whatever the
+        // anonymous scope holds, the favorites clear it: a signed-out user must
+        // not see favorites (or a device id) left over from before a sign-in,
+        // and the anonymous queue would otherwise be adopted by the next account.
         auto work = [](SqlExecutor &tx) {
             tx.deleteWhere<PendingFavoriteOperationsTable>("WHERE account_scope = ?", {kAnonymousAccountScope});
             tx.deleteWhere<FavoriteStatesTable>("WHERE account_scope = ?", {kAnonymousAccountScope});

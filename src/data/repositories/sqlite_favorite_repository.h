@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async.h"
 #include "core/clock.h"
 #include "data/repositories/device_identity_repository.h"
 #include "data/repositories/favorite_repository.h"
@@ -42,8 +43,11 @@ public:
     QCoro::Task<QString> rotateDeviceIdentityForAccountScope(QString accountScope) override;
 
 private:
+    QCoro::Task<> switchScope(std::optional<QString> accountScope);
+
     std::shared_ptr<PyrelloDatabase> _database;
     std::shared_ptr<Clock> _clock;
     scopedstore::SharedIdSource _ids;
     QString _activeScope;
+    SerialChain _scopeSwitches;
 };

@@ -466,7 +466,11 @@ QCoro::Task<> SqliteRecipeCollectionRepository::switchScope(std::optional<QStrin
         checkedIdentifier(accountScope.value_or(kAnonymousAccountScope), QStringLiteral("accountScope"), identifierLimit);
     if (target != _activeScope) {
         // A sign-out copies and deletes nothing: the account's collections stay
-        // under its scope.
+        // under its scope, and the anonymous scope, emptied by the last
+        // sign-in, only gets its default collection below. The favorites store
+        // clears the anonymous scope instead; here nothing is left to clear
+        // that the user could not see, and the default collection must exist
+        // in every scope.
         if (target != kAnonymousAccountScope) {
             auto work = [target](SqlExecutor &tx) { adoptAnonymousCollections(tx, target); };
             co_await _database->transaction(std::move(work));

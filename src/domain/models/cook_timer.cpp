@@ -1,5 +1,7 @@
 #include "domain/models/cook_timer.h"
 
+#include "domain/models/text_trim.h"
+
 #include <algorithm>
 
 void checkCookTimerDuration(std::chrono::milliseconds duration, const QString &name)
@@ -16,7 +18,7 @@ CookTimer::CookTimer(Fields fields)
     if (_f.timerId.isEmpty() || _f.sessionId.isEmpty()) {
         throw ArgumentError(QStringLiteral("timerId"), QStringLiteral("A cook timer requires stable identifiers."));
     }
-    if (_f.label.trimmed().isEmpty() || _f.label.size() > maxLabelLength) {
+    if (trimEcmaScriptWhitespace(_f.label).isEmpty() || _f.label.size() > maxLabelLength) {
         throw ArgumentError(QStringLiteral("label"), QStringLiteral("A cook timer requires a valid label."));
     }
     checkCookTimerDuration(_f.duration, QStringLiteral("durationSeconds"));

@@ -66,15 +66,15 @@ public:
         QString name;
         QDateTime servingAtUtc;
         int cookingCapacity = 1;
-        std::optional<int> preparationCapacity;
-        StationNames preparationStationNames;
-        QStringList recipeIds;
-        std::vector<GrillEventGrill> grills;
-        GrillAssignments recipeGrillAssignments;
-        ZoneAssignments recipeGrillZoneAssignments;
+        std::optional<int> preparationCapacity = std::nullopt;
+        StationNames preparationStationNames = {};
+        QStringList recipeIds = {};
+        std::vector<GrillEventGrill> grills = {};
+        GrillAssignments recipeGrillAssignments = {};
+        ZoneAssignments recipeGrillZoneAssignments = {};
         bool reminderEnabled = false;
-        QDateTime createdAtUtc;
-        QDateTime updatedAtUtc;
+        QDateTime createdAtUtc = {};
+        QDateTime updatedAtUtc = {};
     };
 
     // What copyWith changes; an absent value keeps the event's own.

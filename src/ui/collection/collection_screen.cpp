@@ -6,6 +6,7 @@
 #include "routing/router.h"
 #include "ui/collection/collection_card_actions.h"
 #include "ui/collection/collection_texts.h"
+#include "ui/core/widgets/message_bar.h"
 #include "ui/collection/recipe_collection_dialogs.h"
 #include "ui/collection/view_models/collection_view_model.h"
 #include "ui/collection/view_models/favorites_view_model.h"
@@ -404,7 +405,10 @@ QCoro::Task<> CollectionScreen::confirmDelete(QString collectionId)
         co_return;
     }
     // The view model selects the default collection when this one was selected.
-    co_await collections->deleteCollection(collectionId);
+    const CollectionOperationResult result = co_await collections->deleteCollection(collectionId);
+    if (result == CollectionOperationResult::Failed && self) {
+        MessageBar::showMessage(window(), ::tr(texts::collection::loadFailure));
+    }
 }
 
 void CollectionScreen::openRecipe(const QString &recipeId)

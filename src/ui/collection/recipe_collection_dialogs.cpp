@@ -40,12 +40,16 @@ QCoro::Task<> showRecipeCollectionPicker(QPointer<QWidget> screen, RecipeCollect
         co_return;
     }
     const std::shared_ptr<RecipeCollectionsViewModel> collections = models.collections;
-    QSet<QString> holding = co_await collections->collectionIdsForRecipe(recipeId);
+    std::optional<QSet<QString>> holding = co_await collections->collectionIdsForRecipe(recipeId);
     if (!screen) {
         co_return;
     }
+    if (!holding) {
+        MessageBar::showMessage(screen->window(), tr(texts::collection::loadFailure));
+        co_return;
+    }
     const QPointer<RecipeCollectionPicker> sheet =
-        new RecipeCollectionPicker(screen, std::move(models), recipeId, std::move(holding));
+        new RecipeCollectionPicker(screen, std::move(models), recipeId, std::move(*holding));
     co_await openAndAwait(sheet);
     if (sheet) {
         sheet->deleteLater();

@@ -1,6 +1,7 @@
 #include "ui/recipe_detail/recipe_detail_registration.h"
 
 #include "core/registry.h"
+#include "data/repositories/cook_preflight_repository.h"
 #include "data/repositories/cook_session_repository.h"
 #include "data/repositories/recipe_repository.h"
 #include "data/repositories/shopping_list_repository.h"
@@ -9,9 +10,16 @@
 #include "ui/core/ui/recipe_card_actions.h"
 #include "ui/recipe_detail/recipe_detail_screen.h"
 #include "ui/recipe_detail/recipe_detail_sheets.h"
+#include "ui/recipe_detail/widgets/cook_preflight_sheet.h"
 
 void registerRecipeDetail(Registry &registry)
 {
+    // The checklist before a cook, once the cook stores are registered.
+    if (registry.contains<CookPreflightRepository>()) {
+        registry.lazy<CookPreflightPresenter>(BuildWhen::FirstLookup, [](Registry &r) {
+            return std::make_shared<CookPreflightSheetPresenter>(r.get<CookPreflightRepository>());
+        });
+    }
     registerScreen<RecipeRepository, RecipeCardActions>(
         registry, routes::recipeDetail, [](Registry &scope, const RouteMatch &match) -> QWidget * {
             RecipeDetailDependencies dependencies{

@@ -357,16 +357,16 @@ void RecipeDetailScreen::showViewModel()
     updateFavorite();
 
     switch (_viewModel->state()) {
-    case RecipeDetailLoadState::Loading:
+    case LoadState::Loading:
         _pages->setCurrentWidget(_loadingPage);
         break;
-    case RecipeDetailLoadState::NotFound:
+    case LoadState::NotFound:
         _pages->setCurrentWidget(_notFound.page);
         break;
-    case RecipeDetailLoadState::Error:
+    case LoadState::Failed:
         _pages->setCurrentWidget(_error.page);
         break;
-    case RecipeDetailLoadState::Ready:
+    case LoadState::Ready:
         if (!_contentBuilt) {
             rebuildContent();
         }

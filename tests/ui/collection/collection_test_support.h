@@ -3,10 +3,12 @@
 #include "core/registry.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/favorite_store_registration.h"
+#include "data/services/account_scope/account_scope_registration.h"
 #include "data/repositories/local_recipe_repository.h"
 #include "data/repositories/recipe_collection_repository.h"
 #include "data/services/sync/favorite_sync_service.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
+#include "data/services/account_scope/account_scope_coordinator.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/sync/sync_service_registration.h"
 #include "ui/collection/recipe_collection_models.h"
@@ -65,6 +67,7 @@ protected:
         registry.value<AuthGateway>(std::make_shared<DisabledAuthGateway>());
         registry.value<RecipeRepository>(recipeRepository());
         registerFavoriteStores(registry);
+        registerAccountScope(registry);
         registerSyncServices();
         registerCollectionViewModels(registry);
         registry.buildFirstDisplay();
@@ -108,7 +111,7 @@ protected:
 
     RecipeCollection makeFolder(const QString &name, RecipeCollectionIcon icon = RecipeCollectionIcon::Summer)
     {
-        RecipeCollection made = runTask(collections->createCollection(name, icon));
+        RecipeCollection made = *runTask(collections->createCollection(name, icon));
         settleUntil([&] {
             for (const RecipeCollection &c : collections->collections()) {
                 if (c.id == made.id) {
@@ -126,7 +129,7 @@ protected:
     // The collections that hold the recipe, as the store says.
     QSet<QString> storedFolders(const QString &recipeId)
     {
-        return runTask(collections->collectionIdsForRecipe(recipeId));
+        return runTask(collections->collectionIdsForRecipe(recipeId)).value();
     }
 
     template<typename T>

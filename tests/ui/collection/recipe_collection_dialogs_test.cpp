@@ -136,9 +136,11 @@ TEST_F(RecipeCollectionDialogsTest, AFailedMembershipWriteLeavesTheWorkingSetAnd
     makeFavorite(grilledRecipe);
     auto running = openPicker(grilledRecipe);
 
-    const StateError error = expectThrows<StateError>(picker()->setMembership(QStringLiteral("gone"), true));
+    runTask(picker()->setMembership(QStringLiteral("gone"), true));
 
-    EXPECT_EQ(error.message(), QStringLiteral("Collection not found."));
+    EXPECT_EQ(collections->lastError(), QStringLiteral("Collection not found."));
+    ASSERT_NE(MessageBar::current(screen->window()), nullptr);
+    EXPECT_EQ(MessageBar::current(screen->window())->text(), QStringLiteral("The recipes could not be loaded."));
     EXPECT_EQ(picker()->workingSet(), QSet<QString>{defaultId});
     EXPECT_TRUE(favorites->isFavorite(grilledRecipe));
 }
@@ -247,7 +249,7 @@ TEST_F(RecipeCollectionDialogsTest, CreatingReturnsTheFolderHoldingTheRecipeAndA
     // A failure (here: a view model already disposed) keeps the dialog and the typed name.
     {
         auto broken = std::make_shared<RecipeCollectionsViewModel>(registry.get<RecipeCollectionRepository>(),
-                                                                   registry.get<AuthGateway>(),
+                                                                   registry.get<AccountScopeCoordinator>(),
                                                                    registry.get<RecipeCollectionSyncService>());
         broken->dispose();
         CreateRecipeCollectionDialog failing(screen, broken, grilledRecipe);

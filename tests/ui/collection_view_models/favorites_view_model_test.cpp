@@ -13,7 +13,7 @@ protected:
             if (!_favorites) {
                 makeStores();
             }
-            _viewModel = std::make_unique<FavoritesViewModel>(_favorites, _favoriteSync, _auth, _favorites,
+            _viewModel = std::make_unique<FavoritesViewModel>(_favorites, _favoriteSync, accountScope(), _favorites,
                                                               _collections);
         }
         return *_viewModel;
@@ -38,7 +38,7 @@ TEST_F(FavoritesViewModelTest, WithoutAccountsFavoritesAndTheDefaultCollectionWo
 {
     makeStores();
     FavoritesViewModel viewModel(_favorites, std::make_shared<DisabledFavoriteSyncService>(),
-                                 std::make_shared<DisabledAuthGateway>(), _favorites, _collections);
+                                 coordinatorFor(std::make_shared<DisabledAuthGateway>()), _favorites, _collections);
     runTask(viewModel.initialize());
     EXPECT_EQ(viewModel.status(), FavoriteSyncStatus::Disabled);
     EXPECT_FALSE(viewModel.canSync());
@@ -62,9 +62,9 @@ TEST_F(FavoritesViewModelTest, TwoQuickTogglesShowEachFlagAtOnceAndStoreBothInOr
     initialize();
     const int passesBefore = _favoriteSync->passes;
 
-    QCoro::Task<> first = viewModel().toggle(r1);
+    QCoro::Task<FavoriteToggleResult> first = viewModel().toggle(r1);
     EXPECT_TRUE(viewModel().isFavorite(r1));
-    QCoro::Task<> second = viewModel().toggle(r1);
+    QCoro::Task<FavoriteToggleResult> second = viewModel().toggle(r1);
     EXPECT_FALSE(viewModel().isFavorite(r1));
     runTask(std::move(first));
     runTask(std::move(second));
@@ -96,7 +96,7 @@ TEST_F(FavoritesViewModelTest, ASignInWaitsForAWriteInFlightAndTakesItIntoTheAcc
     initialize();
     const QString account = scopeOf(QStringLiteral("ada"));
 
-    QCoro::Task<> toggle = viewModel().toggle(r1);
+    QCoro::Task<FavoriteToggleResult> toggle = viewModel().toggle(r1);
     _auth->setSession(sessionOf(QStringLiteral("ada")));
     runTask(std::move(toggle));
     ASSERT_TRUE(settleUntil([&] { return _collections->activeAccountScope() == account; }));
@@ -241,7 +241,7 @@ TEST_F(FavoritesViewModelTest, RestartingTwentyTimesKeepsOnePendingMembershipPer
     auto disabledAuth = std::make_shared<DisabledAuthGateway>();
     for (int start = 0; start < 21; ++start) {
         makeStores();
-        FavoritesViewModel viewModel(_favorites, disabledSync, disabledAuth, _favorites, _collections);
+        FavoritesViewModel viewModel(_favorites, disabledSync, coordinatorFor(disabledAuth), _favorites, _collections);
         runTask(viewModel.initialize());
         if (start == 0) {
             for (const QString &recipe : recipes) {

@@ -13,7 +13,7 @@ protected:
     {
         if (!_viewModel) {
             makeStores();
-            _viewModel = std::make_unique<RecipeCollectionsViewModel>(_collections, _auth, _collectionSync);
+            _viewModel = std::make_unique<RecipeCollectionsViewModel>(_collections, accountScope(), _collectionSync);
         }
         return *_viewModel;
     }
@@ -39,7 +39,7 @@ protected:
 TEST_F(RecipeCollectionsViewModelTest, StartsOnTheDefaultCollectionAndCreatesWithAFirstRecipe)
 {
     makeStores();
-    RecipeCollectionsViewModel viewModel(_collections, std::make_shared<DisabledAuthGateway>(),
+    RecipeCollectionsViewModel viewModel(_collections, coordinatorFor(std::make_shared<DisabledAuthGateway>()),
                                          std::make_shared<DisabledRecipeCollectionSyncService>());
     runTask(viewModel.initialize());
     EXPECT_FALSE(viewModel.isLoading());
@@ -47,7 +47,7 @@ TEST_F(RecipeCollectionsViewModelTest, StartsOnTheDefaultCollectionAndCreatesWit
     ASSERT_TRUE(settleUntil([&] { return viewModel.collections().size() == 1; }));
     EXPECT_TRUE(viewModel.selectedCollection()->isDefault);
 
-    const RecipeCollection summer = runTask(
+    const RecipeCollection summer = *runTask(
         viewModel.createCollection(QStringLiteral(" Summer  grill "), RecipeCollectionIcon::Summer, QStringLiteral("r1")));
     EXPECT_EQ(summer.name, QStringLiteral("Summer grill"));
     // The list shows it with its first recipe once the watched query has run.
@@ -62,19 +62,22 @@ TEST_F(RecipeCollectionsViewModelTest, DeletingTheSelectedCollectionSelectsTheDe
 {
     initialize();
     const RecipeCollection camping =
-        runTask(viewModel().createCollection(QStringLiteral("Camping"), RecipeCollectionIcon::Camping, QStringLiteral("r1")));
+        *runTask(viewModel().createCollection(QStringLiteral("Camping"), RecipeCollectionIcon::Camping, QStringLiteral("r1")));
     runTask(viewModel().setRecipeMembership(kDefaultRecipeCollectionId, true, QStringLiteral("r2")));
     runTask(viewModel().selectCollection(camping.id));
     EXPECT_EQ(viewModel().selectedRecipeIds(), QSet<QString>{"r1"});
-    EXPECT_EQ(runTask(viewModel().collectionIdsForRecipe(QStringLiteral("r1"))), QSet<QString>{camping.id});
+    EXPECT_EQ(*runTask(viewModel().collectionIdsForRecipe(QStringLiteral("r1"))), QSet<QString>{camping.id});
 
     runTask(viewModel().deleteCollection(camping.id));
 
     EXPECT_EQ(viewModel().selectedCollectionId(), kDefaultRecipeCollectionId);
     EXPECT_EQ(viewModel().selectedRecipeIds(), QSet<QString>{"r2"});
     ASSERT_TRUE(settleUntil([&] { return listed() == QStringList{"Kedvencek:1"}; }));
-    const auto error = expectThrows<ArgumentError>(viewModel().deleteCollection(kDefaultRecipeCollectionId));
-    EXPECT_EQ(error.message(), QStringLiteral("The default collection cannot be deleted."));
+    EXPECT_EQ(runTask(viewModel().deleteCollection(kDefaultRecipeCollectionId)), CollectionOperationResult::Failed);
+    EXPECT_EQ(viewModel().lastError(), QStringLiteral("The default collection cannot be deleted."));
+    // A success clears it.
+    EXPECT_EQ(runTask(viewModel().selectCollection(kDefaultRecipeCollectionId)), CollectionOperationResult::Done);
+    EXPECT_TRUE(viewModel().lastError().isEmpty());
 }
 
 TEST_F(RecipeCollectionsViewModelTest, ACollectionDeletedByTheServerLeavesTheDefaultSelected)
@@ -82,7 +85,7 @@ TEST_F(RecipeCollectionsViewModelTest, ACollectionDeletedByTheServerLeavesTheDef
     _auth->setSession(sessionOf(QStringLiteral("ada")));
     initialize();
     const RecipeCollection quick =
-        runTask(viewModel().createCollection(QStringLiteral("Quick"), RecipeCollectionIcon::Quick));
+        *runTask(viewModel().createCollection(QStringLiteral("Quick"), RecipeCollectionIcon::Quick));
     runTask(viewModel().selectCollection(quick.id));
 
     runTask(_collections->applyRemoteChanges({{RecipeCollectionChangeKind::Collection, quick.id, std::nullopt,
@@ -101,7 +104,7 @@ TEST_F(RecipeCollectionsViewModelTest, AnOperationAskedForDuringASwitchActsOnThe
     _auth->setSession(sessionOf(QStringLiteral("ada")));
     EXPECT_TRUE(viewModel().isLoading());
     const RecipeCollection friends =
-        runTask(viewModel().createCollection(QStringLiteral("Friends"), RecipeCollectionIcon::Friends));
+        *runTask(viewModel().createCollection(QStringLiteral("Friends"), RecipeCollectionIcon::Friends));
 
     EXPECT_FALSE(viewModel().isLoading());
     EXPECT_EQ(rows("SELECT account_scope FROM recipe_collections WHERE collection_id = ?", {friends.id})
@@ -119,7 +122,7 @@ TEST_F(RecipeCollectionsViewModelTest, SignedInItSyncsAfterTheSwitchAndEachChang
     EXPECT_EQ(_collectionSync->scopes.front(), ada.accountScopeKey());
 
     const RecipeCollection spicy =
-        runTask(viewModel().createCollection(QStringLiteral("Spicy"), RecipeCollectionIcon::Spicy));
+        *runTask(viewModel().createCollection(QStringLiteral("Spicy"), RecipeCollectionIcon::Spicy));
     ASSERT_TRUE(settleUntil([&] { return _collectionSync->scopes.size() == 2; }));
     runTask(viewModel().selectCollection(spicy.id));
     ASSERT_TRUE(settleUntil([&] { return viewModel().collections().size() == 2; }));
@@ -152,8 +155,9 @@ TEST_F(RecipeCollectionsViewModelTest, WithoutASyncServiceNothingSyncsAndADispos
     EXPECT_TRUE(_collectionSync->scopes.isEmpty());
 
     viewModel().dispose();
-    const auto error = expectThrows<StateError>(viewModel().selectCollection(kDefaultRecipeCollectionId));
-    EXPECT_EQ(error.message(), QStringLiteral("Recipe collections view model is disposed."));
+    EXPECT_EQ(runTask(viewModel().selectCollection(kDefaultRecipeCollectionId)), CollectionOperationResult::Failed);
+    EXPECT_EQ(viewModel().lastError(), QStringLiteral("Recipe collections view model is disposed."));
+    EXPECT_EQ(runTask(viewModel().createCollection(QStringLiteral("Late"), RecipeCollectionIcon::Quick)), std::nullopt);
 }
 
 // Both app-wide view models over the same stores, as the application has them.
@@ -162,8 +166,8 @@ TEST_F(RecipeCollectionsViewModelTest, ASignOutDuringACollectionsSyncWritesNothi
     const AuthSession ada = sessionOf(QStringLiteral("ada"));
     _auth->setSession(ada);
     RecipeCollectionsViewModel &collections = viewModel();
-    FavoritesViewModel favorites(_favorites, std::make_shared<DisabledFavoriteSyncService>(), _auth, _favorites,
-                                 _collections);
+    FavoritesViewModel favorites(_favorites, std::make_shared<DisabledFavoriteSyncService>(), accountScope(),
+                                 _favorites, _collections);
     // The sync pass pulls a page of the account's collections once it may go on.
     _collectionSync->gate.close();
     _collectionSync->during = [store = _collections]() -> QCoro::Task<> {
@@ -177,15 +181,20 @@ TEST_F(RecipeCollectionsViewModelTest, ASignOutDuringACollectionsSyncWritesNothi
     ASSERT_TRUE(settleUntil([&] { return _collectionSync->scopes.size() == 1; }));
 
     _auth->setSession(std::nullopt);
-    ASSERT_TRUE(settleUntil([&] { return _collections->activeAccountScope() == QStringLiteral("anonymous"); }));
+    settle();
+    EXPECT_EQ(_collections->activeAccountScope(), ada.accountScopeKey()); // the switch waits for the pass
     _collectionSync->gate.open();
+    ASSERT_TRUE(settleUntil([&] { return _collections->activeAccountScope() == QStringLiteral("anonymous"); }));
     ASSERT_TRUE(settleUntil([&] { return !collections.isLoading(); }));
     settle();
 
-    EXPECT_EQ(collections.error(), nullptr); // the stale pass's failure is dropped
+    EXPECT_EQ(collections.error(), nullptr);
     EXPECT_EQ(listed(), QStringList{"Kedvencek:0"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM recipe_collections WHERE account_scope = 'anonymous'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM app_metadata WHERE account_scope = 'anonymous'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM recipe_collections WHERE collection_id = 'c-ada' AND account_scope = ?",
+                    {ada.accountScopeKey()}),
+              1); // the pass ended in the account it started in
     favorites.dispose();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/registry.h"
 #include "data/repositories/favorite_store_registration.h"
+#include "data/services/account_scope/account_scope_registration.h"
 #include "data/services/sync/sync_service_registration.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "ui/collection/view_models/recipe_collections_view_model.h"
@@ -19,6 +20,7 @@ TEST_F(RegistrationTest, TheFirstDisplayBuildsBothViewModelsOverOneStoreEach)
     registry.value<PyrelloDatabase>(database());
     registry.value<AuthGateway>(std::make_shared<DisabledAuthGateway>());
     registerFavoriteStores(registry);
+    registerAccountScope(registry);
     registerFavoriteSyncServices(registry);
     registerCollectionViewModels(registry);
 

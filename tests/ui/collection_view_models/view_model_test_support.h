@@ -2,6 +2,7 @@
 
 #include "data/repositories/sqlite_favorite_repository.h"
 #include "data/repositories/sqlite_recipe_collection_repository.h"
+#include "data/services/account_scope/account_scope_coordinator.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/sync/favorite_sync_errors.h"
 #include "data/services/sync/favorite_sync_service.h"
@@ -102,6 +103,25 @@ protected:
     {
         _favorites = std::make_shared<SqliteFavoriteRepository>(database(), _clock, _ids);
         _collections = std::make_shared<SqliteRecipeCollectionRepository>(database(), _clock, _ids);
+        _accountScope.reset();
+    }
+
+    // A started coordinator over both stores that follows `auth`.
+    std::shared_ptr<AccountScopeCoordinator> coordinatorFor(std::shared_ptr<AuthGateway> auth)
+    {
+        auto coordinator = std::make_shared<AccountScopeCoordinator>(
+            std::move(auth), std::vector<std::shared_ptr<AccountScopedStore>>{_favorites, _collections});
+        coordinator->start();
+        return coordinator;
+    }
+
+    // The coordinator over the current stores that follows the fake gateway.
+    std::shared_ptr<AccountScopeCoordinator> accountScope()
+    {
+        if (!_accountScope) {
+            _accountScope = coordinatorFor(_auth);
+        }
+        return _accountScope;
     }
 
     // Lets queued database work and what it delivers run until `condition`
@@ -124,6 +144,7 @@ protected:
     std::shared_ptr<SqliteFavoriteRepository> _favorites;
     std::shared_ptr<SqliteRecipeCollectionRepository> _collections;
     std::shared_ptr<FakeAuthGateway> _auth = std::make_shared<FakeAuthGateway>();
+    std::shared_ptr<AccountScopeCoordinator> _accountScope;
     std::shared_ptr<FakeFavoriteSyncService> _favoriteSync = std::make_shared<FakeFavoriteSyncService>();
     std::shared_ptr<FakeRecipeCollectionSyncService> _collectionSync =
         std::make_shared<FakeRecipeCollectionSyncService>();

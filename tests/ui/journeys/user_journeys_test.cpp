@@ -328,19 +328,13 @@ TEST_F(UserJourneyTest, TheFavoritesFolderCannotBeDeleted)
     ASSERT_TRUE(settleUntil([&] { return collections->selectedCollectionId() == favoritesId; }));
     EXPECT_FALSE(deleteButton->isVisible());
 
-    // Asked directly, the store and the view model both refuse with the
-    // store's argument error, and Favorites stays.
-    const auto expectRefused = [&](QCoro::Task<> attempt, const char *who) {
-        try {
-            runTask(std::move(attempt));
-            ADD_FAILURE() << who << " deleted the default folder";
-        } catch (const std::exception &error) {
-            EXPECT_EQ(typeid(error), typeid(ArgumentError)) << who << ": " << typeid(error).name();
-            EXPECT_STREQ(error.what(), "The default collection cannot be deleted.") << who;
-        }
-    };
-    expectRefused(registry.get<RecipeCollectionRepository>()->deleteCollection(favoritesId), "store");
-    expectRefused(collections->deleteCollection(favoritesId), "view model");
+    // Asked directly, the store refuses with its argument error and the view
+    // model reports it as a failure with the store's message; Favorites stays.
+    const auto refusal = expectThrows<ArgumentError>(
+        registry.get<RecipeCollectionRepository>()->deleteCollection(favoritesId));
+    EXPECT_EQ(refusal.message(), QStringLiteral("The default collection cannot be deleted."));
+    EXPECT_EQ(runTask(collections->deleteCollection(favoritesId)), CollectionOperationResult::Failed);
+    EXPECT_EQ(collections->lastError(), QStringLiteral("The default collection cannot be deleted."));
 
     const QList<RecipeCollection> stored = runTask(registry.get<RecipeCollectionRepository>()->getCollections());
     ASSERT_EQ(stored.size(), 2);
@@ -348,7 +342,7 @@ TEST_F(UserJourneyTest, TheFavoritesFolderCannotBeDeleted)
     EXPECT_TRUE(stored.front().isDefault);
     // What the refusals may have delivered has arrived once a later read
     // through the same database worker has.
-    ASSERT_EQ(runTask(collections->collectionIdsForRecipe(catalog.at(0).id)), QSet<QString>{});
+    ASSERT_EQ(runTask(collections->collectionIdsForRecipe(catalog.at(0).id)).value(), QSet<QString>{});
     QCoreApplication::processEvents();
     EXPECT_EQ(folderTiles().size(), 2);
     EXPECT_FALSE(bool(collections->error()));

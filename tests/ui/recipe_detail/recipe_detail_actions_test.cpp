@@ -73,6 +73,15 @@ public:
         }
         co_return sessionOf(recipe.id, recipe.title.resolve(AppLocale(QStringLiteral("hu"))));
     }
+
+    // The cook screen's operations; the recipe detail never calls them.
+    QCoro::Task<ActiveCookSession> moveToStep(QString, int) override { throw std::logic_error("not used"); }
+    QCoro::Task<ActiveCookSession> setDismissedCoachTipIds(QString, QSet<QString>) override
+    {
+        throw std::logic_error("not used");
+    }
+    QCoro::Task<> finish(QString) override { throw std::logic_error("not used"); }
+    QCoro::Task<> discard() override { throw std::logic_error("not used"); }
 };
 
 class FakePreflight final : public CookPreflightPresenter

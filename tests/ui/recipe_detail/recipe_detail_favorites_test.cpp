@@ -3,6 +3,7 @@
 #include "core/registry.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/favorite_store_registration.h"
+#include "data/services/account_scope/account_scope_registration.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/sync/sync_service_registration.h"
 #include "support/task_helpers.h"
@@ -40,6 +41,7 @@ protected:
         registry.value<AuthGateway>(std::make_shared<DisabledAuthGateway>());
         registry.value<RecipeRepository>(std::make_shared<CatalogRecipes>());
         registerFavoriteStores(registry);
+        registerAccountScope(registry);
         registerFavoriteSyncServices(registry);
         registerCollectionViewModels(registry);
         registry.buildFirstDisplay();

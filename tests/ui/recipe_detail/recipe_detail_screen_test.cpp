@@ -44,7 +44,7 @@ protected:
 
     static void waitUntilLoaded(RecipeDetailScreen &screen)
     {
-        for (int i = 0; i < 100 && screen.viewModel()->state() == RecipeDetailLoadState::Loading; ++i) {
+        for (int i = 0; i < 100 && screen.viewModel()->state() == LoadState::Loading; ++i) {
             QSignalSpy changed(screen.viewModel(), &RecipeDetailViewModel::changed);
             changed.wait(1000);
         }
@@ -175,7 +175,7 @@ TEST_P(RecipeDetailEditedRecipeTest, ShowsOnlyTheSectionsItsContentCalls)
 {
     recipes->edit = GetParam().edit;
     auto screen = open(firstRecipeId);
-    ASSERT_EQ(screen->viewModel()->state(), RecipeDetailLoadState::Ready);
+    ASSERT_EQ(screen->viewModel()->state(), LoadState::Ready);
     for (const QString &key : GetParam().present) {
         EXPECT_TRUE(shown(*screen, key)) << key.toStdString();
     }
@@ -276,7 +276,7 @@ TEST_F(RecipeDetailScreenTest, FailedReadOffersRetry)
 
     QTest::mouseClick(shown<QPushButton>(*screen, "recipe-detail-error-button"), Qt::LeftButton);
     waitUntilLoaded(*screen);
-    EXPECT_EQ(screen->viewModel()->state(), RecipeDetailLoadState::Ready);
+    EXPECT_EQ(screen->viewModel()->state(), LoadState::Ready);
     EXPECT_TRUE(shown(*screen, "recipe-detail-start-cook"));
     EXPECT_FALSE(shown(*screen, "recipe-detail-error"));
 }

@@ -13,7 +13,7 @@ struct LoadCase
 {
     const char *name;
     QString recipeId;
-    RecipeDetailLoadState state;
+    LoadState state;
     int reads;
 };
 
@@ -31,14 +31,14 @@ TEST_P(RecipeDetailLoadTest, EndsInItsStateAfterTheExpectedReads)
     const LoadCase &c = GetParam();
     auto recipes = std::make_shared<CatalogRecipes>();
     RecipeDetailViewModel model(recipes, c.recipeId);
-    EXPECT_EQ(model.state(), RecipeDetailLoadState::Loading);
+    EXPECT_EQ(model.state(), LoadState::Loading);
     QSignalSpy changed(&model, &RecipeDetailViewModel::changed);
 
     runTask(model.load());
 
     EXPECT_EQ(model.state(), c.state);
     EXPECT_EQ(recipes->reads, c.reads);
-    EXPECT_EQ(model.recipe().has_value(), c.state == RecipeDetailLoadState::Ready);
+    EXPECT_EQ(model.recipe().has_value(), c.state == LoadState::Ready);
     EXPECT_FALSE(model.isLoading());
     // A read notifies when it starts and when it ends; a rejected id once.
     EXPECT_EQ(changed.size(), c.reads == 0 ? 1 : 2);
@@ -50,19 +50,19 @@ TEST_P(RecipeDetailLoadTest, EndsInItsStateAfterTheExpectedReads)
 INSTANTIATE_TEST_SUITE_P(
     Ids, RecipeDetailLoadTest,
     ::testing::Values(
-        LoadCase{"catalogRecipe", firstRecipeId, RecipeDetailLoadState::Ready, 1},
+        LoadCase{"catalogRecipe", firstRecipeId, LoadState::Ready, 1},
         LoadCase{"unknownVersion5", QStringLiteral("00000000-0000-5000-8000-000000000000"),
-                 RecipeDetailLoadState::NotFound, 1},
-        LoadCase{"notAnId", QStringLiteral("abc"), RecipeDetailLoadState::NotFound, 0},
-        LoadCase{"empty", QString(), RecipeDetailLoadState::NotFound, 0},
-        LoadCase{"upperCase", firstRecipeId.toUpper(), RecipeDetailLoadState::NotFound, 0},
-        LoadCase{"trailingNewline", firstRecipeId + QStringLiteral("\n"), RecipeDetailLoadState::NotFound, 0},
+                 LoadState::NotFound, 1},
+        LoadCase{"notAnId", QStringLiteral("abc"), LoadState::NotFound, 0},
+        LoadCase{"empty", QString(), LoadState::NotFound, 0},
+        LoadCase{"upperCase", firstRecipeId.toUpper(), LoadState::NotFound, 0},
+        LoadCase{"trailingNewline", firstRecipeId + QStringLiteral("\n"), LoadState::NotFound, 0},
         LoadCase{"braces", QStringLiteral("{") + firstRecipeId + QStringLiteral("}"),
-                 RecipeDetailLoadState::NotFound, 0},
-        LoadCase{"version4", QStringLiteral("cec43eda-095b-4254-815b-ac50af160c18"), RecipeDetailLoadState::NotFound,
+                 LoadState::NotFound, 0},
+        LoadCase{"version4", QStringLiteral("cec43eda-095b-4254-815b-ac50af160c18"), LoadState::NotFound,
                  0},
         LoadCase{"badVariant", QStringLiteral("cec43eda-095b-5254-c15b-ac50af160c18"),
-                 RecipeDetailLoadState::NotFound, 0}),
+                 LoadState::NotFound, 0}),
     [](const ::testing::TestParamInfo<LoadCase> &info) { return std::string(info.param.name); });
 
 TEST(RecipeDetailViewModelTest, FailedReadIsAnErrorThatRetryRecovers)
@@ -72,11 +72,11 @@ TEST(RecipeDetailViewModelTest, FailedReadIsAnErrorThatRetryRecovers)
     RecipeDetailViewModel model(recipes, firstRecipeId);
 
     runTask(model.load());
-    EXPECT_EQ(model.state(), RecipeDetailLoadState::Error);
+    EXPECT_EQ(model.state(), LoadState::Failed);
     EXPECT_FALSE(model.recipe());
 
     runTask(model.load());
-    EXPECT_EQ(model.state(), RecipeDetailLoadState::Ready);
+    EXPECT_EQ(model.state(), LoadState::Ready);
     EXPECT_EQ(recipes->reads, 2);
 }
 
@@ -90,11 +90,11 @@ TEST(RecipeDetailViewModelTest, LoadWhileLoadingDoesNothing)
     EXPECT_TRUE(model.isLoading());
     runTask(model.load());
     EXPECT_EQ(recipes->reads, 1);
-    EXPECT_EQ(model.state(), RecipeDetailLoadState::Loading);
+    EXPECT_EQ(model.state(), LoadState::Loading);
 
     recipes->gate.open();
     runTask(std::move(first));
-    EXPECT_EQ(model.state(), RecipeDetailLoadState::Ready);
+    EXPECT_EQ(model.state(), LoadState::Ready);
 }
 
 TEST(RecipeDetailViewModelTest, DisposedModelKeepsLoadingSilently)
@@ -109,7 +109,7 @@ TEST(RecipeDetailViewModelTest, DisposedModelKeepsLoadingSilently)
     recipes->gate.open();
     runTask(std::move(load));
 
-    EXPECT_EQ(model.state(), RecipeDetailLoadState::Ready);
+    EXPECT_EQ(model.state(), LoadState::Ready);
     EXPECT_TRUE(changed.isEmpty());
 }
 

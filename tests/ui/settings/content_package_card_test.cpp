@@ -85,13 +85,13 @@ TEST_F(ContentPackageTest, OnlyTheNewestLoadDecides)
     detach(viewModel.load());
     detach(viewModel.load()); // "Retry" while the first load runs
     ASSERT_EQ(repository->gates.size(), 2u);
-    EXPECT_EQ(viewModel.status(), ContentPackageStatus::Loading);
+    EXPECT_EQ(viewModel.status(), LoadState::Loading);
 
     repository->gates[1]->open(packageInfo());
-    EXPECT_EQ(viewModel.status(), ContentPackageStatus::Loaded);
+    EXPECT_EQ(viewModel.status(), LoadState::Ready);
     repository->gates[0]->open(std::nullopt); // the stale one fails late
 
-    EXPECT_EQ(viewModel.status(), ContentPackageStatus::Loaded);
+    EXPECT_EQ(viewModel.status(), LoadState::Ready);
     EXPECT_EQ(viewModel.info(), packageInfo());
 }
 
@@ -104,7 +104,7 @@ TEST_F(ContentPackageTest, ALoadEndingAfterDisposeLeavesNoTrace)
     repository->gates[0]->open(packageInfo());
 
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(viewModel.status(), ContentPackageStatus::Loading);
+    EXPECT_EQ(viewModel.status(), LoadState::Loading);
     EXPECT_FALSE(viewModel.info());
 }
 

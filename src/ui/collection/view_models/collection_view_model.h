@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/load_state.h"
 #include "domain/models/recipe_summary.h"
 
 #include <QCoro/QCoroTask>
@@ -26,6 +27,10 @@ public:
     bool isLoading() const { return _loading; }
     // The failure of the last load; null when none.
     std::exception_ptr error() const { return _error; }
+    LoadState loadState() const
+    {
+        return _loading ? LoadState::Loading : _error ? LoadState::Failed : LoadState::Ready;
+    }
 
     // Reads the summaries; does nothing while a load runs. Never fails.
     QCoro::Task<> load();

@@ -5,7 +5,7 @@
 #include "data/repositories/device_identity_repository.h"
 #include "data/repositories/favorite_repository.h"
 #include "data/repositories/recipe_collection_repository.h"
-#include "data/services/auth/auth_gateway.h"
+#include "data/services/account_scope/account_scope_coordinator.h"
 #include "data/services/sync/favorite_sync_service.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 #include "ui/collection/view_models/favorites_view_model.h"
@@ -17,7 +17,7 @@ void registerCollectionViewModels(Registry &registry)
         BuildWhen::FirstDisplay,
         [](Registry &r) {
             auto viewModel = std::make_shared<FavoritesViewModel>(
-                r.get<FavoriteRepository>(), r.get<FavoriteSyncService>(), r.get<AuthGateway>(),
+                r.get<FavoriteRepository>(), r.get<FavoriteSyncService>(), r.get<AccountScopeCoordinator>(),
                 r.get<DeviceIdentityRepository>(), r.get<RecipeCollectionRepository>());
             detach(viewModel->initialize()); // its failures end as its status
             return viewModel;
@@ -30,7 +30,8 @@ void registerCollectionViewModels(Registry &registry)
         BuildWhen::FirstDisplay,
         [](Registry &r) {
             auto viewModel = std::make_shared<RecipeCollectionsViewModel>(
-                r.get<RecipeCollectionRepository>(), r.get<AuthGateway>(), r.get<RecipeCollectionSyncService>());
+                r.get<RecipeCollectionRepository>(), r.get<AccountScopeCoordinator>(),
+                r.get<RecipeCollectionSyncService>());
             detach(viewModel->initialize()); // its failures end as its error
             return viewModel;
         },

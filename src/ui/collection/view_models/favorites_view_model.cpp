@@ -3,7 +3,7 @@
 #include "data/repositories/device_identity_repository.h"
 #include "data/repositories/favorite_repository.h"
 #include "data/repositories/recipe_collection_repository.h"
-#include "data/services/auth/auth_gateway.h"
+#include "data/services/account_scope/account_scope_coordinator.h"
 #include "data/services/sync/favorite_sync_errors.h"
 #include "data/services/sync/favorite_sync_service.h"
 #include "domain/models/recipe_collection.h"
@@ -40,21 +40,17 @@ QCoro::Task<> writeFavorite(std::shared_ptr<FavoriteRepository> favorites,
     }
 }
 
-std::optional<QString> scopeKeyOf(const std::optional<AuthSession> &session)
-{
-    return session ? std::optional(session->accountScopeKey()) : std::nullopt;
-}
-
 } // namespace
 
 FavoritesViewModel::FavoritesViewModel(std::shared_ptr<FavoriteRepository> favorites,
-                                       std::shared_ptr<FavoriteSyncService> sync, std::shared_ptr<AuthGateway> auth,
+                                       std::shared_ptr<FavoriteSyncService> sync,
+                                       std::shared_ptr<AccountScopeCoordinator> accountScope,
                                        std::shared_ptr<DeviceIdentityRepository> deviceIdentities,
                                        std::shared_ptr<RecipeCollectionRepository> collections, QObject *parent)
     : QObject(parent)
     , _favorites(std::move(favorites))
     , _sync(std::move(sync))
-    , _auth(std::move(auth))
+    , _accountScope(std::move(accountScope))
     , _deviceIdentities(std::move(deviceIdentities))
     , _collections(std::move(collections))
 {
@@ -81,86 +77,46 @@ QCoro::Task<> FavoritesViewModel::initialize()
 {
     _status = _sync->isConfigured() ? FavoriteSyncStatus::Idle : FavoriteSyncStatus::Disabled;
     notify();
-    _sessionConnection = connect(_auth.get(), &AuthGateway::sessionChanged, this,
-                                 [this](const std::optional<AuthSession> &session) {
-                                     detach(requestAccountScope(session));
-                                 });
-    co_await requestAccountScope(_auth->currentSession());
+    AccountScopeParticipant participant;
+    participant.context = this;
+    participant.drain = [this] { return drainForScopeSwitch(); };
+    participant.leave = [this](AccountScopeChange change) { return leaveScope(std::move(change)); };
+    participant.enter = [this](AccountScopeChange change) { return enterScope(std::move(change)); };
+    participant.settled = [this](const AccountScopeChange &change, std::exception_ptr failure) {
+        scopeSettled(change, std::move(failure));
+    };
+    _scopeParticipation = _accountScope->join(std::move(participant));
+    co_await _accountScope->settled();
 }
 
 void FavoritesViewModel::dispose()
 {
     _disposed = true;
     _favoritesSubscription.cancel();
-    disconnect(_sessionConnection);
+    _scopeParticipation.cancel();
 }
 
-// Scope switches ----------------------------------------------------------------
+// Account-scope switches ----------------------------------------------------------
 
-QCoro::Task<> FavoritesViewModel::requestAccountScope(std::optional<AuthSession> session)
+bool FavoritesViewModel::isScopeSwitching() const
 {
-    return _scopeSwitches.request([this, session](quint64 generation, SharedTask<> previous) {
-        return runScopeTransition(generation, std::move(previous), session);
-    });
+    return _accountScope->isSwitching();
 }
 
-QCoro::Task<> FavoritesViewModel::runScopeTransition(quint64 generation, SharedTask<> previous,
-                                                     std::optional<AuthSession> session)
+QCoro::Task<> FavoritesViewModel::drainForScopeSwitch()
 {
-    QPointer<FavoritesViewModel> self(this);
-    bool succeeded = false;
-    try {
-        co_await switchScope(generation, std::move(previous), session);
-        succeeded = true;
-    } catch (...) {
-        if (self && _scopeSwitches.isLatest(generation)) {
-            _status = FavoriteSyncStatus::Failed;
-            notify();
-        }
-    }
-    if (!self || !_scopeSwitches.isLatest(generation)) {
-        co_return;
-    }
-    _scopeSwitches.finish(generation);
-    if (!succeeded || !_sync->isConfigured() || _disposed) {
-        co_return;
-    }
-    if (_revocationPrepared && session && _deviceIdentityRotated) {
-        clearRevocation(); // the recovery after a revocation is over
-    }
-    if (!session) {
-        _status = FavoriteSyncStatus::SignInRequired;
-        notify();
-    } else if (!_revocationPrepared) {
-        detach(syncNow());
-    } else {
-        _status = FavoriteSyncStatus::ReauthenticationRequired;
-        notify();
-    }
-}
-
-QCoro::Task<> FavoritesViewModel::switchScope(quint64 generation, SharedTask<> previous,
-                                              std::optional<AuthSession> session)
-{
-    QPointer<FavoritesViewModel> self(this);
-    std::vector<SharedTask<>> earlier{std::move(previous)};
-    co_await awaitAll(std::move(earlier));
-    if (!self) {
-        co_return;
-    }
-    // Then the running sync and every favorite write in flight.
     std::vector<SharedTask<>> running{_syncOperation};
     for (const WriteChain &chain : std::as_const(_writeChains)) {
         running.push_back(chain.tail);
     }
-    co_await awaitAll(std::move(running));
-    if (!self || !isLatestRequest(generation)) {
-        co_return;
-    }
+    return awaitAllQuietly(std::move(running));
+}
 
-    const std::optional<QString> scopeKey = scopeKeyOf(session);
-    if (session && _revocationPrepared && !_revocationConfirmed && _revocationAccountScopeKey
-        && *_revocationAccountScopeKey != *scopeKey) {
+QCoro::Task<> FavoritesViewModel::leaveScope(AccountScopeChange change)
+{
+    QPointer<FavoritesViewModel> self(this);
+    if (change.session && _revocationPrepared && !_revocationConfirmed && _revocationAccountScopeKey
+        && *_revocationAccountScopeKey != *change.scope) {
         cancelPreparedCurrentDeviceRevocation();
     }
 
@@ -172,7 +128,7 @@ QCoro::Task<> FavoritesViewModel::switchScope(quint64 generation, SharedTask<> p
 
     // A revoked installation gets a new identity before the store leaves the
     // revoked account's scope.
-    if (_revocationPrepared && _revocationConfirmed && !session && !_deviceIdentityRotated) {
+    if (_revocationPrepared && _revocationConfirmed && !change.session && !_deviceIdentityRotated) {
         std::exception_ptr failure;
         try {
             if (_revocationAccountScopeKey) {
@@ -193,25 +149,21 @@ QCoro::Task<> FavoritesViewModel::switchScope(quint64 generation, SharedTask<> p
         _deviceIdentityRotated = true;
         _recoveryError = nullptr;
     }
+}
+
+QCoro::Task<> FavoritesViewModel::enterScope(AccountScopeChange change)
+{
+    QPointer<FavoritesViewModel> self(this);
+    _activeAccountScopeKey = change.scope;
+    ++_scopeEpoch;
 
     auto favorites = _favorites;
     auto collections = _collections;
-    co_await favorites->activateAccountScope(scopeKey);
-    if (!self) {
-        co_return;
-    }
-    _activeAccountScopeKey = scopeKey;
-    ++_scopeEpoch;
-    if (!isLatestRequest(generation)) {
-        co_return;
-    }
-
     const QSet<QString> ids = co_await favorites->getFavoriteRecipeIds();
     if (!self) {
         co_return;
     }
     _favoriteIds = ids;
-    co_await collections->activateAccountScope(scopeKey);
     co_await collections->ensureDefaultCollection();
     // Every favorite sits in the default collection (one transaction; nothing
     // is queued for a membership whose change is still queued).
@@ -223,6 +175,33 @@ QCoro::Task<> FavoritesViewModel::switchScope(quint64 generation, SharedTask<> p
     }
     subscribeToFavorites();
     notify();
+}
+
+void FavoritesViewModel::scopeSettled(const AccountScopeChange &change, std::exception_ptr failure)
+{
+    if (_disposed) {
+        return;
+    }
+    if (failure) {
+        _status = FavoriteSyncStatus::Failed;
+        notify();
+        return;
+    }
+    if (!_sync->isConfigured()) {
+        return;
+    }
+    if (_revocationPrepared && change.session && _deviceIdentityRotated) {
+        clearRevocation(); // the recovery after a revocation is over
+    }
+    if (!change.session) {
+        _status = FavoriteSyncStatus::SignInRequired;
+        notify();
+    } else if (!_revocationPrepared) {
+        detach(syncNow());
+    } else {
+        _status = FavoriteSyncStatus::ReauthenticationRequired;
+        notify();
+    }
 }
 
 void FavoritesViewModel::subscribeToFavorites()
@@ -262,17 +241,17 @@ void FavoritesViewModel::showFavorite(const QString &recipeId, bool isFavorite)
     _favoriteIds = ids;
 }
 
-QCoro::Task<> FavoritesViewModel::toggle(QString recipeId)
+QCoro::Task<FavoriteToggleResult> FavoritesViewModel::toggle(QString recipeId)
 {
     QPointer<FavoritesViewModel> self(this);
-    if (_scopeSwitches.isPending()) {
-        co_await _scopeSwitches.settled();
+    if (isScopeSwitching()) {
+        co_await _accountScope->settled();
         if (!self) {
-            co_return;
+            co_return FavoriteToggleResult::Disposed;
         }
     }
     if (_disposed) {
-        co_return;
+        co_return FavoriteToggleResult::Disposed;
     }
     const bool desired = !_favoriteIds.contains(recipeId);
     const quint64 epoch = _scopeEpoch;
@@ -293,7 +272,7 @@ QCoro::Task<> FavoritesViewModel::toggle(QString recipeId)
         succeeded = false;
     }
     if (!self) {
-        co_return;
+        co_return succeeded ? FavoriteToggleResult::Saved : FavoriteToggleResult::Failed;
     }
     const bool stillInFlight = _inFlightToggles.value(recipeId) == toggle;
     if (!succeeded) {
@@ -311,29 +290,33 @@ QCoro::Task<> FavoritesViewModel::toggle(QString recipeId)
             _writeChains.remove(recipeId);
         }
     }
-    if (!succeeded || _inFlightToggles.contains(recipeId)) {
-        co_return;
+    if (!succeeded) {
+        co_return FavoriteToggleResult::Failed;
+    }
+    if (_inFlightToggles.contains(recipeId)) {
+        co_return FavoriteToggleResult::Saved;
     }
     QSet<QString> stored;
     try {
         stored = co_await _favorites->getFavoriteRecipeIds();
     } catch (...) {
-        co_return; // the watched set still brings the store's state
+        co_return FavoriteToggleResult::Saved; // the watched set still brings the store's state
     }
     if (!self || _disposed) {
-        co_return;
+        co_return FavoriteToggleResult::Saved;
     }
-    if (epoch == _scopeEpoch && !_scopeSwitches.isPending() && _latestToggles.value(recipeId) == toggle) {
+    if (epoch == _scopeEpoch && !isScopeSwitching() && _latestToggles.value(recipeId) == toggle) {
         applyFavoriteSnapshot(stored);
         detach(syncNow());
     }
+    co_return FavoriteToggleResult::Saved;
 }
 
 // Sync ------------------------------------------------------------------------------
 
 QCoro::Task<> FavoritesViewModel::syncNow()
 {
-    if (!_sync->isConfigured() || _revocationPrepared || _scopeSwitches.isPending() || _disposed) {
+    if (!_sync->isConfigured() || _revocationPrepared || isScopeSwitching() || _disposed) {
         co_return;
     }
     if (isSyncRunning()) {
@@ -394,14 +377,14 @@ QCoro::Task<> FavoritesViewModel::runSyncLoop(quint64 epoch)
         if (failure) {
             setSyncFailure(failure);
         } else {
-            if (epoch == _scopeEpoch && !_scopeSwitches.isPending() && !_disposed) {
+            if (epoch == _scopeEpoch && !isScopeSwitching() && !_disposed) {
                 applyFavoriteSnapshot(stored);
             }
             _status = _revocationPrepared ? FavoriteSyncStatus::ReauthenticationRequired
                                           : FavoriteSyncStatus::Synchronized;
         }
         notify();
-        if (!_syncRerunRequested || _revocationPrepared || _scopeSwitches.isPending() || epoch != _scopeEpoch
+        if (!_syncRerunRequested || _revocationPrepared || isScopeSwitching() || epoch != _scopeEpoch
             || _disposed) {
             co_return;
         }
@@ -455,7 +438,7 @@ void FavoritesViewModel::cancelPreparedCurrentDeviceRevocation()
         return;
     }
     clearRevocation();
-    _status = _auth->currentSession() ? FavoriteSyncStatus::Idle : FavoriteSyncStatus::SignInRequired;
+    _status = _accountScope->session() ? FavoriteSyncStatus::Idle : FavoriteSyncStatus::SignInRequired;
     notify();
 }
 
@@ -465,11 +448,10 @@ QCoro::Task<> FavoritesViewModel::completeCurrentDeviceRevocationAfterSignOut()
         throw DeviceReauthenticationRecoveryFailed();
     }
     QPointer<FavoritesViewModel> self(this);
+    auto accountScope = _accountScope;
     // The switch rotates the revoked scope's identity before it leaves it.
-    co_await requestAccountScope(std::nullopt);
-    if (self) {
-        co_await _scopeSwitches.settled();
-    }
+    co_await accountScope->requestScope(std::nullopt);
+    co_await accountScope->settled();
     if (!self) {
         throw DeviceReauthenticationRecoveryFailed();
     }
@@ -480,7 +462,7 @@ QCoro::Task<> FavoritesViewModel::completeCurrentDeviceRevocationAfterSignOut()
 
 QCoro::Task<> FavoritesViewModel::completeCurrentDeviceRevocationAfterOwnerSwitch(AuthSession previousOwner)
 {
-    const std::optional<AuthSession> current = _auth->currentSession();
+    const std::optional<AuthSession> current = _accountScope->session();
     const QString ownerKey = previousOwner.accountScopeKey();
     if (_disposed || !current || current->accountScopeKey() == ownerKey) {
         throw DeviceReauthenticationRecoveryFailed();

@@ -3,11 +3,9 @@
 #include "core/async.h"
 #include "core/errors.h"
 #include "core/subscription.h"
-#include "ui/collection/view_models/scope_switch_chain.h"
 #include "domain/models/auth_session.h"
 
 #include <QHash>
-#include <QMetaObject>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -16,7 +14,8 @@
 #include <memory>
 #include <optional>
 
-class AuthGateway;
+class AccountScopeCoordinator;
+struct AccountScopeChange;
 class DeviceIdentityRepository;
 class FavoriteRepository;
 class FavoriteSyncService;
@@ -31,6 +30,12 @@ enum class FavoriteSyncStatus {
     Forbidden,
     ReauthenticationRequired,
     Failed,
+};
+
+enum class FavoriteToggleResult {
+    Saved,    // the flag is stored
+    Failed,   // the write failed; the previous flag shows again
+    Disposed, // the view model was disposed before the toggle ran
 };
 
 // The recovery after this installation's revocation did not complete; cause()
@@ -52,22 +57,25 @@ private:
 
 // The application-wide favorites: shows a toggle the moment it is made, writes
 // it through the favorites store and keeps the default collection in step,
-// follows the signed-in account by switching both stores to its scope, runs
+// takes part in the account-scope switches of the AccountScopeCoordinator, runs
 // the favorites sync and carries the state of this installation's revocation.
 //
-// Scope switches run one at a time, each after the previous one, the running
-// sync and every favorite write; toggles wait for a pending switch; writes of
+// A switch waits for the running sync and every favorite write; before the
+// stores leave a revoked account's scope this installation gets a new
+// identity; after the switch the favorites are read again, filed in the
+// default collection and watched. Toggles wait for a pending switch; writes of
 // one recipe run in toggle order; at most one sync loop runs.
 class FavoritesViewModel : public QObject
 {
     Q_OBJECT
 public:
     FavoritesViewModel(std::shared_ptr<FavoriteRepository> favorites, std::shared_ptr<FavoriteSyncService> sync,
-                       std::shared_ptr<AuthGateway> auth, std::shared_ptr<DeviceIdentityRepository> deviceIdentities,
+                       std::shared_ptr<AccountScopeCoordinator> accountScope,
+                       std::shared_ptr<DeviceIdentityRepository> deviceIdentities,
                        std::shared_ptr<RecipeCollectionRepository> collections, QObject *parent = nullptr);
     ~FavoritesViewModel() override;
 
-    // Follows the gateway's sessions; completes after the first scope switch.
+    // Joins the account-scope switches; completes when the current scope is entered.
     QCoro::Task<> initialize();
 
     // The favorites shown now: the store's set with the toggles in flight applied.
@@ -77,9 +85,9 @@ public:
     // The sync service is configured and no revocation of this installation is prepared.
     bool canSync() const;
 
-    // Flips the recipe's flag at once and writes it. Never fails: a failed write
+    // Flips the recipe's flag at once and writes it. Never throws: a failed write
     // shows the previous flag again and sets the status to failed.
-    QCoro::Task<> toggle(QString recipeId);
+    QCoro::Task<FavoriteToggleResult> toggle(QString recipeId);
 
     // Joins the running sync loop or starts one; completes at once when sync
     // cannot run. Sync errors end as the status.
@@ -107,12 +115,15 @@ private:
         SharedTask<> tail; // never fails
     };
 
-    QCoro::Task<> requestAccountScope(std::optional<AuthSession> session);
-    QCoro::Task<> runScopeTransition(quint64 generation, SharedTask<> previous, std::optional<AuthSession> session);
-    QCoro::Task<> switchScope(quint64 generation, SharedTask<> previous, std::optional<AuthSession> session);
+    // The steps of an account-scope switch (AccountScopeParticipant).
+    QCoro::Task<> drainForScopeSwitch();
+    QCoro::Task<> leaveScope(AccountScopeChange change);
+    QCoro::Task<> enterScope(AccountScopeChange change);
+    void scopeSettled(const AccountScopeChange &change, std::exception_ptr failure);
+    bool isScopeSwitching() const;
+
     QCoro::Task<> runSyncLoop(quint64 epoch);
     bool isSyncRunning() const { return _syncOperation.isValid() && !_syncOperation.isDone(); }
-    bool isLatestRequest(quint64 generation) const { return _scopeSwitches.isLatest(generation) && !_disposed; }
 
     void applyFavoriteSnapshot(const QSet<QString> &storedIds);
     void showFavorite(const QString &recipeId, bool isFavorite);
@@ -123,7 +134,7 @@ private:
 
     std::shared_ptr<FavoriteRepository> _favorites;
     std::shared_ptr<FavoriteSyncService> _sync;
-    std::shared_ptr<AuthGateway> _auth;
+    std::shared_ptr<AccountScopeCoordinator> _accountScope;
     std::shared_ptr<DeviceIdentityRepository> _deviceIdentities;
     std::shared_ptr<RecipeCollectionRepository> _collections;
 
@@ -136,7 +147,6 @@ private:
     QHash<QString, WriteChain> _writeChains;   // tail of each recipe's writes
     SharedTask<> _syncOperation;               // the sync loop (done when none runs)
     quint64 _scopeEpoch = 0; // raised by every switch that changed the stores' scope
-    ScopeSwitchChain _scopeSwitches;
     bool _syncRerunRequested = false;
 
     bool _revocationPrepared = false;
@@ -148,5 +158,5 @@ private:
 
     bool _disposed = false;
     Subscription _favoritesSubscription;
-    QMetaObject::Connection _sessionConnection;
+    Subscription _scopeParticipation;
 };

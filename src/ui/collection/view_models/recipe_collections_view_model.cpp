@@ -2,7 +2,7 @@
 
 #include "core/errors.h"
 #include "data/repositories/recipe_collection_repository.h"
-#include "data/services/auth/auth_gateway.h"
+#include "data/services/account_scope/account_scope_coordinator.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 
 #include <QPointer>
@@ -23,9 +23,29 @@ QCoro::Task<> afterward(SharedTask<T> task, std::function<void()> then)
     then();
 }
 
-std::optional<QString> scopeKeyOf(const std::optional<AuthSession> &session)
+QCoro::Task<bool> completed(QCoro::Task<> step)
 {
-    return session ? std::optional(session->accountScopeKey()) : std::nullopt;
+    co_await std::move(step);
+    co_return true;
+}
+
+QCoro::Task<CollectionOperationResult> resultOf(QCoro::Task<std::optional<bool>> attempt)
+{
+    const std::optional<bool> done = co_await std::move(attempt);
+    co_return done ? CollectionOperationResult::Done : CollectionOperationResult::Failed;
+}
+
+QString messageOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PyrelloError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Unknown error.");
 }
 
 bool containsCollection(const QList<RecipeCollection> &collections, const QString &collectionId)
@@ -37,12 +57,12 @@ bool containsCollection(const QList<RecipeCollection> &collections, const QStrin
 } // namespace
 
 RecipeCollectionsViewModel::RecipeCollectionsViewModel(std::shared_ptr<RecipeCollectionRepository> collections,
-                                                       std::shared_ptr<AuthGateway> auth,
+                                                       std::shared_ptr<AccountScopeCoordinator> accountScope,
                                                        std::shared_ptr<RecipeCollectionSyncService> sync,
                                                        QObject *parent)
     : QObject(parent)
     , _store(std::move(collections))
-    , _auth(std::move(auth))
+    , _accountScope(std::move(accountScope))
     , _sync(std::move(sync))
     , _selectedCollectionId(kDefaultRecipeCollectionId)
 {
@@ -86,9 +106,19 @@ void RecipeCollectionsViewModel::setErrorForRequest(quint64 generation, std::exc
 
 QCoro::Task<> RecipeCollectionsViewModel::initialize()
 {
-    _sessionConnection = connect(_auth.get(), &AuthGateway::sessionChanged, this,
-                                 [this](const std::optional<AuthSession> &session) { detach(activateScope(session)); });
-    co_await activateScope(_auth->currentSession());
+    _isLoading = true;
+    notify();
+    AccountScopeParticipant participant;
+    participant.context = this;
+    participant.requested = [this](const AccountScopeChange &) { scopeRequested(); };
+    participant.drain = [this] { return drainForScopeSwitch(); };
+    participant.leave = [this](AccountScopeChange) { return leaveScope(); };
+    participant.enter = [this](AccountScopeChange change) { return enterScope(std::move(change)); };
+    participant.settled = [this](const AccountScopeChange &change, std::exception_ptr failure) {
+        scopeSettled(change, std::move(failure));
+    };
+    _scopeParticipation = _accountScope->join(std::move(participant));
+    co_await _accountScope->settled();
 }
 
 void RecipeCollectionsViewModel::dispose()
@@ -96,74 +126,46 @@ void RecipeCollectionsViewModel::dispose()
     _disposed = true;
     _collectionsSubscription.cancel();
     _recipeIdsSubscription.cancel();
-    disconnect(_sessionConnection);
+    _scopeParticipation.cancel();
 }
 
-// Scope switches ----------------------------------------------------------------
+// Account-scope switches ----------------------------------------------------------
 
-QCoro::Task<> RecipeCollectionsViewModel::activateScope(std::optional<AuthSession> session)
+bool RecipeCollectionsViewModel::isScopeSwitching() const
 {
+    return _accountScope->isSwitching();
+}
+
+void RecipeCollectionsViewModel::scopeRequested()
+{
+    ++_generation; // what the old scope still delivers is dropped
     _isLoading = true;
     _error = nullptr;
-    QCoro::Task<> switched = _scopeSwitches.request([this, session](quint64 generation, SharedTask<> previous) {
-        return runScopeTransition(generation, std::move(previous), session);
-    });
     notify();
-    return switched;
 }
 
-QCoro::Task<> RecipeCollectionsViewModel::runScopeTransition(quint64 generation, SharedTask<> previous,
-                                                             std::optional<AuthSession> session)
+QCoro::Task<> RecipeCollectionsViewModel::drainForScopeSwitch()
 {
-    QPointer<RecipeCollectionsViewModel> self(this);
-    bool succeeded = false;
-    try {
-        co_await switchScope(generation, std::move(previous), session);
-        succeeded = true;
-    } catch (...) {
-        if (self && _scopeSwitches.isLatest(generation)) {
-            setError(std::current_exception());
-        }
-    }
-    if (!self || !_scopeSwitches.isLatest(generation)) {
-        co_return;
-    }
-    _scopeSwitches.finish(generation);
-    _isLoading = false;
-    notify();
-    if (succeeded && session && _sync->isConfigured() && !_disposed) {
-        detach(synchronize(session->accountScopeKey()));
-    }
-}
-
-QCoro::Task<> RecipeCollectionsViewModel::switchScope(quint64 generation, SharedTask<> previous,
-                                                      std::optional<AuthSession> session)
-{
-    QPointer<RecipeCollectionsViewModel> self(this);
-    std::vector<SharedTask<>> earlier{std::move(previous)};
-    co_await awaitAll(std::move(earlier));
-    if (!self) {
-        co_return;
-    }
-    // Then the running sync and every running operation.
     std::vector<SharedTask<>> running{_syncOperation};
     for (const auto &[id, operation] : _runningOperations) {
         running.push_back(operation);
     }
-    co_await awaitAll(std::move(running));
-    if (!self || !isLatestRequest(generation)) {
-        co_return;
-    }
+    return awaitAllQuietly(std::move(running));
+}
 
+QCoro::Task<> RecipeCollectionsViewModel::leaveScope()
+{
     _collectionsSubscription.cancel();
     _recipeIdsSubscription.cancel();
-    const std::optional<QString> scopeKey = scopeKeyOf(session);
+    co_return;
+}
+
+QCoro::Task<> RecipeCollectionsViewModel::enterScope(AccountScopeChange change)
+{
+    QPointer<RecipeCollectionsViewModel> self(this);
+    const quint64 generation = ++_generation;
+    _activeAccountScopeKey = change.scope;
     auto store = _store;
-    co_await store->activateAccountScope(scopeKey);
-    if (!self) {
-        co_return;
-    }
-    _activeAccountScopeKey = scopeKey;
     co_await store->ensureDefaultCollection();
     if (!self || !isLatestRequest(generation)) {
         co_return;
@@ -172,6 +174,19 @@ QCoro::Task<> RecipeCollectionsViewModel::switchScope(quint64 generation, Shared
         this, [this, generation](QList<RecipeCollection> collections) { onCollections(generation, collections); },
         [this, generation](std::exception_ptr error) { setErrorForRequest(generation, error); });
     co_await watchSelectedCollection(generation);
+}
+
+void RecipeCollectionsViewModel::scopeSettled(const AccountScopeChange &change, std::exception_ptr failure)
+{
+    if (failure) {
+        setError(std::move(failure));
+        return;
+    }
+    _isLoading = false;
+    notify();
+    if (change.scope && _sync->isConfigured() && !_disposed) {
+        detach(synchronize(*change.scope));
+    }
 }
 
 void RecipeCollectionsViewModel::onCollections(quint64 generation, const QList<RecipeCollection> &collections)
@@ -231,7 +246,8 @@ template<typename T>
 QCoro::Task<T> RecipeCollectionsViewModel::runScopedOperation(std::function<QCoro::Task<T>()> operation)
 {
     QPointer<RecipeCollectionsViewModel> self(this);
-    co_await _scopeSwitches.settled();
+    auto accountScope = _accountScope;
+    co_await accountScope->settled();
     if (!self || _disposed) {
         throw StateError(QStringLiteral("Recipe collections view model is disposed."));
     }
@@ -248,9 +264,36 @@ QCoro::Task<T> RecipeCollectionsViewModel::runScopedOperation(std::function<QCor
     co_return co_await shared.get();
 }
 
-QCoro::Task<> RecipeCollectionsViewModel::selectCollection(QString collectionId)
+template<typename T>
+QCoro::Task<std::optional<T>> RecipeCollectionsViewModel::attempt(std::function<QCoro::Task<T>()> operation)
 {
-    return runScopedOperation<void>([this, collectionId] { return selectInScope(collectionId); });
+    QPointer<RecipeCollectionsViewModel> self(this);
+    std::optional<T> value;
+    std::exception_ptr failure;
+    try {
+        value = co_await runScopedOperation<T>(std::move(operation));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        const QString message = failure ? messageOf(failure) : QString();
+        if (message != _lastError) {
+            _lastError = message;
+            notify();
+        }
+    }
+    co_return value;
+}
+
+QCoro::Task<CollectionOperationResult> RecipeCollectionsViewModel::attemptStep(std::function<QCoro::Task<>()> step)
+{
+    std::function<QCoro::Task<bool>()> operation = [step = std::move(step)] { return completed(step()); };
+    return resultOf(attempt<bool>(std::move(operation)));
+}
+
+QCoro::Task<CollectionOperationResult> RecipeCollectionsViewModel::selectCollection(QString collectionId)
+{
+    return attemptStep([this, collectionId] { return selectInScope(collectionId); });
 }
 
 QCoro::Task<> RecipeCollectionsViewModel::selectInScope(QString collectionId)
@@ -261,13 +304,14 @@ QCoro::Task<> RecipeCollectionsViewModel::selectInScope(QString collectionId)
     _selectedCollectionId = collectionId;
     _selectedRecipeIds.clear();
     notify();
-    co_await watchSelectedCollection(_scopeSwitches.latest());
+    co_await watchSelectedCollection(_generation);
 }
 
-QCoro::Task<RecipeCollection> RecipeCollectionsViewModel::createCollection(QString name, RecipeCollectionIcon icon,
-                                                                           std::optional<QString> initialRecipeId)
+QCoro::Task<std::optional<RecipeCollection>>
+RecipeCollectionsViewModel::createCollection(QString name, RecipeCollectionIcon icon,
+                                             std::optional<QString> initialRecipeId)
 {
-    return runScopedOperation<RecipeCollection>(
+    return attempt<RecipeCollection>(
         [this, name, icon, initialRecipeId] { return createInScope(name, icon, initialRecipeId); });
 }
 
@@ -286,9 +330,10 @@ QCoro::Task<RecipeCollection> RecipeCollectionsViewModel::createInScope(QString 
     co_return created;
 }
 
-QCoro::Task<> RecipeCollectionsViewModel::setRecipeMembership(QString collectionId, bool isMember, QString recipeId)
+QCoro::Task<CollectionOperationResult> RecipeCollectionsViewModel::setRecipeMembership(QString collectionId,
+                                                                                      bool isMember, QString recipeId)
 {
-    return runScopedOperation<void>(
+    return attemptStep(
         [this, collectionId, isMember, recipeId] { return setMembershipInScope(collectionId, isMember, recipeId); });
 }
 
@@ -301,9 +346,9 @@ QCoro::Task<> RecipeCollectionsViewModel::setMembershipInScope(QString collectio
     }
 }
 
-QCoro::Task<> RecipeCollectionsViewModel::deleteCollection(QString collectionId)
+QCoro::Task<CollectionOperationResult> RecipeCollectionsViewModel::deleteCollection(QString collectionId)
 {
-    return runScopedOperation<void>([this, collectionId] { return deleteInScope(collectionId); });
+    return attemptStep([this, collectionId] { return deleteInScope(collectionId); });
 }
 
 QCoro::Task<> RecipeCollectionsViewModel::deleteInScope(QString collectionId)
@@ -323,9 +368,9 @@ QCoro::Task<> RecipeCollectionsViewModel::deleteInScope(QString collectionId)
     synchronizeIfSignedIn();
 }
 
-QCoro::Task<QSet<QString>> RecipeCollectionsViewModel::collectionIdsForRecipe(QString recipeId)
+QCoro::Task<std::optional<QSet<QString>>> RecipeCollectionsViewModel::collectionIdsForRecipe(QString recipeId)
 {
-    return runScopedOperation<QSet<QString>>(
+    return attempt<QSet<QString>>(
         [store = _store, recipeId] { return store->getCollectionIdsForRecipe(recipeId); });
 }
 
@@ -333,7 +378,7 @@ QCoro::Task<QSet<QString>> RecipeCollectionsViewModel::collectionIdsForRecipe(QS
 
 void RecipeCollectionsViewModel::synchronizeIfSignedIn()
 {
-    if (_activeAccountScopeKey && _sync->isConfigured() && !_scopeSwitches.isPending()) {
+    if (_activeAccountScopeKey && _sync->isConfigured() && !isScopeSwitching()) {
         detach(synchronize(*_activeAccountScopeKey));
     }
 }
@@ -341,7 +386,8 @@ void RecipeCollectionsViewModel::synchronizeIfSignedIn()
 QCoro::Task<> RecipeCollectionsViewModel::synchronizeNow()
 {
     QPointer<RecipeCollectionsViewModel> self(this);
-    co_await _scopeSwitches.settled();
+    auto accountScope = _accountScope;
+    co_await accountScope->settled();
     if (self && _activeAccountScopeKey && _sync->isConfigured() && !_disposed) {
         co_await synchronize(*_activeAccountScopeKey);
     }
@@ -350,7 +396,7 @@ QCoro::Task<> RecipeCollectionsViewModel::synchronizeNow()
 QCoro::Task<> RecipeCollectionsViewModel::synchronize(QString scope)
 {
     QPointer<RecipeCollectionsViewModel> self(this);
-    if (_disposed || _scopeSwitches.isPending() || _activeAccountScopeKey != scope) {
+    if (_disposed || isScopeSwitching() || _activeAccountScopeKey != scope) {
         co_return;
     }
     if (!isSyncRunning()) {
@@ -392,12 +438,12 @@ QCoro::Task<> RecipeCollectionsViewModel::runSyncLoop(QString scope)
             co_return;
         }
         if (failure) {
-            if (_activeAccountScopeKey == scope && !_scopeSwitches.isPending()) {
+            if (_activeAccountScopeKey == scope && !isScopeSwitching()) {
                 setError(failure);
             }
             co_return;
         }
-        if (_disposed || _scopeSwitches.isPending() || _activeAccountScopeKey != scope || !_syncRerunRequested) {
+        if (_disposed || isScopeSwitching() || _activeAccountScopeKey != scope || !_syncRerunRequested) {
             co_return;
         }
     }
@@ -406,11 +452,11 @@ QCoro::Task<> RecipeCollectionsViewModel::runSyncLoop(QString scope)
 QCoro::Task<> RecipeCollectionsViewModel::refreshAfterSync(QString scope)
 {
     QPointer<RecipeCollectionsViewModel> self(this);
-    const quint64 generation = _scopeSwitches.latest();
+    const quint64 generation = _generation;
     auto store = _store;
     const QList<RecipeCollection> collections = co_await store->getCollections();
-    if (!self || _disposed || _scopeSwitches.isPending() || _activeAccountScopeKey != scope
-        || !_scopeSwitches.isLatest(generation)) {
+    if (!self || _disposed || isScopeSwitching() || _activeAccountScopeKey != scope
+        || generation != _generation) {
         co_return;
     }
     _collections = collections;

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "core/load_state.h"
 #include "core/async.h"
 #include "core/subscription.h"
-#include "ui/collection/view_models/scope_switch_chain.h"
-#include "domain/models/auth_session.h"
 #include "domain/models/recipe_collection.h"
 
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -18,29 +16,35 @@
 #include <memory>
 #include <optional>
 
-class AuthGateway;
+class AccountScopeCoordinator;
+struct AccountScopeChange;
 class RecipeCollectionRepository;
 class RecipeCollectionSyncService;
 
+enum class CollectionOperationResult {
+    Done,
+    Failed, // lastError() says why
+};
+
 // The application-wide recipe collections: the live collections of the active
-// account scope, the selected collection and its recipes. Follows the signed-in
-// account by switching the collections store, and syncs the signed-in scope
-// after each switch and each change. A failed switch, stream or sync shows as
-// error(); the lists keep their last values.
+// account scope, the selected collection and its recipes. Takes part in the
+// account-scope switches of the AccountScopeCoordinator (which switches the
+// collections store), watching the new scope after each, and syncs the
+// signed-in scope after each switch and each change. A failed switch, stream
+// or sync shows as error(); the lists keep their last values.
 //
-// One scope switch at a time, each after the previous one, the running sync and
-// every running operation; operations wait for a pending switch, so none writes
-// into a scope that is being left.
+// A switch waits for the running sync and every running operation; operations
+// wait for a pending switch, so none writes into a scope that is being left.
 class RecipeCollectionsViewModel : public QObject
 {
     Q_OBJECT
 public:
     RecipeCollectionsViewModel(std::shared_ptr<RecipeCollectionRepository> collections,
-                               std::shared_ptr<AuthGateway> auth, std::shared_ptr<RecipeCollectionSyncService> sync,
-                               QObject *parent = nullptr);
+                               std::shared_ptr<AccountScopeCoordinator> accountScope,
+                               std::shared_ptr<RecipeCollectionSyncService> sync, QObject *parent = nullptr);
     ~RecipeCollectionsViewModel() override;
 
-    // Follows the gateway's sessions; completes after the first scope switch.
+    // Joins the account-scope switches; completes when the current scope is watched.
     QCoro::Task<> initialize();
 
     const QList<RecipeCollection> &collections() const { return _collections; }
@@ -51,19 +55,26 @@ public:
     bool isLoading() const { return _isLoading; }
     // The last failure of a switch, a stream or a sync; null when none.
     std::exception_ptr error() const { return _error; }
+    LoadState loadState() const
+    {
+        return _isLoading ? LoadState::Loading : _error ? LoadState::Failed : LoadState::Ready;
+    }
 
     // Waits for a pending switch, then syncs the signed-in scope (or joins its
     // running sync); does nothing while signed out or without sync.
     QCoro::Task<> synchronizeNow();
 
-    // The operations wait for a pending switch and fail with the store's errors,
-    // or with StateError "Recipe collections view model is disposed.".
-    QCoro::Task<> selectCollection(QString collectionId);
-    QCoro::Task<RecipeCollection> createCollection(QString name, RecipeCollectionIcon icon,
-                                                   std::optional<QString> initialRecipeId = std::nullopt);
-    QCoro::Task<> setRecipeMembership(QString collectionId, bool isMember, QString recipeId);
-    QCoro::Task<> deleteCollection(QString collectionId);
-    QCoro::Task<QSet<QString>> collectionIdsForRecipe(QString recipeId);
+    // The operations wait for a pending switch and never throw: a failure (the
+    // store's error, or "Recipe collections view model is disposed.") ends as
+    // Failed (or none) and as lastError(); a success clears lastError().
+    QCoro::Task<CollectionOperationResult> selectCollection(QString collectionId);
+    QCoro::Task<std::optional<RecipeCollection>> createCollection(QString name, RecipeCollectionIcon icon,
+                                                                  std::optional<QString> initialRecipeId = std::nullopt);
+    QCoro::Task<CollectionOperationResult> setRecipeMembership(QString collectionId, bool isMember, QString recipeId);
+    QCoro::Task<CollectionOperationResult> deleteCollection(QString collectionId);
+    QCoro::Task<std::optional<QSet<QString>>> collectionIdsForRecipe(QString recipeId);
+    // The message of the last failed operation; empty after a success.
+    const QString &lastError() const { return _lastError; }
 
     // Stops notifications and subscriptions; running work stops at its next test.
     void dispose();
@@ -73,9 +84,14 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<> activateScope(std::optional<AuthSession> session);
-    QCoro::Task<> runScopeTransition(quint64 generation, SharedTask<> previous, std::optional<AuthSession> session);
-    QCoro::Task<> switchScope(quint64 generation, SharedTask<> previous, std::optional<AuthSession> session);
+    // The steps of an account-scope switch (AccountScopeParticipant).
+    void scopeRequested();
+    QCoro::Task<> drainForScopeSwitch();
+    QCoro::Task<> leaveScope();
+    QCoro::Task<> enterScope(AccountScopeChange change);
+    void scopeSettled(const AccountScopeChange &change, std::exception_ptr failure);
+    bool isScopeSwitching() const;
+
     QCoro::Task<> watchSelectedCollection(quint64 generation);
     QCoro::Task<> selectInScope(QString collectionId);
     QCoro::Task<RecipeCollection> createInScope(QString name, RecipeCollectionIcon icon,
@@ -86,20 +102,24 @@ private:
 
     template<typename T>
     QCoro::Task<T> runScopedOperation(std::function<QCoro::Task<T>()> operation);
+    // runScopedOperation, with its failure kept as lastError() and given as none.
+    template<typename T>
+    QCoro::Task<std::optional<T>> attempt(std::function<QCoro::Task<T>()> operation);
+    QCoro::Task<CollectionOperationResult> attemptStep(std::function<QCoro::Task<>()> step);
 
     void synchronizeIfSignedIn();
     QCoro::Task<> synchronize(QString scope);
     QCoro::Task<> runSyncLoop(QString scope);
     QCoro::Task<> refreshAfterSync(QString scope);
     bool isSyncRunning() const { return _syncOperation.isValid() && !_syncOperation.isDone(); }
-    bool isLatestRequest(quint64 generation) const { return _scopeSwitches.isLatest(generation) && !_disposed; }
+    bool isLatestRequest(quint64 generation) const { return generation == _generation && !_disposed; }
 
     void setError(std::exception_ptr error);
     void setErrorForRequest(quint64 generation, std::exception_ptr error);
     void notify();
 
     std::shared_ptr<RecipeCollectionRepository> _store;
-    std::shared_ptr<AuthGateway> _auth;
+    std::shared_ptr<AccountScopeCoordinator> _accountScope;
     std::shared_ptr<RecipeCollectionSyncService> _sync;
 
     QList<RecipeCollection> _collections;
@@ -107,8 +127,9 @@ private:
     QSet<QString> _selectedRecipeIds;
     bool _isLoading = false;
     std::exception_ptr _error;
+    QString _lastError;
 
-    ScopeSwitchChain _scopeSwitches;
+    quint64 _generation = 0; // raised by every requested and entered scope; older results are dropped
     SharedTask<> _syncOperation;   // done when no loop runs
     std::optional<QString> _syncScope;
     bool _syncRerunRequested = false;
@@ -119,5 +140,5 @@ private:
 
     Subscription _collectionsSubscription;
     Subscription _recipeIdsSubscription;
-    QMetaObject::Connection _sessionConnection;
+    Subscription _scopeParticipation;
 };

@@ -227,12 +227,9 @@ QCoro::Task<> CreateRecipeCollectionDialog::save()
 
     QPointer<CreateRecipeCollectionDialog> self(this);
     const std::shared_ptr<RecipeCollectionsViewModel> collections = _collections;
-    std::optional<RecipeCollection> created;
-    try {
-        created = co_await collections->createCollection(name->value(), _chosenIcon, _initialRecipeId);
-    } catch (...) {
-        // Any failure of the store or the view model: the form stays as typed.
-    }
+    // A failure of the store or the view model leaves the form as typed.
+    const std::optional<RecipeCollection> created =
+        co_await collections->createCollection(name->value(), _chosenIcon, _initialRecipeId);
     if (!self) {
         co_return;
     }

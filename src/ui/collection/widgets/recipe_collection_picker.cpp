@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "ui/collection/collection_texts.h"
+#include "ui/core/widgets/message_bar.h"
 #include "ui/collection/recipe_collection_dialogs.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "ui/collection/view_models/recipe_collections_view_model.h"
@@ -186,8 +187,14 @@ QCoro::Task<> RecipeCollectionPicker::setMembership(QString collectionId, bool i
     const std::shared_ptr<RecipeCollectionsViewModel> collections = _collections;
     const QString recipeId = _recipeId;
 
-    co_await collections->setRecipeMembership(collectionId, isMember, recipeId);
+    const CollectionOperationResult written =
+        co_await collections->setRecipeMembership(collectionId, isMember, recipeId);
     if (!self) {
+        co_return;
+    }
+    if (written == CollectionOperationResult::Failed) {
+        // The working set stays as it was.
+        MessageBar::showMessage(window(), ::tr(texts::collection::loadFailure));
         co_return;
     }
     if (isMember && !favorites->isFavorite(recipeId)) {

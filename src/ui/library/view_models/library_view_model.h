@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/load_state.h"
 #include "data/repositories/recipe_repository.h"
 #include "domain/models/localized_text.h"
 #include "domain/models/recipe_summary.h"
@@ -51,6 +52,10 @@ public:
     bool isLoading() const { return _isLoading; }
     // The failure of the last load, or null.
     std::exception_ptr error() const { return _error; }
+    LoadState loadState() const
+    {
+        return _isLoading ? LoadState::Loading : _error ? LoadState::Failed : LoadState::Ready;
+    }
     bool hasActiveFilters() const { return !_searchQuery.isEmpty() || _selectedChapterId.has_value(); }
     int totalCount() const { return int(_indexedRecipes.size()); }
 

@@ -29,13 +29,13 @@ QCoro::Task<> RecipeDetailViewModel::load()
     }
     if (!isCanonicalRecipeId(_recipeId)) {
         _recipe.reset();
-        _state = RecipeDetailLoadState::NotFound;
+        _state = LoadState::NotFound;
         notify();
         co_return;
     }
     _loading = true;
     _recipe.reset();
-    _state = RecipeDetailLoadState::Loading;
+    _state = LoadState::Loading;
     notify();
 
     // The repository outlives this call even when the view model does not.
@@ -52,12 +52,12 @@ QCoro::Task<> RecipeDetailViewModel::load()
         co_return;
     }
     if (failed) {
-        _state = RecipeDetailLoadState::Error;
+        _state = LoadState::Failed;
     } else if (recipe) {
         _recipe = std::move(recipe);
-        _state = RecipeDetailLoadState::Ready;
+        _state = LoadState::Ready;
     } else {
-        _state = RecipeDetailLoadState::NotFound;
+        _state = LoadState::NotFound;
     }
     _loading = false;
     notify();

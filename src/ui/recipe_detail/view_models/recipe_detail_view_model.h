@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/load_state.h"
 #include "domain/models/recipe_detail.h"
 
 #include <QCoro/QCoroTask>
@@ -10,8 +11,6 @@
 #include <optional>
 
 class RecipeRepository;
-
-enum class RecipeDetailLoadState { Loading, Ready, NotFound, Error };
 
 // One recipe of the catalog for the detail screen. Starts in Loading; load()
 // moves it to Ready, NotFound or Error. An identifier that is not a lower-case
@@ -25,7 +24,7 @@ public:
     ~RecipeDetailViewModel() override;
 
     const QString &recipeId() const { return _recipeId; }
-    RecipeDetailLoadState state() const { return _state; }
+    LoadState state() const { return _state; }
     const std::optional<RecipeDetail> &recipe() const { return _recipe; }
     bool isLoading() const { return _loading; }
     bool isDisposed() const { return _disposed; }
@@ -48,7 +47,7 @@ private:
 
     std::shared_ptr<RecipeRepository> _repository;
     QString _recipeId;
-    RecipeDetailLoadState _state = RecipeDetailLoadState::Loading;
+    LoadState _state = LoadState::Loading;
     std::optional<RecipeDetail> _recipe;
     bool _loading = false;
     bool _disposed = false;

@@ -28,7 +28,7 @@ void ContentPackageViewModel::dispose()
 QCoro::Task<> ContentPackageViewModel::load()
 {
     const quint64 request = ++_requestCount;
-    _status = ContentPackageStatus::Loading;
+    _status = LoadState::Loading;
     _info.reset();
     notify();
 
@@ -44,6 +44,6 @@ QCoro::Task<> ContentPackageViewModel::load()
         co_return;
     }
     _info = std::move(info);
-    _status = _info ? ContentPackageStatus::Loaded : ContentPackageStatus::Failed;
+    _status = _info ? LoadState::Ready : LoadState::Failed;
     notify();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/load_state.h"
 #include "domain/models/content_package_info.h"
 
 #include <QCoro/QCoroTask>
@@ -9,8 +10,6 @@
 #include <optional>
 
 class ContentPackageRepository;
-
-enum class ContentPackageStatus { Loading, Loaded, Failed };
 
 // The state of the content-package card of the settings screen: the identity
 // of the installed recipe package, read from the repository. Only the newest
@@ -22,7 +21,7 @@ public:
     explicit ContentPackageViewModel(std::shared_ptr<ContentPackageRepository> repository, QObject *parent = nullptr);
     ~ContentPackageViewModel() override;
 
-    ContentPackageStatus status() const { return _status; }
+    LoadState status() const { return _status; }
     const std::optional<ContentPackageInfo> &info() const { return _info; }
 
     // Reads the package information (also the card's retry). Never throws.
@@ -38,7 +37,7 @@ private:
     void notify();
 
     std::shared_ptr<ContentPackageRepository> _repository;
-    ContentPackageStatus _status = ContentPackageStatus::Loading;
+    LoadState _status = LoadState::Loading;
     std::optional<ContentPackageInfo> _info;
     bool _disposed = false;
     quint64 _requestCount = 0;

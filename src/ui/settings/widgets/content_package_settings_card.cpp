@@ -196,11 +196,11 @@ ContentPackageSettingsCard::~ContentPackageSettingsCard() = default;
 
 void ContentPackageSettingsCard::showViewModel()
 {
-    const ContentPackageStatus status = _viewModel ? _viewModel->status() : ContentPackageStatus::Failed;
-    _loading->setVisible(status == ContentPackageStatus::Loading);
-    _error->setVisible(status == ContentPackageStatus::Failed);
-    _loaded->setVisible(status == ContentPackageStatus::Loaded);
-    if (status != ContentPackageStatus::Loaded || !_viewModel->info()) {
+    const LoadState status = _viewModel ? _viewModel->status() : LoadState::Failed;
+    _loading->setVisible(status == LoadState::Loading);
+    _error->setVisible(status == LoadState::Failed);
+    _loaded->setVisible(status == LoadState::Ready);
+    if (status != LoadState::Ready || !_viewModel->info()) {
         return;
     }
     const ContentPackageInfo &info = *_viewModel->info();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+// The folder a benchmark writes its files to: $PYRELLO_BENCH_DIR when set,
+// else the temporary folder.
+inline QString benchFolder()
+{
+    const QString chosen = qEnvironmentVariable("PYRELLO_BENCH_DIR");
+    return chosen.isEmpty() ? QDir::tempPath() : chosen;
+}
+
+// main() of a benchmark that needs Qt's event loop on its thread.
+#define PYRELLO_QT_BENCHMARK_MAIN()                 \
+    int main(int argc, char **argv)                 \
+    {                                               \
+        QCoreApplication app(argc, argv);           \
+        benchmark::Initialize(&argc, argv);         \
+        benchmark::RunSpecifiedBenchmarks();        \
+        benchmark::Shutdown();                      \
+        return 0;                                   \
+    }

@@ -1,0 +1,298 @@
+#include "data/cook/cook_store_fixture.h"
+#include "data/local/cook_preflight_table.h"
+#include "data/repositories/sqlite_cook_preflight_repository.h"
+#include "support/gate.h"
+#include "support/ui_test_setup.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/clickable_widget.h"
+#include "ui/recipe_detail/view_models/cook_preflight_view_model.h"
+#include "ui/recipe_detail/widgets/cook_preflight_sheet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <stdexcept>
+
+// The checklist sheet over the real store in a real file, opened the way the
+// recipe detail opens it, and clicked as a user would.
+
+namespace {
+
+// The real store, with a clear or a read that can fail and changes that can be held.
+class ControlledPreflight final : public CookPreflightRepository
+{
+public:
+    explicit ControlledPreflight(std::shared_ptr<CookPreflightRepository> real) : _real(std::move(real)) {}
+
+    bool failClear = false;
+    bool failRead = false;
+    QList<CookPreflightItem> changes;
+    Gate gate;
+
+    Subscription watchChecked(QObject *context, QString recipeId, std::function<void(CookPreflightItems)> onChecked,
+                              std::function<void(std::exception_ptr)> onError) override
+    {
+        if (failRead) {
+            throw std::runtime_error("the checklist could not be read");
+        }
+        return _real->watchChecked(context, recipeId, std::move(onChecked), std::move(onError));
+    }
+    QCoro::Task<> setChecked(QString recipeId, CookPreflightItem item, bool checked) override
+    {
+        changes.append(item);
+        co_await gate.passed();
+        auto write = _real->setChecked(recipeId, item, checked);
+        co_await std::move(write);
+    }
+    QCoro::Task<> clear(QString recipeId) override
+    {
+        co_await gate.passed();
+        if (failClear) {
+            throw std::runtime_error("the checklist could not be cleared");
+        }
+        auto write = _real->clear(recipeId);
+        co_await std::move(write);
+    }
+
+private:
+    std::shared_ptr<CookPreflightRepository> _real;
+};
+
+class CookPreflightSheetTest : public CookStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        CookStoreTest::SetUp();
+        prepareUiForTest();
+        real = std::make_shared<SqliteCookPreflightRepository>(database, clock);
+        store = std::make_shared<ControlledPreflight>(real);
+        window.resize(900, 800);
+        window.show();
+    }
+
+    void TearDown() override
+    {
+        delete sheet.data();
+        prepareUiForTest();
+        CookStoreTest::TearDown();
+    }
+
+    // Opens the sheet as the recipe detail does; `answer` gets its result.
+    void open(const QString &recipeId = recipeA)
+    {
+        answer.reset();
+        CookPreflightSheetPresenter presenter(store);
+        detachedRun = [](CookPreflightSheetPresenter presenter, QWidget *context, QString id,
+                         std::optional<bool> *answer) -> QCoro::Task<> {
+            *answer = co_await presenter.showCookPreflight(context, id);
+        }(presenter, &window, recipeId, &answer);
+        sheet = window.findChild<CookPreflightSheet *>(QStringLiteral("cook-preflight-sheet"));
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return model()->state() != CookPreflightLoadState::loading; }, 5000));
+    }
+
+    CookPreflightViewModel *model() const { return sheet->viewModel(); }
+
+    template<typename T = QWidget>
+    T *key(const QString &name) const
+    {
+        return sheet->findChild<T *>(name);
+    }
+
+    ClickableWidget *row(CookPreflightItem item) const
+    {
+        return key<ClickableWidget>(QStringLiteral("cook-preflight-item-") + storageKey(item));
+    }
+
+    // Clicks the item's row and waits until the store's new state is shown.
+    void tap(CookPreflightItem item)
+    {
+        const bool before = row(item)->isChecked();
+        QTest::mouseClick(row(item), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row(item)->isChecked() != before; }, 5000));
+    }
+
+    QString counter() const { return key<QLabel>(QStringLiteral("cook-preflight-counter"))->text(); }
+    QPushButton *startButton() const { return key<QPushButton>(QStringLiteral("cook-preflight-start")); }
+
+    QWidget window;
+    std::shared_ptr<SqliteCookPreflightRepository> real;
+    std::shared_ptr<ControlledPreflight> store;
+    QPointer<CookPreflightSheet> sheet;
+    std::optional<bool> answer;
+    QCoro::Task<> detachedRun;
+};
+
+TEST_F(CookPreflightSheetTest, ReopeningShowsTheItemsCheckedEarlier)
+{
+    open();
+    tap(CookPreflightItem::safeGrillArea);
+    tap(CookPreflightItem::cleanHandsAndSurfaces);
+    tap(CookPreflightItem::rawAndReadySeparated);
+    QTest::mouseClick(key<QPushButton>(QStringLiteral("cook-preflight-cancel")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return answer.has_value(); }, 5000));
+    EXPECT_FALSE(*answer);
+
+    open();
+
+    EXPECT_EQ(counter(), QStringLiteral("3 of 5 checked"));
+    for (const CookPreflightItem item : allCookPreflightItems) {
+        const bool expected = item == CookPreflightItem::safeGrillArea ||
+                              item == CookPreflightItem::cleanHandsAndSurfaces ||
+                              item == CookPreflightItem::rawAndReadySeparated;
+        EXPECT_EQ(row(item)->isChecked(), expected) << storageKey(item).toStdString();
+    }
+    EXPECT_FALSE(startButton()->isEnabled());
+}
+
+TEST_F(CookPreflightSheetTest, StartIsEnabledOnlyWithAllFiveAndLeavesTheChecklistEmpty)
+{
+    open();
+    for (const CookPreflightItem item : allCookPreflightItems) {
+        EXPECT_FALSE(startButton()->isEnabled()) << storageKey(item).toStdString();
+        tap(item);
+    }
+    EXPECT_TRUE(startButton()->isEnabled());
+    EXPECT_EQ(counter(), QStringLiteral("5 of 5 checked"));
+
+    QTest::mouseClick(startButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return answer.has_value(); }, 5000));
+    EXPECT_TRUE(*answer);
+    EXPECT_TRUE(runTask(database->select<CookPreflightChecksTable>()).empty());
+}
+
+TEST_F(CookPreflightSheetTest, AFailingClearKeepsTheSheetOpenWithItsError)
+{
+    open();
+    for (const CookPreflightItem item : allCookPreflightItems) {
+        tap(item);
+    }
+    store->failClear = true;
+    QLabel *error = key<QLabel>(QStringLiteral("cook-preflight-save-error"));
+    EXPECT_FALSE(error->isVisibleTo(sheet));
+
+    QTest::mouseClick(startButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisibleTo(sheet); }, 5000));
+
+    EXPECT_EQ(error->text(),
+              QStringLiteral("The check could not be saved. Cooking can start only after a complete saved checklist."));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_TRUE(startButton()->isEnabled()); // the user can try again
+    EXPECT_EQ(runTask(database->select<CookPreflightChecksTable>()).size(), 5u);
+    if (const QString folder = qEnvironmentVariable("PYRELLO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        sheet->findChild<QScrollArea *>()->ensureWidgetVisible(key(QStringLiteral("cook-preflight-cancel")));
+        window.grab().save(QDir(folder).filePath(QStringLiteral("cook-preflight-save-error.png")));
+    }
+}
+
+TEST_F(CookPreflightSheetTest, ASecondRowWaitsForTheFirstRowsSave)
+{
+    open();
+    store->gate.close();
+
+    QTest::mouseClick(row(CookPreflightItem::safeGrillArea), Qt::LeftButton);
+    QTest::mouseClick(row(CookPreflightItem::extinguishingReady), Qt::LeftButton);
+    store->gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return row(CookPreflightItem::safeGrillArea)->isChecked(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model()->pendingItem(); }, 5000));
+
+    EXPECT_EQ(store->changes, QList<CookPreflightItem>{CookPreflightItem::safeGrillArea});
+    EXPECT_FALSE(row(CookPreflightItem::extinguishingReady)->isChecked());
+}
+
+TEST_F(CookPreflightSheetTest, EscapeDismissesWithFalse)
+{
+    open();
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return answer.has_value(); }, 5000));
+    EXPECT_FALSE(*answer);
+}
+
+TEST_F(CookPreflightSheetTest, AFailedReadOffersRetry)
+{
+    store->failRead = true;
+    open();
+    ASSERT_EQ(model()->state(), CookPreflightLoadState::error);
+    EXPECT_TRUE(key(QStringLiteral("cook-preflight-error"))->isVisibleTo(sheet));
+
+    store->failRead = false;
+    QTest::mouseClick(key<QPushButton>(QStringLiteral("cook-preflight-retry")), Qt::LeftButton);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model()->state() == CookPreflightLoadState::ready; }, 5000));
+    EXPECT_TRUE(key(QStringLiteral("cook-preflight-checklist"))->isVisibleTo(sheet));
+}
+
+TEST_F(CookPreflightSheetTest, SpeaksHungarian)
+{
+    prepareUiForTest(QStringLiteral("hu"));
+    open();
+    tap(CookPreflightItem::ingredientsAndToolsReady);
+
+    EXPECT_EQ(counter(), QStringLiteral("1 / 5 ellenőrizve"));
+    EXPECT_EQ(startButton()->text(), QStringLiteral("Minden rendben – sütés indítása"));
+    EXPECT_EQ(key<QPushButton>(QStringLiteral("cook-preflight-cancel"))->text(), QStringLiteral("Mégse"));
+}
+
+// The sheet as a user sees it, in both languages and themes: each rendering
+// shows the checked rows in the primary container colour and the counter's
+// text. With PYRELLO_SCREENSHOT_DIR set, the renderings are also written there.
+TEST_F(CookPreflightSheetTest, RendersInBothLanguagesAndThemes)
+{
+    const QString folder = qEnvironmentVariable("PYRELLO_SCREENSHOT_DIR");
+    for (const char *language : {"en", "hu"}) {
+        for (const AppThemePreference theme : {AppThemePreference::Light, AppThemePreference::Dark}) {
+            prepareUiForTest(QString::fromLatin1(language));
+            ThemeManager::instance().setPreference(theme);
+            ThemeManager::instance().applyToApplication();
+            QCoreApplication::sendPostedEvents();
+            delete sheet.data();
+            runTask(store->clear(recipeA));
+            open();
+            tap(CookPreflightItem::safeGrillArea);
+            tap(CookPreflightItem::extinguishingReady);
+            tap(CookPreflightItem::ingredientsAndToolsReady);
+
+            const QImage image = window.grab().toImage();
+            const QString name = QStringLiteral("cook-preflight-%1-%2.png")
+                                     .arg(QString::fromLatin1(language), appThemePreferenceName(theme));
+            if (!folder.isEmpty()) {
+                image.save(QDir(folder).filePath(name));
+                // And scrolled to its end, where the start and cancel buttons are.
+                sheet->findChild<QScrollArea *>()->ensureWidgetVisible(
+                    key<QPushButton>(QStringLiteral("cook-preflight-cancel")));
+                window.grab().save(QDir(folder).filePath(QStringLiteral("end-") + name));
+                sheet->findChild<QScrollArea *>()->ensureVisible(0, 0);
+            }
+            SCOPED_TRACE(name.toStdString());
+            const ColorScheme &colors = appTheme().colors;
+            const QWidget *checked = row(CookPreflightItem::safeGrillArea);
+            const QWidget *unchecked = row(CookPreflightItem::rawAndReadySeparated);
+            const auto fillAt = [&](const QWidget *w) {
+                return QColor(image.pixel(w->mapTo(&window, QPoint(w->width() - 8, w->height() / 2))));
+            };
+            EXPECT_EQ(fillAt(checked), colors.primaryContainer);
+            EXPECT_EQ(fillAt(unchecked), colors.surfaceContainerHigh);
+            QLabel *label = key<QLabel>(QStringLiteral("cook-preflight-counter"));
+            const QImage text = label->grab().toImage();
+            int inked = 0;
+            for (int y = 0; y < text.height(); ++y) {
+                for (int x = 0; x < text.width(); ++x) {
+                    inked += QColor(text.pixel(x, y)) != QColor(text.pixel(0, 0)) ? 1 : 0;
+                }
+            }
+            EXPECT_GT(inked, 20); // glyphs, not an empty label
+            EXPECT_GE(startButton()->height(), 56);
+            EXPECT_GE(checked->height(), 76);
+        }
+    }
+}
+
+} // namespace
