@@ -3,6 +3,7 @@
 // process of its own, and the app's facility in the test or in a helper
 // process that schedules and exits.
 #include "core/clock.h"
+#include "core/errors.h"
 #include "data/services/notifications/dbus_notification_facility.h"
 #include "data/services/notifications/notification_agent.h"
 #include "data/services/notifications/notification_agent_protocol.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -75,7 +77,7 @@ protected:
         return made;
     }
 
-    // Ends the agent this test started, by its process id.
+    // Ends the agent process this test started, by its process id.
     void stopAgent(int signal)
     {
         if (!agentRuns()) {
@@ -83,6 +85,7 @@ protected:
         }
         const uint pid = bus()->servicePid(protocol::agentService);
         ASSERT_GT(pid, 0u);
+        ASSERT_NE(pid_t(pid), ::getpid());
         ::kill(pid_t(pid), signal);
         ASSERT_TRUE(eventually([] { return !agentRuns(); }));
     }
@@ -115,8 +118,10 @@ TEST_F(DbusNotificationTest, AReminderShowsAfterTheSchedulingAppExitedAndItsSele
     ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
     ASSERT_TRUE(agentRuns());
     EXPECT_TRUE(server->notified.empty());
-    EXPECT_EQ(QFile(scheduleFile).permissions() & 0x0FFF,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile(scheduleFile).permissions() & others, QFileDevice::Permissions()); // mode 0600
+    EXPECT_TRUE(QFile(scheduleFile).permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 
     ASSERT_TRUE(eventually([&] { return !server->notified.empty(); }));
     EXPECT_GE(QDateTime::currentDateTimeUtc(), scheduledAt.addMSecs(2000));

@@ -40,7 +40,13 @@ NotificationAgent::NotificationAgent(Options options, const Clock &clock, QDBusC
     });
 }
 
-NotificationAgent::~NotificationAgent() = default;
+NotificationAgent::~NotificationAgent()
+{
+    if (_started) {
+        _bus.unregisterService(protocol::agentService);
+        _bus.unregisterObject(protocol::agentPath);
+    }
+}
 
 bool NotificationAgent::start()
 {
@@ -58,6 +64,7 @@ bool NotificationAgent::start()
                  QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
     _bus.connect(protocol::serverService, protocol::serverPath, protocol::serverInterface,
                  QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
+    _started = true;
     _entries = _file.load();
     // What fell due while no agent ran is shown now, once.
     showDue();

@@ -80,4 +80,5 @@ private:
     QHash<int, uint> _serverIdById;
     std::optional<QStringList> _capabilities;
     QTimer _wake;
+    bool _started = false;
 };
