@@ -11,7 +11,7 @@ packages=(
   libzip-dev zipcmp zipmerge ziptool
   qtkeychain-qt6-dev libsecret-1-0 libssl-dev libjpeg62-turbo-dev libexif-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus dbus-x11 fonts-dejavu-core fonts-inter
+  xvfb xauth dbus dbus-daemon dbus-x11 fonts-dejavu-core fonts-inter
 )
 
 missing=()

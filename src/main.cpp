@@ -1,5 +1,6 @@
 #include "app/composition_root.h"
 #include "app/developer_tools.h"
+#include "app/notification_agent_process.h"
 #include "app/preferences_read_ahead.h"
 #include "app/pyrello_app.h"
 #include "core/async.h"
@@ -80,6 +81,10 @@ QCoro::Task<> runStart(CompositionRoot *root, LaunchOptions options, std::unique
 
 int main(int argc, char **argv)
 {
+    if (notification_agent_process::isRequested(argc, argv)) {
+        return notification_agent_process::run(argc, argv);
+    }
+
     // A helper thread works beside the toolkit's start: it loads the
     //    system's font configuration (fontconfig parses dozens of files on
     //    its first use; Qt's own call then finds it loaded) and, once the
@@ -107,13 +112,16 @@ int main(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);
 
     QString error;
-    const LaunchOptions options = parseLaunchOptions(app.arguments(), &error);
+    LaunchOptions options = parseLaunchOptions(app.arguments(), &error);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
     if (!options.screenshotFile.isEmpty()) {
         motion::setEnabled(false); // a picture of the settled state
+    }
+    if (options.screenshotFile.isEmpty() && !options.firstFrameProbe) {
+        options.notificationAgentCommand = notification_agent_process::command();
     }
 
     CompositionRoot root;

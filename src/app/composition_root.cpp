@@ -4,17 +4,25 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "data/local/pyrello_database.h"
+#include "data/repositories/cook_store_registration.h"
 #include "data/repositories/favorite_store_registration.h"
+#include "data/repositories/grill_event_repository.h"
 #include "data/repositories/grill_event_store_registration.h"
 #include "data/repositories/local_recipe_repository.h"
 #include "data/repositories/sqlite_app_preferences_repository.h"
+#include "data/repositories/timing_plan_repository.h"
 #include "data/repositories/timing_store_registration.h"
 #include "data/services/account_scope/account_scope_registration.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/media/recipe_media_registration.h"
+#include "data/services/notifications/grill_event_notification_service.h"
+#include "data/services/notifications/notification_registration.h"
+#include "data/services/notifications/reminder_reconciliation.h"
+#include "data/services/notifications/timing_plan_notification_service.h"
 #include "data/services/sync/sync_service_registration.h"
 #include "data/services/temperature_probes/temperature_probe_registration.h"
+#include "domain/models/app_locale.h"
 #include "domain/models/app_preferences.h"
 #include "routing/screen_registration.h"
 #include "ui/collection/collection_registration.h"
@@ -38,6 +46,58 @@ QCoro::Task<> showFailureOf(QCoro::Task<AppPreferences> read, QPointer<AppSettin
             settings->showLoadFailure(std::current_exception());
         }
     }
+}
+
+// The grill events of the scope active now: the store's first list.
+QCoro::Task<std::vector<GrillEvent>> firstGrillEvents(std::shared_ptr<GrillEventRepository> events)
+{
+    struct First
+    {
+        QObject context;
+        pyrello::detail::Completion delivered;
+        std::vector<GrillEvent> events;
+        std::exception_ptr error;
+    };
+    const auto first = std::make_shared<First>();
+    const std::weak_ptr<First> weak = first;
+    Subscription watch = events->watchEvents(
+        &first->context,
+        [weak](std::vector<GrillEvent> list) {
+            const auto state = weak.lock();
+            if (state && !state->delivered.isDone()) {
+                state->events = std::move(list);
+                state->delivered.complete();
+            }
+        },
+        [weak](std::exception_ptr error) {
+            const auto state = weak.lock();
+            if (state && !state->delivered.isDone()) {
+                state->error = std::move(error);
+                state->delivered.complete();
+            }
+        });
+    if (!first->delivered.isDone()) {
+        co_await qCoro(&first->delivered, &pyrello::detail::Completion::finished);
+    }
+    watch.cancel();
+    if (first->error) {
+        std::rethrow_exception(first->error);
+    }
+    co_return std::move(first->events);
+}
+
+// Brings the scheduled timing-plan and grill-event reminders in line with the
+// stored plans and events, in the stored language or else the system's. Runs
+// once the first frame is on screen: it reads the database and may have to
+// start the notification agent, neither of which the first frame waits for.
+QCoro::Task<> reconcileReminders(AppLocale locale, std::shared_ptr<Clock> clock, std::shared_ptr<TimingPlanRepository> plans,
+                                 std::shared_ptr<TimingPlanNotificationService> planReminders,
+                                 std::shared_ptr<GrillEventNotificationService> eventReminders,
+                                 std::shared_ptr<GrillEventRepository> events)
+{
+    FirstGrillEvents firstEvents = [events] { return firstGrillEvents(events); };
+    co_await reconcileStartupReminders(std::move(locale), *clock, *plans, *planReminders, *eventReminders,
+                                       std::move(firstEvents));
 }
 
 } // namespace
@@ -115,6 +175,9 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     _registry.value<PyrelloDatabase>(database, [](PyrelloDatabase &opened) { return opened.close(); });
     _registry.value<AppPreferencesRepository>(preferencesStore); // read ahead, over the database
     registerTimingStores(_registry); // over the database
+    // The one notification service; the cook session store cancels through it.
+    registerNotifications(_registry, options.notificationPayload, options.notificationAgentCommand);
+    registerCookStores(_registry); // over the database, the clock, the identifiers and the notifications
     registerTemperatureProbeHistory(_registry); // over the database and the clock
     registerRecipeMedia(_registry); // over the database and the content package
     registerFavoriteStores(_registry); // over the database, the clock and the identifiers
@@ -134,6 +197,16 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     _app = std::make_unique<PyrelloApp>(_registry, preferences, options.route, options.windowSize);
     QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(),
                      [recipes] { detach(recipes->fetchCatalog()); });
+    QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(),
+                     [this, localeCode = preferences.localeCode] {
+                         // A failure leaves the reminders as they were.
+                         detach(reconcileReminders(localeCode ? AppLocale(*localeCode) : AppLocale::system(),
+                                                   _registry.get<Clock>(), _registry.get<TimingPlanRepository>(),
+                                                   _registry.get<TimingPlanNotificationService>(),
+                                                   _registry.get<GrillEventNotificationService>(),
+                                                   _registry.get<GrillEventRepository>()),
+                                [](std::exception_ptr) {});
+                     });
     if (firstStart) {
         QPointer<AppSettingsViewModel> settings = _registry.get<AppSettingsViewModel>().get();
         QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(),

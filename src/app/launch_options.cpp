@@ -19,7 +19,9 @@ LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
     const QCommandLineOption language = hidden({QStringLiteral("language"), QString(), QStringLiteral("code")});
     const QCommandLineOption theme = hidden({QStringLiteral("theme"), QString(), QStringLiteral("mode")});
     const QCommandLineOption probe = hidden(QCommandLineOption(QStringLiteral("first-frame-probe")));
-    parser.addOptions({route, screenshot, width, height, language, theme, probe});
+    // Given by the notification agent when a selected notification starts the app.
+    const QCommandLineOption payload = hidden({QStringLiteral("notification-payload"), QString(), QStringLiteral("payload")});
+    parser.addOptions({route, screenshot, width, height, language, theme, probe, payload});
 
     LaunchOptions options;
     if (!parser.parse(arguments)) {
@@ -32,6 +34,9 @@ LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
     options.route = parser.value(route);
     options.screenshotFile = parser.value(screenshot);
     options.firstFrameProbe = parser.isSet(probe);
+    if (parser.isSet(payload)) {
+        options.notificationPayload = parser.value(payload);
+    }
 
     auto positive = [&](const QCommandLineOption &option, int fallback) {
         if (!parser.isSet(option)) {

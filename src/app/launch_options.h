@@ -24,6 +24,15 @@ struct LaunchOptions
     // --first-frame-probe: print "first-frame" once the window has painted and exit
     // (the start-up benchmark measures the time to that line).
     bool firstFrameProbe = false;
+
+    // --notification-payload=PAYLOAD: the selected notification that started
+    // this run (the launch intent's parser judges it).
+    std::optional<QString> notificationPayload;
+
+    // The command that starts the notification agent when it is not running
+    // (set by main() for a real run); empty: none is started and no autostart
+    // entry is written, as in tests and developer probes.
+    QStringList notificationAgentCommand;
 };
 
 // Parses the arguments (argv[0] first). On an error, `error` is set and the

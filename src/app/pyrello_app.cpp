@@ -1,8 +1,14 @@
 #include "app/pyrello_app.h"
 
+#include "app/notification_launch_routing.h"
 #include "app/screens.h"
 #include "core/async.h"
+#include "data/repositories/cook_session_repository.h"
+#include "data/repositories/cook_timer_repository.h"
+#include "data/repositories/grill_event_repository.h"
+#include "data/repositories/timing_plan_repository.h"
 #include "data/services/media/recipe_media_controller.h"
+#include "data/services/notifications/notification_launch_intent_service.h"
 #include "data/services/temperature_probes/temperature_probe_registration.h"
 #include "l10n/app_localizations.h"
 #include "routing/router.h"
@@ -56,6 +62,25 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
         _remotePictures = new RemotePictures(std::make_shared<NetworkModuleFetcher>(), this);
         new RecipeMediaScope(media.get(), _remotePictures, _router->rootWidget());
         connect(this, &PyrelloApp::firstFrameShown, this, [media] { detach(media->initialize()); });
+    }
+
+    // A selected notification opens its cook, plan or event while it still
+    // qualifies.
+    if (const auto intents = _scope.find<NotificationLaunchIntentService>()) {
+        NotificationLaunchTargets targets;
+        targets.cookSessions = _scope.find<CookSessionRepository>().get();
+        targets.cookTimers = _scope.find<CookTimerRepository>().get();
+        targets.timingPlans = _scope.find<TimingPlanRepository>().get();
+        if (const auto events = _scope.find<GrillEventRepository>()) {
+            targets.loadGrillEvent = [events](QString eventId) { return events->load(std::move(eventId)); };
+        }
+        auto *routing = new NotificationLaunchRouting(*intents, std::move(targets),
+                                                      [router = _router.get()](const QString &location) {
+                                                          router->go(location);
+                                                      },
+                                                      this);
+        // Reaching the notification agent does not hold up the first frame.
+        connect(this, &PyrelloApp::firstFrameShown, routing, &NotificationLaunchRouting::start);
     }
 
     _window = std::make_unique<QMainWindow>();

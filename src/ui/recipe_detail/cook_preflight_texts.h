@@ -59,7 +59,7 @@ inline const Tr &item(CookPreflightItem item)
 // "<n> of <total> checked".
 inline QString counter(int checked, int total)
 {
-    return ::tr(counterPattern).arg(checked).arg(total);
+    return localized(counterPattern).arg(checked).arg(total);
 }
 
 } // namespace texts::cook_preflight

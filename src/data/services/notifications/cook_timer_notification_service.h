@@ -2,14 +2,13 @@
 
 #include "data/services/notifications/notification_status.h"
 #include "domain/models/app_locale.h"
+#include "domain/models/cook_timer.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
 
 #include <vector>
-
-class CookTimer;
 
 // Expiry notifications of the manual cook timers, scheduled at each timer's
 // deadline so they appear while the application is closed too.

@@ -87,7 +87,7 @@ public:
 
     void retranslate()
     {
-        _text->setText(::tr(t::item(_item)));
+        _text->setText(localized(t::item(_item)));
         setAccessibleName(_text->text());
     }
 
@@ -241,8 +241,8 @@ void CookPreflightSheet::update()
     _counter->setText(t::counter(_model->checkedCount(), CookPreflightViewModel::itemCount));
     const bool consuming = _model->isConsuming();
     _start->setEnabled(_model->allChecked() && !consuming);
-    _start->setText(consuming ? QString() : ::tr(t::start));
-    _start->setAccessibleName(::tr(t::start));
+    _start->setText(consuming ? QString() : localized(t::start));
+    _start->setAccessibleName(localized(t::start));
     _startProgress->setVisible(consuming);
     _cancel->setEnabled(!consuming);
     const bool failed = _model->actionFailed();
@@ -257,14 +257,14 @@ void CookPreflightSheet::update()
 
 void CookPreflightSheet::retranslate()
 {
-    _errorTitle->setText(::tr(t::title));
-    _errorText->setText(::tr(t::readError));
-    _retry->setText(::tr(t::retry));
-    _title->setText(::tr(t::title));
-    _instruction->setText(::tr(t::instruction));
-    _disclaimer->setText(::tr(t::disclaimer));
-    _saveError->setText(::tr(t::saveError));
-    _cancel->setText(::tr(t::cancel));
+    _errorTitle->setText(localized(t::title));
+    _errorText->setText(localized(t::readError));
+    _retry->setText(localized(t::retry));
+    _title->setText(localized(t::title));
+    _instruction->setText(localized(t::instruction));
+    _disclaimer->setText(localized(t::disclaimer));
+    _saveError->setText(localized(t::saveError));
+    _cancel->setText(localized(t::cancel));
     for (const auto &[item, row] : _rows) {
         row->retranslate();
     }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+// `pyrello --notification-agent`: the process that shows the app's scheduled
+// notifications while the app is closed. Runs without a window.
+namespace notification_agent_process {
+
+// True when the command line asks for the agent.
+bool isRequested(int argc, char **argv);
+
+// This executable started as the agent.
+QStringList command();
+
+// Runs the agent until the session bus goes away; returns the exit code.
+// Ends at once with 0 when another agent already runs.
+int run(int argc, char **argv);
+
+} // namespace notification_agent_process

@@ -1,0 +1,88 @@
+#include "core/clock.h"
+#include "core/errors.h"
+#include "data/repositories/timing_plan_repository.h"
+#include "data/services/notifications/local_cook_timer_notification_service.h"
+#include "data/services/notifications/reminder_reconciliation.h"
+#include "fake_notification_facility.h"
+#include "support/task_helpers.h"
+
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+QDateTime at(int hour, int minute) { return QDateTime(QDate(2025, 6, 14), QTime(hour, minute), Qt::UTC); }
+
+TimingPlan plan(const char *recipeId)
+{
+    return TimingPlan(TimingPlan::Fields{s(recipeId), LocalizedText({{s("hu"), s("Tarja")}}, s("hu")), at(18, 0), 10,
+                                         10, 15, 15, 30, 30, 5, 5, 10, true, at(9, 0)});
+}
+
+// Delivers its plans, or its error, at once to every watch.
+class FakeTimingPlans final : public TimingPlanRepository
+{
+public:
+    Subscription watchPlans(QObject *, std::function<void(std::vector<TimingPlan>)> onPlans,
+                            std::function<void(std::exception_ptr)> onError) override
+    {
+        if (fail) {
+            onError(std::make_exception_ptr(StateError(s("unreadable"))));
+        } else {
+            onPlans(plans);
+        }
+        return {};
+    }
+    QCoro::Task<std::optional<TimingPlan>> load(QString) override { co_return std::nullopt; }
+    QCoro::Task<> save(TimingPlan) override { co_return; }
+    QCoro::Task<> remove(QString) override { co_return; }
+
+    std::vector<TimingPlan> plans;
+    bool fail = false;
+};
+
+class ReminderReconciliationTest : public ::testing::Test
+{
+protected:
+    FakeNotificationFacility facility;
+    ManualClock clock{at(12, 0)};
+    LocalCookTimerNotificationService service{facility, clock};
+    FakeTimingPlans plans;
+};
+
+TEST_F(ReminderReconciliationTest, SchedulesThePlansRemindersAndTimesTheEventsWithTheSamePlans)
+{
+    plans.plans = {plan("r1"), plan("r2")};
+    bool eventsAsked = false;
+    FirstGrillEvents events = [&]() -> QCoro::Task<std::vector<GrillEvent>> {
+        eventsAsked = true;
+        co_return std::vector<GrillEvent>{};
+    };
+
+    runTask(reconcileStartupReminders(AppLocale(s("en")), clock, plans, service, service, events));
+
+    ASSERT_EQ(facility.scheduled.size(), 2u);
+    EXPECT_EQ(facility.scheduled[0].content.id, notificationIdForTimingPlan(s("r1")));
+    EXPECT_EQ(facility.scheduled[0].dueAt, at(16, 50));
+    EXPECT_TRUE(eventsAsked);
+}
+
+TEST_F(ReminderReconciliationTest, AnUnreadablePlanListEndsTheStepBeforeTheEvents)
+{
+    plans.fail = true;
+    bool eventsAsked = false;
+    FirstGrillEvents events = [&]() -> QCoro::Task<std::vector<GrillEvent>> {
+        eventsAsked = true;
+        co_return std::vector<GrillEvent>{};
+    };
+
+    expectThrows<StateError>(reconcileStartupReminders(AppLocale(s("en")), clock, plans, service, service, events));
+
+    EXPECT_FALSE(eventsAsked);
+    EXPECT_TRUE(facility.scheduled.empty());
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+// Runs on a private session bus (dbus-run-session, one per test): a fake
+// desktop notification server registered by the test, the real agent in a
+// process of its own, and the app's facility in the test or in a helper
+// process that schedules and exits.
+#include "core/clock.h"
+#include "core/errors.h"
+#include "data/services/notifications/dbus_notification_facility.h"
+#include "data/services/notifications/notification_agent.h"
+#include "data/services/notifications/notification_agent_protocol.h"
+#include "fake_notification_server.h"
+#include "support/task_helpers.h"
+
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+namespace protocol = notification_agent_protocol;
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+const QString agentHost = s(PYRELLO_NOTIFICATION_AGENT_HOST);
+
+QDBusConnectionInterface *bus() { return QDBusConnection::sessionBus().interface(); }
+
+bool agentRuns() { return bus()->isServiceRegistered(protocol::agentService); }
+
+template<typename F>
+bool eventually(F done, int ms = 10'000)
+{
+    return QTest::qWaitFor(done, ms);
+}
+
+class DbusNotificationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
+        ASSERT_TRUE(dir.isValid());
+        scheduleFile = dir.filePath(s("notifications/schedule.json"));
+        launchProgram = dir.filePath(s("launch.sh"));
+        argvFile = dir.filePath(s("argv.txt"));
+        QFile script(launchProgram);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(argvFile).toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    void TearDown() override { stopAgent(SIGTERM); }
+
+    void startServer(QStringList capabilities = {s("actions"), s("body")})
+    {
+        server = std::make_unique<FakeNotificationServer>(std::move(capabilities));
+        ASSERT_TRUE(server->registerOnBus());
+    }
+
+    QStringList agentCommand() const { return {agentHost, s("agent"), scheduleFile, launchProgram, s("20000")}; }
+
+    std::unique_ptr<DbusNotificationFacility> facility(std::function<void(NotificationResponse)> onResponse = {})
+    {
+        DbusNotificationFacility::Options options;
+        options.agentCommand = agentCommand();
+        options.scheduleFile = scheduleFile;
+        options.autostartFile = dir.filePath(s("autostart/pyrello-notification-agent.desktop"));
+        auto made = std::make_unique<DbusNotificationFacility>(options, QDBusConnection::sessionBus());
+        runTask(made->initialize({s("Pyrello"), s("pyrello")}, std::move(onResponse)));
+        return made;
+    }
+
+    // Ends the agent process this test started, by its process id.
+    void stopAgent(int signal)
+    {
+        if (!agentRuns()) {
+            return;
+        }
+        const uint pid = bus()->servicePid(protocol::agentService);
+        ASSERT_GT(pid, 0u);
+        ASSERT_NE(pid_t(pid), ::getpid());
+        ::kill(pid_t(pid), signal);
+        ASSERT_TRUE(eventually([] { return !agentRuns(); }));
+    }
+
+    NotificationContent content(int id, const char *payload, const char *title = "Wrap expired")
+    {
+        NotificationContent c;
+        c.id = id;
+        c.title = s(title);
+        c.body = s("Brisket");
+        c.payload = s(payload);
+        c.channelId = s("cook_timers_v1");
+        return c;
+    }
+
+    QTemporaryDir dir;
+    QString scheduleFile;
+    QString launchProgram;
+    QString argvFile;
+    std::unique_ptr<FakeNotificationServer> server;
+};
+
+TEST_F(DbusNotificationTest, AReminderShowsAfterTheSchedulingAppExitedAndItsSelectionStartsTheApp)
+{
+    startServer();
+    QProcess app;
+    const QDateTime scheduledAt = QDateTime::currentDateTimeUtc();
+    app.start(agentHost, {s("schedule"), scheduleFile, launchProgram, s("42"), s("cook-timer:t1"), s("2000")});
+    ASSERT_TRUE(app.waitForFinished(10'000));
+    ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    ASSERT_TRUE(agentRuns());
+    EXPECT_TRUE(server->notified.empty());
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile(scheduleFile).permissions() & others, QFileDevice::Permissions()); // mode 0600
+    EXPECT_TRUE(QFile(scheduleFile).permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    ASSERT_TRUE(eventually([&] { return !server->notified.empty(); }));
+    EXPECT_GE(QDateTime::currentDateTimeUtc(), scheduledAt.addMSecs(2000));
+    const auto &shown = server->notified.front();
+    EXPECT_EQ(shown.appName, s("Pyrello"));
+    EXPECT_EQ(shown.summary, s("Wrap expired"));
+    EXPECT_EQ(shown.body, s("Brisket"));
+    EXPECT_EQ(shown.actions, (QStringList{s("default"), s("Open")}));
+    EXPECT_EQ(shown.hints.value(s("desktop-entry")).toString(), s("pyrello"));
+    EXPECT_EQ(shown.expireTimeout, 25000);
+
+    server->invokeAction(shown.serverId, s("default"));
+    ASSERT_TRUE(eventually([&] { return QFile::exists(argvFile) && QFile(argvFile).size() > 0; }));
+    QFile argv(argvFile);
+    ASSERT_TRUE(argv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(argv.readAll(), QByteArray("--notification-payload=cook-timer:t1\n"));
+}
+
+TEST_F(DbusNotificationTest, ACancelBeforeTheDueTimeShowsNothing)
+{
+    startServer();
+    auto notifications = facility();
+    runTask(notifications->scheduleAt(content(7, "cook-timer:t7"), QDateTime::currentDateTimeUtc().addMSecs(1500)));
+    ASSERT_EQ(runTask(notifications->pending()).size(), 1);
+
+    runTask(notifications->cancel(7));
+    QTest::qWait(2500); // past the due time
+
+    EXPECT_TRUE(server->notified.empty());
+    EXPECT_TRUE(runTask(notifications->pending()).isEmpty());
+    EXPECT_TRUE(NotificationScheduleFile(scheduleFile).load().empty());
+}
+
+TEST_F(DbusNotificationTest, ASecondShowOfOneIdReplacesItAndMarkupServersGetAnEscapedBody)
+{
+    startServer({s("actions"), s("body"), s("body-markup")});
+    auto notifications = facility();
+
+    NotificationContent first = content(9, "probe-target:s1", "A&B <x>");
+    first.body = s("Ribs & <b>wings</b>");
+    runTask(notifications->show(first));
+    ASSERT_TRUE(eventually([&] { return server->notified.size() == 1; }));
+    runTask(notifications->show(content(9, "probe-target:s1")));
+    ASSERT_TRUE(eventually([&] { return server->notified.size() == 2; }));
+    runTask(notifications->cancel(9));
+
+    EXPECT_EQ(server->notified[0].summary, s("A&B <x>"));
+    EXPECT_EQ(server->notified[0].body, s("Ribs &amp; &lt;b&gt;wings&lt;/b&gt;"));
+    EXPECT_EQ(server->notified[0].replacesId, 0u);
+    EXPECT_EQ(server->notified[1].replacesId, server->notified[0].serverId);
+    ASSERT_TRUE(eventually([&] { return server->closed.size() == 1; }));
+    EXPECT_EQ(server->closed.front(), server->notified[0].serverId);
+}
+
+TEST_F(DbusNotificationTest, SelectionsReachTheRunningAppAsResponses)
+{
+    startServer();
+    std::vector<NotificationResponse> responses;
+    auto notifications = facility([&](NotificationResponse response) { responses.push_back(response); });
+    runTask(notifications->show(content(3, "cook-timer:t3")));
+    ASSERT_TRUE(eventually([&] { return server->notified.size() == 1; }));
+
+    server->invokeAction(server->notified[0].serverId, s("snooze"));
+    server->invokeAction(server->notified[0].serverId, s("default"));
+    server->invokeAction(999, s("default")); // not ours
+    ASSERT_TRUE(eventually([&] { return responses.size() == 2; }));
+    QTest::qWait(200);
+
+    ASSERT_EQ(responses.size(), 2u);
+    EXPECT_EQ(responses[0].kind, NotificationResponseKind::actionSelected);
+    EXPECT_EQ(responses[1].kind, NotificationResponseKind::notificationSelected);
+    EXPECT_EQ(responses[1].payload, s("cook-timer:t3"));
+    EXPECT_FALSE(QFile::exists(argvFile)); // the app runs: nothing is started
+}
+
+TEST_F(DbusNotificationTest, ANewAgentFiresWhatWasScheduledBeforeTheOldOneWasKilled)
+{
+    startServer();
+    auto notifications = facility();
+    runTask(notifications->scheduleAt(content(11, "cook-timer:t11"), QDateTime::currentDateTimeUtc().addMSecs(2000)));
+    stopAgent(SIGKILL);
+
+    QProcess::startDetached(agentHost, agentCommand().mid(1));
+    ASSERT_TRUE(eventually([] { return agentRuns(); }));
+
+    ASSERT_TRUE(eventually([&] { return !server->notified.empty(); }));
+    EXPECT_EQ(server->notified.front().summary, s("Wrap expired"));
+    EXPECT_TRUE(runTask(notifications->pending()).isEmpty());
+}
+
+TEST_F(DbusNotificationTest, CancelClearsTheScheduleWhenNoAgentCanStart)
+{
+    NotificationScheduleFile(scheduleFile).save({{5, s("T"), s("B"), s("cook-timer:t5"), s("cook_timers_v1"),
+                                                  QDateTime::currentDateTimeUtc().addSecs(600)}});
+    DbusNotificationFacility::Options options;
+    options.agentCommand = {dir.filePath(s("missing-program"))};
+    options.scheduleFile = scheduleFile;
+    options.agentStartTimeoutMs = 500;
+    DbusNotificationFacility notifications(options, QDBusConnection::sessionBus());
+
+    expectThrows<StateError>(notifications.initialize({}, {}));
+    runTask(notifications.cancel(5));
+    runTask(notifications.cancel(404));
+
+    EXPECT_TRUE(NotificationScheduleFile(scheduleFile).load().empty());
+}
+
+TEST_F(DbusNotificationTest, TheAgentLooksAtTheWallClockSoADueTimePassedInSleepFires)
+{
+    ManualClock clock(QDateTime::currentDateTimeUtc());
+    NotificationAgent agent({scheduleFile, launchProgram}, clock, QDBusConnection::sessionBus());
+    ASSERT_TRUE(agent.start());
+    agent.Schedule(1, s("T"), s("B"), s("cook-timer:t1"), s("cook_timers_v1"),
+                   clock.nowUtc().addSecs(600).toMSecsSinceEpoch());
+
+    agent.showDue();
+    EXPECT_EQ(agent.Pending(), QList<int>{1});
+
+    clock.advanceSeconds(600); // the machine slept; the agent's timer did not run
+    agent.showDue();
+    EXPECT_TRUE(agent.Pending().isEmpty());
+    EXPECT_TRUE(NotificationScheduleFile(scheduleFile).load().empty());
+}
+
+TEST(NotificationAgentAutostartTest, TheEntryStartsTheAgentWithItsArgumentsQuoted)
+{
+    const QString entry = notificationAgentAutostartEntry({s("/opt/my apps/pyrello"), s("--notification-agent")});
+
+    EXPECT_TRUE(entry.startsWith(s("[Desktop Entry]\nType=Application\n")));
+    EXPECT_TRUE(entry.contains(s("\nExec=\"/opt/my apps/pyrello\" \"--notification-agent\"\n")));
+    EXPECT_TRUE(entry.contains(s("\nNoDisplay=true\n")));
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+// A stand-in for `pyrello --notification-agent` and for an app that schedules
+// one notification and exits, for the tests on a private session bus. The
+// agent ends by itself after the given lifetime.
+//
+//   agent SCHEDULE_FILE LAUNCH_PROGRAM LIFETIME_MS
+//   schedule SCHEDULE_FILE LAUNCH_PROGRAM ID PAYLOAD IN_MS
+#include "core/async.h"
+#include "core/clock.h"
+#include "data/services/notifications/dbus_notification_facility.h"
+#include "data/services/notifications/notification_agent.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("agent")) {
+        SystemClock clock;
+        NotificationAgent agent({args[2], args[3]}, clock, QDBusConnection::sessionBus());
+        QObject::connect(&agent, &NotificationAgent::busLost, &app, [] { QCoreApplication::exit(0); });
+        if (!agent.start()) {
+            return 1;
+        }
+        QTimer::singleShot(args[4].toInt(), &app, [] { QCoreApplication::exit(0); });
+        return app.exec();
+    }
+    if (args.size() == 7 && args[1] == QLatin1String("schedule")) {
+        DbusNotificationFacility::Options options;
+        options.agentCommand = {app.applicationFilePath(), QStringLiteral("agent"), args[2], args[3],
+                                QStringLiteral("20000")};
+        options.scheduleFile = args[2];
+        DbusNotificationFacility facility(options, QDBusConnection::sessionBus());
+        NotificationContent content;
+        content.id = args[4].toInt();
+        content.title = QStringLiteral("Wrap expired");
+        content.body = QStringLiteral("Brisket");
+        content.payload = args[5];
+        content.channelId = QStringLiteral("cook_timers_v1");
+        try {
+            runToEnd([](DbusNotificationFacility *f, NotificationContent c, qint64 inMs) -> QCoro::Task<int> {
+                NotificationAppIdentity identity;
+                std::function<void(NotificationResponse)> ignore;
+                co_await f->initialize(identity, ignore);
+                co_await f->scheduleAt(c, QDateTime::currentDateTimeUtc().addMSecs(inMs));
+                co_return 0;
+            }(&facility, content, args[6].toLongLong()));
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "usage: agent|schedule ...\n");
+    return 2;
+}
