@@ -212,7 +212,7 @@ void BM_FavoriteToggleToWatchedSet(benchmark::State &state)
         arrived = [&] { return watched.contains(recipe) == favorite; };
         QElapsedTimer timer;
         timer.start();
-        QCoro::Task<> toggle = viewModel.toggle(recipe);
+        auto toggle = viewModel.toggle(recipe);
         if (!arrived()) {
             QEventLoop loop;
             waiting = &loop;
@@ -221,7 +221,7 @@ void BM_FavoriteToggleToWatchedSet(benchmark::State &state)
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         // The toggle's tail (collection write, reload) ends before the next one.
-        await(std::move(toggle));
+        QCoro::waitFor(std::move(toggle));
         auto idle = [](SqlExecutor &) {};
         await(stores.database->read(std::move(idle)));
     }
