@@ -349,7 +349,10 @@ QCoro::Task<> LocalCookTimerNotificationService::reconcileGrillEvents(std::vecto
 
 QCoro::Task<ProbeStatus> LocalCookTimerNotificationService::initializeProbeAlerts()
 {
-    switch (co_await initialize()) {
+    // Awaited apart from the switch: g++ 12 leaks the coroutine frame of a
+    // co_await written as a switch condition.
+    const Status status = co_await initialize();
+    switch (status) {
     case Status::unsupported:
         _probeStatus = ProbeStatus::unsupported;
         break;
