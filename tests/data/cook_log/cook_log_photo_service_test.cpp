@@ -23,7 +23,8 @@ public:
     QCoro::Task<std::optional<QString>> pickImage() override
     {
         ++opened;
-        co_return path;
+        const std::optional<QString> picked = path; // a member in co_return is moved from
+        co_return picked;
     }
 
     std::optional<QString> path;
