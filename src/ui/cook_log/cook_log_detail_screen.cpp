@@ -336,6 +336,10 @@ void CookLogDetailScreen::rebuildContent()
     auto *image = new RecipeMediaImage(RecipeMediaVariantKind::Hero, hero);
     image->setImageName(entry.imageAssetName().value_or(QString()));
     image->setColorOverlay(QColor(0, 0, 0, 140), QPainter::CompositionMode_SourceOver);
+    image->setFallback([](QPainter &painter, const QRectF &rect) {
+        painter.fillRect(rect, appTheme().colors.primaryContainer);
+        painter.fillRect(rect, QColor(0, 0, 0, 140));
+    });
     auto *heroLayout = new QVBoxLayout(hero);
     heroLayout->setContentsMargins(0, 0, 0, 0);
     heroLayout->addWidget(image);
@@ -473,15 +477,16 @@ void CookLogDetailScreen::refreshContent()
         _delete->setEnabled(!_viewModel->isDeleting());
         _delete->setText(_viewModel->isDeleting() ? QStringLiteral("…") : localized(t::deleteEntry));
     }
-    if (_deleteFailed && _deleteFailed->isVisibleTo(_content) != _viewModel->deleteFailed()) {
+    if (_deleteFailed) {
         _deleteFailed->setVisible(_viewModel->deleteFailed());
-        if (_viewModel->deleteFailed()) {
-            announce(_deleteFailed);
-        }
     }
-    if (_reflectionFailed && _reflectionFailed->isVisibleTo(_content) != _viewModel->reflectionSaveFailed()) {
+    if (_reflectionFailed) {
         _reflectionFailed->setVisible(_viewModel->reflectionSaveFailed());
     }
+    if (_viewModel->deleteFailed() && !_deleteFailedShown) {
+        announce(_deleteFailed);
+    }
+    _deleteFailedShown = _viewModel->deleteFailed();
 }
 
 void CookLogDetailScreen::goBack()

@@ -49,5 +49,6 @@ private:
     QPushButton *_delete = nullptr;
     QLabel *_deleteFailed = nullptr;
     QLabel *_reflectionFailed = nullptr;
+    bool _deleteFailedShown = false;
     QString _builtFor;
 };

@@ -298,7 +298,7 @@ void CookPhotoGalleryCard::showPhoto(int index)
         viewer->setAccessibleName(label);
         auto *picture = new LocalPhoto(self->_viewModel->resolvePhotoPath(photo), false, viewer->body());
         picture->setObjectName(QStringLiteral("cook-log-photo-view"));
-        picture->setMinimumSize(320, 240);
+        picture->setMinimumSize(480, 480);
         picture->setMaximumHeight(560);
         picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         viewer->bodyLayout()->addWidget(picture, 1);
