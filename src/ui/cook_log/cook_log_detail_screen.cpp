@@ -7,6 +7,7 @@
 #include "routing/route_paths.h"
 #include "routing/router.h"
 #include "ui/cook_log/cook_log_texts.h"
+#include "ui/cook_log/widgets/cook_log_dialog_parts.h"
 #include "ui/cook_log/widgets/cook_photo_gallery.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/brand_navigation_icon.h"
@@ -36,15 +37,6 @@ namespace {
 
 constexpr int maxContentWidth = 900;
 constexpr int heroHeight = 240;
-
-QLabel *textLabel(const QString &text, TextStyle style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, style);
-    return label;
-}
 
 QString mediumDateTime(const QDateTime &utc)
 {
@@ -79,8 +71,8 @@ QCoro::Task<> runReflectionEditor(QPointer<QWidget> context, QPointer<CookLogDet
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QVBoxLayout *layout = dialog->bodyLayout();
     layout->setSpacing(12);
-    layout->addWidget(textLabel(localized(t::editorTitle), TextStyle::TitleLarge, dialog->body()));
-    layout->addWidget(textLabel(localized(t::yourRating), TextStyle::LabelLarge, dialog->body()));
+    layout->addWidget(cookLogText(localized(t::editorTitle), TextStyle::TitleLarge, dialog->body()));
+    layout->addWidget(cookLogText(localized(t::yourRating), TextStyle::LabelLarge, dialog->body()));
     auto rating = std::make_shared<std::optional<int>>(entry.rating());
     auto *clear = new QPushButton(localized(t::clearRating), dialog->body());
     clear->setProperty("buttonStyle", QStringLiteral("text"));
@@ -115,7 +107,7 @@ QCoro::Task<> runReflectionEditor(QPointer<QWidget> context, QPointer<CookLogDet
     ratingRow->addWidget(clear);
     layout->addLayout(ratingRow);
 
-    layout->addWidget(textLabel(localized(t::yourNotes), TextStyle::LabelLarge, dialog->body()));
+    layout->addWidget(cookLogText(localized(t::yourNotes), TextStyle::LabelLarge, dialog->body()));
     auto *notes = new QPlainTextEdit(dialog->body());
     notes->setObjectName(QStringLiteral("cook-log-notes-field"));
     notes->setPlaceholderText(localized(t::notesHint));
@@ -123,7 +115,7 @@ QCoro::Task<> runReflectionEditor(QPointer<QWidget> context, QPointer<CookLogDet
     notes->setMinimumHeight(notes->fontMetrics().lineSpacing() * 3 + 16);
     notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 7 + 16);
     layout->addWidget(notes);
-    auto *counter = textLabel(QString(), TextStyle::BodySmall, dialog->body());
+    auto *counter = cookLogText(QString(), TextStyle::BodySmall, dialog->body());
     counter->setAlignment(Qt::AlignRight);
     setTextTone(counter, TextTone::Variant);
     const auto count = [notes, counter] {
@@ -137,7 +129,7 @@ QCoro::Task<> runReflectionEditor(QPointer<QWidget> context, QPointer<CookLogDet
     QObject::connect(notes, &QPlainTextEdit::textChanged, counter, count);
     count();
     layout->addWidget(counter);
-    auto *failure = textLabel(localized(t::notesNotSaved), TextStyle::BodyMedium, dialog->body());
+    auto *failure = cookLogText(localized(t::notesNotSaved), TextStyle::BodyMedium, dialog->body());
     setTextTone(failure, TextTone::Error);
     failure->hide();
     layout->addWidget(failure);
@@ -182,27 +174,6 @@ QCoro::Task<> runReflectionEditor(QPointer<QWidget> context, QPointer<CookLogDet
                [](std::exception_ptr) {});
     });
     co_await openAndAwait(dialog);
-}
-
-QCoro::Task<bool> confirmEntryDeletion(QPointer<QWidget> context)
-{
-    QPointer<ModalOverlay> dialog = new ModalOverlay(context, ModalOverlay::Placement::Centered, 480);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->bodyLayout()->addWidget(textLabel(localized(t::confirmDeleteTitle), TextStyle::TitleLarge, dialog->body()));
-    dialog->bodyLayout()->addWidget(textLabel(localized(t::confirmDeleteText), TextStyle::BodyMedium, dialog->body()));
-    auto *row = new QHBoxLayout();
-    row->addStretch(1);
-    auto *cancel = new QPushButton(localized(t::cancel), dialog->body());
-    cancel->setProperty("buttonStyle", QStringLiteral("text"));
-    auto *accept = new QPushButton(localized(t::deletePermanently), dialog->body());
-    accept->setObjectName(QStringLiteral("cook-log-confirm-delete"));
-    row->addWidget(cancel);
-    row->addWidget(accept);
-    dialog->bodyLayout()->addLayout(row);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    const int result = co_await openAndAwait(dialog);
-    co_return result == QDialog::Accepted;
 }
 
 } // namespace
@@ -272,10 +243,10 @@ QWidget *CookLogDetailScreen::messagePage(const QString &key, const QString &tit
     auto *layout = new QVBoxLayout(page);
     layout->addStretch(1);
     layout->addWidget(new BrandNavigationIcon(QStringLiteral("planner"), true, 64, page), 0, Qt::AlignHCenter);
-    auto *titleLabel = textLabel(title, TextStyle::TitleLarge, page);
+    auto *titleLabel = cookLogText(title, TextStyle::TitleLarge, page);
     titleLabel->setAlignment(Qt::AlignHCenter);
     layout->addWidget(titleLabel);
-    auto *textLine = textLabel(text, TextStyle::BodyMedium, page);
+    auto *textLine = cookLogText(text, TextStyle::BodyMedium, page);
     textLine->setAlignment(Qt::AlignHCenter);
     layout->addWidget(textLine);
     auto *action = new QPushButton(button, page);
@@ -346,7 +317,7 @@ void CookLogDetailScreen::rebuildContent()
     auto *overlay = new QHBoxLayout(image);
     overlay->setContentsMargins(20, 20, 20, 20);
     overlay->addWidget(new BrandNavigationIcon(QStringLiteral("planner"), true, 38, image), 0, Qt::AlignBottom);
-    auto *heroTitle = textLabel(title, TextStyle::HeadlineSmall, image);
+    auto *heroTitle = cookLogText(title, TextStyle::HeadlineSmall, image);
     heroTitle->setStyleSheet(QStringLiteral("color: white; font-weight: 800;"));
     overlay->addWidget(heroTitle, 1, Qt::AlignBottom);
     _contentLayout->addWidget(hero);
@@ -359,16 +330,16 @@ void CookLogDetailScreen::rebuildContent()
     const auto split = [](const QString &both) { return both.split(QLatin1Char('\n')); };
     const QStringList started = split(mediumDateTime(entry.startedAt()));
     const QStringList completed = split(mediumDateTime(entry.completedAt()));
-    timesLayout->addWidget(textLabel(localized(t::startedAt).arg(started[0], started[1]), TextStyle::BodyLarge, times));
+    timesLayout->addWidget(cookLogText(localized(t::startedAt).arg(started[0], started[1]), TextStyle::BodyLarge, times));
     timesLayout->addWidget(
-        textLabel(localized(t::completedAt).arg(completed[0], completed[1]), TextStyle::BodyLarge, times));
-    timesLayout->addWidget(textLabel(localized(t::reached).arg(entry.completedStepIndex() + 1).arg(entry.steps().size()),
+        cookLogText(localized(t::completedAt).arg(completed[0], completed[1]), TextStyle::BodyLarge, times));
+    timesLayout->addWidget(cookLogText(localized(t::reached).arg(entry.completedStepIndex() + 1).arg(entry.steps().size()),
                                      TextStyle::BodyLarge, times));
     _contentLayout->addWidget(times);
 
     auto *snapshot = new CardFrame(CardFrame::Variant::Outlined, _content);
     snapshot->setPadding(16);
-    (new QVBoxLayout(snapshot))->addWidget(textLabel(localized(t::snapshotNote), TextStyle::BodyMedium, snapshot));
+    (new QVBoxLayout(snapshot))->addWidget(cookLogText(localized(t::snapshotNote), TextStyle::BodyMedium, snapshot));
     _contentLayout->addWidget(snapshot);
 
     // The reflection.
@@ -377,19 +348,19 @@ void CookLogDetailScreen::rebuildContent()
     reflection->setPadding(16);
     auto *reflectionLayout = new QVBoxLayout(reflection);
     reflectionLayout->setSpacing(8);
-    reflectionLayout->addWidget(textLabel(localized(t::reflectionTitle), TextStyle::TitleMedium, reflection));
-    reflectionLayout->addWidget(textLabel(localized(t::reflectionText), TextStyle::BodyMedium, reflection));
+    reflectionLayout->addWidget(cookLogText(localized(t::reflectionTitle), TextStyle::TitleMedium, reflection));
+    reflectionLayout->addWidget(cookLogText(localized(t::reflectionText), TextStyle::BodyMedium, reflection));
     if (entry.rating()) {
         reflectionLayout->addWidget(new CookRatingFlames(entry.rating(), ratingLabel, {}, 30, reflection));
-        auto *caption = textLabel(ratingLabel(*entry.rating()), TextStyle::LabelLarge, reflection);
+        auto *caption = cookLogText(ratingLabel(*entry.rating()), TextStyle::LabelLarge, reflection);
         caption->setObjectName(QStringLiteral("cook-log-rating-caption"));
         reflectionLayout->addWidget(caption);
     } else {
-        auto *unrated = textLabel(localized(t::notRated), TextStyle::BodyMedium, reflection);
+        auto *unrated = cookLogText(localized(t::notRated), TextStyle::BodyMedium, reflection);
         unrated->setObjectName(QStringLiteral("cook-log-not-rated"));
         reflectionLayout->addWidget(unrated);
     }
-    auto *notes = textLabel(entry.notes().value_or(localized(t::noNote)), TextStyle::BodyLarge, reflection);
+    auto *notes = cookLogText(entry.notes().value_or(localized(t::noNote)), TextStyle::BodyLarge, reflection);
     notes->setObjectName(QStringLiteral("cook-log-notes"));
     if (!entry.notes()) {
         setTextTone(notes, TextTone::Variant);
@@ -400,7 +371,7 @@ void CookLogDetailScreen::rebuildContent()
     edit->setProperty("buttonStyle", QStringLiteral("outlined"));
     connect(edit, &QPushButton::clicked, this, &CookLogDetailScreen::editReflection);
     reflectionLayout->addWidget(edit, 0, Qt::AlignLeft);
-    _reflectionFailed = textLabel(localized(t::notesNotSaved), TextStyle::BodyMedium, reflection);
+    _reflectionFailed = cookLogText(localized(t::notesNotSaved), TextStyle::BodyMedium, reflection);
     setTextTone(_reflectionFailed, TextTone::Error);
     reflectionLayout->addWidget(_reflectionFailed);
     _contentLayout->addWidget(reflection);
@@ -411,10 +382,10 @@ void CookLogDetailScreen::rebuildContent()
         curves->setObjectName(QStringLiteral("cook-log-probe-history"));
         curves->setPadding(16);
         auto *curvesLayout = new QVBoxLayout(curves);
-        curvesLayout->addWidget(textLabel(localized(t::heatCurvesTitle), TextStyle::TitleMedium, curves));
-        curvesLayout->addWidget(textLabel(localized(t::heatCurvesText), TextStyle::BodyMedium, curves));
+        curvesLayout->addWidget(cookLogText(localized(t::heatCurvesTitle), TextStyle::TitleMedium, curves));
+        curvesLayout->addWidget(cookLogText(localized(t::heatCurvesText), TextStyle::BodyMedium, curves));
         if (_viewModel->archivedSeriesFailed()) {
-            auto *failed = textLabel(localized(t::heatCurvesFailed), TextStyle::BodyMedium, curves);
+            auto *failed = cookLogText(localized(t::heatCurvesFailed), TextStyle::BodyMedium, curves);
             setTextTone(failed, TextTone::Error);
             curvesLayout->addWidget(failed);
         }
@@ -422,7 +393,7 @@ void CookLogDetailScreen::rebuildContent()
             const Tr &channel = series.kind() == TemperatureProbeReadingKind::FoodCore ? t::channelFoodCore
                                 : series.kind() == TemperatureProbeReadingKind::Ambient ? t::channelAmbient
                                                                                         : t::channelOther;
-            auto *line = textLabel(series.providerId() + QStringLiteral(" · ") + localized(channel) +
+            auto *line = cookLogText(series.providerId() + QStringLiteral(" · ") + localized(channel) +
                                        QStringLiteral(" — ") + localized(t::pointCount).arg(series.points().size()),
                                    TextStyle::BodyMedium, curves);
             line->setObjectName(QStringLiteral("cook-log-probe-series-") + series.channelKeyHash());
@@ -434,18 +405,18 @@ void CookLogDetailScreen::rebuildContent()
     _gallery = new CookPhotoGalleryCard(_viewModel, _content);
     _contentLayout->addWidget(_gallery);
 
-    _contentLayout->addWidget(textLabel(localized(t::preservedSteps), TextStyle::TitleMedium, _content));
+    _contentLayout->addWidget(cookLogText(localized(t::preservedSteps), TextStyle::TitleMedium, _content));
     for (int i = 0; i < entry.steps().size(); ++i) {
         auto *step = new CardFrame(CardFrame::Variant::Outlined, _content);
         step->setPadding(12);
         auto *row = new QHBoxLayout(step);
-        auto *number = textLabel(QString::number(i + 1), TextStyle::LabelLarge, step);
+        auto *number = cookLogText(QString::number(i + 1), TextStyle::LabelLarge, step);
         number->setFixedSize(32, 32);
         number->setAlignment(Qt::AlignCenter);
         number->setStyleSheet(QStringLiteral("border-radius: 16px; background: %1; color: %2;")
                                   .arg(appTheme().colors.primary.name(), appTheme().colors.onPrimary.name()));
         row->addWidget(number, 0, Qt::AlignTop);
-        row->addWidget(textLabel(entry.steps()[i], TextStyle::BodyLarge, step), 1);
+        row->addWidget(cookLogText(entry.steps()[i], TextStyle::BodyLarge, step), 1);
         _contentLayout->addWidget(step);
     }
 
@@ -462,7 +433,7 @@ void CookLogDetailScreen::rebuildContent()
     _delete->setProperty("buttonStyle", QStringLiteral("outlined"));
     connect(_delete, &QPushButton::clicked, this, &CookLogDetailScreen::confirmDelete);
     _contentLayout->addWidget(_delete);
-    _deleteFailed = textLabel(localized(t::deleteFailed), TextStyle::BodyMedium, _content);
+    _deleteFailed = cookLogText(localized(t::deleteFailed), TextStyle::BodyMedium, _content);
     setTextTone(_deleteFailed, TextTone::Error);
     _contentLayout->addWidget(_deleteFailed);
     _contentLayout->addStretch(1);
@@ -515,7 +486,9 @@ void CookLogDetailScreen::editReflection()
 void CookLogDetailScreen::confirmDelete()
 {
     const auto run = [](QPointer<CookLogDetailScreen> self) -> QCoro::Task<> {
-        const bool confirmed = co_await confirmEntryDeletion(self.data());
+        const bool confirmed = co_await confirmCookLogDeletion(
+            self.data(), localized(t::confirmDeleteTitle), localized(t::confirmDeleteText),
+            localized(t::deletePermanently), QStringLiteral("cook-log-confirm-delete"));
         if (!confirmed || !self) {
             co_return;
         }

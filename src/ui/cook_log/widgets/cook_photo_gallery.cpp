@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "l10n/app_localizations.h"
 #include "ui/cook_log/cook_log_texts.h"
+#include "ui/cook_log/widgets/cook_log_dialog_parts.h"
 #include "ui/cook_log/view_models/cook_log_detail_view_model.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/card_frame.h"
@@ -30,15 +31,6 @@ namespace {
 constexpr int stripHeight = 146;
 constexpr int tileWidth = 184;
 
-QLabel *textLabel(const QString &text, TextStyle style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, style);
-    return label;
-}
-
 QString failureText(CookLogPhotoActionFailure failure)
 {
     switch (failure) {
@@ -52,28 +44,6 @@ QString failureText(CookLogPhotoActionFailure failure)
         break;
     }
     return localized(t::photoStorage);
-}
-
-// Asks before a destructive step: the toolkit's cancel and a filled confirm.
-QCoro::Task<bool> confirm(QWidget *context, QString title, QString text, QString confirmText, QString confirmKey)
-{
-    QPointer<ModalOverlay> dialog = new ModalOverlay(context, ModalOverlay::Placement::Centered, 480);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->bodyLayout()->addWidget(textLabel(title, TextStyle::TitleLarge, dialog->body()));
-    dialog->bodyLayout()->addWidget(textLabel(text, TextStyle::BodyMedium, dialog->body()));
-    auto *row = new QHBoxLayout();
-    row->addStretch(1);
-    auto *cancel = new QPushButton(localized(t::cancel), dialog->body());
-    cancel->setProperty("buttonStyle", QStringLiteral("text"));
-    auto *accept = new QPushButton(confirmText, dialog->body());
-    accept->setObjectName(confirmKey);
-    row->addWidget(cancel);
-    row->addWidget(accept);
-    dialog->bodyLayout()->addLayout(row);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    const int result = co_await openAndAwait(dialog);
-    co_return result == QDialog::Accepted;
 }
 
 } // namespace
@@ -172,21 +142,21 @@ CookPhotoGalleryCard::CookPhotoGalleryCard(CookLogDetailViewModel *viewModel, QW
     header->addWidget(new CookPhotoMark(42, false, card));
     auto *titles = new QVBoxLayout();
     titles->setSpacing(2);
-    titles->addWidget(textLabel(localized(t::photosTitle), TextStyle::TitleMedium, card));
-    _count = textLabel(QString(), TextStyle::BodySmall, card);
+    titles->addWidget(cookLogText(localized(t::photosTitle), TextStyle::TitleMedium, card));
+    _count = cookLogText(QString(), TextStyle::BodySmall, card);
     _count->setObjectName(QStringLiteral("cook-log-photo-count"));
     setTextTone(_count, TextTone::Variant);
     titles->addWidget(_count);
     header->addLayout(titles, 1);
     layout->addLayout(header);
-    layout->addWidget(textLabel(localized(t::photosText), TextStyle::BodyMedium, card));
+    layout->addWidget(cookLogText(localized(t::photosText), TextStyle::BodyMedium, card));
 
     _empty = new CardFrame(CardFrame::Variant::Filled, card);
     _empty->setObjectName(QStringLiteral("cook-log-photos-empty"));
     auto *emptyRow = new QHBoxLayout(_empty);
     emptyRow->setSpacing(12);
     emptyRow->addWidget(new CookPhotoMark(36, true, _empty));
-    emptyRow->addWidget(textLabel(localized(t::noPhotos), TextStyle::BodyMedium, _empty), 1);
+    emptyRow->addWidget(cookLogText(localized(t::noPhotos), TextStyle::BodyMedium, _empty), 1);
     layout->addWidget(_empty);
 
     _strip = new QScrollArea(card);
@@ -210,7 +180,7 @@ CookPhotoGalleryCard::CookPhotoGalleryCard(CookLogDetailViewModel *viewModel, QW
     connect(_add, &QPushButton::clicked, this, &CookPhotoGalleryCard::chooseSource);
     layout->addWidget(_add, 0, Qt::AlignLeft);
 
-    _failure = textLabel(QString(), TextStyle::BodyMedium, card);
+    _failure = cookLogText(QString(), TextStyle::BodyMedium, card);
     _failure->setObjectName(QStringLiteral("cook-log-photo-failure"));
     setTextTone(_failure, TextTone::Error);
     layout->addWidget(_failure);
@@ -265,8 +235,8 @@ void CookPhotoGalleryCard::chooseSource()
     const auto run = [](QPointer<CookPhotoGalleryCard> self) -> QCoro::Task<> {
         QPointer<ModalOverlay> sheet = new ModalOverlay(self, ModalOverlay::Placement::BottomSheet, 560);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->bodyLayout()->addWidget(textLabel(localized(t::sourceTitle), TextStyle::TitleLarge, sheet->body()));
-        sheet->bodyLayout()->addWidget(textLabel(localized(t::sourceText), TextStyle::BodyMedium, sheet->body()));
+        sheet->bodyLayout()->addWidget(cookLogText(localized(t::sourceTitle), TextStyle::TitleLarge, sheet->body()));
+        sheet->bodyLayout()->addWidget(cookLogText(localized(t::sourceText), TextStyle::BodyMedium, sheet->body()));
         auto *choice = new ClickableWidget(sheet->body());
         choice->setObjectName(QStringLiteral("cook-log-source-file"));
         choice->setAccessibleName(localized(t::sourceFile) + QStringLiteral(". ") + localized(t::sourceFileText));
@@ -274,8 +244,8 @@ void CookPhotoGalleryCard::chooseSource()
         auto *row = new QHBoxLayout(choice);
         row->addWidget(new CookPhotoMark(44, false, choice));
         auto *texts = new QVBoxLayout();
-        texts->addWidget(textLabel(localized(t::sourceFile), TextStyle::TitleMedium, choice));
-        texts->addWidget(textLabel(localized(t::sourceFileText), TextStyle::BodySmall, choice));
+        texts->addWidget(cookLogText(localized(t::sourceFile), TextStyle::TitleMedium, choice));
+        texts->addWidget(cookLogText(localized(t::sourceFileText), TextStyle::BodySmall, choice));
         row->addLayout(texts, 1);
         sheet->bodyLayout()->addWidget(choice);
         QObject::connect(choice, &ClickableWidget::clicked, sheet, &QDialog::accept);
@@ -317,8 +287,8 @@ void CookPhotoGalleryCard::showPhoto(int index)
         QObject::connect(remove, &QPushButton::clicked, viewer, [self, viewer, photo] {
             const auto ask = [](QPointer<CookPhotoGalleryCard> card, QPointer<ModalOverlay> shown,
                                 QString photoId) -> QCoro::Task<> {
-                const bool confirmed = co_await confirm(
-                    shown, localized(t::confirmDeletePhotoTitle), localized(t::confirmDeletePhotoText),
+                const bool confirmed = co_await confirmCookLogDeletion(
+                    shown.data(), localized(t::confirmDeletePhotoTitle), localized(t::confirmDeletePhotoText),
                     localized(t::deletePhotoPermanently), QStringLiteral("cook-log-confirm-delete-photo"));
                 if (!confirmed || !card) {
                     co_return;
