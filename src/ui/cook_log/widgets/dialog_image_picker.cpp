@@ -11,13 +11,17 @@
 QCoro::Task<std::optional<QString>> DialogImagePicker::pickImage()
 {
     QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setMimeTypeFilters({QStringLiteral("image/jpeg"), QStringLiteral("image/png"), QStringLiteral("image/webp")});
     dialog->setNameFilter(localized(texts::cook_log::imagesFilter));
     const int result = co_await openAndAwait(dialog);
-    if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty()) {
+    if (!dialog) {
+        co_return std::nullopt; // closed with its window
+    }
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty()) {
         co_return std::nullopt;
     }
-    co_return dialog->selectedFiles().constFirst();
+    co_return chosen.constFirst();
 }
