@@ -6,6 +6,19 @@
 
 using Json = nlohmann::ordered_json;
 
+namespace {
+
+Json parse(const QString &json)
+{
+    try {
+        return Json::parse(json.toStdString());
+    } catch (const Json::parse_error &error) {
+        throw FormatError(QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace
+
 QString localizedTextToJson(const LocalizedText &text)
 {
     Json object = Json::object();
@@ -18,12 +31,7 @@ QString localizedTextToJson(const LocalizedText &text)
 LocalizedText localizedTextFromJson(const QString &json, const QString &fallbackLanguageCode,
                                     const QString &invalidMessage)
 {
-    Json decoded;
-    try {
-        decoded = Json::parse(json.toStdString());
-    } catch (const Json::parse_error &error) {
-        throw FormatError(QString::fromUtf8(error.what()));
-    }
+    const Json decoded = parse(json);
     if (!decoded.is_object() || decoded.empty()) {
         throw FormatError(invalidMessage);
     }
@@ -36,4 +44,20 @@ LocalizedText localizedTextFromJson(const QString &json, const QString &fallback
         values.emplace_back(QString::fromStdString(tag), QString::fromStdString(value.get<std::string>()));
     }
     return LocalizedText(std::move(values), fallbackLanguageCode);
+}
+
+QStringList textListFromJson(const QString &json, const QString &invalidMessage)
+{
+    const Json decoded = parse(json);
+    if (!decoded.is_array() || decoded.empty()) {
+        throw FormatError(invalidMessage);
+    }
+    QStringList texts;
+    for (const Json &text : decoded) {
+        if (!text.is_string() || text.get_ref<const std::string &>().empty()) {
+            throw FormatError(invalidMessage);
+        }
+        texts.append(QString::fromStdString(text.get<std::string>()));
+    }
+    return texts;
 }

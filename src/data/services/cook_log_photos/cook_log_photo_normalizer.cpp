@@ -1,0 +1,178 @@
+#include "data/services/cook_log_photos/cook_log_photo_normalizer.h"
+
+#include "core/errors.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImage>
+#include <QImageReader>
+
+#include <libexif/exif-data.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+namespace {
+
+FormatError decodeFailed()
+{
+    return FormatError(QStringLiteral("Image decode failed."));
+}
+
+bool isJpeg(const QByteArray &bytes)
+{
+    return bytes.size() >= 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 && uchar(bytes[2]) == 0xFF;
+}
+
+// The source JPEG's EXIF block ("Exif\0\0" and the TIFF data) without its
+// orientation tag, or empty when it has none or it cannot be read.
+QByteArray exifWithoutOrientation(const QByteArray &bytes)
+{
+    if (!isJpeg(bytes)) {
+        return {};
+    }
+    ExifData *data = exif_data_new();
+    if (!data) {
+        return {};
+    }
+    const auto release = std::unique_ptr<ExifData, void (*)(ExifData *)>(data, exif_data_unref);
+    // Keep the entries as they are: no mandatory tags added, none dropped.
+    exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_unset_option(data, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+    exif_data_load_data(data, reinterpret_cast<const unsigned char *>(bytes.constData()), unsigned(bytes.size()));
+    bool any = false;
+    for (ExifContent *content : data->ifd) {
+        if (content && content->count > 0) {
+            any = true;
+        }
+    }
+    if (!any) {
+        return {};
+    }
+    for (ExifContent *content : data->ifd) {
+        if (ExifEntry *orientation = exif_content_get_entry(content, EXIF_TAG_ORIENTATION)) {
+            exif_content_remove_entry(content, orientation);
+        }
+    }
+    unsigned char *saved = nullptr;
+    unsigned int savedSize = 0;
+    exif_data_save_data(data, &saved, &savedSize);
+    if (!saved) {
+        return {};
+    }
+    QByteArray block(reinterpret_cast<const char *>(saved), qsizetype(savedSize));
+    free(saved);
+    // One APP1 segment holds at most 65533 bytes of data.
+    return block.size() <= 65533 ? block : QByteArray();
+}
+
+QImage decode(const QByteArray &bytes, const CookLogPhotoNormalizerLimits &limits)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer); // the format by content, never by a name
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(limits.allocationLimitMegabytes);
+    const QSize declared = reader.size();
+    if (!declared.isValid() || qint64(declared.width()) * declared.height() > limits.maximumPixels) {
+        throw decodeFailed();
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        throw decodeFailed();
+    }
+    return image;
+}
+
+QImage fitted(const QImage &image, int longestSide)
+{
+    const int longer = std::max(image.width(), image.height());
+    if (longer <= longestSide) {
+        return image;
+    }
+    const double factor = double(longestSide) / longer;
+    const int width = std::max(1, int(std::lround(image.width() * factor)));
+    const int height = std::max(1, int(std::lround(image.height() * factor)));
+    const bool palette = image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
+                         image.format() == QImage::Format_MonoLSB;
+    return image.scaled(width, height, Qt::IgnoreAspectRatio,
+                        palette ? Qt::FastTransformation : Qt::SmoothTransformation);
+}
+
+struct JpegErrorManager
+{
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void exitByJump(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegErrorManager *>(info->err)->jump, 1);
+}
+
+// Baseline, 4:4:4, with the EXIF block and the ICC profile when given.
+// Nothing with a destructor lives between setjmp and the libjpeg calls.
+QByteArray encode(const QImage &rgb, int quality, const QByteArray &exif, const QByteArray &icc)
+{
+    jpeg_compress_struct info{};
+    JpegErrorManager errors{};
+    unsigned char *output = nullptr;
+    unsigned long outputSize = 0;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = exitByJump;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&info);
+        free(output);
+        throw StateError(QStringLiteral("Image encode failed."));
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &output, &outputSize);
+    info.image_width = JDIMENSION(rgb.width());
+    info.image_height = JDIMENSION(rgb.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    for (int c = 0; c < info.num_components; ++c) {
+        info.comp_info[c].h_samp_factor = 1;
+        info.comp_info[c].v_samp_factor = 1;
+    }
+    info.optimize_coding = TRUE; // still baseline: only the Huffman tables are tuned
+    jpeg_start_compress(&info, TRUE);
+    if (!exif.isEmpty()) {
+        jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(exif.constData()),
+                          unsigned(exif.size()));
+    }
+    if (!icc.isEmpty()) {
+        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(icc.constData()), unsigned(icc.size()));
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray jpeg(reinterpret_cast<const char *>(output), qsizetype(outputSize));
+    free(output);
+    return jpeg;
+}
+
+} // namespace
+
+NormalizedCookLogPhoto normalizeCookLogPhoto(const QByteArray &bytes, const CookLogPhotoNormalizerLimits &limits)
+{
+    const QImage decoded = decode(bytes, limits);
+    const QByteArray icc = decoded.colorSpace().isValid() ? decoded.colorSpace().iccProfile() : QByteArray();
+    QImage rgb = fitted(decoded, limits.longestSide).convertToFormat(QImage::Format_RGB888);
+    if (rgb.isNull()) {
+        throw decodeFailed();
+    }
+    const QByteArray exif = exifWithoutOrientation(bytes);
+    return NormalizedCookLogPhoto{encode(rgb, limits.quality, exif, icc), rgb.size()};
+}

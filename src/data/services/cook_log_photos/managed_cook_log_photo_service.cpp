@@ -1,0 +1,235 @@
+#include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
+
+#include "core/clock.h"
+#include "domain/models/text_trim.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <unistd.h>
+
+#include <variant>
+
+namespace {
+
+const QString storeFolder = QStringLiteral("cook_log_photos");
+const QString jpegSuffix = QStringLiteral(".jpg");
+
+bool isKeySegment(const QString &segment)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9_-]+")));
+    return pattern.match(segment).hasMatch();
+}
+
+[[noreturn]] void fail(CookLogPhotoFailureReason reason, std::exception_ptr cause = nullptr)
+{
+    throw CookLogPhotoException(reason, std::move(cause));
+}
+
+bool hasSupportedSignature(const QByteArray &bytes)
+{
+    if (bytes.size() < 12) {
+        return false;
+    }
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const bool jpeg = b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+    const bool png = bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n"));
+    const bool webp = bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
+    return jpeg || png || webp;
+}
+
+// Reads the file once: its size first (refusing before reading anything),
+// then at most one byte past the limit, so a file that grew meanwhile is
+// refused as well.
+QByteArray readBounded(const QString &path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw StateError(QStringLiteral("The image file could not be read: ") + file.errorString());
+    }
+    const qint64 size = file.size();
+    if (size < 1) {
+        fail(CookLogPhotoFailureReason::unsupported);
+    }
+    if (size > limit) {
+        fail(CookLogPhotoFailureReason::tooLarge);
+    }
+    const QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit) {
+        fail(CookLogPhotoFailureReason::tooLarge);
+    }
+    if (bytes.isEmpty()) {
+        fail(CookLogPhotoFailureReason::unsupported);
+    }
+    return bytes;
+}
+
+// Writes `bytes` under `path` + ".part", syncs it and moves it to `path`.
+void writeThenMove(const QString &path, const QByteArray &bytes)
+{
+    const QString part = path + QStringLiteral(".part");
+    try {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+            throw StateError(QStringLiteral("The entry folder could not be created."));
+        }
+        QFile file(part);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            throw StateError(file.errorString());
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+            throw StateError(QStringLiteral("The photo could not be written."));
+        }
+        file.close();
+        if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+            throw StateError(QStringLiteral("The photo could not be moved to its name."));
+        }
+    } catch (...) {
+        QFile::remove(part);
+        fail(CookLogPhotoFailureReason::storage, std::current_exception());
+    }
+}
+
+} // namespace
+
+QString cookLogPhotoStorageKey(const QString &logId, const QString &photoId)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(trimEcmaScriptWhitespace(logId).toUtf8(), QCryptographicHash::Sha256).toHex();
+    return storeFolder + QLatin1Char('/') + QString::fromLatin1(digest.left(24)) + QLatin1Char('/') + photoId +
+           jpegSuffix;
+}
+
+bool isManagedCookLogPhotoKey(const QString &key)
+{
+    const QStringList segments = key.split(QLatin1Char('/'));
+    if (segments.size() != 3 || segments[0] != storeFolder || !isKeySegment(segments[1]) ||
+        !segments[2].endsWith(jpegSuffix)) {
+        return false;
+    }
+    return isKeySegment(segments[2].chopped(jpegSuffix.size()));
+}
+
+ManagedCookLogPhotoService::ManagedCookLogPhotoService(QString rootFolder, std::shared_ptr<CookLogImagePicker> picker,
+                                                       std::shared_ptr<Clock> clock, std::shared_ptr<UuidSource> uuids,
+                                                       CookLogPhotoNormalizerLimits limits)
+    : _root(std::move(rootFolder))
+    , _picker(std::move(picker))
+    , _clock(std::move(clock))
+    , _uuids(std::move(uuids))
+    , _limits(limits)
+{
+}
+
+std::shared_ptr<ManagedCookLogPhotoService> ManagedCookLogPhotoService::create(std::shared_ptr<CookLogImagePicker> picker,
+                                                                               std::shared_ptr<Clock> clock,
+                                                                               std::shared_ptr<UuidSource> uuids)
+{
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (root.isEmpty()) {
+        fail(CookLogPhotoFailureReason::storage);
+    }
+    return std::make_shared<ManagedCookLogPhotoService>(root, std::move(picker), std::move(clock), std::move(uuids));
+}
+
+QCoro::Task<std::optional<CookLogPhoto>> ManagedCookLogPhotoService::pickAndStore(QString logId,
+                                                                                  CookLogPhotoSource source)
+{
+    const QString id = trimEcmaScriptWhitespace(logId);
+    if (id.isEmpty()) {
+        fail(CookLogPhotoFailureReason::storage);
+    }
+    if (source == CookLogPhotoSource::camera) {
+        fail(CookLogPhotoFailureReason::unsupported);
+    }
+    auto picking = _picker->pickImage();
+    const std::optional<QString> path = co_await std::move(picking);
+    if (!path) {
+        co_return std::nullopt;
+    }
+    auto storing = storePicked(id, *path);
+    co_return co_await std::move(storing);
+}
+
+QCoro::Task<CookLogPhoto> ManagedCookLogPhotoService::storePicked(QString logId, QString path)
+{
+    const QString id = trimEcmaScriptWhitespace(logId);
+    if (id.isEmpty()) {
+        fail(CookLogPhotoFailureReason::storage);
+    }
+    const QByteArray bytes = readBounded(path, maximumInputBytes);
+    if (!hasSupportedSignature(bytes)) {
+        fail(CookLogPhotoFailureReason::unsupported);
+    }
+    using Outcome = std::variant<NormalizedCookLogPhoto, std::exception_ptr>;
+    QFuture<Outcome> running = QtConcurrent::run([bytes, limits = _limits]() -> Outcome {
+        try {
+            return normalizeCookLogPhoto(bytes, limits);
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+    Outcome outcome = co_await running;
+    if (auto *error = std::get_if<std::exception_ptr>(&outcome)) {
+        fail(CookLogPhotoFailureReason::decodeFailed, *error);
+    }
+    const NormalizedCookLogPhoto normalized = std::get<NormalizedCookLogPhoto>(std::move(outcome));
+
+    const QString photoId = _uuids->next();
+    if (!isKeySegment(photoId)) {
+        fail(CookLogPhotoFailureReason::storage);
+    }
+    const QString key = cookLogPhotoStorageKey(id, photoId);
+    const std::optional<QString> finalPath = resolvePath(key);
+    if (!finalPath) {
+        fail(CookLogPhotoFailureReason::storage);
+    }
+    writeThenMove(*finalPath, normalized.jpeg);
+    const qint64 length = QFileInfo(*finalPath).size();
+    co_return CookLogPhoto(photoId, id, key, length, normalized.size.width(), normalized.size.height(),
+                           _clock->nowUtc());
+}
+
+QCoro::Task<std::optional<CookLogPhoto>> ManagedCookLogPhotoService::recoverPendingCameraPhoto()
+{
+    co_return std::nullopt; // no camera capture is ever started here
+}
+
+std::optional<QString> ManagedCookLogPhotoService::resolvePath(const QString &storageKey) const
+{
+    if (!isManagedCookLogPhotoKey(storageKey)) {
+        return std::nullopt;
+    }
+    const QStringList segments = storageKey.split(QLatin1Char('/'));
+    return QDir(_root).filePath(segments.join(QDir::separator()));
+}
+
+QCoro::Task<> ManagedCookLogPhotoService::remove(QString storageKey)
+{
+    const std::optional<QString> path = resolvePath(storageKey);
+    if (!path) {
+        co_return;
+    }
+    QFile file(*path);
+    if (file.exists() && !file.remove()) {
+        throw StateError(QStringLiteral("The photo file could not be deleted: ") + file.errorString());
+    }
+    const QDir folder = QFileInfo(*path).absoluteDir();
+    if (folder.exists() && folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        QDir().rmdir(folder.absolutePath());
+    }
+}
+
+QCoro::Task<> ManagedCookLogPhotoService::eraseManagedPhotoStore()
+{
+    QDir store(QDir(_root).filePath(storeFolder));
+    if (store.exists() && !store.removeRecursively()) {
+        throw StateError(QStringLiteral("The photo store could not be erased."));
+    }
+    co_return;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "data/services/cook_log_photos/cook_log_photo_normalizer.h"
+#include "data/services/cook_log_photos/cook_log_photo_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class Clock;
+class UuidSource;
+
+// Lets the user choose one image file (JPEG, PNG or WebP): its path, or
+// nothing when cancelled.
+class CookLogImagePicker
+{
+public:
+    virtual ~CookLogImagePicker() = default;
+    virtual QCoro::Task<std::optional<QString>> pickImage() = 0;
+};
+
+// "cook_log_photos/" + the first 24 hex digits of the SHA-256 of the trimmed
+// log id + "/" + the photo id + ".jpg".
+QString cookLogPhotoStorageKey(const QString &logId, const QString &photoId);
+
+// Whether `key` is of the managed form, the only form turned into a path:
+// three "/"-separated segments, "cook_log_photos", a segment of [a-zA-Z0-9_-]
+// and such a segment followed by ".jpg". No such key can leave the store.
+bool isManagedCookLogPhotoKey(const QString &key);
+
+// The photo store under the application-data folder: one folder per entry,
+// one JPEG per photo. A file is written under its name plus ".part", synced
+// and then moved to its name, so a failure never leaves a partial file under
+// a final name. The normalisation runs on a pooled thread.
+class ManagedCookLogPhotoService final : public CookLogPhotoService
+{
+public:
+    static constexpr qint64 maximumInputBytes = 25 * 1024 * 1024;
+
+    ManagedCookLogPhotoService(QString rootFolder, std::shared_ptr<CookLogImagePicker> picker,
+                               std::shared_ptr<Clock> clock, std::shared_ptr<UuidSource> uuids,
+                               CookLogPhotoNormalizerLimits limits = {});
+
+    // Over the application-data folder; fails with CookLogPhotoException
+    // (storage) when the platform gives none. Creates nothing on disk.
+    static std::shared_ptr<ManagedCookLogPhotoService> create(std::shared_ptr<CookLogImagePicker> picker,
+                                                              std::shared_ptr<Clock> clock,
+                                                              std::shared_ptr<UuidSource> uuids);
+
+    const QString &rootFolder() const { return _root; }
+
+    bool supportsCamera() const override { return false; }
+    QCoro::Task<std::optional<CookLogPhoto>> pickAndStore(QString logId, CookLogPhotoSource source) override;
+    QCoro::Task<std::optional<CookLogPhoto>> recoverPendingCameraPhoto() override;
+    std::optional<QString> resolvePath(const QString &storageKey) const override;
+    QCoro::Task<> remove(QString storageKey) override;
+    QCoro::Task<> eraseManagedPhotoStore() override;
+
+    // Checks, normalises and stores the image file at `path` for the entry.
+    QCoro::Task<CookLogPhoto> storePicked(QString logId, QString path);
+
+private:
+    QString _root;
+    std::shared_ptr<CookLogImagePicker> _picker;
+    std::shared_ptr<Clock> _clock;
+    std::shared_ptr<UuidSource> _uuids;
+    CookLogPhotoNormalizerLimits _limits;
+};

@@ -1,0 +1,34 @@
+#include "ui/cook_log/cook_log_registration.h"
+
+#include "core/clock.h"
+#include "core/registry.h"
+#include "data/repositories/cook_log_photo_repository.h"
+#include "data/repositories/cook_log_repository.h"
+#include "data/repositories/temperature_probe_history_repository.h"
+#include "routing/route_paths.h"
+#include "routing/screen_registration.h"
+#include "ui/cook_log/cook_log_detail_screen.h"
+#include "ui/cook_log/widgets/dialog_image_picker.h"
+
+void registerCookLog(Registry &registry)
+{
+    registry.lazy<CookLogPhotoService>(BuildWhen::FirstLookup, [](Registry &r) -> std::shared_ptr<CookLogPhotoService> {
+        try {
+            return ManagedCookLogPhotoService::create(std::make_shared<DialogImagePicker>(), r.get<Clock>(),
+                                                      r.get<UuidSource>());
+        } catch (const CookLogPhotoException &) {
+            return std::make_shared<UnavailableCookLogPhotoService>();
+        }
+    });
+    registerScreen<CookLogRepository, CookLogPhotoRepository, CookLogPhotoService>(
+        registry, routes::cookLogDetail, [](Registry &scope, const RouteMatch &match) -> QWidget * {
+            std::shared_ptr<TemperatureProbeHistoryRepository> history = scope.find<TemperatureProbeHistoryRepository>();
+            CookLogDetailDependencies dependencies{
+                scope.get<CookLogRepository>(),
+                scope.get<CookLogPhotoRepository>(),
+                scope.get<CookLogPhotoService>(),
+                history ? history : DisabledTemperatureProbeHistoryRepository::instance(),
+            };
+            return new CookLogDetailScreen(match.parameter(QStringLiteral("logId")), std::move(dependencies));
+        });
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/load_state.h"
+#include "core/subscription.h"
+#include "data/services/cook_log_photos/cook_log_photo_service.h"
+#include "domain/models/cook_log_entry.h"
+#include "domain/models/cook_log_photo.h"
+#include "domain/models/temperature_probe_history.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CookLogRepository;
+class CookLogPhotoRepository;
+class TemperatureProbeHistoryRepository;
+
+// Why a photo action failed, as the gallery tells it.
+enum class CookLogPhotoActionFailure { limit, tooLarge, unsupported, storage };
+
+struct CookLogDetailDependencies
+{
+    std::shared_ptr<CookLogRepository> log;
+    std::shared_ptr<CookLogPhotoRepository> photos;
+    std::shared_ptr<CookLogPhotoService> photoService;
+    std::shared_ptr<TemperatureProbeHistoryRepository> probeHistory; // the disabled store when none is registered
+};
+
+// One finished cook with its reflection, heat curves and photos. Each
+// operation runs one at a time through its own busy flag; the flags are
+// independent of each other.
+class CookLogDetailViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int photoLimit = 6;
+
+    CookLogDetailViewModel(CookLogDetailDependencies dependencies, QString logId, QObject *parent = nullptr);
+    ~CookLogDetailViewModel() override;
+
+    const QString &logId() const { return _logId; }
+    // Loading, Ready, NotFound, or Failed when the entry could not be read.
+    LoadState state() const { return _state; }
+    const std::optional<CookLogEntry> &entry() const { return _entry; }
+    const std::vector<CookLogPhoto> &photos() const { return _photos; }
+    const std::vector<TemperatureProbeHistorySeries> &archivedSeries() const { return _archivedSeries; }
+    bool archivedSeriesFailed() const { return _archivedSeriesFailed; }
+    bool isSavingReflection() const { return _savingReflection; }
+    bool reflectionSaveFailed() const { return _reflectionSaveFailed; }
+    bool isDeleting() const { return _deleting; }
+    bool deleteFailed() const { return _deleteFailed; }
+    bool isPhotoBusy() const { return _photoBusy; }
+    const std::optional<QString> &deletingPhotoId() const { return _deletingPhotoId; }
+    const std::optional<CookLogPhotoActionFailure> &photoFailure() const { return _photoFailure; }
+    bool supportsCamera() const;
+    std::optional<QString> resolvePhotoPath(const CookLogPhoto &photo) const;
+
+    // (Re)reads the entry, then follows its photos and reads its heat curves.
+    QCoro::Task<> load();
+    // Stores the editor's raw notes and the rating; false when refused or failed.
+    QCoro::Task<bool> saveReflection(QString notes, std::optional<int> rating);
+    // Picks, stores and registers a photo; false when cancelled, refused or failed.
+    QCoro::Task<bool> addPhoto(CookLogPhotoSource source);
+    // Deletes the photo's row, then its file.
+    QCoro::Task<bool> deletePhoto(QString photoId);
+    // Deletes the entry (its photo rows and heat curves go with it), then the
+    // files of the photo rows read just before.
+    QCoro::Task<bool> deleteEntry();
+    void dispose();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+
+    CookLogDetailDependencies _deps;
+    QString _logId;
+    LoadState _state = LoadState::Loading;
+    std::optional<CookLogEntry> _entry;
+    std::vector<CookLogPhoto> _photos;
+    std::vector<TemperatureProbeHistorySeries> _archivedSeries;
+    bool _archivedSeriesFailed = false;
+    bool _savingReflection = false;
+    bool _reflectionSaveFailed = false;
+    bool _deleting = false;
+    bool _deleteFailed = false;
+    bool _photoBusy = false;
+    std::optional<QString> _deletingPhotoId;
+    std::optional<CookLogPhotoActionFailure> _photoFailure;
+    quint64 _loadGeneration = 0;
+    Subscription _photoSubscription;
+};

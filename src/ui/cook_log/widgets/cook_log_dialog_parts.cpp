@@ -1,0 +1,44 @@
+#include "ui/cook_log/widgets/cook_log_dialog_parts.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/cook_log/cook_log_texts.h"
+#include "ui/core/widgets/modal_overlay.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QLabel *cookLogText(const QString &text, TextStyle style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setTextStyle(label, style);
+    return label;
+}
+
+QCoro::Task<bool> confirmCookLogDeletion(QPointer<QWidget> context, QString title, QString text, QString confirmText,
+                                         QString confirmKey)
+{
+    if (!context) {
+        co_return false;
+    }
+    QPointer<ModalOverlay> dialog = new ModalOverlay(context, ModalOverlay::Placement::Centered, 480);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->bodyLayout()->addWidget(cookLogText(title, TextStyle::TitleLarge, dialog->body()));
+    dialog->bodyLayout()->addWidget(cookLogText(text, TextStyle::BodyMedium, dialog->body()));
+    auto *row = new QHBoxLayout();
+    row->addStretch(1);
+    auto *cancel = new QPushButton(localized(texts::cook_log::cancel), dialog->body());
+    cancel->setProperty("buttonStyle", QStringLiteral("text"));
+    auto *accept = new QPushButton(confirmText, dialog->body());
+    accept->setObjectName(confirmKey);
+    row->addWidget(cancel);
+    row->addWidget(accept);
+    dialog->bodyLayout()->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
+    const int result = co_await openAndAwait(dialog);
+    co_return result == QDialog::Accepted;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ui/core/themes/app_theme.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// A wrapping plain-text label in `style`.
+QLabel *cookLogText(const QString &text, TextStyle style, QWidget *parent);
+
+// Asks before a destructive step, over `context`'s window: the title, the
+// text, the cancel button and the filled confirming button named
+// `confirmKey`. True when confirmed.
+QCoro::Task<bool> confirmCookLogDeletion(QPointer<QWidget> context, QString title, QString text, QString confirmText,
+                                         QString confirmKey);
