@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "data/local/pyrello_database.h"
+#include "data/repositories/cook_log_store_registration.h"
 #include "data/repositories/cook_store_registration.h"
 #include "data/repositories/favorite_store_registration.h"
 #include "data/repositories/grill_event_repository.h"
@@ -26,6 +27,7 @@
 #include "domain/models/app_preferences.h"
 #include "routing/screen_registration.h"
 #include "ui/collection/collection_registration.h"
+#include "ui/cook_log/cook_log_registration.h"
 #include "ui/library/library_registration.h"
 #include "ui/recipe_detail/recipe_detail_registration.h"
 #include "ui/settings/settings_registration.h"
@@ -179,6 +181,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerNotifications(_registry, options.notificationPayload, options.notificationAgentCommand);
     registerCookStores(_registry); // over the database, the clock, the identifiers and the notifications
     registerTemperatureProbeHistory(_registry); // over the database and the clock
+    registerCookLogStores(_registry); // over the database
     registerRecipeMedia(_registry); // over the database and the content package
     registerFavoriteStores(_registry); // over the database, the clock and the identifiers
     registerGrillEventStore(_registry); // over the database, the clock and the identifiers; scoped after favorites
@@ -189,6 +192,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerCollection(_registry); // its view models need the stores, the gateway and the sync
     registerLibrary(_registry); // its cards need the collection's card actions
     registerRecipeDetail(_registry); // its app bar needs the collection's card actions
+    registerCookLog(_registry); // the photo service (over the clock and the identifiers) and the cook-log detail screen
     // Last, so it is disposed first: the last choice of language or theme
     // reaches the file before the database closes.
     registerSettings(_registry, preferences, preferencesError);
