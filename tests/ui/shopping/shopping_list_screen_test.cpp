@@ -6,6 +6,7 @@
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 #include "ui/core/widgets/message_bar.h"
+#include "ui/recipe_detail/recipe_detail_actions.h"
 #include "ui/shopping/shopping_list_screen.h"
 #include "ui/shopping/view_models/shopping_list_view_model.h"
 #include "ui/shopping/widgets/manual_shopping_item_dialog.h"
@@ -221,6 +222,20 @@ TEST_F(ShoppingListScreenTest, DeleteCompletedWaitsForAFullyCheckedLine)
     waitUntil([&] { return find(QStringLiteral("shopping-confirm-clear-all")) != nullptr; });
     QTest::mouseClick(find<QPushButton>(QStringLiteral("shopping-confirm-clear-all")), Qt::LeftButton);
     waitUntil([&] { return find(QStringLiteral("shopping-empty"))->isVisible(); });
+}
+
+TEST_F(ShoppingListScreenTest, ARecipeAddedFromItsDetailPageIsOnTheList)
+{
+    RecipeDetailServices services;
+    services.shoppingList = store;
+    runTask(addToShoppingList(&window, services, recipe(QStringLiteral("tarja"), {s("1 kg tarja"), s("Só"), s("só ")})));
+    EXPECT_EQ(MessageBar::current(&window)->text(), s("2 new items were added to the shopping list."));
+
+    open();
+    auto *salt = find<ShoppingEntryCard>(QStringLiteral("shopping-entry-só"));
+    ASSERT_TRUE(salt);
+    EXPECT_EQ(ShoppingEntryCard::sourceText(salt->entry()), s("From: Pork neck"));
+    EXPECT_TRUE(find(QStringLiteral("shopping-entry-1 kg tarja")));
 }
 
 } // namespace

@@ -27,8 +27,8 @@ ShoppingEntryCard::ShoppingEntryCard(const ShoppingListEntry &entry, QWidget *pa
 {
     const QString key = entry.normalizedKey;
     setObjectName(QStringLiteral("shopping-entry-") + key);
+    setPadding(10);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(12);
 
     _check = new ClickableWidget(this);
@@ -39,7 +39,7 @@ ShoppingEntryCard::ShoppingEntryCard(const ShoppingListEntry &entry, QWidget *pa
     _mark = new ShoppingCheckMark(entry.isChecked, checkSize, _check);
     _mark->move(4, 4);
     connect(_check, &ClickableWidget::clicked, this, &ShoppingEntryCard::toggleRequested);
-    row->addWidget(_check, 0, Qt::AlignTop);
+    row->addWidget(_check, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -115,9 +115,8 @@ void ShoppingEntryCard::retranslate()
     _check->setAccessibleName(localized(_entry.isChecked ? t::returnToList : t::markDone) + QStringLiteral(": ")
                               + _entry.rawText);
     _text->setText(_entry.rawText);
-    QFont font = _text->font();
-    font.setStrikeOut(_entry.isChecked);
-    _text->setFont(font);
+    // The application style sheet sets the labels' fonts, so the strike goes through it too.
+    _text->setStyleSheet(_entry.isChecked ? QStringLiteral("text-decoration: line-through;") : QString());
     _source->setText(sourceText(_entry));
     _edit->setVisible(_entry.isManual);
     _edit->setText(localized(t::edit));
