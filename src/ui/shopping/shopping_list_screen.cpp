@@ -74,7 +74,7 @@ ShoppingListScreen::ShoppingListScreen(std::shared_ptr<ShoppingListRepository> s
     _add->setProperty("buttonStyle", QStringLiteral("tonal"));
     _add->setIconSize(QSize(addMarkSize, addMarkSize));
     _add->setMinimumHeight(56);
-    connect(_add, &QPushButton::clicked, this, [this] { detach(addItem(), ignoreFailure); });
+    connect(_add, &QPushButton::clicked, this, [this] { detach(editItem(std::nullopt), ignoreFailure); });
 
     connect(_viewModel, &ShoppingListViewModel::changed, this, &ShoppingListScreen::render);
     retranslate();
@@ -337,58 +337,32 @@ void ShoppingListScreen::goBack()
     }
 }
 
-QCoro::Task<> ShoppingListScreen::addItem()
+QCoro::Task<> ShoppingListScreen::editItem(std::optional<ShoppingListEntry> entry)
 {
     const QPointer<ShoppingListScreen> self(this);
-    const std::optional<QString> text = co_await ManualShoppingItemDialog::ask(this, QString(), false);
+    const bool editing = entry.has_value();
+    const QString initialText = editing ? entry->rawText : QString();
+    // The task in its own statement: g++ 12 mishandles temporaries inside a co_await expression.
+    auto ask = ManualShoppingItemDialog::ask(this, initialText, editing);
+    const std::optional<QString> text = co_await std::move(ask);
     if (!text || !self) {
         co_return;
     }
-    const ShoppingListAddResult result = co_await _viewModel->addManualItem(*text);
+    // Both result enumerations run: done, already there, invalid, failed.
+    int result = 0;
+    if (editing) {
+        auto edit = _viewModel->editManualItem(*entry, *text);
+        result = int(co_await std::move(edit));
+    } else {
+        auto add = _viewModel->addManualItem(*text);
+        result = int(co_await std::move(add));
+    }
     if (!self) {
         co_return;
     }
-    switch (result) {
-    case ShoppingListAddResult::added:
-        showMessage(localized(t::itemAdded));
-        break;
-    case ShoppingListAddResult::alreadyExists:
-        showMessage(localized(t::addExists));
-        break;
-    case ShoppingListAddResult::invalid:
-        showMessage(localized(t::invalidItem));
-        break;
-    case ShoppingListAddResult::failed:
-        showMessage(localized(t::changeFailure));
-        break;
-    }
-}
-
-QCoro::Task<> ShoppingListScreen::editItem(ShoppingListEntry entry)
-{
-    const QPointer<ShoppingListScreen> self(this);
-    const std::optional<QString> text = co_await ManualShoppingItemDialog::ask(this, entry.rawText, true);
-    if (!text || !self) {
-        co_return;
-    }
-    const ShoppingListEditResult result = co_await _viewModel->editManualItem(entry, *text);
-    if (!self) {
-        co_return;
-    }
-    switch (result) {
-    case ShoppingListEditResult::saved:
-        showMessage(localized(t::itemUpdated));
-        break;
-    case ShoppingListEditResult::alreadyExists:
-        showMessage(localized(t::editExists));
-        break;
-    case ShoppingListEditResult::invalid:
-        showMessage(localized(t::invalidItem));
-        break;
-    case ShoppingListEditResult::failed:
-        showMessage(localized(t::changeFailure));
-        break;
-    }
+    static constexpr const Tr *addMessages[] = {&t::itemAdded, &t::addExists, &t::invalidItem, &t::changeFailure};
+    static constexpr const Tr *editMessages[] = {&t::itemUpdated, &t::editExists, &t::invalidItem, &t::changeFailure};
+    showMessage(localized(*(editing ? editMessages : addMessages)[result]));
 }
 
 QCoro::Task<> ShoppingListScreen::confirmClearAll()
@@ -430,7 +404,8 @@ QCoro::Task<> ShoppingListScreen::confirmClearAll()
     if (answer != QDialog::Accepted || !self) {
         co_return;
     }
-    co_await runOperation(_viewModel->clearAll());
+    auto clear = runOperation(_viewModel->clearAll());
+    co_await std::move(clear);
 }
 
 QCoro::Task<> ShoppingListScreen::runOperation(QCoro::Task<bool> operation)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -46,8 +47,9 @@ private:
     void placeAddButton();
     void goBack();
 
-    QCoro::Task<> addItem();
-    QCoro::Task<> editItem(ShoppingListEntry entry);
+    // Asks for a new manual item (no entry) or a new text for `entry`, then
+    // adds or renames it and says how that went.
+    QCoro::Task<> editItem(std::optional<ShoppingListEntry> entry);
     QCoro::Task<> confirmClearAll();
     // Runs a write and says so when it failed, while the screen still shows.
     QCoro::Task<> runOperation(QCoro::Task<bool> operation);
