@@ -259,16 +259,26 @@ void ShoppingListScreen::renderEntries()
             } else {
                 card->setEntry(entry);
             }
-            if (_cards->indexOf(card) != i) {
-                _cards->removeWidget(card);
-                _cards->insertWidget(i, card);
-            }
             kept.insert(entry.normalizedKey, card);
         }
         for (ShoppingEntryCard *gone : std::as_const(_cardOfKey)) {
             delete gone;
         }
         _cardOfKey = std::move(kept);
+        // A moved line (a check sends it to the end) puts every card back in
+        // order in one pass rather than shifting the cards one by one.
+        bool inOrder = _cards->count() == entries.size();
+        for (int i = 0; inOrder && i < entries.size(); ++i) {
+            inOrder = _cards->itemAt(i)->widget() == _cardOfKey.value(entries[i].normalizedKey);
+        }
+        if (!inOrder) {
+            while (QLayoutItem *item = _cards->takeAt(0)) {
+                delete item;
+            }
+            for (const ShoppingListEntry &entry : entries) {
+                _cards->addWidget(_cardOfKey.value(entry.normalizedKey));
+            }
+        }
         _shown = entries;
     }
     const std::optional<QString> &busy = _viewModel->busyKey();
