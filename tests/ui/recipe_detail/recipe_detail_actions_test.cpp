@@ -5,6 +5,7 @@
 #include "routing/app_router.h"
 #include "routing/recipe_detail_location.h"
 #include "routing/route_paths.h"
+#include "support/fake_shopping_list.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 #include "ui/core/widgets/message_bar.h"
@@ -109,22 +110,6 @@ public:
     {
         shownFor.append(recipe.id);
         co_return saved;
-    }
-};
-
-class FakeShoppingList final : public ShoppingListRepository
-{
-public:
-    std::optional<int> added = 3; // none: the write fails
-    Gate gate;
-
-    QCoro::Task<int> addRecipe(RecipeDetail) override
-    {
-        co_await gate.passed();
-        if (!added) {
-            throw std::runtime_error("the list could not be written");
-        }
-        co_return *added;
     }
 };
 
@@ -314,13 +299,13 @@ TEST_F(RecipeDetailActionsTest, ShoppingListOutcomes)
         {std::nullopt, s("The ingredients could not be added. Your existing list was preserved.")},
     };
     for (const auto &c : cases) {
-        list->added = c.added;
+        list->addedCount = c.added;
         runTask(addToShoppingList(screen.data(), services, recipe()));
         EXPECT_EQ(message(), c.message);
         delete MessageBar::current(router->rootWidget());
     }
 
-    list->added = 3;
+    list->addedCount = 3;
     list->gate.close();
     auto task = addToShoppingList(screen.data(), services, recipe());
     leaveScreen();

@@ -16,10 +16,21 @@ void ShoppingListMark::paintPictogram(QPainter &painter, const QSizeF &size) con
 void ShoppingListMark::paintMark(QPainter &painter, qreal s, const Colors &colors)
 {
     painter.save();
+    paintBasket(painter, s, colors.line);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.accent);
+    painter.drawEllipse(QPointF(0.83 * s, 0.2 * s), 0.075 * s, 0.075 * s);
+    painter.restore();
+}
+
+void ShoppingListMark::paintBasket(QPainter &painter, qreal s, const QColor &line)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const auto p = [s](qreal x, qreal y) { return QPointF(x * s, y * s); };
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(colors.line, 0.07 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(line, 0.07 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 
     // The basket, wider at the top.
     QPainterPath basket(p(0.14, 0.42));
@@ -35,9 +46,5 @@ void ShoppingListMark::paintMark(QPainter &painter, qreal s, const Colors &color
     for (const qreal x : {0.38, 0.50, 0.62}) {
         painter.drawLine(p(x, 0.53), p(x, 0.73));
     }
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colors.accent);
-    painter.drawEllipse(p(0.83, 0.2), 0.075 * s, 0.075 * s);
     painter.restore();
 }

@@ -14,6 +14,8 @@ public:
 
     // Paints the mark into a square of side `side` at the painter's origin.
     static void paintMark(QPainter &painter, qreal side, const Colors &colors);
+    // The basket alone, its strokes in `line` (also the add mark's).
+    static void paintBasket(QPainter &painter, qreal side, const QColor &line);
 
 protected:
     void paintPictogram(QPainter &painter, const QSizeF &size) const override;

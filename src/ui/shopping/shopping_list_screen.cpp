@@ -1,0 +1,433 @@
+#include "ui/shopping/shopping_list_screen.h"
+
+#include "core/async.h"
+#include "routing/route_paths.h"
+#include "routing/router.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/card_frame.h"
+#include "ui/core/widgets/centred_column.h"
+#include "ui/core/widgets/circular_progress.h"
+#include "ui/core/widgets/icon_button.h"
+#include "ui/core/widgets/kit_icons.h"
+#include "ui/core/widgets/message_bar.h"
+#include "ui/core/widgets/modal_overlay.h"
+#include "ui/core/widgets/shopping_item_marks.h"
+#include "ui/core/widgets/shopping_list_mark.h"
+#include "ui/shopping/shopping_texts.h"
+#include "ui/shopping/view_models/shopping_list_view_model.h"
+#include "ui/shopping/widgets/manual_shopping_item_dialog.h"
+#include "ui/shopping/widgets/shopping_entry_card.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace t = texts::shopping;
+
+namespace {
+
+constexpr int listMaxWidth = 820;
+constexpr int messageMaxWidth = 520;
+constexpr int headerMarkSize = 58;
+constexpr int addMarkSize = 30;
+constexpr int confirmDialogWidth = 460;
+
+// Logs nothing: a failed dialog or write has already been turned into a message.
+void ignoreFailure(std::exception_ptr) {}
+
+} // namespace
+
+ShoppingListScreen::ShoppingListScreen(std::shared_ptr<ShoppingListRepository> store, QWidget *parent)
+    : QWidget(parent)
+    , _viewModel(new ShoppingListViewModel(std::move(store), this))
+{
+    setObjectName(QStringLiteral("shopping-list-screen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createAppBar());
+
+    _body = new QStackedWidget(this);
+    _loading = new QWidget(_body);
+    auto *loadingLayout = new QVBoxLayout(_loading);
+    loadingLayout->addWidget(new CircularProgress(48, _loading), 0, Qt::AlignCenter);
+    _body->addWidget(_loading);
+    _error = createMessageBlock(QStringLiteral("shopping-error"), 64, _errorTitle, _errorText, _retry);
+    connect(_retry, &QPushButton::clicked, _viewModel, &ShoppingListViewModel::load);
+    _body->addWidget(_error);
+    _empty = createMessageBlock(QStringLiteral("shopping-empty"), 72, _emptyTitle, _emptyText, _browse);
+    connect(_browse, &QPushButton::clicked, this, [this] {
+        if (Router *router = Router::of(this)) {
+            router->go(routes::discover);
+        }
+    });
+    _body->addWidget(_empty);
+    _body->addWidget(createListPage());
+    layout->addWidget(_body, 1);
+
+    _add = new QPushButton(this);
+    _add->setObjectName(QStringLiteral("shopping-add-manual"));
+    _add->setProperty("buttonStyle", QStringLiteral("tonal"));
+    _add->setIconSize(QSize(addMarkSize, addMarkSize));
+    _add->setMinimumHeight(56);
+    connect(_add, &QPushButton::clicked, this, [this] { detach(editItem(std::nullopt), ignoreFailure); });
+
+    connect(_viewModel, &ShoppingListViewModel::changed, this, &ShoppingListScreen::render);
+    retranslate();
+    _viewModel->load();
+    render();
+}
+
+ShoppingListScreen::~ShoppingListScreen()
+{
+    _viewModel->dispose();
+}
+
+QWidget *ShoppingListScreen::createAppBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("shopping-app-bar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 8, 12, 8);
+    row->setSpacing(8);
+    auto *back = new IconButton(KitIcon::ArrowBack, bar);
+    back->setObjectName(QStringLiteral("shopping-back"));
+    connect(back, &ClickableWidget::clicked, this, &ShoppingListScreen::goBack);
+    _back = back;
+    row->addWidget(back);
+    _title = new QLabel(bar);
+    _title->setTextFormat(Qt::PlainText);
+    setTextStyle(_title, TextStyle::TitleLarge);
+    row->addWidget(_title, 1);
+    return bar;
+}
+
+QWidget *ShoppingListScreen::createMessageBlock(const QString &name, int markSize, QLabel *&title, QLabel *&text,
+                                                QPushButton *&button)
+{
+    const ThemeMetrics &m = appTheme().metrics;
+    auto *block = new QWidget(_body);
+    block->setObjectName(name);
+    auto *outer = new QVBoxLayout(block);
+    outer->addStretch(1);
+    auto *column = new QWidget(block);
+    column->setMaximumWidth(messageMaxWidth);
+    auto *layout = new QVBoxLayout(column);
+    layout->setSpacing(m.spaceS);
+    layout->addWidget(new ShoppingListMark(markSize, true, column), 0, Qt::AlignHCenter);
+    title = new QLabel(column);
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    setTextStyle(title, TextStyle::TitleLarge);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    text = new QLabel(column);
+    text->setTextFormat(Qt::PlainText);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    setTextStyle(text, TextStyle::BodyMedium);
+    setTextTone(text, TextTone::Variant);
+    layout->addWidget(text);
+    layout->addSpacing(m.spaceS);
+    button = new QPushButton(column);
+    button->setObjectName(name + QStringLiteral("-action"));
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch(2);
+    return block;
+}
+
+QWidget *ShoppingListScreen::createListPage()
+{
+    const ThemeMetrics &m = appTheme().metrics;
+    auto *holder = new QWidget(_body);
+    const PageScaffold page =
+        makePageScaffold(holder, QStringLiteral("shopping-list-scroll"), listMaxWidth, QMargins(16, 8, 16, 96));
+    _list = page.scroll;
+    QVBoxLayout *layout = page.layout;
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(m.spaceM);
+    header->addWidget(new ShoppingListMark(headerMarkSize, false, page.column));
+    auto *headerTexts = new QVBoxLayout;
+    headerTexts->setSpacing(2);
+    _listTitle = new QLabel(page.column);
+    _listTitle->setTextFormat(Qt::PlainText);
+    setTextStyle(_listTitle, TextStyle::HeadlineSmall);
+    headerTexts->addWidget(_listTitle);
+    _progress = new QLabel(page.column);
+    _progress->setObjectName(QStringLiteral("shopping-progress"));
+    _progress->setTextFormat(Qt::PlainText);
+    setTextStyle(_progress, TextStyle::BodyMedium);
+    setTextTone(_progress, TextTone::Variant);
+    headerTexts->addWidget(_progress);
+    header->addLayout(headerTexts, 1);
+    layout->addLayout(header);
+    layout->addSpacing(m.spaceL);
+
+    auto *noteCard = new CardFrame(CardFrame::Variant::Outlined, page.column);
+    auto *noteLayout = new QVBoxLayout(noteCard);
+    noteLayout->setContentsMargins(16, 12, 16, 12);
+    _note = new QLabel(noteCard);
+    _note->setObjectName(QStringLiteral("shopping-grouping-note"));
+    _note->setTextFormat(Qt::PlainText);
+    _note->setWordWrap(true);
+    setTextStyle(_note, TextStyle::BodyMedium);
+    setTextTone(_note, TextTone::Variant);
+    noteLayout->addWidget(_note);
+    layout->addWidget(noteCard);
+    layout->addSpacing(m.spaceL);
+
+    _cards = new QVBoxLayout;
+    _cards->setSpacing(m.spaceS);
+    layout->addLayout(_cards);
+    layout->addSpacing(m.spaceL);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(m.spaceS);
+    _clearChecked = new QPushButton(page.column);
+    _clearChecked->setObjectName(QStringLiteral("shopping-clear-checked"));
+    _clearChecked->setProperty("buttonStyle", QStringLiteral("outlined"));
+    connect(_clearChecked, &QPushButton::clicked, this,
+            [this] { detach(runOperation(_viewModel->clearChecked()), ignoreFailure); });
+    actions->addWidget(_clearChecked);
+    _clearAll = new QPushButton(page.column);
+    _clearAll->setObjectName(QStringLiteral("shopping-clear-all"));
+    _clearAll->setProperty("buttonStyle", QStringLiteral("text"));
+    connect(_clearAll, &QPushButton::clicked, this, [this] { detach(confirmClearAll(), ignoreFailure); });
+    actions->addWidget(_clearAll);
+    actions->addStretch(1);
+    layout->addLayout(actions);
+    layout->addStretch(1);
+    return holder;
+}
+
+void ShoppingListScreen::render()
+{
+    switch (_viewModel->loadState()) {
+    case LoadState::Loading:
+    case LoadState::NotFound:
+        _body->setCurrentWidget(_loading);
+        break;
+    case LoadState::Failed:
+        _body->setCurrentWidget(_error);
+        break;
+    case LoadState::Ready:
+        _body->setCurrentWidget(_viewModel->entries().isEmpty() ? _empty : _list->parentWidget());
+        break;
+    }
+    renderEntries();
+    const bool ready = _viewModel->loadState() == LoadState::Ready;
+    _add->setVisible(ready);
+    _add->setEnabled(!_viewModel->isAdding());
+    _clearChecked->setEnabled(!_viewModel->isClearing() && _viewModel->checkedCount() > 0);
+    _clearAll->setEnabled(!_viewModel->isClearing());
+    _progress->setText(localized(t::progressPattern)
+                           .arg(_viewModel->checkedCount())
+                           .arg(_viewModel->entries().size()));
+    placeAddButton();
+}
+
+void ShoppingListScreen::renderEntries()
+{
+    const ShoppingListEntries &entries = _viewModel->entries();
+    if (entries != _shown) {
+        // Cards are kept per key and only put in the new order; a line that
+        // is gone loses its card.
+        QHash<QString, ShoppingEntryCard *> kept;
+        for (int i = 0; i < entries.size(); ++i) {
+            const ShoppingListEntry &entry = entries[i];
+            ShoppingEntryCard *card = _cardOfKey.take(entry.normalizedKey);
+            if (!card) {
+                card = new ShoppingEntryCard(entry, _list->widget());
+                const QString key = entry.normalizedKey;
+                connect(card, &ShoppingEntryCard::toggleRequested, this, [this, card] {
+                    detach(runOperation(_viewModel->toggle(card->entry())), ignoreFailure);
+                });
+                connect(card, &ShoppingEntryCard::deleteRequested, this, [this, card] {
+                    detach(runOperation(_viewModel->remove(card->entry())), ignoreFailure);
+                });
+                connect(card, &ShoppingEntryCard::editRequested, this,
+                        [this, card] { detach(editItem(card->entry()), ignoreFailure); });
+            } else {
+                card->setEntry(entry);
+            }
+            kept.insert(entry.normalizedKey, card);
+        }
+        for (ShoppingEntryCard *gone : std::as_const(_cardOfKey)) {
+            delete gone;
+        }
+        _cardOfKey = std::move(kept);
+        // A moved line (a check sends it to the end) puts every card back in
+        // order in one pass rather than shifting the cards one by one.
+        bool inOrder = _cards->count() == entries.size();
+        for (int i = 0; inOrder && i < entries.size(); ++i) {
+            inOrder = _cards->itemAt(i)->widget() == _cardOfKey.value(entries[i].normalizedKey);
+        }
+        if (!inOrder) {
+            while (QLayoutItem *item = _cards->takeAt(0)) {
+                delete item;
+            }
+            for (const ShoppingListEntry &entry : entries) {
+                _cards->addWidget(_cardOfKey.value(entry.normalizedKey));
+            }
+        }
+        _shown = entries;
+    }
+    const std::optional<QString> &busy = _viewModel->busyKey();
+    for (auto it = _cardOfKey.cbegin(); it != _cardOfKey.cend(); ++it) {
+        it.value()->setBusy(busy && *busy == it.key());
+    }
+}
+
+void ShoppingListScreen::retranslate()
+{
+    _title->setText(localized(t::title));
+    _back->setAccessibleName(localized(t::back));
+    _errorTitle->setText(localized(t::title));
+    _errorText->setText(localized(t::readFailure));
+    _retry->setText(localized(t::retry));
+    _emptyTitle->setText(localized(t::emptyTitle));
+    _emptyText->setText(localized(t::emptyText));
+    _browse->setText(localized(t::browseRecipes));
+    _listTitle->setText(localized(t::title));
+    _note->setText(localized(t::groupingNote));
+    _clearChecked->setText(localized(t::deleteCompleted));
+    _clearAll->setText(localized(t::clearList));
+    _add->setText(localized(t::addItem));
+    const ShoppingAddMark::Colors colors = ShoppingAddMark::themeColors();
+    _add->setIcon(paintedIcon(addMarkSize, devicePixelRatioF(), [&colors](QPainter &painter, qreal side) {
+        ShoppingAddMark::paintMark(painter, side, colors);
+    }));
+    _progress->setText(localized(t::progressPattern)
+                           .arg(_viewModel->checkedCount())
+                           .arg(_viewModel->entries().size()));
+    placeAddButton();
+}
+
+void ShoppingListScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void ShoppingListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+void ShoppingListScreen::placeAddButton()
+{
+    _add->adjustSize();
+    const int margin = 24;
+    _add->move(width() - _add->width() - margin, height() - _add->height() - margin);
+    _add->raise();
+}
+
+void ShoppingListScreen::goBack()
+{
+    Router *router = Router::of(this);
+    if (!router) {
+        return;
+    }
+    if (router->canPop()) {
+        router->pop();
+    } else {
+        router->go(routes::planner);
+    }
+}
+
+QCoro::Task<> ShoppingListScreen::editItem(std::optional<ShoppingListEntry> entry)
+{
+    const QPointer<ShoppingListScreen> self(this);
+    const bool editing = entry.has_value();
+    const QString initialText = editing ? entry->rawText : QString();
+    // The task in its own statement: g++ 12 mishandles temporaries inside a co_await expression.
+    auto ask = ManualShoppingItemDialog::ask(this, initialText, editing);
+    const std::optional<QString> text = co_await std::move(ask);
+    if (!text || !self) {
+        co_return;
+    }
+    // Both result enumerations run: done, already there, invalid, failed.
+    int result = 0;
+    if (editing) {
+        auto edit = _viewModel->editManualItem(*entry, *text);
+        result = int(co_await std::move(edit));
+    } else {
+        auto add = _viewModel->addManualItem(*text);
+        result = int(co_await std::move(add));
+    }
+    if (!self) {
+        co_return;
+    }
+    static constexpr const Tr *addMessages[] = {&t::itemAdded, &t::addExists, &t::invalidItem, &t::changeFailure};
+    static constexpr const Tr *editMessages[] = {&t::itemUpdated, &t::editExists, &t::invalidItem, &t::changeFailure};
+    showMessage(localized(*(editing ? editMessages : addMessages)[result]));
+}
+
+QCoro::Task<> ShoppingListScreen::confirmClearAll()
+{
+    const QPointer<ShoppingListScreen> self(this);
+    const QPointer<ModalOverlay> dialog = new ModalOverlay(this, ModalOverlay::Placement::Centered, confirmDialogWidth);
+    dialog->setObjectName(QStringLiteral("shopping-clear-dialog"));
+    const ThemeMetrics &m = appTheme().metrics;
+    auto *title = new QLabel(localized(t::clearQuestion), dialog->body());
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    setTextStyle(title, TextStyle::HeadlineSmall);
+    dialog->bodyLayout()->addWidget(title);
+    dialog->bodyLayout()->addSpacing(m.spaceS);
+    auto *text = new QLabel(localized(t::clearText), dialog->body());
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    setTextStyle(text, TextStyle::BodyMedium);
+    setTextTone(text, TextTone::Variant);
+    dialog->bodyLayout()->addWidget(text);
+    dialog->bodyLayout()->addSpacing(m.spaceXl);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *cancel = new QPushButton(localized(t::cancel), dialog->body());
+    cancel->setObjectName(QStringLiteral("shopping-cancel-clear-all"));
+    cancel->setProperty("buttonStyle", QStringLiteral("text"));
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    actions->addWidget(cancel);
+    auto *confirm = new QPushButton(localized(t::clearConfirm), dialog->body());
+    confirm->setObjectName(QStringLiteral("shopping-confirm-clear-all"));
+    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    actions->addWidget(confirm);
+    dialog->bodyLayout()->addLayout(actions);
+
+    const int answer = co_await openAndAwait(dialog);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    if (answer != QDialog::Accepted || !self) {
+        co_return;
+    }
+    auto clear = runOperation(_viewModel->clearAll());
+    co_await std::move(clear);
+}
+
+QCoro::Task<> ShoppingListScreen::runOperation(QCoro::Task<bool> operation)
+{
+    const QPointer<ShoppingListScreen> self(this);
+    const bool succeeded = co_await std::move(operation);
+    if (!succeeded && self) {
+        showMessage(localized(t::changeFailure));
+    }
+}
+
+void ShoppingListScreen::showMessage(const QString &text)
+{
+    MessageBar::showMessage(window(), text);
+}

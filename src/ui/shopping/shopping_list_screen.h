@@ -1,0 +1,81 @@
+#pragma once
+
+#include "domain/models/shopping_list_entry.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class ShoppingEntryCard;
+class ShoppingListRepository;
+class ShoppingListViewModel;
+
+// The shopping list ("/planner/shopping"): the grouped lines of the store, to
+// check off and back on, delete one by one, delete when completed or clear
+// altogether; manual items are added and edited through a small dialog from
+// the floating add button. Its ShoppingListViewModel lives with the screen.
+class ShoppingListScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ShoppingListScreen(std::shared_ptr<ShoppingListRepository> store, QWidget *parent = nullptr);
+    ~ShoppingListScreen() override;
+
+    ShoppingListViewModel *viewModel() const { return _viewModel; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *createAppBar();
+    QWidget *createMessageBlock(const QString &name, int markSize, QLabel *&title, QLabel *&text,
+                                QPushButton *&button);
+    QWidget *createListPage();
+    void render();
+    void renderEntries();
+    void retranslate();
+    void placeAddButton();
+    void goBack();
+
+    // Asks for a new manual item (no entry) or a new text for `entry`, then
+    // adds or renames it and says how that went.
+    QCoro::Task<> editItem(std::optional<ShoppingListEntry> entry);
+    QCoro::Task<> confirmClearAll();
+    // Runs a write and says so when it failed, while the screen still shows.
+    QCoro::Task<> runOperation(QCoro::Task<bool> operation);
+    void showMessage(const QString &text);
+
+    ShoppingListViewModel *_viewModel = nullptr;
+    QLabel *_title = nullptr;
+    QWidget *_back = nullptr;
+    QStackedWidget *_body = nullptr;
+    QWidget *_loading = nullptr;
+    QWidget *_error = nullptr;
+    QLabel *_errorTitle = nullptr;
+    QLabel *_errorText = nullptr;
+    QPushButton *_retry = nullptr;
+    QWidget *_empty = nullptr;
+    QLabel *_emptyTitle = nullptr;
+    QLabel *_emptyText = nullptr;
+    QPushButton *_browse = nullptr;
+    QScrollArea *_list = nullptr;
+    QLabel *_listTitle = nullptr;
+    QLabel *_progress = nullptr;
+    QLabel *_note = nullptr;
+    QVBoxLayout *_cards = nullptr;
+    QHash<QString, ShoppingEntryCard *> _cardOfKey;
+    ShoppingListEntries _shown;
+    QPushButton *_clearChecked = nullptr;
+    QPushButton *_clearAll = nullptr;
+    QPushButton *_add = nullptr;
+};

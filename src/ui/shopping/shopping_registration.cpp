@@ -1,0 +1,14 @@
+#include "ui/shopping/shopping_registration.h"
+
+#include "core/registry.h"
+#include "data/repositories/shopping_list_repository.h"
+#include "routing/route_paths.h"
+#include "routing/screen_registration.h"
+#include "ui/shopping/shopping_list_screen.h"
+
+void registerShoppingListScreen(Registry &registry)
+{
+    registerScreen<ShoppingListRepository>(registry, routes::shoppingList, [](Registry &scope, const RouteMatch &) {
+        return static_cast<QWidget *>(new ShoppingListScreen(scope.get<ShoppingListRepository>()));
+    });
+}

@@ -1,0 +1,241 @@
+#include "core/clock.h"
+#include "data/local/pyrello_database.h"
+#include "data/local/shopping_list_table.h"
+#include "data/repositories/sqlite_shopping_list_repository.h"
+#include "support/fake_shopping_list.h"
+#include "support/task_helpers.h"
+#include "support/ui_test_setup.h"
+#include "ui/core/widgets/message_bar.h"
+#include "ui/recipe_detail/recipe_detail_actions.h"
+#include "ui/shopping/shopping_list_screen.h"
+#include "ui/shopping/view_models/shopping_list_view_model.h"
+#include "ui/shopping/widgets/manual_shopping_item_dialog.h"
+#include "ui/shopping/widgets/shopping_entry_card.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+ShoppingListEntry entry(const QString &key, bool checked, bool manual)
+{
+    return ShoppingListEntry{.normalizedKey = key, .rawText = key, .isChecked = checked, .isManual = manual, .sources = {}};
+}
+
+// The view model over a fake store whose writes wait at a gate.
+class ShoppingListViewModelTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<FakeShoppingList> store = std::make_shared<FakeShoppingList>();
+    ShoppingListViewModel model{store};
+};
+
+TEST_F(ShoppingListViewModelTest, OneWriteRunsAtATime)
+{
+    model.load();
+    store->deliver({entry(s("só"), false, false), entry(s("faszén"), false, true)});
+    store->gate.close();
+
+    auto toggle = model.toggle(entry(s("só"), false, false));
+    EXPECT_EQ(model.busyKey(), s("só"));
+    EXPECT_FALSE(runTask(model.remove(entry(s("faszén"), false, true))));
+    EXPECT_FALSE(runTask(model.clearChecked()));
+    EXPECT_FALSE(runTask(model.clearAll()));
+    EXPECT_EQ(runTask(model.addManualItem(s("Tojás"))), ShoppingListAddResult::failed);
+    EXPECT_EQ(runTask(model.editManualItem(entry(s("faszén"), false, true), s("Szén"))), ShoppingListEditResult::failed);
+    store->gate.open();
+    EXPECT_TRUE(runTask(std::move(toggle)));
+
+    EXPECT_EQ(store->calls, QStringList{s("setChecked só 1")});
+    EXPECT_FALSE(model.isBusy());
+}
+
+TEST_F(ShoppingListViewModelTest, ResultsOfManualItemsAndFailedWrites)
+{
+    model.load();
+    EXPECT_EQ(runTask(model.addManualItem(s(" \u00a0\ufeff "))), ShoppingListAddResult::invalid);
+    EXPECT_EQ(runTask(model.addManualItem(QString(501, QLatin1Char('x')))), ShoppingListAddResult::invalid);
+    EXPECT_EQ(runTask(model.addManualItem(s("  Papír   törlő "))), ShoppingListAddResult::added);
+    store->manualResult = false;
+    EXPECT_EQ(runTask(model.addManualItem(s("Papírtörlő"))), ShoppingListAddResult::alreadyExists);
+    EXPECT_EQ(runTask(model.editManualItem(entry(s("papír törlő"), false, true), s("Szén"))),
+              ShoppingListEditResult::alreadyExists);
+    EXPECT_EQ(runTask(model.editManualItem(entry(s("só"), false, false), s("Só"))), ShoppingListEditResult::failed);
+    store->failWrites = true;
+    EXPECT_EQ(runTask(model.addManualItem(s("Tojás"))), ShoppingListAddResult::failed);
+    EXPECT_FALSE(runTask(model.toggle(entry(s("só"), true, false))));
+    EXPECT_FALSE(model.isBusy());
+    EXPECT_EQ(store->calls.first(), s("addManualItem Papír törlő")); // the display form reaches the store
+    EXPECT_EQ(store->calls.last(), s("setChecked só 0"));
+}
+
+TEST_F(ShoppingListViewModelTest, AFailedReadEmptiesTheListUntilARetry)
+{
+    model.load();
+    store->deliver({entry(s("só"), true, false)});
+    EXPECT_EQ(model.checkedCount(), 1);
+    store->fail();
+    EXPECT_EQ(model.loadState(), LoadState::Failed);
+    EXPECT_TRUE(model.entries().isEmpty());
+
+    model.load();
+    EXPECT_EQ(model.loadState(), LoadState::Loading);
+    store->deliver({});
+    EXPECT_EQ(model.loadState(), LoadState::Ready);
+    EXPECT_EQ(store->watchCount, 2);
+}
+
+// The screen over the real store in a temporary file.
+class ShoppingListScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        prepareUiForTest();
+        ASSERT_TRUE(_dir.isValid());
+        database = std::make_shared<PyrelloDatabase>(_dir.filePath(QStringLiteral("pyrello.sqlite")));
+        store = std::make_shared<SqliteShoppingListRepository>(database, clock);
+        window.resize(900, 800);
+        window.show();
+    }
+
+    void TearDown() override
+    {
+        delete screen;
+        runTask(database->close());
+    }
+
+    void open()
+    {
+        screen = new ShoppingListScreen(store, &window);
+        screen->resize(window.size());
+        screen->show();
+        waitUntil([&] { return screen->viewModel()->loadState() == LoadState::Ready; });
+    }
+
+    static void waitUntil(const std::function<bool()> &condition)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(condition, 5000));
+    }
+
+    template<typename T = QWidget>
+    T *find(const QString &name)
+    {
+        return window.findChild<T *>(name);
+    }
+
+    ManualShoppingItemDialog *dialog() { return window.findChild<ManualShoppingItemDialog *>(); }
+
+    void typeAndSubmit(const QString &text)
+    {
+        waitUntil([&] { return dialog() && dialog()->isVisible(); });
+        find<QPlainTextEdit>(QStringLiteral("shopping-manual-input"))->setPlainText(text);
+        QTest::keyClick(find<QPlainTextEdit>(QStringLiteral("shopping-manual-input")), Qt::Key_Return);
+    }
+
+    static RecipeDetail recipe(const QString &id, QStringList ingredients)
+    {
+        const LocalizedText title({{QStringLiteral("hu"), QStringLiteral("Tarja")}, {QStringLiteral("en"), QStringLiteral("Pork neck")}},
+                                  QStringLiteral("hu"));
+        return RecipeDetail{id, title, title, title, {}, std::move(ingredients), {}, {}, QStringLiteral("hu"),
+                            QStringLiteral("reviewed"), {}, {}, std::nullopt, {}, {}};
+    }
+
+    std::shared_ptr<ManualClock> clock =
+        std::make_shared<ManualClock>(QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC));
+    std::shared_ptr<PyrelloDatabase> database;
+    std::shared_ptr<SqliteShoppingListRepository> store;
+    QWidget window;
+    QPointer<ShoppingListScreen> screen;
+
+private:
+    QTemporaryDir _dir;
+};
+
+TEST_F(ShoppingListScreenTest, AnEmptyListTakesAManualItemFromTheAddButton)
+{
+    open();
+    EXPECT_TRUE(find(QStringLiteral("shopping-empty"))->isVisible());
+    auto *add = find<QPushButton>(QStringLiteral("shopping-add-manual"));
+    ASSERT_TRUE(add->isVisible());
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    typeAndSubmit(s("  Faszén  "));
+
+    waitUntil([&] { return find(QStringLiteral("shopping-entry-faszén")) != nullptr; });
+    EXPECT_FALSE(find(QStringLiteral("shopping-edit-faszén"))->isHidden());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("shopping-progress"))->text(), s("0 of 1 done"));
+    waitUntil([&] { return MessageBar::current(&window) != nullptr; });
+    EXPECT_EQ(MessageBar::current(&window)->text(), s("The item was added to your shopping list."));
+}
+
+TEST_F(ShoppingListScreenTest, ABlanksOnlyItemKeepsTheDialogOpenWithItsText)
+{
+    open();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("shopping-add-manual")), Qt::LeftButton);
+    typeAndSubmit(s(" \t  "));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("shopping-confirm-add-manual")), Qt::LeftButton);
+
+    ASSERT_TRUE(dialog());
+    EXPECT_TRUE(dialog()->isVisible());
+    EXPECT_EQ(dialog()->text(), s(" \t  "));
+    EXPECT_TRUE(find(QStringLiteral("shopping-manual-error"))->isVisible());
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("shopping-cancel-manual")), Qt::LeftButton);
+    EXPECT_TRUE(runTask(database->select<ShoppingListItemsTable>()).empty());
+}
+
+TEST_F(ShoppingListScreenTest, DeleteCompletedWaitsForAFullyCheckedLine)
+{
+    runTask(store->addRecipes({recipe(QStringLiteral("a"), {s("Só"), s("Bors")}), recipe(QStringLiteral("b"), {s("só")})}));
+    // One of the two rows of "só" is checked: the line is not done yet.
+    runTask(database->update(ShoppingListItemsCompanion{.isChecked = true}, "WHERE recipe_id = 'a' AND normalized_key = ?",
+                             {s("só")}));
+    open();
+    auto *clearChecked = find<QPushButton>(QStringLiteral("shopping-clear-checked"));
+    EXPECT_FALSE(clearChecked->isEnabled());
+    EXPECT_EQ(ShoppingEntryCard::sourceText(find<ShoppingEntryCard>(QStringLiteral("shopping-entry-só"))->entry()),
+              s("From 2 recipes"));
+
+    QTest::mouseClick(find(QStringLiteral("shopping-toggle-bors")), Qt::LeftButton);
+    waitUntil([&] { return clearChecked->isEnabled(); });
+    EXPECT_EQ(find<QLabel>(QStringLiteral("shopping-progress"))->text(), s("1 of 2 done"));
+
+    QTest::mouseClick(clearChecked, Qt::LeftButton);
+    waitUntil([&] { return find(QStringLiteral("shopping-entry-bors")) == nullptr; });
+    // The checked row of "só" went with it; the open one stays.
+    EXPECT_EQ(runTask(database->select<ShoppingListItemsTable>()).size(), 1u);
+
+    // Clearing the whole list asks first.
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("shopping-clear-all")), Qt::LeftButton);
+    waitUntil([&] { return find(QStringLiteral("shopping-confirm-clear-all")) != nullptr; });
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("shopping-confirm-clear-all")), Qt::LeftButton);
+    waitUntil([&] { return find(QStringLiteral("shopping-empty"))->isVisible(); });
+}
+
+TEST_F(ShoppingListScreenTest, ARecipeAddedFromItsDetailPageIsOnTheList)
+{
+    RecipeDetailServices services;
+    services.shoppingList = store;
+    runTask(addToShoppingList(&window, services, recipe(QStringLiteral("tarja"), {s("1 kg tarja"), s("Só"), s("só ")})));
+    EXPECT_EQ(MessageBar::current(&window)->text(), s("2 new items were added to the shopping list."));
+
+    open();
+    auto *salt = find<ShoppingEntryCard>(QStringLiteral("shopping-entry-só"));
+    ASSERT_TRUE(salt);
+    EXPECT_EQ(ShoppingEntryCard::sourceText(salt->entry()), s("From: Pork neck"));
+    EXPECT_TRUE(find(QStringLiteral("shopping-entry-1 kg tarja")));
+}
+
+} // namespace
