@@ -10,6 +10,7 @@
 #include "data/repositories/grill_event_repository.h"
 #include "data/repositories/grill_event_store_registration.h"
 #include "data/repositories/local_recipe_repository.h"
+#include "data/repositories/shopping_list_registration.h"
 #include "data/repositories/sqlite_app_preferences_repository.h"
 #include "data/repositories/timing_plan_repository.h"
 #include "data/repositories/timing_store_registration.h"
@@ -31,6 +32,7 @@
 #include "ui/library/library_registration.h"
 #include "ui/recipe_detail/recipe_detail_registration.h"
 #include "ui/settings/settings_registration.h"
+#include "ui/shopping/shopping_registration.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 #include <QPointer>
@@ -182,6 +184,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerCookStores(_registry); // over the database, the clock, the identifiers and the notifications
     registerTemperatureProbeHistory(_registry); // over the database and the clock
     registerCookLogStores(_registry); // over the database
+    registerShoppingList(_registry); // over the database and the clock; the recipe page adds to it
     registerRecipeMedia(_registry); // over the database and the content package
     registerFavoriteStores(_registry); // over the database, the clock and the identifiers
     registerGrillEventStore(_registry); // over the database, the clock and the identifiers; scoped after favorites
@@ -192,6 +195,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerCollection(_registry); // its view models need the stores, the gateway and the sync
     registerLibrary(_registry); // its cards need the collection's card actions
     registerRecipeDetail(_registry); // its app bar needs the collection's card actions
+    registerShoppingListScreen(_registry); // over the shopping list store
     registerCookLog(_registry); // the photo service (over the clock and the identifiers) and the cook-log detail screen
     // Last, so it is disposed first: the last choice of language or theme
     // reaches the file before the database closes.
