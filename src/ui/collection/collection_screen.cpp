@@ -91,7 +91,7 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 16, 16);
         const QColor fill = isEnabled() ? theme.colors.secondaryContainer
-                                        : withOpacity(theme.colors.onSurface, theme.metrics.disabledContainerOpacity);
+                                       : withOpacity(theme.colors.onSurface, theme.metrics.disabledContainerOpacity);
         painter.fillPath(shape, fill);
         if (const qreal layer = stateLayerOpacity(); layer > 0) {
             painter.fillPath(shape, withOpacity(theme.colors.onSecondaryContainer, layer));
@@ -105,7 +105,7 @@ private:
 };
 
 CollectionScreen::CollectionScreen(std::shared_ptr<RecipeRepository> recipes, RecipeCollectionModels models,
-                                   QWidget *parent)
+                                  QWidget *parent)
     : QWidget(parent)
     , _favorites(models.favorites)
     , _collections(models.collections)
@@ -369,39 +369,18 @@ QCoro::Task<> CollectionScreen::confirmDelete(QString collectionId)
     const QPointer<CollectionScreen> self(this);
     const std::shared_ptr<RecipeCollectionsViewModel> collections = _collections;
 
-    const QPointer<ModalOverlay> dialog = new ModalOverlay(this, ModalOverlay::Placement::Centered, confirmDialogWidth);
-    dialog->setObjectName(QStringLiteral("collection-delete-dialog"));
-    const ThemeMetrics &m = appTheme().metrics;
-    auto *title = new QLabel(localized(texts::collection::deleteFolder), dialog->body());
-    title->setTextFormat(Qt::PlainText);
-    setTextStyle(title, TextStyle::HeadlineSmall);
-    dialog->bodyLayout()->addWidget(title);
-    dialog->bodyLayout()->addSpacing(m.spaceS);
-    auto *text = new QLabel(localized(texts::collection::deleteFolderText), dialog->body());
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    setTextStyle(text, TextStyle::BodyMedium);
-    setTextTone(text, TextTone::Variant);
-    dialog->bodyLayout()->addWidget(text);
-    dialog->bodyLayout()->addSpacing(m.spaceXl);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = new QPushButton(localized(texts::collection::cancel), dialog->body());
-    cancel->setObjectName(QStringLiteral("collection-delete-cancel"));
-    cancel->setProperty("buttonStyle", QStringLiteral("text"));
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    actions->addWidget(cancel);
-    auto *confirm = new QPushButton(localized(texts::collection::deleteFolder), dialog->body());
-    confirm->setObjectName(QStringLiteral("collection-delete-confirm"));
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    actions->addWidget(confirm);
-    dialog->bodyLayout()->addLayout(actions);
-
-    const int answer = co_await openAndAwait(dialog);
-    if (dialog) {
-        dialog->deleteLater();
-    }
-    if (answer != QDialog::Accepted || !self) {
+    // A named local: g++ 12 destroys a braced temporary of an awaited call twice.
+    const ConfirmationTexts question{
+        QStringLiteral("collection-delete-dialog"),
+        localized(texts::collection::deleteFolder),
+        localized(texts::collection::deleteFolderText),
+        QStringLiteral("collection-delete-cancel"),
+        localized(texts::collection::cancel),
+        QStringLiteral("collection-delete-confirm"),
+        localized(texts::collection::deleteFolder)
+    };
+    const bool confirmed = co_await confirmInOverlay(this, question, confirmDialogWidth);
+    if (!confirmed || !self) {
         co_return;
     }
     // The view model selects the default collection when this one was selected.

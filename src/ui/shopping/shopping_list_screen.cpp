@@ -107,7 +107,7 @@ QWidget *ShoppingListScreen::createAppBar()
 }
 
 QWidget *ShoppingListScreen::createMessageBlock(const QString &name, int markSize, QLabel *&title, QLabel *&text,
-                                                QPushButton *&button)
+                                               QPushButton *&button)
 {
     const ThemeMetrics &m = appTheme().metrics;
     auto *block = new QWidget(_body);
@@ -378,40 +378,18 @@ QCoro::Task<> ShoppingListScreen::editItem(std::optional<ShoppingListEntry> entr
 QCoro::Task<> ShoppingListScreen::confirmClearAll()
 {
     const QPointer<ShoppingListScreen> self(this);
-    const QPointer<ModalOverlay> dialog = new ModalOverlay(this, ModalOverlay::Placement::Centered, confirmDialogWidth);
-    dialog->setObjectName(QStringLiteral("shopping-clear-dialog"));
-    const ThemeMetrics &m = appTheme().metrics;
-    auto *title = new QLabel(localized(t::clearQuestion), dialog->body());
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    setTextStyle(title, TextStyle::HeadlineSmall);
-    dialog->bodyLayout()->addWidget(title);
-    dialog->bodyLayout()->addSpacing(m.spaceS);
-    auto *text = new QLabel(localized(t::clearText), dialog->body());
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    setTextStyle(text, TextStyle::BodyMedium);
-    setTextTone(text, TextTone::Variant);
-    dialog->bodyLayout()->addWidget(text);
-    dialog->bodyLayout()->addSpacing(m.spaceXl);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = new QPushButton(localized(t::cancel), dialog->body());
-    cancel->setObjectName(QStringLiteral("shopping-cancel-clear-all"));
-    cancel->setProperty("buttonStyle", QStringLiteral("text"));
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    actions->addWidget(cancel);
-    auto *confirm = new QPushButton(localized(t::clearConfirm), dialog->body());
-    confirm->setObjectName(QStringLiteral("shopping-confirm-clear-all"));
-    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    actions->addWidget(confirm);
-    dialog->bodyLayout()->addLayout(actions);
-
-    const int answer = co_await openAndAwait(dialog);
-    if (dialog) {
-        dialog->deleteLater();
-    }
-    if (answer != QDialog::Accepted || !self) {
+    // A named local: g++ 12 destroys a braced temporary of an awaited call twice.
+    const ConfirmationTexts question{
+        QStringLiteral("shopping-clear-dialog"),
+        localized(t::clearQuestion),
+        localized(t::clearText),
+        QStringLiteral("shopping-cancel-clear-all"),
+        localized(t::cancel),
+        QStringLiteral("shopping-confirm-clear-all"),
+        localized(t::clearConfirm)
+    };
+    const bool confirmed = co_await confirmInOverlay(this, question, confirmDialogWidth);
+    if (!confirmed || !self) {
         co_return;
     }
     auto clear = runOperation(_viewModel->clearAll());

@@ -7,11 +7,14 @@
 #include <QCoro/QCoroSignal>
 #include <QFocusEvent>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -239,3 +242,41 @@ QCoro::Task<int> openAndAwait(QDialog *dialog)
     co_return result;
 }
 
+
+QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int width)
+{
+    const QPointer<ModalOverlay> dialog = new ModalOverlay(parent, ModalOverlay::Placement::Centered, width);
+    dialog->setObjectName(texts.dialogName);
+    const ThemeMetrics &m = appTheme().metrics;
+    auto *title = new QLabel(texts.title, dialog->body());
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    setTextStyle(title, TextStyle::HeadlineSmall);
+    dialog->bodyLayout()->addWidget(title);
+    dialog->bodyLayout()->addSpacing(m.spaceS);
+    auto *text = new QLabel(texts.text, dialog->body());
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    setTextStyle(text, TextStyle::BodyMedium);
+    setTextTone(text, TextTone::Variant);
+    dialog->bodyLayout()->addWidget(text);
+    dialog->bodyLayout()->addSpacing(m.spaceXl);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *cancel = new QPushButton(texts.cancel, dialog->body());
+    cancel->setObjectName(texts.cancelName);
+    cancel->setProperty("buttonStyle", QStringLiteral("text"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    actions->addWidget(cancel);
+    auto *confirm = new QPushButton(texts.confirm, dialog->body());
+    confirm->setObjectName(texts.confirmName);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    actions->addWidget(confirm);
+    dialog->bodyLayout()->addLayout(actions);
+
+    const int answer = co_await openAndAwait(dialog);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    co_return answer == QDialog::Accepted;
+}

@@ -69,6 +69,23 @@ Q_SIGNALS:
     void ended(int result);
 };
 
+// A centred question with a title, a line of text and two actions; each
+// name is the objectName of its widget.
+struct ConfirmationTexts
+{
+    QString dialogName;
+    QString title;
+    QString text;
+    QString cancelName;
+    QString cancel;
+    QString confirmName;
+    QString confirm;
+};
+
+// Asks `texts` over `parent` in a centred overlay `width` wide; true when the
+// confirming action was chosen.
+QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int width);
+
 // Opens `dialog` and completes when it closes, with its result (Rejected
 // when it is destroyed while open). The caller checks a QPointer to the
 // dialog before touching it afterwards.
