@@ -1,0 +1,778 @@
+#include "ui/cook/cook_screen.h"
+
+#include "core/async.h"
+#include "data/services/temperature_probes/temperature_probe_provider.h"
+#include "l10n/app_localizations.h"
+#include "routing/route_paths.h"
+#include "routing/router.h"
+#include "ui/cook/cook_texts.h"
+#include "ui/cook/widgets/cook_dialogs.h"
+#include "ui/cook/widgets/cook_widget_parts.h"
+#include "ui/cook/widgets/probe_discovery_panel.h"
+#include "ui/cook/widgets/probe_section.h"
+#include "ui/cook/widgets/timer_widgets.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/brand_navigation_icon.h"
+#include "ui/core/ui/picture_cache.h"
+#include "ui/core/ui/recipe_media_image.h"
+#include "ui/core/widgets/card_frame.h"
+#include "ui/core/widgets/centred_column.h"
+#include "ui/core/widgets/circular_progress.h"
+#include "ui/core/widgets/divider.h"
+#include "ui/core/widgets/modal_overlay.h"
+#include "ui/core/widgets/recipe_guidance_mark.h"
+#include "ui/core/widgets/state_message.h"
+#include "ui/core/widgets/wrapped_text.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace t = texts::cook;
+
+namespace {
+
+constexpr int maxContentWidth = 900;
+constexpr int messageWidth = 520;
+constexpr int headerBaseHeight = 220;
+constexpr int headerScaleStep = 100;
+constexpr int coachMarkSize = 46;
+constexpr int comingNextLines = 3;
+const QString backgroundPicture = QStringLiteral(":/assets/visual/parchment-embers-background-v1.png");
+
+AppLocale interfaceLocale()
+{
+    return AppLocale(l10n().localeName());
+}
+
+QString coachKindLabel(RecipeCoachTipKind kind)
+{
+    switch (kind) {
+    case RecipeCoachTipKind::Rest:
+        return localized(t::kindRest);
+    case RecipeCoachTipKind::Safety:
+        return localized(t::kindSafety);
+    case RecipeCoachTipKind::Technique:
+        return localized(t::kindTechnique);
+    case RecipeCoachTipKind::Temperature:
+        return localized(t::kindTemperature);
+    case RecipeCoachTipKind::Timing:
+        break;
+    }
+    return localized(t::kindTiming);
+}
+
+QString quietWindowText(const RecipeCoachWindow &window)
+{
+    return window.minimumMinutes == window.maximumMinutes
+               ? localized(t::quietWindowOne).arg(window.minimumMinutes)
+               : localized(t::quietWindowRange).arg(window.minimumMinutes).arg(window.maximumMinutes);
+}
+
+// The add-timer dialog as a coach tip's hands-off window fills it.
+AddTimerRequest coachTimerRequest(const RecipeCoachTip &tip)
+{
+    const RecipeCoachWindow window = *tip.quietWindow;
+    AddTimerRequest request;
+    request.label = localized(t::coachTimerLabel).arg(coachKindLabel(tip.kind));
+    request.minutes = window.minimumMinutes;
+    request.helpText = window.minimumMinutes == window.maximumMinutes
+                           ? localized(t::coachTimerHelpOne).arg(window.minimumMinutes)
+                           : localized(t::coachTimerHelpRange).arg(window.minimumMinutes).arg(window.maximumMinutes);
+    return request;
+}
+
+QCoro::Task<> askForTimer(QPointer<QWidget> screen, AddTimerRequest request,
+                          std::function<void(const TimerDraft &)> apply)
+{
+    auto asking = AddTimerDialog::ask(screen, std::move(request));
+    const std::optional<TimerDraft> draft = co_await std::move(asking);
+    if (screen && draft) {
+        apply(*draft);
+    }
+}
+
+// Asks `texts`; runs `action` on the view model only when confirmed while
+// the screen is still there.
+QCoro::Task<> confirmThen(QPointer<QWidget> screen, QPointer<CookSessionViewModel> viewModel, ConfirmationTexts texts,
+                          QCoro::Task<> (CookSessionViewModel::*action)())
+{
+    auto asking = confirmInOverlay(screen, std::move(texts), 480);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !screen || !viewModel) {
+        co_return;
+    }
+    auto running = (viewModel.data()->*action)();
+    co_await std::move(running);
+}
+
+// The surface with the parchment laid over it faintly, cropped to cover
+// `size`; the surface alone while the picture is not decoded yet.
+QPixmap parchmentBackdrop(const QImage &parchment, const QSize &size, qreal dpr, const AppTheme &theme)
+{
+    QPixmap backdrop((QSizeF(size) * dpr).toSize());
+    backdrop.setDevicePixelRatio(dpr);
+    backdrop.fill(theme.colors.surface);
+    if (parchment.isNull() || size.isEmpty()) {
+        return backdrop;
+    }
+    const qreal cover = std::max(size.width() / qreal(parchment.width()), size.height() / qreal(parchment.height()));
+    const QSizeF shown(size.width() / cover, size.height() / cover);
+    const QRectF source(QPointF((parchment.width() - shown.width()) / 2, (parchment.height() - shown.height()) / 2),
+                        shown);
+    QPainter painter(&backdrop);
+    painter.setOpacity(theme.isDark() ? 0.07 : 0.16);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), parchment, source);
+    return backdrop;
+}
+
+} // namespace
+
+// The recipe's picture, darkened, with the cook mark and the title at its
+// lower left; the primary-to-tertiary gradient stands in for a missing one.
+class CookHeader : public QWidget
+{
+public:
+    explicit CookHeader(QWidget *parent)
+        : QWidget(parent)
+        , _image(new RecipeMediaImage(RecipeMediaVariantKind::Hero, this))
+    {
+        setObjectName(QStringLiteral("cook-header"));
+        _image->setColorOverlay(QColor(0, 0, 0, 128), QPainter::CompositionMode_SourceOver);
+        _image->setFallback([](QPainter &painter, const QRectF &rect) {
+            const ColorScheme &colors = appTheme().colors;
+            QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+            gradient.setColorAt(0, colors.primaryContainer);
+            gradient.setColorAt(1, colors.tertiaryContainer);
+            painter.fillRect(rect, gradient);
+            painter.fillRect(rect, QColor(0, 0, 0, 128));
+        });
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(_image);
+        auto *overlay = new QVBoxLayout(_image);
+        overlay->setContentsMargins(24, 24, 24, 24);
+        overlay->setSpacing(8);
+        overlay->addStretch(1);
+        overlay->addWidget(new BrandNavigationIcon(QStringLiteral("cook"), true, 38, _image), 0, Qt::AlignLeft);
+        _title = cookText(TextStyle::HeadlineMedium, _image);
+        _title->setObjectName(QStringLiteral("cook-title"));
+        _title->setStyleSheet(QStringLiteral("color: white; font-weight: 800;"));
+        overlay->addWidget(_title);
+    }
+
+    void setCook(const QString &title, const QString &imageName)
+    {
+        if (_title->text() != title) {
+            _title->setText(title);
+        }
+        if (_image->imageName() != imageName) {
+            _image->setImageName(imageName);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(rect()), 28, 28);
+        setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    RecipeMediaImage *_image;
+    QLabel *_title = nullptr;
+};
+
+// A text cut to a few lines with an ellipsis, cut again as its width changes.
+class ClampedText : public QLabel
+{
+public:
+    ClampedText(int maxLines, QWidget *parent) : QLabel(parent), _maxLines(maxLines)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    void setFullText(const QString &text)
+    {
+        if (text != _full) {
+            _full = text;
+            clamp();
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        clamp();
+    }
+
+private:
+    void clamp()
+    {
+        const int width = std::max(contentsRect().width(), 40);
+        setText(wrappedLines(_full, font(), width, _maxLines).join(QLatin1Char('\n')));
+        setToolTip(_full);
+    }
+
+    int _maxLines;
+    QString _full;
+};
+
+// "For this step": the current step's visible tips, each with its mark, kind,
+// text, hands-off window and actions, then the hidden tips' line with
+// "Restore hidden tips". The rows are made again only when the step's tips
+// or the language change.
+class CookCoachSection : public QFrame
+{
+public:
+    struct Actions
+    {
+        std::function<void(const RecipeCoachTip &)> prepareTimer;
+        std::function<void(const QString &)> hide;
+        std::function<void()> restore;
+    };
+
+    CookCoachSection(Actions actions, QWidget *parent) : QFrame(parent), _actions(std::move(actions))
+    {
+        setObjectName(QStringLiteral("cook-coach-section"));
+        setProperty("cardStyle", QStringLiteral("filled"));
+        _layout = new QVBoxLayout(this);
+        _layout->setContentsMargins(20, 18, 20, 18);
+        _layout->setSpacing(14);
+    }
+
+    void setState(const QList<RecipeCoachTip> &tips, int hiddenCount, const ActiveCookSession &session, bool busy)
+    {
+        QStringList signature{QString::number(session.currentStepIndex()), QString::number(hiddenCount),
+                              l10n().localeName()};
+        for (const RecipeCoachTip &tip : tips) {
+            signature << tip.id;
+        }
+        if (signature != _signature) {
+            _signature = signature;
+            rebuild(tips, hiddenCount);
+        }
+        for (QPushButton *button : std::as_const(_buttons)) {
+            button->setEnabled(!busy);
+        }
+    }
+
+    void forget() { _signature.clear(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme &colors = appTheme().colors;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colors.outlineVariant, 1));
+        painter.setBrush(colors.surfaceContainerLow);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+    }
+
+private:
+    void rebuild(const QList<RecipeCoachTip> &tips, int hiddenCount)
+    {
+        while (QLayoutItem *item = _layout->takeAt(0)) {
+            if (QWidget *widget = item->widget()) {
+                widget->deleteLater();
+            }
+            delete item;
+        }
+        _buttons.clear();
+
+        auto *label = cookText(TextStyle::LabelLarge, this, localized(t::coachSection).toUpper());
+        setTextTone(label, TextTone::Primary);
+        _layout->addWidget(label);
+        const AppLocale locale = interfaceLocale();
+        for (const RecipeCoachTip &tip : tips) {
+            _layout->addWidget(makeRow(tip, locale));
+        }
+        if (hiddenCount > 0) {
+            if (!tips.isEmpty()) {
+                _layout->addWidget(new Divider(Qt::Horizontal, this));
+            }
+            auto *summary = cookText(TextStyle::BodyMedium, this, localized(t::hiddenTips).arg(hiddenCount));
+            summary->setObjectName(QStringLiteral("cook-coach-hidden-summary"));
+            _layout->addWidget(summary);
+            announce(summary);
+            QPushButton *restore = cookButton(QStringLiteral("cook-coach-restore"), QStringLiteral("text"), this);
+            restore->setText(localized(t::restoreTips));
+            connect(restore, &QPushButton::clicked, this, [this] { _actions.restore(); });
+            _buttons << restore;
+            _layout->addWidget(restore, 0, Qt::AlignLeft);
+        }
+    }
+
+    QWidget *makeRow(const RecipeCoachTip &tip, const AppLocale &locale)
+    {
+        auto *row = new QWidget(this);
+        row->setObjectName(QStringLiteral("cook-coach-tip-") + tip.id);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(14);
+        const QString kind = coachKindLabel(tip.kind);
+        layout->addWidget(new RecipeGuidanceMark(std::nullopt, tip.kind, kind, coachMarkSize, row), 0, Qt::AlignTop);
+        auto *column = new QVBoxLayout();
+        column->setSpacing(4);
+        auto *kindLabel = cookText(TextStyle::TitleSmall, row, kind);
+        QFont bold = kindLabel->font();
+        bold.setBold(true);
+        kindLabel->setFont(bold);
+        column->addWidget(kindLabel);
+        column->addWidget(cookText(TextStyle::BodyLarge, row, tip.body.resolve(locale)));
+        auto *buttons = new QHBoxLayout();
+        buttons->setSpacing(8);
+        if (tip.quietWindow) {
+            auto *window = cookText(TextStyle::LabelLarge, row, quietWindowText(*tip.quietWindow));
+            setTextTone(window, TextTone::Variant);
+            column->addWidget(window);
+            QPushButton *timer = cookButton(QStringLiteral("cook-coach-timer-") + tip.id, QStringLiteral("tonal"), row);
+            timer->setText(localized(t::setManualTimer));
+            connect(timer, &QPushButton::clicked, this, [this, tip] { _actions.prepareTimer(tip); });
+            _buttons << timer;
+            buttons->addWidget(timer);
+        }
+        if (tip.kind != RecipeCoachTipKind::Safety) {
+            QPushButton *hide = cookButton(QStringLiteral("cook-coach-hide-") + tip.id, QStringLiteral("text"), row);
+            hide->setText(localized(t::hideTip));
+            connect(hide, &QPushButton::clicked, this, [this, id = tip.id] { _actions.hide(id); });
+            _buttons << hide;
+            buttons->addWidget(hide);
+        }
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+        layout->addLayout(column, 1);
+        return row;
+    }
+
+    Actions _actions;
+    QVBoxLayout *_layout = nullptr;
+    QStringList _signature;
+    QList<QPushButton *> _buttons;
+};
+
+CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, QWidget *parent)
+    : QWidget(parent)
+{
+    const bool acceptsManualReadings =
+        dynamic_cast<ManualTemperatureProbeController *>(dependencies.probes.get()) != nullptr;
+    _viewModel = new CookSessionViewModel(std::move(dependencies), std::move(locale), this);
+    _viewModel->setObjectName(QStringLiteral("cook-view-model"));
+    setObjectName(QStringLiteral("cook-screen"));
+    _acceptsManualReadings = acceptsManualReadings;
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _views = new QStackedWidget(this);
+    layout->addWidget(_views);
+
+    _loading = new QWidget(_views);
+    _loading->setObjectName(QStringLiteral("cook-loading"));
+    auto *loadingLayout = new QVBoxLayout(_loading);
+    auto *spinner = new CircularProgress(48, _loading);
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    loadingLayout->addStretch(1);
+    _views->addWidget(_loading);
+
+    const auto message = [this](StateMessage::Kind kind, const QString &key) {
+        auto *view = new StateMessage(kind, _views);
+        view->setObjectName(key);
+        view->setPictogram(QStringLiteral("cook"));
+        view->setMaximumWidth(messageWidth);
+        auto *holder = new QWidget(_views);
+        auto *holderLayout = new QHBoxLayout(holder);
+        holderLayout->addWidget(view, 0, Qt::AlignCenter);
+        _views->addWidget(holder);
+        return view;
+    };
+    _error = message(StateMessage::Kind::Error, QStringLiteral("cook-error"));
+    connect(_error, &StateMessage::actionTriggered, this, &CookScreen::reload);
+    _empty = message(StateMessage::Kind::Empty, QStringLiteral("cook-empty"));
+    connect(_empty, &StateMessage::actionTriggered, this, [this] {
+        if (Router *router = Router::of(this)) {
+            router->go(routes::discover);
+        }
+    });
+
+    _views->addWidget(buildActiveCook());
+
+    connect(_viewModel, &CookSessionViewModel::changed, this, &CookScreen::refresh);
+    refresh();
+    reload();
+}
+
+CookScreen::~CookScreen()
+{
+    _viewModel->dispose();
+}
+
+QWidget *CookScreen::buildActiveCook()
+{
+    auto *container = new QWidget(_views);
+    container->setObjectName(QStringLiteral("cook-active"));
+    const PageScaffold scaffold =
+        makePageScaffold(container, QStringLiteral("cook-active-scroll"), maxContentWidth, QMargins(20, 20, 20, 32));
+    _active = scaffold.scroll;
+    QWidget *column = scaffold.column;
+    QVBoxLayout *layout = scaffold.layout;
+    layout->setSpacing(16);
+
+    _header = new CookHeader(column);
+    _header->setFixedHeight(headerHeight());
+    layout->addWidget(_header);
+
+    _progress = new QProgressBar(column);
+    _progress->setObjectName(QStringLiteral("cook-progress"));
+    _progress->setTextVisible(false);
+    _progress->setFixedHeight(8);
+    layout->addWidget(_progress);
+    _stepLine = cookText(TextStyle::LabelLarge, column);
+    _stepLine->setObjectName(QStringLiteral("cook-step-line"));
+    _stepLine->setAlignment(Qt::AlignRight);
+    layout->addWidget(_stepLine);
+
+    _intervention = new NextInterventionCard(column);
+    connect(_intervention, &NextInterventionCard::repeatRequested, this,
+            [this](const QString &timerId, std::chrono::milliseconds delay) {
+                detach(_viewModel->snoozeDueTimer(timerId, delay));
+            });
+    connect(_intervention, &NextInterventionCard::snoozeRequested, this,
+            [this](const QString &timerId) { detach(_viewModel->snoozeDueTimer(timerId)); });
+    connect(_intervention, &NextInterventionCard::acknowledgeRequested, this,
+            [this](const QString &timerId) { detach(_viewModel->removeTimer(timerId)); });
+    layout->addWidget(_intervention);
+
+    auto *stepCard = new CardFrame(CardFrame::Variant::Elevated, column);
+    stepCard->setObjectName(QStringLiteral("cook-step-card"));
+    auto *stepLayout = new QVBoxLayout(stepCard);
+    stepLayout->setSpacing(10);
+    _doThisNow = cookText(TextStyle::LabelLarge, stepCard);
+    setTextTone(_doThisNow, TextTone::Primary);
+    stepLayout->addWidget(_doThisNow);
+    _currentStep = cookText(TextStyle::HeadlineSmall, stepCard);
+    _currentStep->setObjectName(QStringLiteral("cook-current-step"));
+    _currentStep->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    stepLayout->addWidget(_currentStep);
+    layout->addWidget(stepCard);
+
+    CookCoachSection::Actions coachActions;
+    coachActions.prepareTimer = [this](const RecipeCoachTip &tip) {
+        if (tip.quietWindow) {
+            askTimer(coachTimerRequest(tip));
+        }
+    };
+    coachActions.hide = [this](const QString &tipId) { detach(_viewModel->dismissCoachTip(tipId)); };
+    coachActions.restore = [this] { detach(_viewModel->restoreCurrentCoachTips()); };
+    _coach = new CookCoachSection(std::move(coachActions), column);
+    layout->addWidget(_coach);
+
+    auto *comingNext = new CardFrame(CardFrame::Variant::Outlined, column);
+    comingNext->setObjectName(QStringLiteral("cook-coming-next"));
+    auto *comingLayout = new QVBoxLayout(comingNext);
+    comingLayout->setSpacing(6);
+    _comingNextTitle = cookText(TextStyle::LabelLarge, comingNext);
+    setTextTone(_comingNextTitle, TextTone::Variant);
+    comingLayout->addWidget(_comingNextTitle);
+    auto *comingText = new ClampedText(comingNextLines, comingNext);
+    setTextStyle(comingText, TextStyle::BodyLarge);
+    comingText->setObjectName(QStringLiteral("cook-coming-next-step"));
+    _comingNext = comingText;
+    comingLayout->addWidget(comingText);
+    _comingNextCard = comingNext;
+    layout->addWidget(comingNext);
+
+    _timers = new TimerSection(column);
+    connect(_timers, &TimerSection::timerDrafted, this, &CookScreen::addTimer);
+    connect(_timers, &TimerSection::removeRequested, this,
+            [this](const QString &timerId) { detach(_viewModel->removeTimer(timerId)); });
+    layout->addWidget(_timers);
+
+    _probes = new ProbeSection(column);
+    const auto channelOf = [this](const QString &key) -> std::optional<TemperatureProbeChannelSnapshot> {
+        for (const TemperatureProbeChannelSnapshot &channel : _viewModel->probeChannels()) {
+            if (channel.key() == key) {
+                return channel;
+            }
+        }
+        return std::nullopt;
+    };
+    connect(_probes, &ProbeSection::manualReadingEntered, this,
+            [this](double celsius) { detach(_viewModel->recordManualCoreTemperature(celsius)); });
+    connect(_probes, &ProbeSection::targetEntered, this, [this, channelOf](const QString &key, double celsius) {
+        if (const auto channel = channelOf(key)) {
+            detach(_viewModel->setProbeTarget(*channel, celsius));
+        }
+    });
+    connect(_probes, &ProbeSection::targetCleared, this, [this, channelOf](const QString &key) {
+        if (const auto channel = channelOf(key)) {
+            detach(_viewModel->clearProbeTarget(*channel));
+        }
+    });
+    connect(_probes, &ProbeSection::timerDrafted, this, &CookScreen::addTimer);
+    ProbeDiscoveryPanel *discovery = _probes->discoveryPanel();
+    connect(discovery, &ProbeDiscoveryPanel::startDiscoveryRequested, this,
+            [this] { detach(_viewModel->startProbeDiscovery()); });
+    connect(discovery, &ProbeDiscoveryPanel::stopDiscoveryRequested, this,
+            [this] { detach(_viewModel->stopProbeDiscovery()); });
+    connect(discovery, &ProbeDiscoveryPanel::openSettingsRequested, this,
+            [this] { detach(_viewModel->openProbeSystemSettings()); });
+    connect(discovery, &ProbeDiscoveryPanel::assignRequested, this,
+            [this](const QString &deviceId) { detach(_viewModel->assignProbe(deviceId)); });
+    connect(discovery, &ProbeDiscoveryPanel::unassignRequested, this,
+            [this](const QString &deviceId) { detach(_viewModel->unassignProbe(deviceId)); });
+    connect(discovery, &ProbeDiscoveryPanel::copyReportRequested, this,
+            [this] { ProbeDiscoveryPanel::copyReport(this, _viewModel->buildProbeAcceptanceReport()); });
+    layout->addWidget(_probes);
+
+    auto *note = new CardFrame(CardFrame::Variant::Outlined, column);
+    note->setObjectName(QStringLiteral("cook-source-note"));
+    _sourceNote = cookText(TextStyle::BodyMedium, note);
+    setTextTone(_sourceNote, TextTone::Variant);
+    (new QVBoxLayout(note))->addWidget(_sourceNote);
+    layout->addWidget(note);
+
+    _actionError = new ToneLabel(TextStyle::BodyLarge, CookTone::Error, column);
+    _actionError->setObjectName(QStringLiteral("cook-action-error"));
+    _actionError->setWordWrap(true);
+    _actionError->hide();
+    layout->addWidget(_actionError);
+
+    auto *navigation = new QHBoxLayout();
+    navigation->setSpacing(12);
+    _previous = cookButton(QStringLiteral("cook-previous"), QStringLiteral("outlined"), column);
+    connect(_previous, &QPushButton::clicked, this, [this] { detach(_viewModel->previous()); });
+    _next = cookButton(QStringLiteral("cook-next"), QStringLiteral("filled"), column);
+    connect(_next, &QPushButton::clicked, this, [this] { detach(_viewModel->next()); });
+    _finish = cookButton(QStringLiteral("cook-finish"), QStringLiteral("filled"), column);
+    connect(_finish, &QPushButton::clicked, this, &CookScreen::confirmFinish);
+    for (QPushButton *button : {_previous, _next, _finish}) {
+        button->setMinimumHeight(48);
+        navigation->addWidget(button, 1);
+    }
+    layout->addLayout(navigation);
+
+    _persistence = new ProbeHistoryPersistenceControl(column);
+    connect(_persistence, &ProbeHistoryPersistenceControl::persistenceToggled, this,
+            [this](bool on) { detach(_viewModel->setProbeHistoryPersistence(on)); });
+    layout->addWidget(_persistence);
+
+    _discard = cookButton(QStringLiteral("cook-discard"), QStringLiteral("text"), column);
+    connect(_discard, &QPushButton::clicked, this, &CookScreen::confirmDiscard);
+    layout->addWidget(_discard, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+    return container;
+}
+
+void CookScreen::refresh()
+{
+    switch (_viewModel->state()) {
+    case CookSessionLoadState::loading:
+        _loading->setAccessibleName(localized(t::loading));
+        _views->setCurrentWidget(_loading);
+        return;
+    case CookSessionLoadState::error:
+        _error->setTitle(localized(t::errorTitle));
+        _error->setMessage(localized(t::errorMessage));
+        _error->setActionText(localized(t::retry));
+        _views->setCurrentWidget(_error->parentWidget());
+        return;
+    case CookSessionLoadState::empty: {
+        const bool completed = _viewModel->lastCookCompleted();
+        _empty->setTitle(localized(completed ? t::completedTitle : t::emptyTitle));
+        _empty->setMessage(localized(completed ? t::completedMessage : t::emptyMessage));
+        _empty->setActionText(localized(t::chooseRecipe));
+        _views->setCurrentWidget(_empty->parentWidget());
+        return;
+    }
+    case CookSessionLoadState::active:
+        refreshActive();
+        _views->setCurrentWidget(_active->parentWidget());
+        return;
+    }
+}
+
+void CookScreen::refreshActive()
+{
+    const CookSessionViewModel &vm = *_viewModel;
+    const ActiveCookSession &session = *vm.session();
+    const int step = session.currentStepIndex();
+    const int steps = int(session.steps().size());
+    const bool busy = vm.isBusy();
+    const bool last = step + 1 >= steps;
+
+    _header->setCook(session.title().resolve(interfaceLocale()), session.imageAssetName().value_or(QString()));
+    const QString stepLine = localized(t::stepLine).arg(step + 1).arg(steps);
+    _progress->setRange(0, steps);
+    _progress->setValue(step + 1);
+    _progress->setAccessibleName(stepLine);
+    _stepLine->setText(stepLine);
+
+    _intervention->setState({vm.nextIntervention(), busy});
+
+    _doThisNow->setText(localized(t::doThisNow).toUpper());
+    _currentStep->setText(session.steps().at(step));
+
+    const QList<RecipeCoachTip> tips = vm.currentCoachTips();
+    const int hidden = vm.dismissedCurrentCoachTipCount();
+    _coach->setVisible(!tips.isEmpty() || hidden > 0);
+    _coach->setState(tips, hidden, session, busy);
+
+    _comingNextCard->setVisible(!last);
+    if (!last) {
+        _comingNextTitle->setText(localized(t::comingNext).toUpper());
+        static_cast<ClampedText *>(_comingNext)->setFullText(session.steps().at(step + 1));
+    }
+
+    _timers->setState({vm.timers(), vm.now(), vm.notificationStatus(), busy});
+
+    ProbeSectionState probes;
+    for (const TemperatureProbeChannelSnapshot &channel : vm.probeChannels()) {
+        probes.channels.push_back({channel, vm.probeFreshness(channel), vm.mayPresentProbeAsLive(channel),
+                                   vm.probeTargetAssessment(channel), vm.probeHistory(channel),
+                                   vm.probeAttentionForecast(channel)});
+    }
+    probes.now = vm.now();
+    probes.acceptsManualReadings = _acceptsManualReadings;
+    probes.isBusy = busy;
+    probes.isRecordingManualReading = vm.isRecordingManualReading();
+    probes.isUpdatingProbeTarget = vm.isUpdatingProbeTarget();
+    probes.probeError = vm.probeError() || vm.probeDiscoveryError();
+    probes.alertStatus = vm.probeAlertNotificationStatus();
+    probes.probeAlertError = bool(vm.probeAlertError());
+    probes.historyKept = session.persistProbeHistory();
+    probes.canDiscoverProbes = vm.canDiscoverProbes();
+    probes.discovery = {vm.discoverySnapshot(), session.sessionId(), vm.isManagingProbe()};
+    _probes->setState(probes);
+
+    _sourceNote->setText(localized(t::sourceNote));
+    const bool failed = bool(vm.actionError());
+    _actionError->setText(localized(t::actionError));
+    _actionError->setVisible(failed);
+    if (failed && !_actionErrorShown) {
+        announce(_actionError);
+    }
+    _actionErrorShown = failed;
+
+    _previous->setText(localized(t::previousStep));
+    _previous->setEnabled(step > 0 && !busy);
+    _next->setText(localized(t::nextStep));
+    _next->setVisible(!last);
+    _next->setEnabled(!busy);
+    _finish->setText(localized(t::finishCook));
+    _finish->setVisible(last);
+    _finish->setEnabled(!busy);
+    _persistence->setState(session.persistProbeHistory(), vm.isUpdatingProbeHistoryPersistence(),
+                           bool(vm.probeHistoryError()));
+    _discard->setText(localized(t::discardSession));
+    _discard->setEnabled(!busy);
+}
+
+void CookScreen::reload()
+{
+    detach(_viewModel->load());
+}
+
+void CookScreen::confirmFinish()
+{
+    ConfirmationTexts texts{QStringLiteral("cook-finish-dialog"), localized(t::finishTitle),
+                            localized(t::finishMessage),         QStringLiteral("cook-finish-cancel"),
+                            localized(t::cancel),                QStringLiteral("cook-finish-confirm"),
+                            localized(t::finishAction)};
+    detach(confirmThen(this, _viewModel, std::move(texts), &CookSessionViewModel::finish));
+}
+
+void CookScreen::confirmDiscard()
+{
+    ConfirmationTexts texts{QStringLiteral("cook-discard-dialog"), localized(t::discardTitle),
+                            localized(t::discardMessage),         QStringLiteral("cook-discard-cancel"),
+                            localized(t::cancel),                 QStringLiteral("cook-discard-confirm"),
+                            localized(t::discardAction)};
+    detach(confirmThen(this, _viewModel, std::move(texts), &CookSessionViewModel::discard));
+}
+
+void CookScreen::askTimer(const AddTimerRequest &request)
+{
+    QPointer<CookScreen> self(this);
+    detach(askForTimer(this, request, [self](const TimerDraft &draft) {
+        if (self) {
+            self->addTimer(draft);
+        }
+    }));
+}
+
+void CookScreen::addTimer(const TimerDraft &draft)
+{
+    detach(_viewModel->addTimer(std::chrono::duration_cast<std::chrono::milliseconds>(draft.duration), draft.label));
+}
+
+void CookScreen::setTextScaleFactor(qreal factor)
+{
+    _textScale = factor;
+    _header->setFixedHeight(headerHeight());
+}
+
+int CookScreen::headerHeight() const
+{
+    return headerBaseHeight + qRound(headerScaleStep * std::clamp(_textScale - 1.0, 0.0, 2.0));
+}
+
+void CookScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        _coach->forget();
+        refresh();
+    } else if (event->type() == QEvent::PaletteChange) {
+        _background = QPixmap();
+    }
+    QWidget::changeEvent(event);
+}
+
+void CookScreen::showEvent(QShowEvent *event)
+{
+    // Each arrival at "/cook" reads the cook again: it may have been started,
+    // replaced or ended elsewhere meanwhile.
+    if (!_followsRouter) {
+        if (Router *router = Router::of(this)) {
+            _followsRouter = true;
+            connect(router, &Router::locationChanged, this, [this](const QString &location) {
+                if (location == routes::cook) {
+                    reload();
+                }
+            });
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+void CookScreen::paintEvent(QPaintEvent *)
+{
+    const AppTheme &theme = appTheme();
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (_background.size() != pixels || _backgroundIsDark != theme.isDark()) {
+        const QImage parchment = PictureCache::shared().picture(backgroundPicture, QSize(1024, 1024), this, [this] {
+            _background = QPixmap();
+            update();
+        });
+        _background = parchmentBackdrop(parchment, size(), dpr, theme);
+        _backgroundIsDark = theme.isDark();
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, _background);
+}
