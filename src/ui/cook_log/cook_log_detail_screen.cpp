@@ -20,6 +20,7 @@
 #include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/modal_overlay.h"
+#include "ui/core/widgets/probe_history_chart.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -389,15 +390,20 @@ void CookLogDetailScreen::rebuildContent()
             setTextTone(failed, TextTone::Error);
             curvesLayout->addWidget(failed);
         }
+        int position = 0;
         for (const TemperatureProbeHistorySeries &series : _viewModel->archivedSeries()) {
+            if (series.points().empty()) {
+                continue;
+            }
             const Tr &channel = series.kind() == TemperatureProbeReadingKind::FoodCore ? t::channelFoodCore
                                 : series.kind() == TemperatureProbeReadingKind::Ambient ? t::channelAmbient
                                                                                         : t::channelOther;
-            auto *line = cookLogText(series.providerId() + QStringLiteral(" · ") + localized(channel) +
-                                       QStringLiteral(" — ") + localized(t::pointCount).arg(series.points().size()),
-                                   TextStyle::BodyMedium, curves);
-            line->setObjectName(QStringLiteral("cook-log-probe-series-") + series.channelKeyHash());
-            curvesLayout->addWidget(line);
+            auto *card = new ProbeHistoryCard(QStringLiteral("cook-log-probe-history-") + QString::number(position++),
+                                              curves);
+            card->setTitle(series.providerId() + QStringLiteral(" · ") + localized(channel));
+            card->setFootnote(localized(t::heatCurveCaption));
+            card->setPoints(series.points());
+            curvesLayout->addWidget(card);
         }
         _contentLayout->addWidget(curves);
     }

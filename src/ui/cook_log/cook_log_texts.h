@@ -42,7 +42,9 @@ inline constexpr Tr heatCurvesFailed{
 inline constexpr Tr channelFoodCore{"Food core", "Ételmag"};
 inline constexpr Tr channelAmbient{"Cooking environment", "Sütőtér"};
 inline constexpr Tr channelOther{"other channel", "egyéb csatorna"};
-inline constexpr Tr pointCount{"%1 points", "%1 pont"};
+inline constexpr Tr heatCurveCaption{
+    "Local cook-log data without a raw device identifier. The curve does not infer doneness or food safety.",
+    "Helyi naplóadat, nyers eszközazonosító nélkül. A görbe nem állapít meg készültséget vagy élelmiszer-biztonságot."};
 
 inline constexpr Tr preservedSteps{"Preserved steps", "Megőrzött lépések"};
 inline constexpr Tr openRecipe{"Open current recipe", "Aktuális recept megnyitása"};

@@ -1,10 +1,10 @@
 #include "support/ui_test_setup.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/recipe_guidance_mark.h"
 #include "ui/core/widgets/shopping_check_mark.h"
 #include "ui/core/widgets/shopping_list_mark.h"
 #include "ui/core/widgets/timing_plan_mark.h"
 #include "ui/recipe_detail/widgets/cook_preflight_mark.h"
-#include "ui/recipe_detail/widgets/recipe_guidance_mark.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

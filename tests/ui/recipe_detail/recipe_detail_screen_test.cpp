@@ -5,9 +5,9 @@
 #include "support/ui_test_setup.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/recipe_card_actions.h"
+#include "ui/core/widgets/recipe_guidance_mark.h"
 #include "ui/recipe_detail/recipe_detail_screen.h"
 #include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
-#include "ui/recipe_detail/widgets/recipe_guidance_mark.h"
 
 #include <QLabel>
 #include <QPushButton>

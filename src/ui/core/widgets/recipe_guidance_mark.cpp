@@ -1,4 +1,4 @@
-#include "ui/recipe_detail/widgets/recipe_guidance_mark.h"
+#include "ui/core/widgets/recipe_guidance_mark.h"
 
 #include "ui/core/themes/theme_manager.h"
 
