@@ -6,6 +6,7 @@
 #include "ui/cook/cook_screen.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/state_message.h"
+#include "ui/core/widgets/tabular_label.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -47,6 +48,7 @@ protected:
             router->rootWidget()->resize(1000, 800);
             router->rootWidget()->show();
         } else {
+            router->go(routes::discover); // arriving again reads the cook again
             router->go(routes::cook);
         }
         CookScreen *screen = router->rootWidget()->findChild<CookScreen *>();
@@ -177,13 +179,11 @@ TEST_F(CookScreenTest, ACookStartedOrReplacedWhileTheCookTabWasOpenShowsOnArriva
     ASSERT_TRUE(shown(screen, QStringLiteral("cook-empty")));
 
     startCook(recipeA);
-    router->go(routes::discover);
     EXPECT_EQ(openCook(), screen);
     ASSERT_EQ(screen->viewModel()->state(), CookSessionLoadState::active);
     EXPECT_EQ(screen->viewModel()->session()->recipeId(), recipeA);
 
     startCook(recipeB);
-    router->go(routes::discover);
     openCook();
     EXPECT_EQ(screen->viewModel()->session()->recipeId(), recipeB);
 }
@@ -222,16 +222,16 @@ TEST_F(CookScreenTest, TheTickerUpdatesTheTimerInPlace)
     const CookTimer timer = runTask(timers->create(2min, QStringLiteral("Flip"), cook.sessionId(), 0));
     CookScreen *screen = openCook();
     const QString key = QStringLiteral("cook-timer-value-") + timer.timerId();
-    QWidget *before = child(screen, key);
+    auto *before = child<TabularLabel>(screen, key);
     ASSERT_TRUE(before);
     const QList<QWidget *> widgetsBefore = screen->findChildren<QWidget *>();
 
     clock->advanceSeconds(65);
     screen->viewModel()->tick();
 
-    EXPECT_EQ(child(screen, key), before);
+    EXPECT_EQ(child<TabularLabel>(screen, key), before);
     EXPECT_EQ(screen->findChildren<QWidget *>(), widgetsBefore);
-    EXPECT_EQ(before->property("text").toString(), QStringLiteral("0:55"));
+    EXPECT_EQ(before->text(), QStringLiteral("0:55"));
 }
 
 TEST_F(CookScreenTest, TheHeaderGrowsWithTheTextScaleUpTo420)

@@ -320,27 +320,40 @@ QCoro::Task<> CookSessionViewModel::previous()
     }
 }
 
-QCoro::Task<> CookSessionViewModel::moveTo(int stepIndex)
+QCoro::Task<> CookSessionViewModel::runAction(std::function<QCoro::Task<>()> steps)
 {
     if (!beginAction()) {
         co_return;
     }
     QPointer<CookSessionViewModel> self(this);
-    const auto store = _deps.sessions;
     try {
-        auto moving = store->moveToStep(_session->sessionId(), stepIndex);
-        ActiveCookSession moved = co_await std::move(moving);
-        if (!self) {
-            co_return;
-        }
-        _session = std::move(moved);
+        auto running = steps();
+        co_await std::move(running);
     } catch (...) {
-        if (!self) {
-            co_return;
+        if (self) {
+            failAction(std::current_exception());
         }
-        failAction(std::current_exception());
     }
-    endAction();
+    if (self) {
+        endAction();
+    }
+}
+
+QCoro::Task<> CookSessionViewModel::replaceSession(QCoro::Task<ActiveCookSession> change)
+{
+    QPointer<CookSessionViewModel> self(this);
+    ActiveCookSession changed = co_await std::move(change);
+    if (self) {
+        _session = std::move(changed);
+    }
+}
+
+QCoro::Task<> CookSessionViewModel::moveTo(int stepIndex)
+{
+    auto running = runAction([this, stepIndex] {
+        return replaceSession(_deps.sessions->moveToStep(_session->sessionId(), stepIndex));
+    });
+    co_await std::move(running);
 }
 
 QCoro::Task<> CookSessionViewModel::dismissCoachTip(QString tipId)
@@ -383,114 +396,84 @@ QCoro::Task<> CookSessionViewModel::restoreCurrentCoachTips()
 
 QCoro::Task<> CookSessionViewModel::storeDismissedCoachTips(QSet<QString> tipIds)
 {
-    if (!beginAction()) {
-        co_return;
-    }
-    QPointer<CookSessionViewModel> self(this);
-    const auto store = _deps.sessions;
-    try {
-        auto storing = store->setDismissedCoachTipIds(_session->sessionId(), std::move(tipIds));
-        ActiveCookSession stored = co_await std::move(storing);
-        if (!self) {
-            co_return;
-        }
-        _session = std::move(stored);
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        failAction(std::current_exception());
-    }
-    endAction();
+    auto running = runAction([this, tipIds] {
+        return replaceSession(_deps.sessions->setDismissedCoachTipIds(_session->sessionId(), tipIds));
+    });
+    co_await std::move(running);
 }
 
 QCoro::Task<> CookSessionViewModel::addTimer(std::chrono::milliseconds duration, QString label)
 {
-    if (!beginAction()) {
-        co_return;
-    }
+    auto running = runAction([this, duration, label] { return addTimerSteps(duration, label); });
+    co_await std::move(running);
+}
+
+QCoro::Task<> CookSessionViewModel::addTimerSteps(std::chrono::milliseconds duration, QString label)
+{
     QPointer<CookSessionViewModel> self(this);
     const CookSessionDependencies deps = _deps;
     const QString sessionId = _session->sessionId();
-    const int step = _session->currentStepIndex();
     const QString title = sessionTitle();
     const AppLocale locale = _locale;
-    try {
-        auto creating = deps.timers->create(duration, std::move(label), sessionId, step);
-        const CookTimer created = co_await std::move(creating);
-        if (!self) {
-            co_return;
-        }
-        auto reloading = deps.timers->loadForSession(sessionId);
-        QList<CookTimer> timers = co_await std::move(reloading);
-        if (!self) {
-            co_return;
-        }
-        _timers = std::move(timers);
-        _now = deps.clock->nowUtc();
-        refreshTicker();
-        notify();
 
-        auto asking = deps.timerNotifications->requestAuthorization();
-        const CookTimerNotificationStatus status = co_await std::move(asking);
-        if (!self) {
-            co_return;
-        }
-        if (mayScheduleTimers(status)) {
-            try {
-                auto scheduling = deps.timerNotifications->schedule(locale, title, created);
-                co_await std::move(scheduling);
-            } catch (...) {
-            }
-            if (!self) {
-                co_return;
-            }
-        }
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        failAction(std::current_exception());
+    auto creating = deps.timers->create(duration, std::move(label), sessionId, _session->currentStepIndex());
+    const CookTimer created = co_await std::move(creating);
+    if (!self) {
+        co_return;
     }
-    endAction();
+    auto reloading = deps.timers->loadForSession(sessionId);
+    QList<CookTimer> timers = co_await std::move(reloading);
+    if (!self) {
+        co_return;
+    }
+    _timers = std::move(timers);
+    _now = deps.clock->nowUtc();
+    refreshTicker();
+    notify();
+
+    auto asking = deps.timerNotifications->requestAuthorization();
+    const CookTimerNotificationStatus status = co_await std::move(asking);
+    if (!self || !mayScheduleTimers(status)) {
+        co_return;
+    }
+    try {
+        auto scheduling = deps.timerNotifications->schedule(locale, title, created);
+        co_await std::move(scheduling);
+    } catch (...) {
+    }
 }
 
 QCoro::Task<> CookSessionViewModel::removeTimer(QString timerId)
 {
-    if (!beginAction()) {
-        co_return;
-    }
+    auto running = runAction([this, timerId] { return removeTimerSteps(timerId); });
+    co_await std::move(running);
+}
+
+QCoro::Task<> CookSessionViewModel::removeTimerSteps(QString timerId)
+{
     QPointer<CookSessionViewModel> self(this);
     const CookSessionDependencies deps = _deps;
     const QString sessionId = _session->sessionId();
-    try {
-        auto removing = deps.timers->remove(sessionId, timerId);
-        co_await std::move(removing);
-        if (!self) {
-            co_return;
-        }
-        try {
-            auto cancelling = deps.timerNotifications->cancel(timerId);
-            co_await std::move(cancelling);
-        } catch (...) {
-        }
-        if (!self) {
-            co_return;
-        }
-        auto reloading = deps.timers->loadForSession(sessionId);
-        QList<CookTimer> timers = co_await std::move(reloading);
-        if (!self) {
-            co_return;
-        }
-        _timers = std::move(timers);
-        refreshTicker();
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        failAction(std::current_exception());
+    auto removing = deps.timers->remove(sessionId, timerId);
+    co_await std::move(removing);
+    if (!self) {
+        co_return;
     }
-    endAction();
+    try {
+        auto cancelling = deps.timerNotifications->cancel(timerId);
+        co_await std::move(cancelling);
+    } catch (...) {
+    }
+    if (!self) {
+        co_return;
+    }
+    auto reloading = deps.timers->loadForSession(sessionId);
+    QList<CookTimer> timers = co_await std::move(reloading);
+    if (!self) {
+        co_return;
+    }
+    _timers = std::move(timers);
+    refreshTicker();
 }
 
 QCoro::Task<> CookSessionViewModel::snoozeDueTimer(QString timerId, std::chrono::milliseconds delay)
@@ -503,31 +486,23 @@ QCoro::Task<> CookSessionViewModel::snoozeDueTimer(QString timerId, std::chrono:
         || intervention->timer().timerId() != timerId) {
         co_return;
     }
-    if (!beginAction()) {
-        co_return;
-    }
+    auto running = runAction([this, timerId, delay] { return snoozeSteps(timerId, delay); });
+    co_await std::move(running);
+}
+
+QCoro::Task<> CookSessionViewModel::snoozeSteps(QString timerId, std::chrono::milliseconds delay)
+{
     QPointer<CookSessionViewModel> self(this);
     const CookSessionDependencies deps = _deps;
     const QString sessionId = _session->sessionId();
     const QString title = sessionTitle();
     const AppLocale locale = _locale;
 
-    std::optional<CookTimer> rearmed;
-    try {
-        auto snoozing = deps.timers->snoozeExpired(delay, sessionId, timerId);
-        rearmed = co_await std::move(snoozing);
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        failAction(std::current_exception());
-        endAction();
-        co_return;
-    }
+    auto snoozing = deps.timers->snoozeExpired(delay, sessionId, timerId);
+    const CookTimer rearmed = co_await std::move(snoozing);
     if (!self) {
         co_return;
     }
-
     bool cancelled = true;
     try {
         auto cancelling = deps.timerNotifications->cancel(timerId);
@@ -538,9 +513,10 @@ QCoro::Task<> CookSessionViewModel::snoozeDueTimer(QString timerId, std::chrono:
     if (!self) {
         co_return;
     }
+    // The current status only: a snooze never asks for permission.
     if (cancelled && mayScheduleTimers(deps.timerNotifications->notificationStatus())) {
         try {
-            auto scheduling = deps.timerNotifications->schedule(locale, title, *rearmed);
+            auto scheduling = deps.timerNotifications->schedule(locale, title, rearmed);
             co_await std::move(scheduling);
         } catch (...) {
         }
@@ -548,77 +524,54 @@ QCoro::Task<> CookSessionViewModel::snoozeDueTimer(QString timerId, std::chrono:
             co_return;
         }
     }
-
-    try {
-        auto reloading = deps.timers->loadForSession(sessionId);
-        QList<CookTimer> timers = co_await std::move(reloading);
-        if (!self) {
-            co_return;
-        }
-        _timers = std::move(timers);
-        _now = deps.clock->nowUtc();
-        refreshTicker();
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        failAction(std::current_exception());
+    auto reloading = deps.timers->loadForSession(sessionId);
+    QList<CookTimer> timers = co_await std::move(reloading);
+    if (!self) {
+        co_return;
     }
-    endAction();
+    _timers = std::move(timers);
+    _now = deps.clock->nowUtc();
+    refreshTicker();
 }
 
 QCoro::Task<> CookSessionViewModel::finish()
 {
-    auto ending = endCook(true);
-    co_await std::move(ending);
+    auto running = runAction([this] { return endCookSteps(true); });
+    co_await std::move(running);
 }
 
 QCoro::Task<> CookSessionViewModel::discard()
 {
-    auto ending = endCook(false);
-    co_await std::move(ending);
+    auto running = runAction([this] { return endCookSteps(false); });
+    co_await std::move(running);
 }
 
-QCoro::Task<> CookSessionViewModel::endCook(bool completed)
+QCoro::Task<> CookSessionViewModel::endCookSteps(bool completed)
 {
-    if (!beginAction()) {
-        co_return;
-    }
     QPointer<CookSessionViewModel> self(this);
     const CookSessionDependencies deps = _deps;
     const QString sessionId = _session->sessionId();
     const QList<CookTimer> timers = _timers;
-    bool stale = false;
-    try {
-        // Only the cook this screen shows may end: the store's discard acts
-        // on whatever cook is active, and its finish does nothing for one
-        // that is no longer active (which must not read as completed).
-        auto reading = deps.sessions->loadActiveSession();
-        const std::optional<ActiveCookSession> active = co_await std::move(reading);
-        if (!self) {
-            co_return;
-        }
-        if (!active || active->sessionId() != sessionId) {
-            stale = true;
-            throw CookSessionUnavailableException(QStringLiteral("There is no active cook session."));
-        }
-        if (completed) {
-            auto finishing = deps.sessions->finish(sessionId);
-            co_await std::move(finishing);
-        } else {
-            auto discarding = deps.sessions->discard();
-            co_await std::move(discarding);
-        }
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        failAction(std::current_exception());
-        endAction();
-        if (stale) {
-            detach(load(), [](std::exception_ptr) {});
-        }
+
+    // Only the cook this screen shows may end: the store's discard acts on
+    // whatever cook is active, and its finish does nothing for one that is no
+    // longer active (which must not read as completed). A screen left behind
+    // reads the cook that is active now.
+    auto reading = deps.sessions->loadActiveSession();
+    const std::optional<ActiveCookSession> active = co_await std::move(reading);
+    if (!self) {
         co_return;
+    }
+    if (!active || active->sessionId() != sessionId) {
+        detach(load());
+        throw CookSessionUnavailableException(QStringLiteral("There is no active cook session."));
+    }
+    if (completed) {
+        auto finishing = deps.sessions->finish(sessionId);
+        co_await std::move(finishing);
+    } else {
+        auto discarding = deps.sessions->discard();
+        co_await std::move(discarding);
     }
     if (!self) {
         co_return;
@@ -634,14 +587,12 @@ QCoro::Task<> CookSessionViewModel::endCook(bool completed)
     if (!self) {
         co_return;
     }
-
     _session.reset();
     _recipe.reset();
     _timers.clear();
     _state = CookSessionLoadState::empty;
     _lastCookCompleted = completed;
     refreshTicker();
-    endAction();
 }
 
 QCoro::Task<> CookSessionViewModel::cancelTimersBestEffort(QList<CookTimer> timers)

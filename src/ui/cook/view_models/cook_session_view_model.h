@@ -161,9 +161,16 @@ private:
     bool beginAction();
     void endAction();
     void failAction(std::exception_ptr error);
+    // Runs a cooking action's steps under the busy flag; a failure of the
+    // steps becomes the action error.
+    QCoro::Task<> runAction(std::function<QCoro::Task<>()> steps);
+    QCoro::Task<> replaceSession(QCoro::Task<ActiveCookSession> change);
     QCoro::Task<> moveTo(int stepIndex);
     QCoro::Task<> storeDismissedCoachTips(QSet<QString> tipIds);
-    QCoro::Task<> endCook(bool completed);
+    QCoro::Task<> addTimerSteps(std::chrono::milliseconds duration, QString label);
+    QCoro::Task<> removeTimerSteps(QString timerId);
+    QCoro::Task<> snoozeSteps(QString timerId, std::chrono::milliseconds delay);
+    QCoro::Task<> endCookSteps(bool completed);
     QCoro::Task<> cancelTimersBestEffort(QList<CookTimer> timers);
     QString sessionTitle() const;
 
