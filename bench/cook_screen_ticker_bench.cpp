@@ -43,6 +43,14 @@ T await(QCoro::Task<T> task)
     return runToEnd(std::move(task));
 }
 
+void await(QCoro::Task<> task)
+{
+    runToEnd([](QCoro::Task<> inner) -> QCoro::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
+    }(std::move(task)));
+}
+
 class SequenceIds final : public UuidSource
 {
 public:

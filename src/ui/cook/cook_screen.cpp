@@ -395,6 +395,9 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
         view->setObjectName(key);
         view->setPictogram(QStringLiteral("cook"));
         view->setMaximumWidth(messageWidth);
+        // One filled action: the way on from here.
+        view->actionButton()->setProperty("buttonStyle", QStringLiteral("filled"));
+        view->actionButton()->setMinimumHeight(48);
         auto *holder = new QWidget(_views);
         auto *holderLayout = new QHBoxLayout(holder);
         holderLayout->addWidget(view, 0, Qt::AlignCenter);

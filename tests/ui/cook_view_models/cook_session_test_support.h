@@ -21,7 +21,7 @@ public:
     QCoro::Task<std::optional<RecipeDetail>> fetchRecipeById(QString recipeId) override
     {
         if (recipe && recipe->id == recipeId) {
-            co_return recipe;
+            co_return RecipeDetail(*recipe); // a copy: QCoro 0.8 moves out of an lvalue it returns
         }
         co_return std::nullopt;
     }
