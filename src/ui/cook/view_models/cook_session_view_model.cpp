@@ -421,14 +421,11 @@ QCoro::Task<> CookSessionViewModel::addTimerSteps(std::chrono::milliseconds dura
     if (!self) {
         co_return;
     }
-    auto reloading = deps.timers->loadForSession(sessionId);
-    QList<CookTimer> timers = co_await std::move(reloading);
+    auto reloading = reloadTimers(sessionId);
+    co_await std::move(reloading);
     if (!self) {
         co_return;
     }
-    _timers = std::move(timers);
-    _now = deps.clock->nowUtc();
-    refreshTicker();
     notify();
 
     auto asking = deps.timerNotifications->requestAuthorization();
@@ -459,21 +456,13 @@ QCoro::Task<> CookSessionViewModel::removeTimerSteps(QString timerId)
     if (!self) {
         co_return;
     }
-    try {
-        auto cancelling = deps.timerNotifications->cancel(timerId);
-        co_await std::move(cancelling);
-    } catch (...) {
-    }
+    auto cancelling = cancelTimerNotification(timerId);
+    co_await std::move(cancelling);
     if (!self) {
         co_return;
     }
-    auto reloading = deps.timers->loadForSession(sessionId);
-    QList<CookTimer> timers = co_await std::move(reloading);
-    if (!self) {
-        co_return;
-    }
-    _timers = std::move(timers);
-    refreshTicker();
+    auto reloading = reloadTimers(sessionId);
+    co_await std::move(reloading);
 }
 
 QCoro::Task<> CookSessionViewModel::snoozeDueTimer(QString timerId, std::chrono::milliseconds delay)
@@ -503,13 +492,8 @@ QCoro::Task<> CookSessionViewModel::snoozeSteps(QString timerId, std::chrono::mi
     if (!self) {
         co_return;
     }
-    bool cancelled = true;
-    try {
-        auto cancelling = deps.timerNotifications->cancel(timerId);
-        co_await std::move(cancelling);
-    } catch (...) {
-        cancelled = false;
-    }
+    auto cancelling = cancelTimerNotification(timerId);
+    const bool cancelled = co_await std::move(cancelling);
     if (!self) {
         co_return;
     }
@@ -524,14 +508,8 @@ QCoro::Task<> CookSessionViewModel::snoozeSteps(QString timerId, std::chrono::mi
             co_return;
         }
     }
-    auto reloading = deps.timers->loadForSession(sessionId);
-    QList<CookTimer> timers = co_await std::move(reloading);
-    if (!self) {
-        co_return;
-    }
-    _timers = std::move(timers);
-    _now = deps.clock->nowUtc();
-    refreshTicker();
+    auto reloading = reloadTimers(sessionId);
+    co_await std::move(reloading);
 }
 
 QCoro::Task<> CookSessionViewModel::finish()
@@ -597,14 +575,36 @@ QCoro::Task<> CookSessionViewModel::endCookSteps(bool completed)
 
 QCoro::Task<> CookSessionViewModel::cancelTimersBestEffort(QList<CookTimer> timers)
 {
-    const auto notifications = _deps.timerNotifications;
     for (const CookTimer &timer : timers) {
-        try {
-            auto cancelling = notifications->cancel(timer.timerId());
-            co_await std::move(cancelling);
-        } catch (...) {
-        }
+        auto cancelling = cancelTimerNotification(timer.timerId());
+        co_await std::move(cancelling);
     }
+}
+
+QCoro::Task<bool> CookSessionViewModel::cancelTimerNotification(QString timerId)
+{
+    const auto notifications = _deps.timerNotifications;
+    try {
+        auto cancelling = notifications->cancel(timerId);
+        co_await std::move(cancelling);
+    } catch (...) {
+        co_return false; // a failed cancellation never stops a cook action
+    }
+    co_return true;
+}
+
+QCoro::Task<> CookSessionViewModel::reloadTimers(QString sessionId)
+{
+    QPointer<CookSessionViewModel> self(this);
+    const auto store = _deps.timers;
+    auto reloading = store->loadForSession(sessionId);
+    QList<CookTimer> timers = co_await std::move(reloading);
+    if (!self) {
+        co_return;
+    }
+    _timers = std::move(timers);
+    _now = _deps.clock->nowUtc();
+    refreshTicker();
 }
 
 // --- probes: start-up and snapshots ----------------------------------------

@@ -172,6 +172,9 @@ private:
     QCoro::Task<> snoozeSteps(QString timerId, std::chrono::milliseconds delay);
     QCoro::Task<> endCookSteps(bool completed);
     QCoro::Task<> cancelTimersBestEffort(QList<CookTimer> timers);
+    QCoro::Task<bool> cancelTimerNotification(QString timerId);
+    // Reads the cook's timers again; the time moves on and the ticker follows.
+    QCoro::Task<> reloadTimers(QString sessionId);
     QString sessionTitle() const;
 
     bool isTickerNeeded() const;
