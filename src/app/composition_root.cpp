@@ -28,6 +28,7 @@
 #include "domain/models/app_preferences.h"
 #include "routing/screen_registration.h"
 #include "ui/collection/collection_registration.h"
+#include "ui/cook/cook_registration.h"
 #include "ui/cook_log/cook_log_registration.h"
 #include "ui/library/library_registration.h"
 #include "ui/recipe_detail/recipe_detail_registration.h"
@@ -195,6 +196,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerCollection(_registry); // its view models need the stores, the gateway and the sync
     registerLibrary(_registry); // its cards need the collection's card actions
     registerRecipeDetail(_registry); // its app bar needs the collection's card actions
+    registerCook(_registry); // the cook screen over the cook stores, the catalog, the notifications and the probe history
     registerShoppingListScreen(_registry); // over the shopping list store
     registerCookLog(_registry); // the photo service (over the clock and the identifiers) and the cook-log detail screen
     // Last, so it is disposed first: the last choice of language or theme
