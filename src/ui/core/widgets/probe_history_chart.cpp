@@ -266,12 +266,6 @@ void ProbeHistoryChart::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, _cache);
 }
 
-void ProbeHistoryChart::resizeEvent(QResizeEvent *event)
-{
-    _cache = QPixmap();
-    QWidget::resizeEvent(event);
-}
-
 void ProbeHistoryChart::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
