@@ -281,6 +281,7 @@ void ProbeHistoryChart::changeEvent(QEvent *event)
 ProbeHistoryCard::ProbeHistoryCard(const QString &keyPrefix, QWidget *parent)
     : CardFrame(Variant::Filled, parent)
 {
+    setObjectName(keyPrefix);
     setColor(CardColor::SurfaceContainerHighest);
     setPadding(16);
     const ThemeMetrics &m = appTheme().metrics;
@@ -288,6 +289,7 @@ ProbeHistoryCard::ProbeHistoryCard(const QString &keyPrefix, QWidget *parent)
     layout->setSpacing(m.spaceS);
 
     _title = plainLabel(TextStyle::TitleMedium, this);
+    _title->setObjectName(keyPrefix + QStringLiteral("-title"));
     layout->addWidget(_title);
     _summary = new TabularLabel(TextStyle::BodyMedium, this);
     _summary->setObjectName(keyPrefix + QStringLiteral("-summary"));
