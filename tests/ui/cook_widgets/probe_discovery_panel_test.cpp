@@ -3,6 +3,7 @@
 #include "support/ui_test_setup.h"
 #include "ui/cook/widgets/cook_pictograms.h"
 #include "ui/cook/widgets/probe_discovery_panel.h"
+#include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/message_bar.h"
 
 #include <QClipboard>
@@ -175,6 +176,31 @@ TEST(CookPictogramsTest, StopwatchRepaintsWhenItsRoleChanges)
     stopwatch.setTone(CookTone::Error);
     EXPECT_EQ(stopwatch.color(), TabularLabel::toneColor(CookTone::Error));
     EXPECT_NE(stopwatch.grab().toImage(), upcoming);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CookPictogramsTest, StateColoursFollowAThemeSwitch)
+{
+    prepareUiForTest();
+    QWidget host;
+    auto *label = new ToneLabel(TextStyle::BodyMedium, CookTone::Error, &host);
+    auto *stopwatch = new TimerPictogram(34, CookTone::Primary, &host);
+    host.show();
+    const QString lightSheet = label->styleSheet();
+    const QColor lightPrimary = stopwatch->color();
+
+    ThemeManager::instance().setPreference(AppThemePreference::Dark);
+    ThemeManager::instance().applyToApplication();
+    QCoreApplication::sendPostedEvents();
+
+    EXPECT_NE(label->styleSheet(), lightSheet);
+    EXPECT_TRUE(label->styleSheet().contains(appTheme().colors.error.name(QColor::HexArgb)));
+    EXPECT_NE(stopwatch->color(), lightPrimary);
+    EXPECT_EQ(stopwatch->color(), appTheme().colors.primary);
+    prepareUiForTest();
 }
 
 } // namespace
