@@ -15,6 +15,8 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/cook_log_marks.h"
+#include "ui/core/widgets/probe_history_chart.h"
+#include "ui/core/widgets/tabular_label.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +44,7 @@ protected:
         screens.set(routes::cookLogDetail, [this](const RouteMatch &match) {
             return new CookLogDetailScreen(
                 match.parameter(QStringLiteral("logId")),
-                CookLogDetailDependencies{log, photos, service, DisabledTemperatureProbeHistoryRepository::instance()});
+                CookLogDetailDependencies{log, photos, service, probeHistory});
         });
     }
 
@@ -116,12 +118,60 @@ protected:
     std::shared_ptr<SequentialUuidSource> uuids = std::make_shared<SequentialUuidSource>();
     std::shared_ptr<SqliteCookLogPhotoRepository> photos;
     std::shared_ptr<ManagedCookLogPhotoService> service;
+    std::shared_ptr<TemperatureProbeHistoryRepository> probeHistory = DisabledTemperatureProbeHistoryRepository::instance();
 
     QString storeFolder() const { return _files.filePath(QStringLiteral("store/cook_log_photos")); }
 
 private:
     QTemporaryDir _files;
 };
+
+// Hands out fixed archived curves.
+class ArchivedCurves final : public TemperatureProbeHistoryRepository
+{
+public:
+    explicit ArchivedCurves(std::vector<TemperatureProbeHistorySeries> series)
+        : _series(std::move(series))
+    {
+    }
+
+    QCoro::Task<bool> record(TemperatureProbeChannelSnapshot, QDateTime, QString) override { co_return false; }
+    QCoro::Task<> setActivePersistence(bool, QString) override { co_return; }
+    QCoro::Task<std::vector<TemperatureProbeHistorySeries>> loadActive(QString) override { co_return {}; }
+    QCoro::Task<std::vector<TemperatureProbeHistorySeries>> loadArchived(QString) override { co_return _series; }
+
+private:
+    std::vector<TemperatureProbeHistorySeries> _series;
+};
+
+TEST_F(CookLogDetailScreenTest, EachSavedCurveIsDrawnOnItsOwnCardInTheOrderDelivered)
+{
+    addEntry(QStringLiteral("log-1"));
+    const QString hash(64, u'a');
+    std::vector<TemperatureProbeHistoryPoint> core;
+    for (int minute = 0; minute <= 65; ++minute) {
+        core.push_back({40.0 + minute * 0.3, at(t0 - 3600 + minute * 60)});
+    }
+    probeHistory = std::make_shared<ArchivedCurves>(std::vector<TemperatureProbeHistorySeries>{
+        TemperatureProbeHistorySeries(hash, QStringLiteral("combustion"), TemperatureProbeReadingKind::FoodCore, core),
+        TemperatureProbeHistorySeries(QString(64, u'b'), QStringLiteral("pyrello-manual"),
+                                      TemperatureProbeReadingKind::Unknown, {{63.5, at(t0 - 60)}})});
+
+    CookLogDetailScreen *screen = open(QStringLiteral("log-1"));
+
+    ProbeHistoryCard *first = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (first = shown<ProbeHistoryCard>(screen, QStringLiteral("cook-log-probe-history-0"))); }, 5000))
+        << "the first curve has no card";
+    EXPECT_EQ(first->findChild<QLabel *>(QStringLiteral("cook-log-probe-history-0-title"))->text(),
+              QStringLiteral("combustion · Food core"));
+    EXPECT_EQ(first->findChild<TabularLabel *>()->text(), QStringLiteral("66 samples · 1 h 5 min"));
+    EXPECT_TRUE(shown(screen, QStringLiteral("cook-log-probe-history-0-chart")));
+    EXPECT_TRUE(shown(screen, QStringLiteral("cook-log-probe-history-0-paint")));
+    auto *second = shown<ProbeHistoryCard>(screen, QStringLiteral("cook-log-probe-history-1"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->findChild<TabularLabel *>()->text(), QStringLiteral("1 sample · less than 1 minute"));
+}
 
 TEST_F(CookLogDetailScreenTest, AnUnknownEntryShowsNotFoundWhoseButtonGoesToThePlanner)
 {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ui/cook/view_models/cook_formatting.h"
+#include "core/async.h"
 #include "ui/core/widgets/modal_overlay.h"
 
 #include <QCoro/QCoroTask>
+
+#include <QPointer>
 
 #include <optional>
 
@@ -69,3 +72,18 @@ private:
     QLabel *_error = nullptr;
     std::optional<double> _value;
 };
+
+// Hands the dialog's answer to `deliver` once it arrives, only when there is
+// one and `owner` still exists (a closed screen takes nothing).
+template<typename T, typename Owner, typename Deliver>
+void whenAnswered(Owner *owner, QCoro::Task<std::optional<T>> answer, Deliver deliver)
+{
+    auto run = [](QPointer<Owner> guard, QCoro::Task<std::optional<T>> task, Deliver then) -> QCoro::Task<> {
+        const std::optional<T> value = co_await std::move(task);
+        if (guard && value) {
+            then(*value);
+        }
+    };
+    // A dialog's wait does not fail; nothing is dropped on purpose here.
+    detach(run(QPointer<Owner>(owner), std::move(answer), std::move(deliver)), [](std::exception_ptr) {});
+}

@@ -92,6 +92,9 @@ TintedPanel::TintedPanel(CookTone tone, qreal fillOpacity, qreal borderOpacity, 
 
 void TintedPanel::setTint(CookTone tone, qreal fillOpacity, qreal borderOpacity)
 {
+    if (_fill == Fill::Tint && tone == _tone && fillOpacity == _fillOpacity && borderOpacity == _borderOpacity) {
+        return;
+    }
     _tone = tone;
     _fillOpacity = fillOpacity;
     _borderOpacity = borderOpacity;

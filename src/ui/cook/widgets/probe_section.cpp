@@ -1,6 +1,5 @@
 #include "ui/cook/widgets/probe_section.h"
 
-#include "core/async.h"
 #include "l10n/temperature_format.h"
 #include "ui/cook/widgets/cook_widget_texts.h"
 #include "ui/cook/widgets/probe_attention_forecast_card.h"
@@ -512,24 +511,14 @@ std::optional<AddTimerRequest> ProbeSection::attentionTimerRequest(const Tempera
 
 void ProbeSection::askTarget(const QString &channelKey, std::optional<double> current)
 {
-    auto ask = [](QPointer<ProbeSection> section, QString key, std::optional<double> initial) -> QCoro::Task<> {
-        const std::optional<double> value = co_await TemperatureEntryDialog::askTarget(section, initial);
-        if (section && value) {
-            Q_EMIT section->targetEntered(key, *value);
-        }
-    };
-    detach(ask(QPointer<ProbeSection>(this), channelKey, current), [](std::exception_ptr) {});
+    whenAnswered(this, TemperatureEntryDialog::askTarget(this, current),
+                 [this, channelKey](double celsius) { Q_EMIT targetEntered(channelKey, celsius); });
 }
 
 void ProbeSection::askManualReading()
 {
-    auto ask = [](QPointer<ProbeSection> section) -> QCoro::Task<> {
-        const std::optional<double> value = co_await TemperatureEntryDialog::askManualReading(section);
-        if (section && value) {
-            Q_EMIT section->manualReadingEntered(*value);
-        }
-    };
-    detach(ask(QPointer<ProbeSection>(this)), [](std::exception_ptr) {});
+    whenAnswered(this, TemperatureEntryDialog::askManualReading(this),
+                 [this](double celsius) { Q_EMIT manualReadingEntered(celsius); });
 }
 
 void ProbeSection::askAttentionTimer(const QString &channelKey)
@@ -540,14 +529,8 @@ void ProbeSection::askAttentionTimer(const QString &channelKey)
             request = attentionTimerRequest(*channel.forecast, _state.now);
         }
     }
-    if (!request) {
-        return;
+    if (request) {
+        whenAnswered(this, AddTimerDialog::ask(this, *request),
+                     [this](const TimerDraft &draft) { Q_EMIT timerDrafted(draft); });
     }
-    auto ask = [](QPointer<ProbeSection> section, AddTimerRequest request) -> QCoro::Task<> {
-        const std::optional<TimerDraft> draft = co_await AddTimerDialog::ask(section, request);
-        if (section && draft) {
-            Q_EMIT section->timerDrafted(*draft);
-        }
-    };
-    detach(ask(QPointer<ProbeSection>(this), *request), [](std::exception_ptr) {});
 }

@@ -1,6 +1,5 @@
 #include "ui/cook/widgets/timer_widgets.h"
 
-#include "core/async.h"
 #include "ui/cook/widgets/cook_dialogs.h"
 #include "ui/cook/widgets/cook_pictograms.h"
 #include "ui/cook/widgets/cook_widget_texts.h"
@@ -265,16 +264,8 @@ TimerSection::TimerSection(QWidget *parent)
 
 void TimerSection::askForTimer()
 {
-    // The draft goes out only while the section is still shown.
-    const QPointer<TimerSection> self(this);
-    auto ask = [](QPointer<TimerSection> section) -> QCoro::Task<> {
-        const AddTimerRequest request; // empty label, 5 minutes, no help
-        const std::optional<TimerDraft> draft = co_await AddTimerDialog::ask(section, request);
-        if (section && draft) {
-            Q_EMIT section->timerDrafted(*draft);
-        }
-    };
-    detach(ask(self), [](std::exception_ptr) {});
+    whenAnswered(this, AddTimerDialog::ask(this, AddTimerRequest{}),
+                 [this](const TimerDraft &draft) { Q_EMIT timerDrafted(draft); });
 }
 
 void TimerSection::setState(const TimerSectionState &state)

@@ -266,12 +266,6 @@ void ProbeHistoryChart::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, _cache);
 }
 
-void ProbeHistoryChart::resizeEvent(QResizeEvent *event)
-{
-    _cache = QPixmap();
-    QWidget::resizeEvent(event);
-}
-
 void ProbeHistoryChart::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
@@ -287,6 +281,7 @@ void ProbeHistoryChart::changeEvent(QEvent *event)
 ProbeHistoryCard::ProbeHistoryCard(const QString &keyPrefix, QWidget *parent)
     : CardFrame(Variant::Filled, parent)
 {
+    setObjectName(keyPrefix);
     setColor(CardColor::SurfaceContainerHighest);
     setPadding(16);
     const ThemeMetrics &m = appTheme().metrics;
@@ -294,6 +289,7 @@ ProbeHistoryCard::ProbeHistoryCard(const QString &keyPrefix, QWidget *parent)
     layout->setSpacing(m.spaceS);
 
     _title = plainLabel(TextStyle::TitleMedium, this);
+    _title->setObjectName(keyPrefix + QStringLiteral("-title"));
     layout->addWidget(_title);
     _summary = new TabularLabel(TextStyle::BodyMedium, this);
     _summary->setObjectName(keyPrefix + QStringLiteral("-summary"));

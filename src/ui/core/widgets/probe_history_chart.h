@@ -94,7 +94,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -108,7 +107,7 @@ private:
     int _drawnPieces = 0;
 };
 
-// A heat curve on a rounded panel: the title, the summary line in tabular
+// A heat curve on a rounded panel named `keyPrefix`: the title, the summary line in tabular
 // figures, the chart (named `keyPrefix` + "-paint", inside an image for
 // assistive technology named `keyPrefix` + "-chart"), the range, the target
 // legend when a target is given, and the footnote. Updates in place; its own
