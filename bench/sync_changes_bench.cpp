@@ -43,6 +43,7 @@ QByteArray changesPage()
     if (text.size() > pageBytes) {
         text = QByteArray::fromStdString(page.dump(1));
     }
+    Q_ASSERT(text.size() <= pageBytes);
     text.append(QByteArray(pageBytes - text.size(), ' '));
     return text;
 }
@@ -54,7 +55,11 @@ public:
 
     QCoro::Task<SyncHttpResponse> send(SyncHttpRequest) override
     {
-        co_return SyncHttpResponse{.outcome = SyncHttpOutcome::Completed, .status = 200, .body = _page};
+        SyncHttpResponse response;
+        response.outcome = SyncHttpOutcome::Completed;
+        response.status = 200;
+        response.body = _page;
+        co_return response;
     }
     void close() override {}
 
@@ -79,6 +84,7 @@ const QString device = QStringLiteral("6f1c4a52-1c2b-4c8e-9a51-0b1f5f8d2a10");
 void BM_DecodeChangesPage(benchmark::State &state)
 {
     Client client;
+    state.counters["changes"] = changeCount;
     for (auto _ : state) {
         const FavoriteChangePage page = QCoro::waitFor(client.api.getFavoriteChanges(std::nullopt, device));
         if (page.changes.size() != changeCount) {

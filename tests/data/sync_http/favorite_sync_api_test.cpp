@@ -157,6 +157,8 @@ TEST_F(FavoriteSyncApiTest, FailuresMapToTheirErrorsStatusesAndMessages)
          "Favorite sync timed out: ", std::nullopt, true},
         {"a body that stalls", R"({"path":"%1","stallAfterBytes":5})", unavailable,
          "Favorite sync response timed out: response body exceeded 400 ms", std::nullopt},
+        {"a connection dropped in the body", R"({"path":"%1","closeAfterBytes":5})", unavailable,
+         "Favorite sync response failed: ", std::nullopt, true},
         {"a body that is not JSON", R"({"path":"%1","respond":{"status":200,"body":"{\"changes\":"}})", protocol,
          "Invalid JSON response: ", std::nullopt, true},
         {"a JSON array", R"({"path":"%1","respond":{"status":200,"body":"[]"}})", protocol,
@@ -182,6 +184,27 @@ TEST_F(FavoriteSyncApiTest, FailuresMapToTheirErrorsStatusesAndMessages)
     for (const LoggedSyncRequest &request : server.requests()) {
         EXPECT_EQ(request.listener, u"main");
     }
+}
+
+TEST_F(FavoriteSyncApiTest, FailuresBeforeAnyAnswer)
+{
+    // Nothing listens on port 1 (a privileged port no test binds).
+    HttpFavoriteSyncApi unreachable(QUrl(QStringLiteral("http://127.0.0.1:1/")), gateway, transport());
+    const SyncFailure refused = failureOf(unreachable.getFavoriteChanges(std::nullopt, newUuid()));
+    EXPECT_EQ(refused.type, typeid(FavoriteSyncUnavailable));
+    EXPECT_TRUE(refused.message.startsWith(u"Favorite sync network error: ")) << refused.message.toStdString();
+    EXPECT_EQ(refused.status, std::nullopt);
+
+    // A sending failure of another kind is not translated by the favorites client.
+    HttpFavoriteSyncApi moduleless(server.baseUrl(), gateway,
+                                   std::make_unique<NetworkModuleSyncTransport>(QStringLiteral("/nonexistent/module.so")));
+    const StateError missing = expectThrows<StateError>(moduleless.listDevices());
+    EXPECT_TRUE(missing.message().startsWith(u"The network module could not be loaded")) << missing.message().toStdString();
+
+    // A closed client sends nothing more.
+    api.close();
+    EXPECT_EQ(expectThrows<StateError>(api.listDevices()).message(), u"The HTTP client is closed.");
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(FavoriteSyncApiTest, ReadsChangeFieldsStrictly)

@@ -255,6 +255,8 @@ TEST_F(GrillEventSyncApiTest, TransportFailuresUseTheGrillEventTexts)
          "Grill event sync response is too large.", std::nullopt},
         {R"({"path":"%1","stallAfterBytes":3})", typeid(GrillEventSyncUnavailable),
          "Grill event sync response failed: response body exceeded 400 ms", std::nullopt},
+        {R"({"path":"%1","closeAfterBytes":2})", typeid(GrillEventSyncUnavailable), "Grill event sync response failed: ",
+         std::nullopt, true},
         {R"({"path":"%1","headDelayMs":3000})", typeid(GrillEventSyncUnavailable), "Grill event sync timed out: ",
          std::nullopt, true},
         {R"({"path":"%1","redirectTo":"other","status":302})", typeid(GrillEventSyncProtocolException),

@@ -170,6 +170,8 @@ TEST_F(RecipeCollectionSyncApiTest, TransportAndStatusFailuresUseTheCollectionTe
          std::nullopt, true},
         {R"({"path":"%1","dripBytes":1,"dripIntervalMs":150})", typeid(FavoriteSyncUnavailable),
          "Recipe collection sync response timed out: ", std::nullopt, true},
+        {R"({"path":"%1","closeAfterBytes":2})", typeid(FavoriteSyncUnavailable),
+         "Recipe collection sync response failed: ", std::nullopt, true},
         {R"({"path":"%1","redirectTo":"other","status":307})", typeid(FavoriteSyncProtocolException),
          "Recipe collection sync failed with HTTP 307.", 307},
     };
@@ -191,6 +193,18 @@ TEST_F(RecipeCollectionSyncApiTest, TransportAndStatusFailuresUseTheCollectionTe
     server.reset();
     EXPECT_EQ(failureOf(api.pull(std::nullopt, device)).message, u"Sign-in is required.");
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(RecipeCollectionSyncApiTest, SendingFailuresCarryTheCollectionPrefix)
+{
+    HttpRecipeCollectionSyncApi moduleless(
+        server.baseUrl(), gateway, std::make_unique<NetworkModuleSyncTransport>(QStringLiteral("/nonexistent/module.so")));
+
+    const SyncFailure failure = failureOf(moduleless.pull(std::nullopt, newUuid()));
+
+    EXPECT_EQ(failure.type, typeid(FavoriteSyncUnavailable));
+    EXPECT_TRUE(failure.message.startsWith(u"Recipe collection sync failed: The network module could not be loaded"))
+        << failure.message.toStdString();
 }
 
 TEST_F(RecipeCollectionSyncApiTest, RegistrationAnswerMustEchoTheSameText)

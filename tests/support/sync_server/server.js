@@ -433,6 +433,7 @@ function sleep(ms) {
 //   padTo: N                                   trailing blanks up to exactly N bytes
 //   headDelayMs: T                             wait before the head
 //   stallAfterBytes: K                         send K body bytes, then nothing
+//   closeAfterBytes: K                         send K body bytes, then drop the connection
 //   dripBytes: K, dripIntervalMs: T            send the body in slices with gaps
 //   redirectTo: "other" | URL, status?         3xx with Location (the other listener
 //                                              on the same path and query)
@@ -474,6 +475,10 @@ async function send(response, request, url, outcome, fault, otherPort) {
   if (fault && fault.stallAfterBytes !== undefined) {
     response.write(bytes.subarray(0, fault.stallAfterBytes));
     return; // the socket closes when the client gives up or the server ends
+  }
+  if (fault && fault.closeAfterBytes !== undefined) {
+    response.write(bytes.subarray(0, fault.closeAfterBytes), () => response.socket?.destroy());
+    return;
   }
   if (fault && fault.dripBytes) {
     for (let offset = 0; offset < bytes.length && !response.destroyed; offset += fault.dripBytes) {
