@@ -214,6 +214,11 @@ TEST_F(GrillEventSyncApiTest, ReadsSnapshotsStrictly)
          QStringLiteral("Invalid grill event snapshot: "), true},
         {"version 0", QStringLiteral(R"("deleted":true,"version":0,"changedAt":"2026-06-01T00:00:00Z")"),
          QStringLiteral("version must be positive.")},
+        {"version 1.0", QStringLiteral(R"("deleted":true,"version":1.0,"changedAt":"2026-06-01T00:00:00Z")"),
+         QStringLiteral("version must be an integer.")},
+        {"changedAt with an offset but no seconds",
+         QStringLiteral(R"("deleted":true,"version":1,"changedAt":"2026-06-01T10:00+02:00")"),
+         QStringLiteral("changedAt must be RFC3339.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,6 +254,10 @@ TEST_F(GrillEventSyncApiTest, TransportFailuresUseTheGrillEventTexts)
     const Case cases[] = {
         {R"({"path":"%1","respond":{"status":404,"json":{"detail":" Gone away "}}})", typeid(GrillEventSyncUnavailable),
          "Gone away", 404},
+        {R"({"path":"%1","respond":{"status":503,"json":{"message":"Maintenance"}}})",
+         typeid(GrillEventSyncUnavailable), "Maintenance", 503},
+        {R"({"path":"%1","respond":{"status":429,"json":{}}})", typeid(GrillEventSyncProtocolException),
+         "Grill event sync failed with HTTP 429.", 429},
         {R"({"path":"%1","respond":{"status":502,"body":"bad gateway"}})", typeid(GrillEventSyncProtocolException),
          "Grill event sync failed with HTTP 502.", 502},
         {R"({"path":"%1","padTo":1048577})", typeid(GrillEventSyncProtocolException),
@@ -262,6 +271,8 @@ TEST_F(GrillEventSyncApiTest, TransportFailuresUseTheGrillEventTexts)
         {R"({"path":"%1","redirectTo":"other","status":302})", typeid(GrillEventSyncProtocolException),
          "Grill event sync failed with HTTP 302.", 302},
     };
+    server.addFault(QStringLiteral(R"({"path":"%1","padTo":1048576})").arg(changesPath).toUtf8());
+    EXPECT_TRUE(runTask(api.pull(std::nullopt, device)).changes.isEmpty());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
         server.addFault(QString::fromUtf8(c.fault).arg(changesPath).toUtf8());

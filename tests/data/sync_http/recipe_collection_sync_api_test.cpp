@@ -103,11 +103,11 @@ TEST_F(RecipeCollectionSyncApiTest, ReadsChangesStrictly)
     const QString collection = newUuid();
     const QString recipe = newUuid();
     // One change with `extra` members added after "collectionId"; %1 is replaced.
-    const auto pageWith = [&](const QString &kind, const QString &extra) {
+    const auto pageWith = [&](const QString &kind, const QString &extra, const QString &version) {
         return QStringLiteral(R"({"method":"GET","path":"%1","respond":{"status":200,"body":"{\"changes\":[)"
-                              R"({\"kind\":\"%2\",\"collectionId\":\"%3\"%4,\"deleted\":false,\"version\":3,)"
+                              R"({\"kind\":\"%2\",\"collectionId\":\"%3\"%4,\"deleted\":false,\"version\":%5,)"
                               R"(\"changedAt\":\"2026-05-01T10:00:00Z\"}],\"nextCursor\":\"n\",\"hasMore\":true}"}})")
-            .arg(changesPath, kind, collection, extra)
+            .arg(changesPath, kind, collection, extra, version)
             .toUtf8();
     };
     struct Case
@@ -115,6 +115,7 @@ TEST_F(RecipeCollectionSyncApiTest, ReadsChangesStrictly)
         QString kind;
         QString extra;
         QString message; // empty: accepted
+        QString version = QStringLiteral("3");
     };
     const Case cases[] = {
         {QStringLiteral("collection"), QStringLiteral(R"(,\"isDefault\":null,\"name\":\"A\")"), {}},
@@ -132,7 +133,7 @@ TEST_F(RecipeCollectionSyncApiTest, ReadsChangesStrictly)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.extra.toStdString());
-        server.addFault(pageWith(c.kind, c.extra));
+        server.addFault(pageWith(c.kind, c.extra, c.version));
         if (c.message.isEmpty()) {
             const RecipeCollectionChangePage page = runTask(api.pull(std::nullopt, newUuid()));
             ASSERT_EQ(page.changes.size(), 1);
@@ -160,6 +161,10 @@ TEST_F(RecipeCollectionSyncApiTest, TransportAndStatusFailuresUseTheCollectionTe
         bool messageIsPrefix = false;
     };
     const Case cases[] = {
+        {R"({"path":"%1","respond":{"status":404,"json":{"detail":"","title":" Missing "}}})",
+         typeid(FavoriteSyncUnavailable), "Missing", 404},
+        {R"({"path":"%1","respond":{"status":429,"json":{}}})", typeid(FavoriteSyncProtocolException),
+         "Recipe collection sync failed with HTTP 429.", 429},
         {R"({"path":"%1","respond":{"status":503,"body":"busy"}})", typeid(FavoriteSyncUnavailable),
          "Recipe collection sync failed with HTTP 503.", 503},
         {R"({"path":"%1","respond":{"status":500,"body":"oops"}})", typeid(FavoriteSyncProtocolException),
@@ -175,6 +180,8 @@ TEST_F(RecipeCollectionSyncApiTest, TransportAndStatusFailuresUseTheCollectionTe
         {R"({"path":"%1","redirectTo":"other","status":307})", typeid(FavoriteSyncProtocolException),
          "Recipe collection sync failed with HTTP 307.", 307},
     };
+    server.addFault(QStringLiteral(R"({"path":"%1","padTo":1048576})").arg(changesPath).toUtf8());
+    EXPECT_TRUE(runTask(api.pull(std::nullopt, device)).changes.isEmpty());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
         server.addFault(QString::fromUtf8(c.fault).arg(changesPath).toUtf8());
