@@ -100,16 +100,6 @@ TEST_F(FavoriteSyncApiTest, MissingOrBlankTokenSendsNothing)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-struct FaultCase
-{
-    const char *name;
-    const char *fault; // JSON; %1 is the path
-    std::type_index type;
-    QString message;
-    std::optional<int> status;
-    bool messageIsPrefix = false;
-};
-
 const QString changesPath = QStringLiteral("/api/v1/sync/favorites/changes");
 
 // A one-change page, as JSON text, with `changedAt` and `version` as written.
@@ -128,58 +118,44 @@ TEST_F(FavoriteSyncApiTest, FailuresMapToTheirErrorsStatusesAndMessages)
     runTask(api.registerDevice(device, currentSyncPlatform()));
     const std::type_index unavailable = typeid(FavoriteSyncUnavailable);
     const std::type_index protocol = typeid(FavoriteSyncProtocolException);
-    const FaultCase cases[] = {
-        {"404", R"({"path":"%1","respond":{"status":404,"json":{"detail":"No such feed."}}})", unavailable,
+    expectFaultFailures(server, changesPath, {
+        {R"({"path":"%1","respond":{"status":404,"json":{"detail":"No such feed."}}})", unavailable,
          "No such feed.", 404},
-        {"503", R"({"path":"%1","respond":{"status":503,"json":{}}})", unavailable,
+        {R"({"path":"%1","respond":{"status":503,"json":{}}})", unavailable,
          "Favorite sync failed with HTTP 503.", 503},
-        {"429", R"({"path":"%1","respond":{"status":429,"json":{"message":"Slow down."}}})", protocol, "Slow down.",
+        {R"({"path":"%1","respond":{"status":429,"json":{"message":"Slow down."}}})", protocol, "Slow down.",
          429},
-        {"502", R"({"path":"%1","respond":{"status":502,"body":""}})", protocol, "Favorite sync failed with HTTP 502.",
+        {R"({"path":"%1","respond":{"status":502,"body":""}})", protocol, "Favorite sync failed with HTTP 502.",
          502},
-        {"401", R"({"path":"%1","respond":{"status":401,"json":{"title":"Expired"}}})",
+        {R"({"path":"%1","respond":{"status":401,"json":{"title":"Expired"}}})",
          typeid(FavoriteSyncUnauthenticated), "Expired", 401},
-        {"403", R"({"path":"%1","respond":{"status":403,"json":{}}})", typeid(FavoriteSyncForbidden),
+        {R"({"path":"%1","respond":{"status":403,"json":{}}})", typeid(FavoriteSyncForbidden),
          "Favorite sync failed with HTTP 403.", 403},
-        {"409", R"({"path":"%1","respond":{"status":409,"json":{}}})", typeid(FavoriteSyncConflict),
+        {R"({"path":"%1","respond":{"status":409,"json":{}}})", typeid(FavoriteSyncConflict),
          "Favorite sync failed with HTTP 409.", 409},
-        {"410", R"({"path":"%1","respond":{"status":410,"json":{}}})", typeid(FavoriteSyncDeviceRevoked),
+        {R"({"path":"%1","respond":{"status":410,"json":{}}})", typeid(FavoriteSyncDeviceRevoked),
          "Favorite sync failed with HTTP 410.", 410},
-        {"padded title after a blank detail",
-         R"({"path":"%1","respond":{"status":500,"json":{"detail":"  ","title":"  Busy  ","message":"no"}}})", protocol,
+        {R"({"path":"%1","respond":{"status":500,"json":{"detail":"  ","title":"  Busy  ","message":"no"}}})", protocol,
          "Busy", 500},
-        {"non-JSON 500", R"({"path":"%1","respond":{"status":500,"body":"<html>oops</html>"}})", protocol,
+        {R"({"path":"%1","respond":{"status":500,"body":"<html>oops</html>"}})", protocol,
          "Favorite sync failed with HTTP 500.", 500},
-        {"1 MiB + 1", R"({"path":"%1","padTo":1048577})", protocol, "Sync response is too large.", std::nullopt},
-        {"a redirect to another origin", R"({"path":"%1","redirectTo":"other","status":302})", protocol,
+        {R"({"path":"%1","padTo":1048577})", protocol, "Sync response is too large.", std::nullopt},
+        {R"({"path":"%1","redirectTo":"other","status":302})", protocol,
          "Favorite sync failed with HTTP 302.", 302},
-        {"a head later than the time-out", R"({"path":"%1","headDelayMs":3000})", unavailable,
+        {R"({"path":"%1","headDelayMs":3000})", unavailable,
          "Favorite sync timed out: ", std::nullopt, true},
-        {"a body that stalls", R"({"path":"%1","stallAfterBytes":5})", unavailable,
+        {R"({"path":"%1","stallAfterBytes":5})", unavailable,
          "Favorite sync response timed out: response body exceeded 400 ms", std::nullopt},
-        {"a connection dropped in the body", R"({"path":"%1","closeAfterBytes":5})", unavailable,
+        {R"({"path":"%1","closeAfterBytes":5})", unavailable,
          "Favorite sync response failed: ", std::nullopt, true},
-        {"a body that is not JSON", R"({"path":"%1","respond":{"status":200,"body":"{\"changes\":"}})", protocol,
+        {R"({"path":"%1","respond":{"status":200,"body":"{\"changes\":"}})", protocol,
          "Invalid JSON response: ", std::nullopt, true},
-        {"a JSON array", R"({"path":"%1","respond":{"status":200,"body":"[]"}})", protocol,
+        {R"({"path":"%1","respond":{"status":200,"body":"[]"}})", protocol,
          "response body must be a JSON object.", std::nullopt},
-        {"no nextCursor", R"({"path":"%1","respond":{"status":200,"json":{"changes":[],"hasMore":false}}})", protocol,
+        {R"({"path":"%1","respond":{"status":200,"json":{"changes":[],"hasMore":false}}})", protocol,
          "nextCursor must be a non-empty string.", std::nullopt},
-    };
-    for (const FaultCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        server.addFault(QString::fromUtf8(c.fault).arg(changesPath).toUtf8());
-
-        const SyncFailure failure = failureOf(quickApi.getFavoriteChanges(std::nullopt, device));
-
-        EXPECT_EQ(failure.type, c.type);
-        if (c.messageIsPrefix) {
-            EXPECT_TRUE(failure.message.startsWith(c.message)) << failure.message.toStdString();
-        } else {
-            EXPECT_EQ(failure.message, c.message);
-        }
-        EXPECT_EQ(failure.status, c.status);
-    }
+    },
+                        [&] { return quickApi.getFavoriteChanges(std::nullopt, device); });
     // The redirect's target never heard from the client, so no token went there.
     for (const LoggedSyncRequest &request : server.requests()) {
         EXPECT_EQ(request.listener, u"main");

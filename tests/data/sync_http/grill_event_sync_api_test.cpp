@@ -243,15 +243,9 @@ TEST_F(GrillEventSyncApiTest, TransportFailuresUseTheGrillEventTexts)
 {
     const QString device = newUuid();
     runTask(api.registerDevice(device, currentSyncPlatform()));
-    struct Case
-    {
-        const char *fault;
-        std::type_index type;
-        QString message;
-        std::optional<int> status;
-        bool messageIsPrefix = false;
-    };
-    const Case cases[] = {
+    server.addFault(QStringLiteral(R"({"path":"%1","padTo":1048576})").arg(changesPath).toUtf8());
+    EXPECT_TRUE(runTask(api.pull(std::nullopt, device)).changes.isEmpty());
+    expectFaultFailures(server, changesPath, {
         {R"({"path":"%1","respond":{"status":404,"json":{"detail":" Gone away "}}})", typeid(GrillEventSyncUnavailable),
          "Gone away", 404},
         {R"({"path":"%1","respond":{"status":503,"json":{"message":"Maintenance"}}})",
@@ -270,20 +264,8 @@ TEST_F(GrillEventSyncApiTest, TransportFailuresUseTheGrillEventTexts)
          std::nullopt, true},
         {R"({"path":"%1","redirectTo":"other","status":302})", typeid(GrillEventSyncProtocolException),
          "Grill event sync failed with HTTP 302.", 302},
-    };
-    server.addFault(QStringLiteral(R"({"path":"%1","padTo":1048576})").arg(changesPath).toUtf8());
-    EXPECT_TRUE(runTask(api.pull(std::nullopt, device)).changes.isEmpty());
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.fault);
-        server.addFault(QString::fromUtf8(c.fault).arg(changesPath).toUtf8());
-
-        const SyncFailure failure = failureOf(quickApi.pull(std::nullopt, device));
-
-        EXPECT_EQ(failure.type, c.type);
-        EXPECT_TRUE(c.messageIsPrefix ? failure.message.startsWith(c.message) : failure.message == c.message)
-            << failure.message.toStdString();
-        EXPECT_EQ(failure.status, c.status);
-    }
+    },
+                        [&] { return quickApi.pull(std::nullopt, device); });
     gateway.setAccessToken(std::nullopt);
     server.reset();
     EXPECT_EQ(failureOf(api.pull(std::nullopt, device)).type, typeid(GrillEventSyncUnauthenticated));

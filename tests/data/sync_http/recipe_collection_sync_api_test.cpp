@@ -152,15 +152,9 @@ TEST_F(RecipeCollectionSyncApiTest, TransportAndStatusFailuresUseTheCollectionTe
 {
     const QString device = newUuid();
     runTask(api.registerDevice(device, currentSyncPlatform()));
-    struct Case
-    {
-        const char *fault;
-        std::type_index type;
-        QString message;
-        std::optional<int> status;
-        bool messageIsPrefix = false;
-    };
-    const Case cases[] = {
+    server.addFault(QStringLiteral(R"({"path":"%1","padTo":1048576})").arg(changesPath).toUtf8());
+    EXPECT_TRUE(runTask(api.pull(std::nullopt, device)).changes.isEmpty());
+    expectFaultFailures(server, changesPath, {
         {R"({"path":"%1","respond":{"status":404,"json":{"detail":"","title":" Missing "}}})",
          typeid(FavoriteSyncUnavailable), "Missing", 404},
         {R"({"path":"%1","respond":{"status":429,"json":{}}})", typeid(FavoriteSyncProtocolException),
@@ -179,20 +173,8 @@ TEST_F(RecipeCollectionSyncApiTest, TransportAndStatusFailuresUseTheCollectionTe
          "Recipe collection sync response failed: ", std::nullopt, true},
         {R"({"path":"%1","redirectTo":"other","status":307})", typeid(FavoriteSyncProtocolException),
          "Recipe collection sync failed with HTTP 307.", 307},
-    };
-    server.addFault(QStringLiteral(R"({"path":"%1","padTo":1048576})").arg(changesPath).toUtf8());
-    EXPECT_TRUE(runTask(api.pull(std::nullopt, device)).changes.isEmpty());
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.fault);
-        server.addFault(QString::fromUtf8(c.fault).arg(changesPath).toUtf8());
-
-        const SyncFailure failure = failureOf(quickApi.pull(std::nullopt, device));
-
-        EXPECT_EQ(failure.type, c.type);
-        EXPECT_TRUE(c.messageIsPrefix ? failure.message.startsWith(c.message) : failure.message == c.message)
-            << failure.message.toStdString();
-        EXPECT_EQ(failure.status, c.status);
-    }
+    },
+                        [&] { return quickApi.pull(std::nullopt, device); });
     // Only a missing or empty token counts as none here: blanks are sent (and refused by the server).
     gateway.setAccessToken(QStringLiteral("  "));
     EXPECT_EQ(failureOf(api.pull(std::nullopt, device)).status, 401);

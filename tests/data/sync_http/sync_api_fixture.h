@@ -41,6 +41,34 @@ SyncFailure failureOf(QCoro::Task<T> task)
     return {};
 }
 
+// One row of a fault table: the fault (JSON text, "%1" standing for the path)
+// and the failure it must end in.
+struct FaultCase
+{
+    const char *fault;
+    std::type_index type;
+    QString message;
+    std::optional<int> status;
+    bool messageIsPrefix = false;
+};
+
+// Sets each case's fault on `path`, runs `call` and checks its failure.
+template<typename Call>
+void expectFaultFailures(SyncTestServer &server, const QString &path, std::initializer_list<FaultCase> cases, Call call)
+{
+    for (const FaultCase &c : cases) {
+        SCOPED_TRACE(c.fault);
+        server.addFault(QString::fromUtf8(c.fault).arg(path).toUtf8());
+
+        const SyncFailure failure = failureOf(call());
+
+        EXPECT_EQ(failure.type, c.type);
+        EXPECT_TRUE(c.messageIsPrefix ? failure.message.startsWith(c.message) : failure.message == c.message)
+            << failure.message.toStdString();
+        EXPECT_EQ(failure.status, c.status);
+    }
+}
+
 // A test against a fresh loopback sync server: the account "alice" with
 // every sync scope behind the gateway's token "alice-token".
 class SyncApiTest : public ::testing::Test

@@ -232,6 +232,14 @@ function pushEnvelope(account, body) {
   return payload.operations;
 }
 
+// A replayed operation id gets its first result again, and nothing changes.
+function once(area, operation, apply) {
+  if (!area.operations.has(operation.operationId)) {
+    area.operations.set(operation.operationId, apply());
+  }
+  return area.operations.get(operation.operationId);
+}
+
 function pushFavorites(account, body) {
   const area = accountData(account).favorites;
   const operations = pushEnvelope(account, body);
@@ -239,18 +247,13 @@ function pushFavorites(account, body) {
     check(typeof operation.recipeId === 'string' && operation.recipeId.length > 0, 'recipeId must be a string.');
     check(typeof operation.favorite === 'boolean', 'favorite must be a boolean.');
   }
-  const results = operations.map((operation) => {
-    if (area.operations.has(operation.operationId)) {
-      return area.operations.get(operation.operationId);
-    }
+  const results = operations.map((operation) => once(area, operation, () => {
     area.version += 1;
     const changedAt = new Date().toISOString();
     area.log.push({recipeId: operation.recipeId, favorite: operation.favorite, version: area.version, changedAt});
-    const result = {operationId: operation.operationId, recipeId: operation.recipeId,
-                    favorite: operation.favorite, version: area.version};
-    area.operations.set(operation.operationId, result);
-    return result;
-  });
+    return {operationId: operation.operationId, recipeId: operation.recipeId,
+            favorite: operation.favorite, version: area.version};
+  }));
   return {status: 200, json: {results}};
 }
 
@@ -267,10 +270,7 @@ function pushCollections(account, body) {
     check(operation.kind !== 'upsertCollection' || typeof operation.name === 'string',
             'An upsert needs a name.');
   }
-  const results = operations.map((operation) => {
-    if (area.operations.has(operation.operationId)) {
-      return area.operations.get(operation.operationId);
-    }
+  const results = operations.map((operation) => once(area, operation, () => {
     area.version += 1;
     const changedAt = new Date().toISOString();
     let change;
@@ -289,9 +289,8 @@ function pushCollections(account, body) {
     if (operation.recipeId !== undefined) {
       result.recipeId = operation.recipeId;
     }
-    area.operations.set(operation.operationId, result);
     return result;
-  });
+  }));
   return {status: 200, json: {results}};
 }
 
@@ -321,10 +320,7 @@ function pushGrillEvents(account, body) {
     }
     versions.set(operation.eventId, current + 1);
   }
-  const results = operations.map((operation) => {
-    if (area.operations.has(operation.operationId)) {
-      return area.operations.get(operation.operationId);
-    }
+  const results = operations.map((operation) => once(area, operation, () => {
     const deleted = operation.kind === 'deleteEvent';
     const version = (area.events.get(operation.eventId)?.version ?? 0) + 1;
     const snapshot = deleted ? null : operation.snapshot;
@@ -334,11 +330,8 @@ function pushGrillEvents(account, body) {
       change.snapshot = snapshot;
     }
     area.log.push(change);
-    const result = {operationId: operation.operationId, kind: operation.kind, eventId: operation.eventId,
-                    version, deleted};
-    area.operations.set(operation.operationId, result);
-    return result;
-  });
+    return {operationId: operation.operationId, kind: operation.kind, eventId: operation.eventId, version, deleted};
+  }));
   return {status: 200, json: {results}};
 }
 

@@ -1,6 +1,5 @@
 #include "data/services/sync/http/http_favorite_sync_api.h"
 
-#include "core/errors.h"
 #include "data/services/sync/http/sync_request_discipline.h"
 
 #include <QSet>
@@ -41,10 +40,8 @@ QCoro::Task<FavoriteChangePage> HttpFavoriteSyncApi::getFavoriteChanges(std::opt
                                                                         QString deviceId)
 {
     const QUrl url = _http->endpoint(QStringLiteral("/api/v1/sync/favorites/changes"), syncPageQuery(deviceId, cursor));
-    auto sending = _http->sendJson(QByteArrayLiteral("GET"), url);
-    const QByteArray body = co_await std::move(sending);
-
-    const SyncJson response = _http->decodeObject(body);
+    auto sending = _http->requestObject(QByteArrayLiteral("GET"), url);
+    const SyncJson response = co_await std::move(sending);
     const SyncJsonReader &read = _http->reader();
     const SyncJson &changes = read.list(response, "changes");
     FavoriteChangePage page;
@@ -66,9 +63,7 @@ QCoro::Task<FavoriteChangePage> HttpFavoriteSyncApi::getFavoriteChanges(std::opt
 QCoro::Task<QList<FavoritePushResult>> HttpFavoriteSyncApi::pushFavorites(QString batchId, QString deviceId,
                                                                           QList<PendingFavoriteOperation> operations)
 {
-    if (operations.isEmpty() || operations.size() > 100) {
-        throw RangeError(QStringLiteral("operations.length"), QStringLiteral("must be between 1 and 100"));
-    }
+    SyncRequestDiscipline::checkBatchSize(operations.size());
     SyncJson sent = SyncJson::array();
     for (const PendingFavoriteOperation &operation : operations) {
         SyncJson item = SyncJson::object();
@@ -77,16 +72,11 @@ QCoro::Task<QList<FavoritePushResult>> HttpFavoriteSyncApi::pushFavorites(QStrin
         item["favorite"] = operation.isFavorite;
         sent.push_back(std::move(item));
     }
-    SyncJson request = SyncJson::object();
-    request["deviceId"] = deviceId.toStdString();
-    request["batchId"] = batchId.toStdString();
-    request["operations"] = std::move(sent);
+    SyncJson request = SyncRequestDiscipline::pushBody(deviceId, batchId, std::move(sent));
 
     const QUrl url = _http->endpoint(QStringLiteral("/api/v1/sync/favorites/push"));
-    auto sending = _http->sendJson(QByteArrayLiteral("POST"), url, std::move(request));
-    const QByteArray body = co_await std::move(sending);
-
-    const SyncJson response = _http->decodeObject(body);
+    auto sending = _http->requestObject(QByteArrayLiteral("POST"), url, std::move(request));
+    const SyncJson response = co_await std::move(sending);
     const SyncJsonReader &read = _http->reader();
     QList<FavoritePushResult> results;
     for (const SyncJson &entry : read.list(response, "results")) {
@@ -110,10 +100,8 @@ QCoro::Task<> HttpFavoriteSyncApi::registerDevice(QString deviceId, QString plat
     // it, so no text of any form can change the path.
     const QUrl url = _http->endpoint(QStringLiteral("/api/v1/sync/devices/")
                                      + QString::fromLatin1(QUrl::toPercentEncoding(deviceId)));
-    auto sending = _http->sendJson(QByteArrayLiteral("PUT"), url, std::move(request));
-    const QByteArray body = co_await std::move(sending);
-
-    const SyncJson response = _http->decodeObject(body);
+    auto sending = _http->requestObject(QByteArrayLiteral("PUT"), url, std::move(request));
+    const SyncJson response = co_await std::move(sending);
     if (_http->reader().string(response, "deviceId") != deviceId) {
         _http->family().protocolError(QStringLiteral("Device registration returned a different deviceId."));
     }
@@ -122,10 +110,8 @@ QCoro::Task<> HttpFavoriteSyncApi::registerDevice(QString deviceId, QString plat
 QCoro::Task<QList<SyncDevice>> HttpFavoriteSyncApi::listDevices()
 {
     const QUrl url = _http->endpoint(QStringLiteral("/api/v1/sync/devices"));
-    auto sending = _http->sendJson(QByteArrayLiteral("GET"), url);
-    const QByteArray body = co_await std::move(sending);
-
-    const SyncJson response = _http->decodeObject(body);
+    auto sending = _http->requestObject(QByteArrayLiteral("GET"), url);
+    const SyncJson response = co_await std::move(sending);
     const SyncJsonReader &read = _http->reader();
     QList<SyncDevice> devices;
     QSet<QString> seen;

@@ -1,6 +1,5 @@
 #include "data/services/sync/http/http_grill_event_sync_api.h"
 
-#include "core/errors.h"
 #include "data/services/sync/http/sync_device_registration.h"
 #include "data/services/sync/http/sync_request_discipline.h"
 #include "domain/models/grill_event_snapshot.h"
@@ -37,15 +36,6 @@ int clamped(qint64 value)
 std::optional<int> clamped(std::optional<qint64> value)
 {
     return value ? std::optional<int>(clamped(*value)) : std::nullopt;
-}
-
-GrillEventOperationKind operationKind(const SyncJsonReader &read, const SyncJson &entry)
-{
-    const auto kind = grillEventOperationKindFromName(read.string(entry, "kind"));
-    if (!kind) {
-        read.family().protocolError(QStringLiteral("kind must be a supported grill event operation."));
-    }
-    return *kind;
 }
 
 GrillEventGrill decodeGrill(const SyncJsonReader &read, const SyncJson &value)
@@ -171,10 +161,8 @@ QCoro::Task<GrillEventChangePage> HttpGrillEventSyncApi::pull(std::optional<QStr
     read.validateUuid(deviceId, QStringLiteral("deviceId"));
     const QUrl url =
         _http->endpoint(QStringLiteral("/api/v1/sync/grill-events/changes"), syncPageQuery(deviceId, cursor));
-    auto sending = _http->sendJson(QByteArrayLiteral("GET"), url);
-    const QByteArray body = co_await std::move(sending);
-
-    const SyncJson response = _http->decodeObject(body);
+    auto sending = _http->requestObject(QByteArrayLiteral("GET"), url);
+    const SyncJson response = co_await std::move(sending);
     GrillEventChangePage page;
     for (const SyncJson &value : read.list(response, "changes")) {
         const SyncJson &entry = read.object(value, "changes entry");
@@ -200,9 +188,7 @@ QCoro::Task<GrillEventChangePage> HttpGrillEventSyncApi::pull(std::optional<QStr
 QCoro::Task<QList<GrillEventPushResult>> HttpGrillEventSyncApi::push(QString batchId, QString deviceId,
                                                                     QList<PendingGrillEventOperation> operations)
 {
-    if (operations.isEmpty() || operations.size() > 100) {
-        throw RangeError(QStringLiteral("operations.length"), QStringLiteral("must be between 1 and 100"));
-    }
+    SyncRequestDiscipline::checkBatchSize(operations.size());
     const SyncJsonReader &read = _http->reader();
     read.validateUuid(deviceId, QStringLiteral("deviceId"));
     read.validateUuid(batchId, QStringLiteral("batchId"));
@@ -223,22 +209,18 @@ QCoro::Task<QList<GrillEventPushResult>> HttpGrillEventSyncApi::push(QString bat
         }
         sent.push_back(std::move(item));
     }
-    SyncJson request = SyncJson::object();
-    request["deviceId"] = deviceId.toStdString();
-    request["batchId"] = batchId.toStdString();
-    request["operations"] = std::move(sent);
+    SyncJson request = SyncRequestDiscipline::pushBody(deviceId, batchId, std::move(sent));
 
     const QUrl url = _http->endpoint(QStringLiteral("/api/v1/sync/grill-events/push"));
-    auto sending = _http->sendJson(QByteArrayLiteral("POST"), url, std::move(request));
-    const QByteArray body = co_await std::move(sending);
-
-    const SyncJson response = _http->decodeObject(body);
+    auto sending = _http->requestObject(QByteArrayLiteral("POST"), url, std::move(request));
+    const SyncJson response = co_await std::move(sending);
     QList<GrillEventPushResult> results;
     for (const SyncJson &value : read.list(response, "results")) {
         const SyncJson &entry = read.object(value, "results entry");
         GrillEventPushResult result;
         result.operationId = read.uuid(entry, "operationId");
-        result.kind = operationKind(read, entry);
+        result.kind =
+            _http->kind(entry, &grillEventOperationKindFromName, "kind must be a supported grill event operation.");
         result.eventId = read.uuid(entry, "eventId");
         result.serverVersion = read.integerAtLeastOne(entry, "version");
         result.deleted = read.boolean(entry, "deleted");

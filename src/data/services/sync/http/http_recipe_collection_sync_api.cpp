@@ -1,6 +1,5 @@
 #include "data/services/sync/http/http_recipe_collection_sync_api.h"
 
-#include "core/errors.h"
 #include "data/services/sync/http/sync_device_registration.h"
 #include "data/services/sync/http/sync_request_discipline.h"
 
@@ -22,24 +21,6 @@ const SyncFamily &collectionFamily()
     return family;
 }
 
-RecipeCollectionChangeKind changeKind(const SyncJsonReader &read, const SyncJson &entry)
-{
-    const auto kind = recipeCollectionChangeKindFromName(read.string(entry, "kind"));
-    if (!kind) {
-        read.family().protocolError(QStringLiteral("kind must be a supported recipe collection change."));
-    }
-    return *kind;
-}
-
-RecipeCollectionOperationKind operationKind(const SyncJsonReader &read, const SyncJson &entry)
-{
-    const auto kind = recipeCollectionOperationKindFromName(read.string(entry, "kind"));
-    if (!kind) {
-        read.family().protocolError(QStringLiteral("kind must be a supported recipe collection operation."));
-    }
-    return *kind;
-}
-
 } // namespace
 
 HttpRecipeCollectionSyncApi::HttpRecipeCollectionSyncApi(QUrl apiBaseUrl, AuthGateway &gateway,
@@ -59,15 +40,14 @@ QCoro::Task<RecipeCollectionChangePage> HttpRecipeCollectionSyncApi::pull(std::o
     read.validateUuid(deviceId, QStringLiteral("deviceId"));
     const QUrl url =
         _http->endpoint(QStringLiteral("/api/v1/sync/recipe-collections/changes"), syncPageQuery(deviceId, cursor));
-    auto sending = _http->sendJson(QByteArrayLiteral("GET"), url);
-    const QByteArray body = co_await std::move(sending);
-
-    const SyncJson response = _http->decodeObject(body);
+    auto sending = _http->requestObject(QByteArrayLiteral("GET"), url);
+    const SyncJson response = co_await std::move(sending);
     RecipeCollectionChangePage page;
     for (const SyncJson &entry : read.list(response, "changes")) {
         read.object(entry, "changes entry");
         RemoteRecipeCollectionChange change;
-        change.kind = changeKind(read, entry);
+        change.kind = _http->kind(entry, &recipeCollectionChangeKindFromName,
+                                  "kind must be a supported recipe collection change.");
         change.collectionId = read.uuid(entry, "collectionId");
         change.recipeId = read.optionalUuid(entry, "recipeId");
         change.name = read.optionalString(entry, "name");
@@ -87,9 +67,7 @@ QCoro::Task<RecipeCollectionChangePage> HttpRecipeCollectionSyncApi::pull(std::o
 QCoro::Task<QList<RecipeCollectionPushResult>> HttpRecipeCollectionSyncApi::push(
     QString batchId, QString deviceId, QList<PendingRecipeCollectionOperation> operations)
 {
-    if (operations.isEmpty() || operations.size() > 100) {
-        throw RangeError(QStringLiteral("operations.length"), QStringLiteral("must be between 1 and 100"));
-    }
+    SyncRequestDiscipline::checkBatchSize(operations.size());
     const SyncJsonReader &read = _http->reader();
     read.validateUuid(deviceId, QStringLiteral("deviceId"));
     read.validateUuid(batchId, QStringLiteral("batchId"));
@@ -121,22 +99,18 @@ QCoro::Task<QList<RecipeCollectionPushResult>> HttpRecipeCollectionSyncApi::push
         }
         sent.push_back(std::move(item));
     }
-    SyncJson request = SyncJson::object();
-    request["deviceId"] = deviceId.toStdString();
-    request["batchId"] = batchId.toStdString();
-    request["operations"] = std::move(sent);
+    SyncJson request = SyncRequestDiscipline::pushBody(deviceId, batchId, std::move(sent));
 
     const QUrl url = _http->endpoint(QStringLiteral("/api/v1/sync/recipe-collections/push"));
-    auto sending = _http->sendJson(QByteArrayLiteral("POST"), url, std::move(request));
-    const QByteArray body = co_await std::move(sending);
-
-    const SyncJson response = _http->decodeObject(body);
+    auto sending = _http->requestObject(QByteArrayLiteral("POST"), url, std::move(request));
+    const SyncJson response = co_await std::move(sending);
     QList<RecipeCollectionPushResult> results;
     for (const SyncJson &entry : read.list(response, "results")) {
         read.object(entry, "results entry");
         RecipeCollectionPushResult result;
         result.operationId = read.uuid(entry, "operationId");
-        result.kind = operationKind(read, entry);
+        result.kind = _http->kind(entry, &recipeCollectionOperationKindFromName,
+                                  "kind must be a supported recipe collection operation.");
         result.collectionId = read.uuid(entry, "collectionId");
         result.recipeId = read.optionalUuid(entry, "recipeId");
         read.positiveInteger(entry, "version");

@@ -10,10 +10,8 @@ QCoro::Task<> registerCheckedDevice(SyncRequestDiscipline &http, QString deviceI
     request["platform"] = platform.toStdString();
     request["displayName"] = nullptr;
     const QUrl url = http.endpoint(QStringLiteral("/api/v1/sync/devices/") + deviceId);
-    auto sending = http.sendJson(QByteArrayLiteral("PUT"), url, std::move(request));
-    const QByteArray body = co_await std::move(sending);
-
-    const SyncJson response = http.decodeObject(body);
+    auto sending = http.requestObject(QByteArrayLiteral("PUT"), url, std::move(request));
+    const SyncJson response = co_await std::move(sending);
     // Compared as text: the same identifier in another letter case is another answer.
     if (read.uuid(response, "deviceId") != deviceId) {
         read.family().protocolError(QStringLiteral("Device registration returned a different deviceId."));

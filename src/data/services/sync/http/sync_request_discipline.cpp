@@ -140,6 +140,29 @@ SyncJson SyncRequestDiscipline::decodeObject(const QByteArray &body) const
     return decoded;
 }
 
+QCoro::Task<SyncJson> SyncRequestDiscipline::requestObject(QByteArray method, QUrl url, std::optional<SyncJson> body)
+{
+    auto sending = sendJson(std::move(method), std::move(url), std::move(body));
+    const QByteArray answer = co_await std::move(sending);
+    co_return decodeObject(answer);
+}
+
+void SyncRequestDiscipline::checkBatchSize(qsizetype count)
+{
+    if (count < 1 || count > 100) {
+        throw RangeError(QStringLiteral("operations.length"), QStringLiteral("must be between 1 and 100"));
+    }
+}
+
+SyncJson SyncRequestDiscipline::pushBody(const QString &deviceId, const QString &batchId, SyncJson operations)
+{
+    SyncJson body = SyncJson::object();
+    body["deviceId"] = deviceId.toStdString();
+    body["batchId"] = batchId.toStdString();
+    body["operations"] = std::move(operations);
+    return body;
+}
+
 void SyncRequestDiscipline::close()
 {
     _transport->close();

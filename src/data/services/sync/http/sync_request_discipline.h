@@ -46,6 +46,27 @@ public:
     // protocol error "Invalid JSON response: " and the parser's text.
     SyncJson decodeObject(const QByteArray &body) const;
 
+    // sendJson, then decodeObject of the answer.
+    QCoro::Task<SyncJson> requestObject(QByteArray method, QUrl url, std::optional<SyncJson> body = std::nullopt);
+
+    // A push batch holds 1 to 100 operations; otherwise a RangeError naming
+    // "operations.length" (the caller's fault, not a sync error).
+    static void checkBatchSize(qsizetype count);
+    // {"deviceId", "batchId", "operations"}: the body of every push.
+    static SyncJson pushBody(const QString &deviceId, const QString &batchId, SyncJson operations);
+
+    // The kind a member names exactly ("kind", a non-empty string); `message`
+    // for any other text.
+    template<typename Kind>
+    Kind kind(const SyncJson &entry, std::optional<Kind> (*fromName)(const QString &), const char *message) const
+    {
+        const std::optional<Kind> found = fromName(_reader.string(entry, "kind"));
+        if (!found) {
+            _family.protocolError(QString::fromUtf8(message));
+        }
+        return *found;
+    }
+
     // Closes the HTTP client; later requests fail as sending failures.
     void close();
 
