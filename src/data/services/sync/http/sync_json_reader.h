@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <exception>
 #include <optional>
 
 using SyncJson = nlohmann::ordered_json;
@@ -22,9 +23,15 @@ struct SyncFamily
     QString tooLargeMessage;            // the body grew past the cap
     QString httpFailedPrefix;           // problem-message fallback, before "<status>."
     bool blankTokenIsMissing = false;   // false: only an empty token is refused
-    [[noreturn]] void (*raise)(SyncErrorKind kind, QString message, std::optional<int> statusCode) = nullptr;
+    // Throws the family's error of `kind`; never returns.
+    void (*raise)(SyncErrorKind kind, QString message, std::optional<int> statusCode) = nullptr;
 
-    [[noreturn]] void protocolError(QString message) const { raise(SyncErrorKind::Protocol, std::move(message), {}); }
+    [[noreturn]] void raiseError(SyncErrorKind kind, QString message, std::optional<int> statusCode) const
+    {
+        raise(kind, std::move(message), statusCode);
+        std::terminate(); // not reached: raise always throws
+    }
+    [[noreturn]] void protocolError(QString message) const { raiseError(SyncErrorKind::Protocol, std::move(message), {}); }
 };
 
 // The strict field readers of the sync responses. Each reads one member of a

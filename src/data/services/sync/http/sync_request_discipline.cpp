@@ -45,7 +45,7 @@ QCoro::Task<QByteArray> SyncRequestDiscipline::sendJson(QByteArray method, QUrl 
     const std::optional<QString> token = co_await std::move(tokenTask);
     const bool unusable = !token || (_family.blankTokenIsMissing ? token->trimmed().isEmpty() : token->isEmpty());
     if (unusable) {
-        _family.raise(SyncErrorKind::Unauthenticated, QStringLiteral("Sign-in is required."), 401);
+        _family.raiseError(SyncErrorKind::Unauthenticated, QStringLiteral("Sign-in is required."), 401);
     }
 
     SyncHttpRequest request;
@@ -69,20 +69,20 @@ QCoro::Task<QByteArray> SyncRequestDiscipline::sendJson(QByteArray method, QUrl 
     case SyncHttpOutcome::Completed:
         break;
     case SyncHttpOutcome::HeadTimedOut:
-        _family.raise(SyncErrorKind::Unavailable, _family.timedOutPrefix + response.errorText, {});
+        _family.raiseError(SyncErrorKind::Unavailable, _family.timedOutPrefix + response.errorText, {});
     case SyncHttpOutcome::NetworkError:
-        _family.raise(SyncErrorKind::Unavailable, _family.networkErrorPrefix + response.errorText, {});
+        _family.raiseError(SyncErrorKind::Unavailable, _family.networkErrorPrefix + response.errorText, {});
     case SyncHttpOutcome::SendFailed:
         if (!_family.failedPrefix) {
             throw StateError(response.errorText);
         }
-        _family.raise(SyncErrorKind::Unavailable, *_family.failedPrefix + response.errorText, {});
+        _family.raiseError(SyncErrorKind::Unavailable, *_family.failedPrefix + response.errorText, {});
     case SyncHttpOutcome::BodyTimedOut:
-        _family.raise(SyncErrorKind::Unavailable, _family.bodyTimedOutPrefix + response.errorText, {});
+        _family.raiseError(SyncErrorKind::Unavailable, _family.bodyTimedOutPrefix + response.errorText, {});
     case SyncHttpOutcome::BodyTooLarge:
         _family.protocolError(_family.tooLargeMessage);
     case SyncHttpOutcome::ReadFailed:
-        _family.raise(SyncErrorKind::Unavailable, _family.bodyFailedPrefix + response.errorText, {});
+        _family.raiseError(SyncErrorKind::Unavailable, _family.bodyFailedPrefix + response.errorText, {});
     }
     if (response.status < 200 || response.status > 299) {
         throwForStatus(response.status, response.body);
@@ -113,18 +113,18 @@ void SyncRequestDiscipline::throwForStatus(int status, const QByteArray &body) c
     const QString message = problemMessage(status, body);
     switch (status) {
     case 401:
-        _family.raise(SyncErrorKind::Unauthenticated, message, status);
+        _family.raiseError(SyncErrorKind::Unauthenticated, message, status);
     case 403:
-        _family.raise(SyncErrorKind::Forbidden, message, status);
+        _family.raiseError(SyncErrorKind::Forbidden, message, status);
     case 404:
     case 503:
-        _family.raise(SyncErrorKind::Unavailable, message, status);
+        _family.raiseError(SyncErrorKind::Unavailable, message, status);
     case 409:
-        _family.raise(SyncErrorKind::Conflict, message, status);
+        _family.raiseError(SyncErrorKind::Conflict, message, status);
     case 410:
-        _family.raise(SyncErrorKind::DeviceRevoked, message, status);
+        _family.raiseError(SyncErrorKind::DeviceRevoked, message, status);
     default:
-        _family.raise(SyncErrorKind::Protocol, message, status);
+        _family.raiseError(SyncErrorKind::Protocol, message, status);
     }
 }
 
