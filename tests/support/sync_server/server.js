@@ -568,7 +568,6 @@ async function main() {
     other.closeAllConnections?.();
     process.exit(0);
   };
-  setTimeout(stop, lifetimeSeconds * 1000).unref();
   setTimeout(stop, lifetimeSeconds * 1000);
   process.on('SIGTERM', stop);
   process.on('SIGINT', stop);
