@@ -12,6 +12,7 @@ packages=(
   qtkeychain-qt6-dev libsecret-1-0 libssl-dev libjpeg62-turbo-dev libexif-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-daemon dbus-x11 fonts-dejavu-core fonts-inter
+  nodejs
 )
 
 missing=()

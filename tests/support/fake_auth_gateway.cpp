@@ -5,6 +5,14 @@ QCoro::Task<> FakeAuthGateway::initialize()
     co_return;
 }
 
+QCoro::Task<std::optional<QString>> FakeAuthGateway::getAccessToken(std::chrono::seconds minimumValidity)
+{
+    _askedValidities.append(minimumValidity);
+    // A copy: QCoro's co_return moves from what it is given.
+    std::optional<QString> token = _accessToken;
+    co_return token;
+}
+
 QCoro::Task<> FakeAuthGateway::dispose()
 {
     co_return;

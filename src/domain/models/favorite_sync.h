@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 // What the favorites store and the favorites sync engine exchange.
@@ -24,4 +25,24 @@ struct RemoteFavoriteChange
     QDateTime changedAt;
 
     bool operator==(const RemoteFavoriteChange &) const = default;
+};
+
+// One page of pulled favorite changes, in the server's order.
+struct FavoriteChangePage
+{
+    QList<RemoteFavoriteChange> changes;
+    QString nextCursor;
+    bool hasMore = false;
+
+    bool operator==(const FavoriteChangePage &) const = default;
+};
+
+// The server's acknowledgement of one pushed favorite operation.
+struct FavoritePushResult
+{
+    QString operationId;
+    QString recipeId;
+    bool isFavorite = false;
+
+    bool operator==(const FavoritePushResult &) const = default;
 };

@@ -9,3 +9,8 @@ QCoro::Task<> DisabledAuthGateway::dispose()
 {
     co_return;
 }
+
+QCoro::Task<std::optional<QString>> DisabledAuthGateway::getAccessToken(std::chrono::seconds)
+{
+    co_return std::nullopt;
+}

@@ -4,7 +4,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QString>
 
+#include <chrono>
 #include <optional>
 
 // Sign-in as the rest of the application sees it: the current session and its
@@ -24,6 +26,11 @@ public:
     // The signed-in session, or none.
     virtual std::optional<AuthSession> currentSession() const = 0;
 
+    // An access token that stays valid for at least `minimumValidity`, renewed
+    // first when it would not; none when nobody is signed in. A renewal the
+    // identity provider refuses fails with its error.
+    virtual QCoro::Task<std::optional<QString>> getAccessToken(std::chrono::seconds minimumValidity) = 0;
+
     virtual QCoro::Task<> dispose() = 0;
 
 Q_SIGNALS:
@@ -41,5 +48,6 @@ public:
     bool isConfigured() const override { return false; }
     QCoro::Task<> initialize() override;
     std::optional<AuthSession> currentSession() const override { return std::nullopt; }
+    QCoro::Task<std::optional<QString>> getAccessToken(std::chrono::seconds minimumValidity) override;
     QCoro::Task<> dispose() override;
 };

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "data/services/sync/sync_exception.h"
+
+// Failures of the grill event sync client. Callers tell the subclasses apart
+// by exact type; toString() gives the class name, a colon, a blank and the message.
+class GrillEventSyncException : public SyncException
+{
+public:
+    using SyncException::SyncException;
+
+    virtual QString typeName() const { return QStringLiteral("GrillEventSyncException"); }
+    QString toString() const { return typeName() + QStringLiteral(": ") + message(); }
+};
+
+#define PYRELLO_GRILL_EVENT_SYNC_ERROR(Name)                                                                           \
+    class Name : public GrillEventSyncException                                                                        \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        using GrillEventSyncException::GrillEventSyncException;                                                        \
+        QString typeName() const override { return QStringLiteral(#Name); }                                            \
+    };
+
+// No access token, or the server answered 401.
+PYRELLO_GRILL_EVENT_SYNC_ERROR(GrillEventSyncUnauthenticated)
+// The server answered 403.
+PYRELLO_GRILL_EVENT_SYNC_ERROR(GrillEventSyncForbidden)
+// The server answered 404 or 503, or it could not be reached in time.
+PYRELLO_GRILL_EVENT_SYNC_ERROR(GrillEventSyncUnavailable)
+// The server answered 409: another version of an event came first.
+PYRELLO_GRILL_EVENT_SYNC_ERROR(GrillEventSyncConflict)
+// The server answered 410: this installation's registration was revoked.
+PYRELLO_GRILL_EVENT_SYNC_ERROR(GrillEventSyncDeviceRevoked)
+// A malformed answer, or an HTTP status the client has no other error for.
+PYRELLO_GRILL_EVENT_SYNC_ERROR(GrillEventSyncProtocolException)
+
+#undef PYRELLO_GRILL_EVENT_SYNC_ERROR
+
+// Throws the family's error of `kind`.
+[[noreturn]] void throwGrillEventSyncError(SyncErrorKind kind, QString message, std::optional<int> statusCode);

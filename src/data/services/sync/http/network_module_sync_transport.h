@@ -1,0 +1,28 @@
+#pragma once
+
+#include "data/services/sync/http/sync_http_transport.h"
+
+#include <memory>
+
+// The sync transport as the app builds it: Qt's network stack lives in the
+// network module (pyrello_network.so beside the executable), which is loaded
+// on the first request, so no start pays for it and a run without an account
+// never loads it. A module that cannot be loaded fails each request with
+// SendFailed and the loader's message.
+class NetworkModuleSyncTransport final : public SyncHttpTransport
+{
+public:
+    explicit NetworkModuleSyncTransport(QString modulePath = defaultModulePath());
+    ~NetworkModuleSyncTransport() override;
+
+    // The module's file beside the running executable.
+    static QString defaultModulePath();
+
+    QCoro::Task<SyncHttpResponse> send(SyncHttpRequest request) override;
+    void close() override;
+
+private:
+    QString _modulePath;
+    std::unique_ptr<SyncHttpTransport> _transport;
+    bool _closed = false;
+};

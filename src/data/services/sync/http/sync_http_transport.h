@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+// One HTTP exchange of a sync client, as the transport carries it out.
+struct SyncHttpRequest
+{
+    QByteArray method;
+    QUrl url;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    std::optional<QByteArray> body;
+    // From sending until the response head arrives.
+    std::chrono::milliseconds headTimeout{0};
+    // From the start of reading the body until its end (a total, not an idle time).
+    std::chrono::milliseconds bodyTimeout{0};
+    // The largest body accepted; one byte more ends the read.
+    qint64 maxBodyBytes = 0;
+};
+
+enum class SyncHttpOutcome {
+    Completed,    // a status and the whole body (any status, redirects included)
+    HeadTimedOut, // no response head within headTimeout
+    NetworkError, // the connection failed before a response head
+    SendFailed,   // the request could not be sent at all
+    BodyTimedOut, // the body did not end within bodyTimeout
+    BodyTooLarge, // the body grew past maxBodyBytes
+    ReadFailed,   // the connection failed while reading the body
+};
+
+struct SyncHttpResponse
+{
+    SyncHttpOutcome outcome = SyncHttpOutcome::SendFailed;
+    int status = 0;
+    QByteArray body;
+    QString errorText; // what went wrong, for every outcome but Completed
+};
+
+// A request that could not be sent at all.
+inline SyncHttpResponse syncSendFailure(QString errorText)
+{
+    SyncHttpResponse response;
+    response.outcome = SyncHttpOutcome::SendFailed;
+    response.errorText = std::move(errorText);
+    return response;
+}
+
+// The HTTP client under the sync clients. It never follows a redirect (every
+// sync request carries a bearer token), bounds the head and the body in time
+// each on its own, counts the body against its cap while it arrives, and
+// reports every failure as an outcome instead of throwing. Implemented over
+// Qt's network stack in the network module (src/network).
+class SyncHttpTransport
+{
+public:
+    virtual ~SyncHttpTransport() = default;
+
+    virtual QCoro::Task<SyncHttpResponse> send(SyncHttpRequest request) = 0;
+
+    // Ends every request still running (each completes as NetworkError) and
+    // refuses later ones (SendFailed).
+    virtual void close() = 0;
+};
+
+// The network module's entry point (an extern "C" function of this name): a
+// new transport over Qt's network stack, owned by the caller.
+using CreateSyncHttpTransport = SyncHttpTransport *(*)();
+inline constexpr char createSyncHttpTransportSymbol[] = "pyrelloCreateSyncHttpTransport";

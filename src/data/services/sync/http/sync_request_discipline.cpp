@@ -1,0 +1,192 @@
+#include "data/services/sync/http/sync_request_discipline.h"
+
+#include "core/errors.h"
+#include "data/services/auth/auth_gateway.h"
+
+#include <QSysInfo>
+
+SyncRequestDiscipline::SyncRequestDiscipline(const SyncFamily &family, QUrl apiBaseUrl, AuthGateway &gateway,
+                                             std::unique_ptr<SyncHttpTransport> transport,
+                                             std::chrono::milliseconds timeout)
+    : _family(family)
+    , _reader(family)
+    , _apiBaseUrl(std::move(apiBaseUrl))
+    , _gateway(gateway)
+    , _transport(std::move(transport))
+    , _timeout(timeout)
+{
+}
+
+SyncRequestDiscipline::~SyncRequestDiscipline() = default;
+
+QUrl SyncRequestDiscipline::endpoint(const QString &path, const QList<std::pair<QString, QString>> &query) const
+{
+    QUrl url = _apiBaseUrl.resolved(QUrl(path));
+    if (!query.isEmpty()) {
+        QByteArray encoded;
+        for (const auto &[name, value] : query) {
+            if (!encoded.isEmpty()) {
+                encoded += '&';
+            }
+            encoded += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    } else {
+        url.setQuery(QString());
+    }
+    url.setFragment(QString());
+    return url;
+}
+
+QCoro::Task<QByteArray> SyncRequestDiscipline::sendJson(QByteArray method, QUrl url, std::optional<SyncJson> body)
+{
+    // A refused renewal is the gateway's own error and goes up unchanged.
+    auto tokenTask = _gateway.getAccessToken(tokenValidity);
+    const std::optional<QString> token = co_await std::move(tokenTask);
+    const bool unusable = !token || (_family.blankTokenIsMissing ? token->trimmed().isEmpty() : token->isEmpty());
+    if (unusable) {
+        _family.raiseError(SyncErrorKind::Unauthenticated, QStringLiteral("Sign-in is required."), 401);
+    }
+
+    SyncHttpRequest request;
+    request.method = std::move(method);
+    request.url = std::move(url);
+    request.headers.append({QByteArrayLiteral("accept"), QByteArrayLiteral("application/json")});
+    request.headers.append({QByteArrayLiteral("authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8()});
+    if (body) {
+        request.headers.append(
+            {QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")});
+        const std::string text = body->dump(-1, ' ', false, SyncJson::error_handler_t::replace);
+        request.body = QByteArray(text.data(), qsizetype(text.size()));
+    }
+    request.headTimeout = _timeout;
+    request.bodyTimeout = _timeout;
+    request.maxBodyBytes = maxBodyBytes;
+
+    auto sending = _transport->send(std::move(request));
+    SyncHttpResponse response = co_await std::move(sending);
+    switch (response.outcome) {
+    case SyncHttpOutcome::Completed:
+        break;
+    case SyncHttpOutcome::HeadTimedOut:
+        _family.raiseError(SyncErrorKind::Unavailable, _family.timedOutPrefix + response.errorText, {});
+    case SyncHttpOutcome::NetworkError:
+        _family.raiseError(SyncErrorKind::Unavailable, _family.networkErrorPrefix + response.errorText, {});
+    case SyncHttpOutcome::SendFailed:
+        if (!_family.failedPrefix) {
+            throw StateError(response.errorText);
+        }
+        _family.raiseError(SyncErrorKind::Unavailable, *_family.failedPrefix + response.errorText, {});
+    case SyncHttpOutcome::BodyTimedOut:
+        _family.raiseError(SyncErrorKind::Unavailable, _family.bodyTimedOutPrefix + response.errorText, {});
+    case SyncHttpOutcome::BodyTooLarge:
+        _family.protocolError(_family.tooLargeMessage);
+    case SyncHttpOutcome::ReadFailed:
+        _family.raiseError(SyncErrorKind::Unavailable, _family.bodyFailedPrefix + response.errorText, {});
+    }
+    if (response.status < 200 || response.status > 299) {
+        throwForStatus(response.status, response.body);
+    }
+    co_return std::move(response.body);
+}
+
+QString SyncRequestDiscipline::problemMessage(int status, const QByteArray &body) const
+{
+    const SyncJson problem = SyncJson::parse(body.begin(), body.end(), nullptr, false);
+    if (problem.is_object()) {
+        for (const char *key : {"detail", "title", "message"}) {
+            const SyncJson &value = SyncJsonReader::member(problem, key);
+            if (value.is_string()) {
+                const auto &text = value.get_ref<const std::string &>();
+                const QString trimmed = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
+                if (!trimmed.isEmpty()) {
+                    return trimmed;
+                }
+            }
+        }
+    }
+    return _family.httpFailedPrefix + QString::number(status) + QLatin1Char('.');
+}
+
+void SyncRequestDiscipline::throwForStatus(int status, const QByteArray &body) const
+{
+    const QString message = problemMessage(status, body);
+    switch (status) {
+    case 401:
+        _family.raiseError(SyncErrorKind::Unauthenticated, message, status);
+    case 403:
+        _family.raiseError(SyncErrorKind::Forbidden, message, status);
+    case 404:
+    case 503:
+        _family.raiseError(SyncErrorKind::Unavailable, message, status);
+    case 409:
+        _family.raiseError(SyncErrorKind::Conflict, message, status);
+    case 410:
+        _family.raiseError(SyncErrorKind::DeviceRevoked, message, status);
+    default:
+        _family.raiseError(SyncErrorKind::Protocol, message, status);
+    }
+}
+
+SyncJson SyncRequestDiscipline::decodeObject(const QByteArray &body) const
+{
+    SyncJson decoded;
+    try {
+        decoded = SyncJson::parse(body.begin(), body.end());
+    } catch (const SyncJson::exception &error) {
+        _family.protocolError(QStringLiteral("Invalid JSON response: ") + QString::fromUtf8(error.what()));
+    }
+    _reader.object(decoded, "response body");
+    return decoded;
+}
+
+QCoro::Task<SyncJson> SyncRequestDiscipline::requestObject(QByteArray method, QUrl url, std::optional<SyncJson> body)
+{
+    auto sending = sendJson(std::move(method), std::move(url), std::move(body));
+    const QByteArray answer = co_await std::move(sending);
+    co_return decodeObject(answer);
+}
+
+void SyncRequestDiscipline::checkBatchSize(qsizetype count)
+{
+    if (count < 1 || count > 100) {
+        throw RangeError(QStringLiteral("operations.length"), QStringLiteral("must be between 1 and 100"));
+    }
+}
+
+SyncJson SyncRequestDiscipline::pushBody(const QString &deviceId, const QString &batchId, SyncJson operations)
+{
+    SyncJson body = SyncJson::object();
+    body["deviceId"] = deviceId.toStdString();
+    body["batchId"] = batchId.toStdString();
+    body["operations"] = std::move(operations);
+    return body;
+}
+
+void SyncRequestDiscipline::close()
+{
+    _transport->close();
+}
+
+QList<std::pair<QString, QString>> syncPageQuery(const QString &deviceId, const std::optional<QString> &cursor)
+{
+    QList<std::pair<QString, QString>> query{{QStringLiteral("deviceId"), deviceId},
+                                             {QStringLiteral("limit"), QStringLiteral("200")}};
+    if (cursor) {
+        query.append({QStringLiteral("cursor"), *cursor});
+    }
+    return query;
+}
+
+QString currentSyncPlatform()
+{
+#if defined(Q_OS_LINUX)
+    return QStringLiteral("linux");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macos");
+#else
+    return QSysInfo::kernelType();
+#endif
+}
