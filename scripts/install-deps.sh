@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package needed to build, run and test Pyrello.
+# With --bench also what the benchmarks compare against (libvips' vipsthumbnail
+# for the cook-log photo benchmark); the tests never need it.
 # Safe to run repeatedly: packages already present are skipped.
 set -euo pipefail
 
@@ -14,6 +16,9 @@ packages=(
   xvfb xauth dbus dbus-daemon dbus-x11 fonts-dejavu-core fonts-inter
   nodejs
 )
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(libvips-tools)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

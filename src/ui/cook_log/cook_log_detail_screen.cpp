@@ -12,19 +12,21 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/core/ui/recipe_media_image.h"
+#include "ui/core/widgets/back_button.h"
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/cook_log_marks.h"
-#include "ui/core/widgets/icon_button.h"
-#include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/modal_overlay.h"
+#include "ui/core/widgets/parchment_background.h"
 #include "ui/core/widgets/probe_history_chart.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -53,6 +55,29 @@ void announce(QLabel *label)
     QAccessibleEvent alert(label, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
 }
+
+// The reflection's card: the tertiary container, let 72 % through over the background.
+class ReflectionCardFrame : public CardFrame
+{
+public:
+    explicit ReflectionCardFrame(QWidget *parent)
+        : CardFrame(CardFrame::Variant::Filled, parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppTheme &theme = appTheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor tint = theme.colors.tertiaryContainer;
+        tint.setAlphaF(0.72f);
+        QPainterPath path;
+        path.addRoundedRect(bodyRect(), theme.metrics.cardRadius, theme.metrics.cardRadius);
+        painter.fillPath(path, tint);
+    }
+};
 
 QString ratingLabel(int count)
 {
@@ -152,7 +177,7 @@ QCoro::Task<> runReflectionEditor(QPointer<QWidget> context, QPointer<CookLogDet
             if (!model) {
                 co_return;
             }
-            saveButton->setEnabled(false);
+            showButtonBusy(saveButton, true, QString());
             cancelButton->setEnabled(false);
             field->setEnabled(false);
             failed->hide();
@@ -165,7 +190,7 @@ QCoro::Task<> runReflectionEditor(QPointer<QWidget> context, QPointer<CookLogDet
                 shown->accept();
                 co_return;
             }
-            saveButton->setEnabled(true);
+            showButtonBusy(saveButton, false, localized(t::saveToLog));
             cancelButton->setEnabled(true);
             field->setEnabled(true);
             failed->show();
@@ -184,6 +209,7 @@ CookLogDetailScreen::CookLogDetailScreen(const QString &logId, CookLogDetailDepe
     , _viewModel(new CookLogDetailViewModel(std::move(dependencies), logId, this))
 {
     setObjectName(QStringLiteral("cook-log-detail-screen"));
+    ParchmentBackground::install(this, ParchmentBackground::planner);
     _viewModel->setObjectName(QStringLiteral("cook-log-detail-") + logId);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -192,10 +218,8 @@ CookLogDetailScreen::CookLogDetailScreen(const QString &logId, CookLogDetailDepe
     auto *bar = new QWidget(this);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 8, 12, 8);
-    auto *back = new IconButton(KitIcon::ArrowBack, bar);
+    auto *back = new BackButton(routes::planner, bar);
     back->setObjectName(QStringLiteral("cook-log-back"));
-    back->setAccessibleName(localized(t::back));
-    connect(back, &ClickableWidget::clicked, this, &CookLogDetailScreen::goBack);
     barRow->addWidget(back);
     _title = new QLabel(bar);
     _title->setObjectName(QStringLiteral("cook-log-title"));
@@ -308,6 +332,8 @@ void CookLogDetailScreen::rebuildContent()
     auto *image = new RecipeMediaImage(RecipeMediaVariantKind::Hero, hero);
     image->setImageName(entry.imageAssetName().value_or(QString()));
     image->setColorOverlay(QColor(0, 0, 0, 140), QPainter::CompositionMode_SourceOver);
+    const qreal corner = appTheme().metrics.cardRadius;
+    image->setCornerRadii(corner, corner, corner, corner);
     image->setFallback([](QPainter &painter, const QRectF &rect) {
         painter.fillRect(rect, appTheme().colors.primaryContainer);
         painter.fillRect(rect, QColor(0, 0, 0, 140));
@@ -344,7 +370,7 @@ void CookLogDetailScreen::rebuildContent()
     _contentLayout->addWidget(snapshot);
 
     // The reflection.
-    auto *reflection = new CardFrame(CardFrame::Variant::Filled, _content);
+    auto *reflection = new ReflectionCardFrame(_content);
     reflection->setObjectName(QStringLiteral("cook-log-reflection"));
     reflection->setPadding(16);
     auto *reflectionLayout = new QVBoxLayout(reflection);
@@ -451,8 +477,7 @@ void CookLogDetailScreen::refreshContent()
         _gallery->refresh();
     }
     if (_delete) {
-        _delete->setEnabled(!_viewModel->isDeleting());
-        _delete->setText(_viewModel->isDeleting() ? QStringLiteral("…") : localized(t::deleteEntry));
+        showButtonBusy(_delete, _viewModel->isDeleting(), localized(t::deleteEntry));
     }
     if (_deleteFailed) {
         _deleteFailed->setVisible(_viewModel->deleteFailed());
@@ -464,17 +489,6 @@ void CookLogDetailScreen::refreshContent()
         announce(_deleteFailed);
     }
     _deleteFailedShown = _viewModel->deleteFailed();
-}
-
-void CookLogDetailScreen::goBack()
-{
-    if (Router *router = Router::of(this)) {
-        if (router->canPop()) {
-            router->pop();
-        } else {
-            router->go(routes::planner);
-        }
-    }
 }
 
 void CookLogDetailScreen::goToPlanner()

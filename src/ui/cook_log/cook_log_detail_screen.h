@@ -31,7 +31,6 @@ private:
     void showViewModel();
     void rebuildContent();
     void refreshContent();
-    void goBack();
     void goToPlanner();
     void editReflection();
     void confirmDelete();

@@ -5,7 +5,6 @@
 namespace texts::cook_log {
 
 inline constexpr Tr completedCook{"Completed cook", "Lezárt sütés"};
-inline constexpr Tr back{"Back", "Vissza"};
 inline constexpr Tr notFoundTitle{"This cook-log entry was not found", "Ez a naplóbejegyzés nem található"};
 inline constexpr Tr notFoundText{"It may already have been deleted on this device.",
                                  "Lehet, hogy ezen az eszközön már törölték."};

@@ -6,9 +6,9 @@
 #include "routing/route_paths.h"
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/circular_progress.h"
+#include "ui/core/widgets/parchment_background.h"
 #include "ui/core/ui/recipe_card_actions.h"
 #include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/core/widgets/state_message.h"
@@ -21,15 +21,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
-const QString backgroundPicture = QStringLiteral(":/assets/visual/parchment-embers-background-v1.png");
 constexpr int stateMinimumHeight = 360;
 
 } // namespace
@@ -41,6 +37,7 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
     , _cardActions(cardActions)
 {
     setObjectName(QStringLiteral("library-screen"));
+    ParchmentBackground::install(this, {.dark = 0.07, .light = 0.45});
     const ThemeMetrics &m = appTheme().metrics;
 
     const auto [scroll, page, column, layout] = makeFullWidthPageScaffold(this, QStringLiteral("library-recipe-scroll"));
@@ -204,8 +201,6 @@ void LibraryScreen::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
-    } else if (event->type() == QEvent::PaletteChange) {
-        _background = QPixmap();
     }
     QWidget::changeEvent(event);
 }
@@ -214,44 +209,4 @@ void LibraryScreen::resizeEvent(QResizeEvent *event)
 {
     setPageSideMargins(_scroll->widget(), pageSideMargin(width()));
     QWidget::resizeEvent(event);
-}
-
-void LibraryScreen::paintEvent(QPaintEvent *)
-{
-    const AppTheme &theme = appTheme();
-    QPainter painter(this);
-    const qreal dpr = devicePixelRatioF();
-    const QSize deviceSize = (QSizeF(size()) * dpr).toSize();
-    if (_background.size() != deviceSize || _backgroundIsDark != theme.isDark()) {
-        _background = QPixmap();
-        // Decoded once at its own size; only the composition follows the window.
-        const QImage parchment = PictureCache::shared().picture(backgroundPicture, QSize(1024, 1024), this, [this] {
-            _background = QPixmap();
-            update();
-        });
-        if (!parchment.isNull()) {
-            // The surface with the parchment laid faintly over it, made once per size and theme.
-            QPixmap background(deviceSize);
-            background.setDevicePixelRatio(dpr);
-            background.fill(theme.colors.surface);
-            QPainter composer(&background);
-            composer.setRenderHint(QPainter::SmoothPixmapTransform);
-            composer.setOpacity(theme.isDark() ? 0.07 : 0.45);
-            const qreal scale = std::max(deviceSize.width() / qreal(parchment.width()),
-                                         deviceSize.height() / qreal(parchment.height()));
-            const QSizeF part(deviceSize.width() / scale, deviceSize.height() / scale);
-            composer.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), parchment,
-                               QRectF(QPointF((parchment.width() - part.width()) / 2,
-                                              (parchment.height() - part.height()) / 2),
-                                      part));
-            composer.end();
-            _background = background;
-            _backgroundIsDark = theme.isDark();
-        }
-    }
-    if (_background.isNull()) {
-        painter.fillRect(rect(), theme.colors.surface);
-    } else {
-        painter.drawPixmap(0, 0, _background);
-    }
 }

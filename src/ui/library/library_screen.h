@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -46,7 +45,6 @@ Q_SIGNALS:
     void planCookRequested();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -73,6 +71,4 @@ private:
 
     bool _wasLoading = false;
     bool _refreshCards = false;
-    QPixmap _background;
-    bool _backgroundIsDark = false;
 };

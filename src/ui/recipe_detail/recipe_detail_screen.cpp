@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
+#include "ui/core/widgets/back_button.h"
 #include "ui/core/widgets/collection_pictogram.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/brand_navigation_icon.h"
@@ -279,9 +280,8 @@ QWidget *RecipeDetailScreen::createAppBar()
     row->setContentsMargins(8, 8, 12, 8);
     row->setSpacing(4);
 
-    _back = new IconButton(KitIcon::ArrowBack, bar);
+    _back = new BackButton(routes::discover, bar);
     _back->setObjectName(QStringLiteral("recipe-detail-back"));
-    connect(_back, &ClickableWidget::clicked, this, &RecipeDetailScreen::goBack);
     row->addWidget(_back);
     row->addSpacing(4);
 
@@ -598,7 +598,6 @@ void RecipeDetailScreen::updateActionIcons()
 
 void RecipeDetailScreen::retranslate()
 {
-    _back->setAccessibleName(localized(texts::kit::back));
     _folderButton->setAccessibleName(localized(t::saveToFolder));
     _folderButton->setToolTip(localized(t::saveToFolder));
     _notFound.title->setText(localized(t::notFoundTitle));
@@ -622,19 +621,6 @@ void RecipeDetailScreen::updateFavorite()
     }
     if (_favoriteIcon->isSelected() != favorite) {
         _favoriteIcon->setSelected(favorite);
-    }
-}
-
-void RecipeDetailScreen::goBack()
-{
-    Router *router = Router::of(this);
-    if (!router) {
-        return;
-    }
-    if (router->canPop()) {
-        router->pop();
-    } else {
-        router->go(routes::discover);
     }
 }
 

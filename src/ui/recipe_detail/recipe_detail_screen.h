@@ -72,7 +72,6 @@ private:
     void rebuildContent();
     void retranslate();
     void updateFavorite();
-    void goBack();
     void goToLibrary();
     void runAction(QCoro::Task<> (*action)(QPointer<QWidget>, RecipeDetailServices, RecipeDetail));
     void updateActionIcons();

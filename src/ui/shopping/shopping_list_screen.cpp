@@ -4,18 +4,20 @@
 #include "routing/route_paths.h"
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/back_button.h"
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/circular_progress.h"
-#include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/modal_overlay.h"
+#include "ui/core/widgets/parchment_background.h"
 #include "ui/core/widgets/shopping_item_marks.h"
 #include "ui/core/widgets/shopping_list_mark.h"
 #include "ui/shopping/shopping_texts.h"
 #include "ui/shopping/view_models/shopping_list_view_model.h"
 #include "ui/shopping/widgets/manual_shopping_item_dialog.h"
+#include "ui/shopping/widgets/shopping_card_column.h"
 #include "ui/shopping/widgets/shopping_entry_card.h"
 
 #include <QEvent>
@@ -46,6 +48,7 @@ ShoppingListScreen::ShoppingListScreen(std::shared_ptr<ShoppingListRepository> s
     , _viewModel(new ShoppingListViewModel(std::move(store), this))
 {
     setObjectName(QStringLiteral("shopping-list-screen"));
+    ParchmentBackground::install(this, ParchmentBackground::planner);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -94,10 +97,8 @@ QWidget *ShoppingListScreen::createAppBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 12, 8);
     row->setSpacing(8);
-    auto *back = new IconButton(KitIcon::ArrowBack, bar);
+    auto *back = new BackButton(routes::planner, bar);
     back->setObjectName(QStringLiteral("shopping-back"));
-    connect(back, &ClickableWidget::clicked, this, &ShoppingListScreen::goBack);
-    _back = back;
     row->addWidget(back);
     _title = new QLabel(bar);
     _title->setTextFormat(Qt::PlainText);
@@ -185,9 +186,9 @@ QWidget *ShoppingListScreen::createListPage()
     layout->addWidget(noteCard);
     layout->addSpacing(m.spaceL);
 
-    _cards = new QVBoxLayout;
-    _cards->setSpacing(m.spaceS);
-    layout->addLayout(_cards);
+    _cards = new ShoppingCardColumn(m.spaceS, page.column);
+    _cards->setObjectName(QStringLiteral("shopping-entries"));
+    layout->addWidget(_cards);
     layout->addSpacing(m.spaceL);
 
     auto *actions = new QHBoxLayout;
@@ -246,7 +247,7 @@ void ShoppingListScreen::renderEntries()
             const ShoppingListEntry &entry = entries[i];
             ShoppingEntryCard *card = _cardOfKey.take(entry.normalizedKey);
             if (!card) {
-                card = new ShoppingEntryCard(entry, _list->widget());
+                card = new ShoppingEntryCard(entry, _cards);
                 const QString key = entry.normalizedKey;
                 connect(card, &ShoppingEntryCard::toggleRequested, this, [this, card] {
                     detach(runOperation(_viewModel->toggle(card->entry())), ignoreFailure);
@@ -261,36 +262,34 @@ void ShoppingListScreen::renderEntries()
             }
             kept.insert(entry.normalizedKey, card);
         }
-        for (ShoppingEntryCard *gone : std::as_const(_cardOfKey)) {
-            delete gone;
+        // A moved line (a check sends it to the end) only moves the cards;
+        // just the cards whose line changed are measured again.
+        QList<QWidget *> order;
+        order.reserve(entries.size());
+        for (const ShoppingListEntry &entry : entries) {
+            order.append(kept.value(entry.normalizedKey));
         }
+        _cards->setCards(order);
+        qDeleteAll(_cardOfKey);
         _cardOfKey = std::move(kept);
-        // A moved line (a check sends it to the end) puts every card back in
-        // order in one pass rather than shifting the cards one by one.
-        bool inOrder = _cards->count() == entries.size();
-        for (int i = 0; inOrder && i < entries.size(); ++i) {
-            inOrder = _cards->itemAt(i)->widget() == _cardOfKey.value(entries[i].normalizedKey);
-        }
-        if (!inOrder) {
-            while (QLayoutItem *item = _cards->takeAt(0)) {
-                delete item;
-            }
-            for (const ShoppingListEntry &entry : entries) {
-                _cards->addWidget(_cardOfKey.value(entry.normalizedKey));
-            }
-        }
         _shown = entries;
     }
-    const std::optional<QString> &busy = _viewModel->busyKey();
-    for (auto it = _cardOfKey.cbegin(); it != _cardOfKey.cend(); ++it) {
-        it.value()->setBusy(busy && *busy == it.key());
+    // Only the line whose operation starts or ends changes.
+    const QString busy = _viewModel->busyKey().value_or(QString());
+    if (busy != _busyShown) {
+        if (ShoppingEntryCard *card = _cardOfKey.value(_busyShown)) {
+            card->setBusy(false);
+        }
+        _busyShown = busy;
+    }
+    if (ShoppingEntryCard *card = _cardOfKey.value(busy)) {
+        card->setBusy(true);
     }
 }
 
 void ShoppingListScreen::retranslate()
 {
     _title->setText(localized(t::title));
-    _back->setAccessibleName(localized(t::back));
     _errorTitle->setText(localized(t::title));
     _errorText->setText(localized(t::readFailure));
     _retry->setText(localized(t::retry));
@@ -332,19 +331,6 @@ void ShoppingListScreen::placeAddButton()
     const int margin = 24;
     _add->move(width() - _add->width() - margin, height() - _add->height() - margin);
     _add->raise();
-}
-
-void ShoppingListScreen::goBack()
-{
-    Router *router = Router::of(this);
-    if (!router) {
-        return;
-    }
-    if (router->canPop()) {
-        router->pop();
-    } else {
-        router->go(routes::planner);
-    }
 }
 
 QCoro::Task<> ShoppingListScreen::editItem(std::optional<ShoppingListEntry> entry)

@@ -15,6 +15,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+class ShoppingCardColumn;
 class ShoppingEntryCard;
 class ShoppingListRepository;
 class ShoppingListViewModel;
@@ -45,7 +46,6 @@ private:
     void renderEntries();
     void retranslate();
     void placeAddButton();
-    void goBack();
 
     // Asks for a new manual item (no entry) or a new text for `entry`, then
     // adds or renames it and says how that went.
@@ -57,7 +57,6 @@ private:
 
     ShoppingListViewModel *_viewModel = nullptr;
     QLabel *_title = nullptr;
-    QWidget *_back = nullptr;
     QStackedWidget *_body = nullptr;
     QWidget *_loading = nullptr;
     QWidget *_error = nullptr;
@@ -72,9 +71,10 @@ private:
     QLabel *_listTitle = nullptr;
     QLabel *_progress = nullptr;
     QLabel *_note = nullptr;
-    QVBoxLayout *_cards = nullptr;
+    ShoppingCardColumn *_cards = nullptr;
     QHash<QString, ShoppingEntryCard *> _cardOfKey;
     ShoppingListEntries _shown;
+    QString _busyShown; // the key whose card shows as busy, empty for none
     QPushButton *_clearChecked = nullptr;
     QPushButton *_clearAll = nullptr;
     QPushButton *_add = nullptr;

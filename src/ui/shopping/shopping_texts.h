@@ -7,7 +7,6 @@
 namespace texts::shopping {
 
 inline constexpr Tr title{"Shopping list", "Bevásárlólista"};
-inline constexpr Tr back{"Back", "Vissza"};
 inline constexpr Tr readFailure{"The local shopping list could not be read. Its data was not deleted.",
                                 "A helyi bevásárlólistát most nem sikerült beolvasni. Az adat nem került törlésre."};
 inline constexpr Tr retry{"Retry", "Újrapróbálás"};

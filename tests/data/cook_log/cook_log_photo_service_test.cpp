@@ -129,6 +129,7 @@ TEST_F(ManagedCookLogPhotoServiceTest, PngWebPAndJpegAreReadAndOnlyPicturesOver2
         QSize stored;
     } cases[] = {{"PNG", {2001, 10}, {2000, 10}},
                  {"JPG", {2000, 2000}, {2000, 2000}},
+                 {"JPG", {3000, 1000}, {2000, 667}}, // decoded at full size, then smoothed down
                  {"WEBP", {30, 2500}, {24, 2000}},
                  {"JPG", {640, 480}, {640, 480}}};
     for (const auto &c : cases) {
@@ -142,25 +143,34 @@ TEST_F(ManagedCookLogPhotoServiceTest, PngWebPAndJpegAreReadAndOnlyPicturesOver2
 
 TEST_F(ManagedCookLogPhotoServiceTest, AQuarterTurnPortraitIsStoredUprightWithoutItsOrientationTag)
 {
-    // Stored sideways (wide) with orientation 6: shown turned clockwise.
-    const QByteArray source = test_images::withExifOrientation(test_images::encoded(400, 200, "JPG"), 6);
+    // Stored sideways (wide) with orientation 6: shown turned clockwise. The
+    // large one is scaled while it is decoded and turned afterwards.
+    const struct
+    {
+        QSize source;
+        QSize stored;
+    } cases[] = {{{400, 200}, {200, 400}}, {{4000, 2000}, {1000, 2000}}};
+    for (const auto &c : cases) {
+        const QByteArray source =
+            test_images::withExifOrientation(test_images::encoded(c.source.width(), c.source.height(), "JPG"), 6);
 
-    const CookLogPhoto photo = store(input(QStringLiteral("portrait.jpg"), source));
+        const CookLogPhoto photo = store(input(QStringLiteral("portrait.jpg"), source));
 
-    EXPECT_EQ(QSize(photo.width(), photo.height()), QSize(200, 400));
-    const QByteArray jpeg = stored(photo);
-    QBuffer buffer;
-    buffer.setData(jpeg);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    const QImage raw = reader.read();
-    ASSERT_EQ(raw.size(), QSize(200, 400)); // upright in its pixels
-    EXPECT_EQ(reader.transformation(), QImageIOHandler::TransformationNone);
-    // The red corner, top left before the turn, is now top right.
-    EXPECT_GT(raw.pixelColor(190, 10).red(), 180);
-    EXPECT_LT(raw.pixelColor(10, 10).red(), 160);
-    EXPECT_TRUE(jpeg.contains(QByteArray("Exif\0\0", 6)));
-    EXPECT_TRUE(jpeg.contains(QByteArray("Pyr\0", 4))); // the other EXIF data stays
+        EXPECT_EQ(QSize(photo.width(), photo.height()), c.stored);
+        const QByteArray jpeg = stored(photo);
+        QBuffer buffer;
+        buffer.setData(jpeg);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(false);
+        const QImage raw = reader.read();
+        ASSERT_EQ(raw.size(), c.stored); // upright in its pixels
+        EXPECT_EQ(reader.transformation(), QImageIOHandler::TransformationNone);
+        // The red corner, top left before the turn, is now top right.
+        EXPECT_GT(raw.pixelColor(raw.width() - 10, 10).red(), 180);
+        EXPECT_LT(raw.pixelColor(10, 10).red(), 160);
+        EXPECT_TRUE(jpeg.contains(QByteArray("Exif\0\0", 6)));
+        EXPECT_TRUE(jpeg.contains(QByteArray("Pyr\0", 4))); // the other EXIF data stays
+    }
 }
 
 TEST_F(ManagedCookLogPhotoServiceTest, TheInputIsCheckedBeforeAnythingIsStored)

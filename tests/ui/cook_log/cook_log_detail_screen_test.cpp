@@ -9,6 +9,7 @@
 #include "routing/app_router.h"
 #include "routing/cook_log_detail_location.h"
 #include "routing/route_paths.h"
+#include "support/gate.h"
 #include "support/ui_test_setup.h"
 #include "ui/cook_log/cook_log_detail_screen.h"
 #include "ui/cook_log/widgets/cook_photo_gallery.h"
@@ -229,6 +230,64 @@ TEST_F(CookLogDetailScreenTest, SixPhotosDisableAddPhotoAndTheSecondTileIsNamedF
     auto *tile = shown(screen, QStringLiteral("cook-log-photo-") + second.photoId());
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->accessibleName(), QStringLiteral("Cook photo 2 of 6"));
+}
+
+TEST_F(CookLogDetailScreenTest, AddPhotoShowsItsProgressWhileThePictureIsStored)
+{
+    // A file dialog that answers only when let through.
+    class GatedPicker final : public CookLogImagePicker
+    {
+    public:
+        Gate gate;
+        QString path;
+        QCoro::Task<std::optional<QString>> pickImage() override
+        {
+            co_await gate.passed();
+            co_return path;
+        }
+    };
+    QTemporaryDir dir;
+    auto picker = std::make_shared<GatedPicker>();
+    picker->path = dir.filePath(QStringLiteral("picked.jpg"));
+    QFile picked(picker->path);
+    ASSERT_TRUE(picked.open(QIODevice::WriteOnly));
+    picked.write(test_images::encoded(640, 480, "JPG"));
+    picked.close();
+    picker->gate.close();
+    service = std::make_shared<ManagedCookLogPhotoService>(dir.filePath(QStringLiteral("store")), picker,
+                                                           std::make_shared<ManualClock>(at(t0)), uuids);
+    addEntry(QStringLiteral("log-1"));
+    CookLogDetailScreen *screen = open(QStringLiteral("log-1"));
+    auto *add = shown<QPushButton>(screen, QStringLiteral("cook-log-add-photo"));
+    ASSERT_TRUE(add);
+
+    add->click();
+    ClickableWidget *fileChoice = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                fileChoice = top->findChild<ClickableWidget *>(QStringLiteral("cook-log-source-file"));
+                if (fileChoice && fileChoice->isVisible()) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        3000));
+    QTest::mouseClick(fileChoice, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->viewModel()->isPhotoBusy(); }, 3000));
+    auto *progress = screen->findChild<QWidget *>(QStringLiteral("cook-log-add-photo-progress"));
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->isVisibleTo(screen));
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(add->text().isEmpty());
+
+    picker->gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->viewModel()->photos().size() == 1; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(progress->isVisibleTo(screen));
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_EQ(add->text(), QStringLiteral("Add photo"));
 }
 
 TEST_F(CookLogDetailScreenTest, AVanishedFileShowsThePlaceholderAndCanStillBeDeleted)

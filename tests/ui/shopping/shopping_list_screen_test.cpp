@@ -238,4 +238,42 @@ TEST_F(ShoppingListScreenTest, ARecipeAddedFromItsDetailPageIsOnTheList)
     EXPECT_TRUE(find(QStringLiteral("shopping-entry-1 kg tarja")));
 }
 
+TEST_F(ShoppingListScreenTest, CardsStayStackedInTheStoresOrderAsLinesGrowAndMove)
+{
+    runTask(store->addRecipes({recipe(QStringLiteral("a"), {s("Só"), s("Bors"), s("Méz")})}));
+    ASSERT_TRUE(runTask(store->addManualItem(s("Faszén"))));
+    open();
+    // Each card under the one before it, in the order of the list, none overlapping.
+    const auto expectStacked = [&] {
+        const ShoppingListEntries &entries = screen->viewModel()->entries();
+        QWidget *previous = nullptr;
+        for (const ShoppingListEntry &entry : entries) {
+            QWidget *card = find(QStringLiteral("shopping-entry-") + entry.normalizedKey);
+            ASSERT_TRUE(card) << entry.normalizedKey.toStdString();
+            EXPECT_GE(card->height(), card->heightForWidth(card->width())) << entry.normalizedKey.toStdString();
+            if (previous) {
+                EXPECT_GT(card->y(), previous->geometry().bottom()) << entry.normalizedKey.toStdString();
+            }
+            previous = card;
+        }
+    };
+    expectStacked();
+    QWidget *charcoal = find(QStringLiteral("shopping-entry-faszén"));
+    const int shortHeight = charcoal->height();
+
+    // A line that now wraps over several rows takes more room; the line after it moves down.
+    const QString longText = QStringList(12, s("faszén brikett")).join(QLatin1Char(' '));
+    ASSERT_TRUE(runTask(store->renameManualItem(s("faszén"), longText)));
+    waitUntil([&] { return find(QStringLiteral("shopping-entry-") + longText) != nullptr; });
+    QWidget *grown = find(QStringLiteral("shopping-entry-") + longText);
+    waitUntil([&] { return grown->height() > shortHeight; });
+    expectStacked();
+
+    // A checked line moves to the end of the list.
+    QTest::mouseClick(find(QStringLiteral("shopping-toggle-só")), Qt::LeftButton);
+    waitUntil([&] { return screen->viewModel()->entries().last().normalizedKey == s("só"); });
+    QApplication::processEvents();
+    expectStacked();
+}
+
 } // namespace

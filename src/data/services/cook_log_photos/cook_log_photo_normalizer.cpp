@@ -5,7 +5,9 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImage>
+#include <QImageIOHandler>
 #include <QImageReader>
+#include <QTransform>
 
 #include <libexif/exif-data.h>
 
@@ -71,38 +73,77 @@ QByteArray exifWithoutOrientation(const QByteArray &bytes)
     return block.size() <= 65533 ? block : QByteArray();
 }
 
-QImage decode(const QByteArray &bytes, const CookLogPhotoNormalizerLimits &limits)
+// The size of `size` with its longer side brought down to `longestSide`
+// (halves rounded away from zero), or `size` when it is small enough.
+QSize fittedSize(QSize size, int longestSide)
+{
+    const int longer = std::max(size.width(), size.height());
+    if (longer <= longestSide) {
+        return size;
+    }
+    const double factor = double(longestSide) / longer;
+    return {std::max(1, int(std::lround(size.width() * factor))), std::max(1, int(std::lround(size.height() * factor)))};
+}
+
+struct Decoded
+{
+    QImage image;
+    QImageIOHandler::Transformations orientation;
+};
+
+// Decodes as stored, without turning it upright yet. A JPEG is decoded
+// straight at its stored size (libjpeg scales while decoding, the rest is
+// smoothed), so a camera picture never takes its full size in memory.
+Decoded decode(const QByteArray &bytes, const CookLogPhotoNormalizerLimits &limits)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer); // the format by content, never by a name
-    reader.setAutoTransform(true);
+    reader.setAutoTransform(false);
     reader.setAllocationLimit(limits.allocationLimitMegabytes);
     const QSize declared = reader.size();
     if (!declared.isValid() || qint64(declared.width()) * declared.height() > limits.maximumPixels) {
         throw decodeFailed();
     }
+    if (isJpeg(bytes)) {
+        const QSize stored = fittedSize(declared, limits.longestSide);
+        if (stored != declared) {
+            reader.setScaledSize(stored);
+            reader.setQuality(100); // the smooth path for what the decoder's own scaling leaves
+        }
+    }
+    const QImageIOHandler::Transformations orientation = reader.transformation();
     QImage image = reader.read();
     if (image.isNull()) {
         throw decodeFailed();
     }
-    return image;
+    return {std::move(image), orientation};
 }
 
 QImage fitted(const QImage &image, int longestSide)
 {
-    const int longer = std::max(image.width(), image.height());
-    if (longer <= longestSide) {
+    const QSize size = fittedSize(image.size(), longestSide);
+    if (size == image.size()) {
         return image;
     }
-    const double factor = double(longestSide) / longer;
-    const int width = std::max(1, int(std::lround(image.width() * factor)));
-    const int height = std::max(1, int(std::lround(image.height() * factor)));
     const bool palette = image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
                          image.format() == QImage::Format_MonoLSB;
-    return image.scaled(width, height, Qt::IgnoreAspectRatio,
-                        palette ? Qt::FastTransformation : Qt::SmoothTransformation);
+    return image.scaled(size, Qt::IgnoreAspectRatio, palette ? Qt::FastTransformation : Qt::SmoothTransformation);
+}
+
+// Turns the (already small) picture upright as its EXIF orientation says.
+QImage upright(QImage image, QImageIOHandler::Transformations orientation)
+{
+    if (orientation == QImageIOHandler::TransformationRotate270) {
+        return image.transformed(QTransform().rotate(270));
+    }
+    image = image.mirrored(orientation.testFlag(QImageIOHandler::TransformationMirror),
+                           orientation.testFlag(QImageIOHandler::TransformationFlip));
+    if (orientation.testFlag(QImageIOHandler::TransformationRotate90)) {
+        image = image.transformed(QTransform().rotate(90));
+    }
+    return image;
 }
 
 struct JpegErrorManager
@@ -167,9 +208,11 @@ QByteArray encode(const QImage &rgb, int quality, const QByteArray &exif, const 
 
 NormalizedCookLogPhoto normalizeCookLogPhoto(const QByteArray &bytes, const CookLogPhotoNormalizerLimits &limits)
 {
-    const QImage decoded = decode(bytes, limits);
-    const QByteArray icc = decoded.colorSpace().isValid() ? decoded.colorSpace().iccProfile() : QByteArray();
-    QImage rgb = fitted(decoded, limits.longestSide).convertToFormat(QImage::Format_RGB888);
+    const Decoded decoded = decode(bytes, limits);
+    const QByteArray icc =
+        decoded.image.colorSpace().isValid() ? decoded.image.colorSpace().iccProfile() : QByteArray();
+    QImage rgb = upright(fitted(decoded.image, limits.longestSide), decoded.orientation)
+                     .convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull()) {
         throw decodeFailed();
     }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // A wrapping plain-text label in `style`.
@@ -17,3 +18,7 @@ QLabel *cookLogText(const QString &text, TextStyle style, QWidget *parent);
 // `confirmKey`. True when confirmed.
 QCoro::Task<bool> confirmCookLogDeletion(QPointer<QWidget> context, QString title, QString text, QString confirmText,
                                          QString confirmKey);
+
+// Shows a small progress indicator in place of `button`'s label while
+// `busy` (the button disabled, its size kept); `label` otherwise.
+void showButtonBusy(QPushButton *button, bool busy, const QString &label);

@@ -219,8 +219,8 @@ void CookPhotoGalleryCard::refresh()
         }
         _tiles->addStretch(1);
     }
+    showButtonBusy(_add, _viewModel->isPhotoBusy(), localized(t::addPhoto));
     _add->setEnabled(!_viewModel->isPhotoBusy() && count < CookLogDetailViewModel::photoLimit);
-    _add->setText(_viewModel->isPhotoBusy() ? QStringLiteral("…") : localized(t::addPhoto));
     const auto failure = _viewModel->photoFailure();
     _failure->setVisible(failure.has_value());
     if (failure && _failure->text() != failureText(*failure)) {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+
+class QWidget;
+
+// The faint parchment-and-embers picture over the surface colour behind a
+// screen. install() lays it under everything the screen paints; the
+// composition is made once per size and theme and redone on a palette change.
+// It takes no input and is not seen by assistive technology.
+class ParchmentBackground : public QObject
+{
+    Q_OBJECT
+public:
+    // How strongly the picture shows over the surface, per theme.
+    struct Strength
+    {
+        qreal dark = 0;
+        qreal light = 0;
+    };
+    // The strength behind the planner screens (hub, shopping list, cook log, timeline).
+    static constexpr Strength planner{0.06, 0.14};
+
+    static ParchmentBackground *install(QWidget *screen, Strength strength);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ParchmentBackground(QWidget *screen, Strength strength);
+    void paint();
+
+    QWidget *_screen;
+    Strength _strength;
+    QPixmap _composed;
+    bool _composedDark = false;
+};
