@@ -137,12 +137,12 @@ QString formatTimingDateTimeWindow(const QDateTime &first, const QDateTime &seco
     return formatTimingDateTime(first) + QStringLiteral(" – ") + formatTimingDateTime(second);
 }
 
-TimingPlanSheet::TimingPlanSheet(QWidget *context, const RecipeDetail &recipe,
+TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedText recipeTitle,
                                  TimingPlanSheetViewModel::Dependencies dependencies)
     : ModalOverlay(context, Placement::BottomSheet, columnMaxWidth + 48)
 {
     setObjectName(QStringLiteral("timing-plan-sheet"));
-    _model = new TimingPlanSheetViewModel(recipe.id, recipe.title, std::move(dependencies), this);
+    _model = new TimingPlanSheetViewModel(std::move(recipeId), std::move(recipeTitle), std::move(dependencies), this);
     const ThemeMetrics &m = appTheme().metrics;
 
     _pages = new QStackedWidget(body());
@@ -472,7 +472,7 @@ PlannerTimingPlanSheetPresenter::PlannerTimingPlanSheetPresenter(TimingPlanSheet
 
 QCoro::Task<bool> PlannerTimingPlanSheetPresenter::showTimingPlanSheet(QWidget *context, RecipeDetail recipe)
 {
-    QPointer<TimingPlanSheet> sheet = new TimingPlanSheet(context, recipe, _dependencies);
+    QPointer<TimingPlanSheet> sheet = new TimingPlanSheet(context, recipe.id, recipe.title, _dependencies);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     const int result = co_await openAndAwait(sheet);
     co_return result == QDialog::Accepted;

@@ -34,7 +34,8 @@ public:
     static constexpr int columnMaxWidth = 760;
     static constexpr int sideBySideWidth = 520;
 
-    TimingPlanSheet(QWidget *context, const RecipeDetail &recipe, TimingPlanSheetViewModel::Dependencies dependencies);
+    TimingPlanSheet(QWidget *context, QString recipeId, LocalizedText recipeTitle,
+                    TimingPlanSheetViewModel::Dependencies dependencies);
     ~TimingPlanSheet() override;
 
     TimingPlanSheetViewModel *viewModel() const { return _model; }
