@@ -2,6 +2,8 @@
 
 #include "core/clock.h"
 
+#include <functional>
+
 GrillEventsViewModel::GrillEventsViewModel(std::shared_ptr<GrillEventRepository> store,
                                            std::shared_ptr<const Clock> clock, QObject *parent)
     : QObject(parent)
@@ -14,27 +16,7 @@ GrillEventsViewModel::~GrillEventsViewModel() = default;
 
 void GrillEventsViewModel::load()
 {
-    _state = LoadState::Loading;
-    Q_EMIT changed();
-    _subscription.cancel();
-    const auto fail = [this](std::exception_ptr error) {
-        _state = LoadState::Failed;
-        _error = error;
-        Q_EMIT changed();
-    };
-    try {
-        _subscription = _store->watchEvents(
-            this,
-            [this](std::vector<GrillEvent> events) {
-                _events = std::move(events);
-                _state = LoadState::Ready;
-                _error = nullptr;
-                Q_EMIT changed();
-            },
-            fail);
-    } catch (...) {
-        fail(std::current_exception());
-    }
+    _events.load(this, std::bind_front(&GrillEventRepository::watchEvents, _store), [this] { Q_EMIT changed(); });
 }
 
 QCoro::Task<GrillEvent> GrillEventsViewModel::create(GrillEventRepository::NewEvent values)
@@ -83,5 +65,5 @@ QCoro::Task<> GrillEventsViewModel::remove(QString eventId)
 
 void GrillEventsViewModel::dispose()
 {
-    _subscription.cancel();
+    _events.cancel();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/load_state.h"
-#include "core/subscription.h"
 #include "data/repositories/grill_event_repository.h"
 #include "domain/models/grill_event.h"
+#include "ui/planner/view_models/watched_list.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -45,9 +44,9 @@ public:
     ~GrillEventsViewModel() override;
 
     // Loading, Ready or Failed.
-    LoadState state() const { return _state; }
-    std::exception_ptr error() const { return _error; }
-    const std::vector<GrillEvent> &events() const { return _events; }
+    LoadState state() const { return _events.state(); }
+    std::exception_ptr error() const { return _events.error(); }
+    const std::vector<GrillEvent> &events() const { return _events.items(); }
 
     // (Re)subscribes to the store's events.
     void load();
@@ -65,10 +64,7 @@ Q_SIGNALS:
 private:
     std::shared_ptr<GrillEventRepository> _store;
     std::shared_ptr<const Clock> _clock;
-    Subscription _subscription;
-    LoadState _state = LoadState::Loading;
-    std::exception_ptr _error;
-    std::vector<GrillEvent> _events;
+    WatchedList<GrillEvent> _events;
 };
 
 // The copy update() saves: `event` with `changes`, updated at `now`.

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 TimingPlansViewModel::TimingPlansViewModel(std::shared_ptr<TimingPlanRepository> store,
                                            std::shared_ptr<TimingPlanNotificationService> notifications,
                                            std::shared_ptr<const Clock> clock, QObject *parent)
@@ -20,27 +22,7 @@ TimingPlansViewModel::~TimingPlansViewModel() = default;
 
 void TimingPlansViewModel::load()
 {
-    _state = LoadState::Loading;
-    Q_EMIT changed();
-    _subscription.cancel();
-    const auto fail = [this](std::exception_ptr error) {
-        _state = LoadState::Failed;
-        _error = error;
-        Q_EMIT changed();
-    };
-    try {
-        _subscription = _store->watchPlans(
-            this,
-            [this](std::vector<TimingPlan> plans) {
-                _plans = std::move(plans);
-                _state = LoadState::Ready;
-                _error = nullptr;
-                Q_EMIT changed();
-            },
-            fail);
-    } catch (...) {
-        fail(std::current_exception());
-    }
+    _plans.load(this, std::bind_front(&TimingPlanRepository::watchPlans, _store), [this] { Q_EMIT changed(); });
 }
 
 QCoro::Task<> TimingPlansViewModel::remove(QString recipeId)
@@ -56,7 +38,7 @@ QCoro::Task<> TimingPlansViewModel::disableReminders(QStringList recipeIds)
     const QSet<QString> wanted(recipeIds.cbegin(), recipeIds.cend());
     // The plans as they were when the call began; the store's later lists do
     // not change the walk.
-    const std::vector<TimingPlan> plans = _plans;
+    const std::vector<TimingPlan> plans = _plans.items();
     const auto store = _store;
     const auto notifications = _notifications;
     const auto clock = _clock;
@@ -75,7 +57,7 @@ QCoro::Task<> TimingPlansViewModel::disableReminders(QStringList recipeIds)
 
 void TimingPlansViewModel::dispose()
 {
-    _subscription.cancel();
+    _plans.cancel();
 }
 
 QCoro::Task<> cancelPlanReminderQuietly(std::shared_ptr<TimingPlanNotificationService> notifications,

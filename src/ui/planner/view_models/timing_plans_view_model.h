@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/load_state.h"
-#include "core/subscription.h"
 #include "domain/models/timing_plan.h"
+#include "ui/planner/view_models/watched_list.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -31,9 +30,9 @@ public:
     ~TimingPlansViewModel() override;
 
     // Loading, Ready or Failed.
-    LoadState state() const { return _state; }
-    std::exception_ptr error() const { return _error; }
-    const std::vector<TimingPlan> &plans() const { return _plans; }
+    LoadState state() const { return _plans.state(); }
+    std::exception_ptr error() const { return _plans.error(); }
+    const std::vector<TimingPlan> &plans() const { return _plans.items(); }
 
     // (Re)subscribes to the store's plans.
     void load();
@@ -51,10 +50,7 @@ private:
     std::shared_ptr<TimingPlanRepository> _store;
     std::shared_ptr<TimingPlanNotificationService> _notifications;
     std::shared_ptr<const Clock> _clock;
-    Subscription _subscription;
-    LoadState _state = LoadState::Loading;
-    std::exception_ptr _error;
-    std::vector<TimingPlan> _plans;
+    WatchedList<TimingPlan> _plans;
 };
 
 // Cancels the recipe's plan reminder; every failure, at the call or in the
