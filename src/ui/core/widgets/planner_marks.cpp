@@ -185,8 +185,7 @@ GrillPhaseMark::GrillPhaseMark(int size, GrillRunPhase phase, QWidget *parent)
 {
     takeColors();
     // Decorative: the text beside it names the phase.
-    setAccessibleName(QString());
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void GrillPhaseMark::setPhase(GrillRunPhase phase)
