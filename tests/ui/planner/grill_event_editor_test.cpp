@@ -46,21 +46,22 @@ TEST(GrillEventEditorState, SaveReportsTheFirstBrokenRuleInOrder)
         const char *name;
         int recipes;
         bool thirdGrillWithBadTarget;
-        bool duplicateStations;
+        const char *secondStation; // beside "Prep"
         GrillEventEditorError expected;
     };
     const Case cases[] = {
-        {"   ", 4, true, true, GrillEventEditorError::nameOrRecipes},
-        {"Sunday", 1, true, true, GrillEventEditorError::nameOrRecipes},
-        {"Sunday", 4, true, true, GrillEventEditorError::zones},
-        {"Sunday", 4, false, true, GrillEventEditorError::duplicateStations},
-        {"Sunday", 4, false, false, GrillEventEditorError::grillInputs},
+        {"   ", 4, true, " prep ", GrillEventEditorError::nameOrRecipes},
+        {"Sunday", 1, true, " prep ", GrillEventEditorError::nameOrRecipes},
+        {"Sunday", 4, true, " prep ", GrillEventEditorError::zones},
+        {"Sunday", 4, false, " prep ", GrillEventEditorError::duplicateStations},
+        {"Sunday", 4, false, "prep", GrillEventEditorError::duplicateStations}, // the case alone differs
+        {"Sunday", 4, false, "Grill side", GrillEventEditorError::grillInputs},
     };
     for (const Case &c : cases) {
         GrillEventEditorInput in = input(4);
         in.initialGrills = {GrillEventGrill(s("a"), s("A"), 2), GrillEventGrill(s("b"), s("B"), 2)};
         in.initialPreparationCapacity = 2;
-        in.initialPreparationStationNames = {{1, s("Prep")}, {2, c.duplicateStations ? s(" prep ") : s("Grill side")}};
+        in.initialPreparationStationNames = {{1, s("Prep")}, {2, s(c.secondStation)}};
         GrillEventEditorState state(in);
         state.setName(s(c.name));
         state.setGrillHeating(s("b"), s("2000"));
@@ -74,8 +75,8 @@ TEST(GrillEventEditorState, SaveReportsTheFirstBrokenRuleInOrder)
             state.setGrillZones(s("a"), 3);
         }
 
-        EXPECT_FALSE(state.save().has_value()) << c.name << c.recipes;
-        EXPECT_EQ(state.error(), c.expected) << c.name << c.recipes;
+        EXPECT_FALSE(state.save().has_value()) << c.name << c.recipes << c.secondStation;
+        EXPECT_EQ(state.error(), c.expected) << c.name << c.recipes << c.secondStation;
     }
 }
 
