@@ -142,6 +142,14 @@ TEST_F(TimingPlanSheetTest, TheSheetShowsTheLivePreviewAndTheMessages)
     ASSERT_TRUE(start);
     EXPECT_EQ(start->text(), s("6/14/2030 · 12:55"));
     EXPECT_TRUE(sheet->findChild<QLabel *>(s("timing-plan-reminder-ready")));
+    // The serving buttons side by side on a wide form, one above the other on a narrow one.
+    auto *date = sheet->findChild<QWidget *>(s("timing-plan-date"));
+    auto *time = sheet->findChild<QWidget *>(s("timing-plan-time"));
+    ASSERT_TRUE(date && time);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return date->y() == time->y() && date->x() < time->x(); }));
+    host.resize(480, 900);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return date->y() < time->y() && date->x() == time->x(); }));
+    host.resize(1280, 900);
 
     auto *minimum = sheet->findChild<QLineEdit *>(s("timing-plan-preparation"));
     minimum->selectAll();

@@ -460,9 +460,21 @@ void TimingPlanSheet::resizeEvent(QResizeEvent *event)
 {
     const QMargins outer = panel()->layout()->contentsMargins();
     _pages->setMinimumHeight(std::max(0, int(height() * heightShare) - outer.top() - outer.bottom()));
-    const bool sideBySide = body()->width() >= sideBySideWidth;
-    _servingRow->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     ModalOverlay::resizeEvent(event);
+}
+
+bool TimingPlanSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // The form's width is known only once the panel has been placed, after
+    // the sheet's own resize.
+    if (watched == body() && event->type() == QEvent::Resize) {
+        const bool sideBySide = body()->width() >= sideBySideWidth;
+        const auto direction = sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (_servingRow->direction() != direction) {
+            _servingRow->setDirection(direction);
+        }
+    }
+    return ModalOverlay::eventFilter(watched, event);
 }
 
 PlannerTimingPlanSheetPresenter::PlannerTimingPlanSheetPresenter(TimingPlanSheetViewModel::Dependencies dependencies)

@@ -47,6 +47,8 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The serving buttons stand side by side once the form is wide enough.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
