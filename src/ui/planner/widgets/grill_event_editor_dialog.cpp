@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace t = texts::grill_event_editor;
@@ -50,6 +52,10 @@ QLineEdit *addField(QWidget *parent, QVBoxLayout *layout, const QString &key, co
         auto *unit = plannerLabel(parent, TextStyle::BodyMedium, TextTone::Variant);
         unit->setText(suffix);
         unit->setWordWrap(false);
+        // One width for every unit, so the fields end in one line.
+        const QFontMetrics metrics(unit->font());
+        unit->setFixedWidth(std::max(metrics.horizontalAdvance(localized(t::minutesSuffix)),
+                                     metrics.horizontalAdvance(QStringLiteral("°C"))) + 1);
         row->addWidget(unit);
     }
     layout->addLayout(row);

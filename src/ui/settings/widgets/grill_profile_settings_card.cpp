@@ -57,6 +57,7 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
     setObjectName(QStringLiteral("grill-profile-settings-card"));
     const ThemeMetrics &m = appTheme().metrics;
     auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0); // the card's own padding
     column->setSpacing(m.spaceM);
 
     auto *header = new QHBoxLayout();
@@ -235,6 +236,7 @@ void GrillProfileSettingsCard::refresh()
                                   ? profile.name() + QStringLiteral(" · ") + localized(t::primary)
                                   : profile.name();
         auto *chip = new Chip(Chip::Kind::Choice, label, chips);
+        chip->setAvatar(new GrillPhaseMark(Chip::avatarSize, GrillRunPhase::Cooking));
         chip->setObjectName(QStringLiteral("grill-profile-select-") + profile.grillId());
         chip->setCheckable(true);
         chip->setChecked(selected && selected->grillId() == profile.grillId());
