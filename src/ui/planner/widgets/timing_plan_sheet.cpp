@@ -406,6 +406,7 @@ void TimingPlanSheet::refreshPreview()
         auto *label = plannerLabel(_preview, TextStyle::BodyMedium, TextTone::Variant);
         auto *value = plannerLabel(_preview, TextStyle::BodyMedium);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setWordWrap(false); // a time window stays on one line; the label beside it wraps
         value->setObjectName(QStringLiteral("timing-plan-preview-value-") + QString::number(row));
         _previewRows->addWidget(label, row, 0);
         _previewRows->addWidget(value, row, 1);
