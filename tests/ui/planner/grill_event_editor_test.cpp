@@ -2,6 +2,7 @@
 #include "ui/planner/view_models/grill_event_editor_state.h"
 #include "ui/planner/widgets/grill_event_editor_dialog.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -206,6 +207,15 @@ TEST_F(GrillEventEditorDialogTest, OffersAnUnavailableGrillThatStaysSelectable)
     QTest::mouseClick(chip, Qt::LeftButton);
     QTest::qWait(1);
     EXPECT_TRUE(dialog->state().isGrillSelected(s("gone")));
+
+    // A recipe's row is a check box that takes the recipe out of the event.
+    auto *member = dialog->findChild<QWidget *>(s("grill-event-member-r3"));
+    ASSERT_TRUE(member);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(member)->role(), QAccessible::CheckBox);
+    QTest::mouseClick(member, Qt::LeftButton);
+    QTest::qWait(1);
+    EXPECT_FALSE(dialog->state().isRecipeSelected(s("r3")));
+    EXPECT_TRUE(dialog->state().isRecipeSelected(s("r2")));
     dialog->reject();
 }
 

@@ -8,7 +8,6 @@
 #include "ui/planner/widgets/planner_controls.h"
 
 #include <QAccessible>
-#include <QCheckBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -329,10 +328,10 @@ void GrillEventEditorDialog::rebuild()
     const AppLocale locale = Localization::instance().locale();
     for (const TimingPlan &plan : _state.input().plans) {
         const QString recipeId = plan.recipeId();
-        auto *box = new QCheckBox(plan.recipeTitle().resolve(locale), content);
+        auto *box = new PlannerCheckRow(plan.recipeTitle().resolve(locale), content);
         box->setObjectName(QStringLiteral("grill-event-member-") + recipeId);
         box->setChecked(_state.isRecipeSelected(recipeId));
-        connect(box, &QCheckBox::toggled, this, [this, recipeId](bool checked) {
+        connect(box, &PlannerCheckRow::toggled, this, [this, recipeId](bool checked) {
             change([&](GrillEventEditorState &state) { state.setRecipeSelected(recipeId, checked); });
         });
         column->addWidget(box);

@@ -3,10 +3,12 @@
 #include "core/async.h"
 #include "l10n/app_localizations.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/planner/planner_texts.h"
 
 #include <QCalendarWidget>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -66,6 +68,74 @@ void PlannerSwitch::paintEvent(QPaintEvent *)
         painter.fillPath(shape, withOpacity(c.onSurface, layer));
     }
     paintFocusRing(painter, shape);
+}
+
+namespace {
+
+constexpr int checkBoxSize = 18;
+constexpr int checkRowHeight = 40;
+constexpr int checkTextGap = 12;
+// Room around the box for the state layer.
+constexpr int checkInset = 4;
+
+} // namespace
+
+PlannerCheckRow::PlannerCheckRow(const QString &text, QWidget *parent)
+    : ClickableWidget(parent)
+    , _text(text)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleRole(QAccessible::CheckBox);
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize PlannerCheckRow::sizeHint() const
+{
+    const QFontMetrics metrics(appTheme().font(TextStyle::BodyLarge));
+    return {checkInset + checkBoxSize + checkTextGap + metrics.horizontalAdvance(_text) + checkInset, checkRowHeight};
+}
+
+QSize PlannerCheckRow::minimumSizeHint() const
+{
+    return {checkInset + checkBoxSize + checkTextGap, checkRowHeight};
+}
+
+void PlannerCheckRow::paintEvent(QPaintEvent *)
+{
+    const ColorScheme &c = appTheme().colors;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool on = isChecked();
+    const bool enabled = isEnabled();
+    const QRectF box(checkInset, (height() - checkBoxSize) / 2.0, checkBoxSize, checkBoxSize);
+
+    QPainterPath layer;
+    layer.addRoundedRect(box.adjusted(-checkInset, -checkInset, checkInset, checkInset), 6, 6);
+    if (const qreal opacity = stateLayerOpacity(); opacity > 0) {
+        painter.fillPath(layer, withOpacity(on ? c.primary : c.onSurface, opacity));
+    }
+    const QColor accent = enabled ? c.primary : withOpacity(c.onSurface, 0.38);
+    if (on) {
+        QPainterPath shape;
+        shape.addRoundedRect(box, 2, 2);
+        painter.fillPath(shape, accent);
+        paintKitIcon(painter, KitIcon::Check, box.adjusted(1, 1, -1, -1), enabled ? c.onPrimary : c.surface);
+    } else {
+        painter.setPen(QPen(enabled ? c.onSurfaceVariant : withOpacity(c.onSurface, 0.38), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 2, 2);
+    }
+
+    painter.setFont(appTheme().font(TextStyle::BodyLarge));
+    painter.setPen(enabled ? c.onSurface : withOpacity(c.onSurface, 0.38));
+    const qreal x = box.right() + checkTextGap;
+    const QRectF textRect(x, 0, width() - x - checkInset, height());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(painter.font()).elidedText(_text, Qt::ElideRight, int(textRect.width())));
+    paintFocusRing(painter, layer);
 }
 
 QLabel *plannerLabel(QWidget *parent, TextStyle style, TextTone tone)

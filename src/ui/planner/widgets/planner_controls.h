@@ -27,6 +27,25 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// A check box row: an 18-pixel box, filled with primary and ticked while
+// checked, and the text beside it. A click toggles it; toggled() tells the
+// new state.
+class PlannerCheckRow : public ClickableWidget
+{
+    Q_OBJECT
+public:
+    explicit PlannerCheckRow(const QString &text, QWidget *parent = nullptr);
+    QString text() const { return _text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString _text;
+};
+
 // A label in one of the theme's text styles, plain text, wrapping.
 QLabel *plannerLabel(QWidget *parent, TextStyle style, TextTone tone = TextTone::Normal);
 
