@@ -24,7 +24,7 @@
 #include "ui/recipe_detail/recipe_detail_actions.h"
 #include "ui/recipe_detail/recipe_detail_texts.h"
 #include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
-#include "ui/recipe_detail/widgets/flow_layout.h"
+#include "ui/core/widgets/flow_layout.h"
 #include "ui/recipe_detail/widgets/recipe_detail_header.h"
 #include "ui/recipe_detail/widgets/recipe_guidance_views.h"
 #include "ui/recipe_detail/widgets/section_title.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/recipe_detail.h"
+#include "ui/core/ui/timing_plan_sheet_presenter.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -20,15 +21,4 @@ public:
     // Opens the checklist of `recipeId` over `context`; true only when every
     // item was confirmed, false when the sheet closed any other way.
     virtual QCoro::Task<bool> showCookPreflight(QWidget *context, QString recipeId) = 0;
-};
-
-// The timing plan editor of one recipe.
-class TimingPlanSheetPresenter
-{
-public:
-    virtual ~TimingPlanSheetPresenter() = default;
-
-    // Opens the editor of `recipe`'s plan over `context`; true when a plan was
-    // saved, false when the sheet closed without saving.
-    virtual QCoro::Task<bool> showTimingPlanSheet(QWidget *context, RecipeDetail recipe) = 0;
 };

@@ -1,5 +1,6 @@
 #include "ui/settings/settings_registration.h"
 
+#include "core/clock.h"
 #include "core/registry.h"
 #include "data/repositories/app_preferences_repository.h"
 #include "data/repositories/content_package_repository.h"
@@ -25,6 +26,7 @@ void registerSettings(Registry &registry, AppPreferences preferences, std::excep
     registerScreen<AppSettingsViewModel>(registry, routes::settings, [](Registry &scope, const RouteMatch &) -> QWidget * {
         return new SettingsScreen(SettingsScreenDependencies{scope.get<AppSettingsViewModel>(),
                                                              scope.find<GrillProfileRepository>(),
-                                                             scope.find<ContentPackageRepository>()});
+                                                             scope.find<ContentPackageRepository>(),
+                                                             scope.get<Clock>(), scope.get<UuidSource>()});
     });
 }

@@ -8,8 +8,10 @@
 #include "ui/settings/settings_texts.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 #include "ui/settings/view_models/content_package_view_model.h"
+#include "ui/settings/view_models/grill_profile_view_model.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
 #include "ui/settings/widgets/content_package_settings_card.h"
+#include "ui/settings/widgets/grill_profile_settings_card.h"
 #include "ui/settings/widgets/preferences_persistence_error.h"
 #include "ui/settings/widgets/settings_card_placeholder.h"
 
@@ -124,8 +126,10 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
     _column->addWidget(new SettingsCardPlaceholder(texts::settings::accountCard,
                                                    QStringLiteral("account-settings-card"), content));
     if (dependencies.grillProfiles) {
-        _column->addWidget(new SettingsCardPlaceholder(texts::settings::grillProfilesCard,
-                                                       QStringLiteral("grill-profile-settings-card"), content));
+        _grillProfiles = new GrillProfileViewModel(std::move(dependencies.grillProfiles), std::move(dependencies.clock),
+                                                   std::move(dependencies.uuids), this);
+        _column->addWidget(new GrillProfileSettingsCard(_grillProfiles, content));
+        detach(_grillProfiles->initialize());
     }
     _column->addWidget(
         new SettingsCardPlaceholder(texts::settings::syncDevicesCard, QStringLiteral("sync-devices-card"), content));

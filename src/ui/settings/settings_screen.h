@@ -6,13 +6,16 @@
 
 class AdaptiveSingleChoice;
 class AppSettingsViewModel;
+class Clock;
 class ContentPackageRepository;
 class ContentPackageViewModel;
 class GrillProfileRepository;
+class GrillProfileViewModel;
 class PreferencesPersistenceError;
 class QLabel;
 class QProgressBar;
 class QVBoxLayout;
+class UuidSource;
 
 // What the settings screen shows; the optional features are null when absent.
 struct SettingsScreenDependencies
@@ -22,6 +25,9 @@ struct SettingsScreenDependencies
     std::shared_ptr<GrillProfileRepository> grillProfiles;
     // The content package card reads it.
     std::shared_ptr<ContentPackageRepository> contentPackage;
+    // A new grill profile takes its time and identifier from these.
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<UuidSource> uuids;
 };
 
 // The settings destination ("/settings"): one scrolling column, at most 760
@@ -51,6 +57,7 @@ private:
 
     std::shared_ptr<AppSettingsViewModel> _settings;
     ContentPackageViewModel *_contentPackage = nullptr;
+    GrillProfileViewModel *_grillProfiles = nullptr;
     QVBoxLayout *_column = nullptr;
     QLabel *_title = nullptr;
     QLabel *_note = nullptr;

@@ -84,7 +84,7 @@ protected:
                                          bool withGrills = false)
     {
         _settings = std::make_shared<AppSettingsViewModel>(_store, loaded, loadError);
-        SettingsScreenDependencies dependencies{_settings, nullptr, nullptr};
+        SettingsScreenDependencies dependencies{_settings, nullptr, nullptr, nullptr, nullptr};
         if (withGrills) {
             dependencies.grillProfiles = std::make_shared<NoGrillProfiles>();
             dependencies.contentPackage = LocalRecipeRepository::bundled();
@@ -126,7 +126,7 @@ TEST_F(SettingsScreenTest, PlacesTheCardsOfTheOtherFeaturesWhileSignedOut)
                             "content-package-card"}) {
         EXPECT_TRUE(shown(*screen, key)) << key;
     }
-    SettingsScreen plain(SettingsScreenDependencies{_settings, nullptr, nullptr});
+    SettingsScreen plain(SettingsScreenDependencies{_settings, nullptr, nullptr, nullptr, nullptr});
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("grill-profile-settings-card")), nullptr);
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("content-package-card")), nullptr);
 }

@@ -1,4 +1,4 @@
-#include "ui/recipe_detail/widgets/flow_layout.h"
+#include "ui/core/widgets/flow_layout.h"
 
 #include <QWidget>
 

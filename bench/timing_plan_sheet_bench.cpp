@@ -1,0 +1,92 @@
+// One keystroke in a minute field of the timing plan sheet to the repainted
+// preview: the text goes in, the draft schedule is built again, the preview's
+// rows take their new texts and the sheet paints (offscreen). Goal: < 16 ms.
+#include "core/clock.h"
+#include "data/repositories/timing_plan_repository.h"
+#include "data/services/notifications/timing_plan_notification_service.h"
+#include "l10n/app_localizations.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/planner/widgets/timing_plan_sheet.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class NoPlans final : public TimingPlanRepository
+{
+public:
+    Subscription watchPlans(QObject *, std::function<void(std::vector<TimingPlan>)>,
+                            std::function<void(std::exception_ptr)>) override
+    {
+        return {};
+    }
+    QCoro::Task<std::optional<TimingPlan>> load(QString) override { co_return std::nullopt; }
+    QCoro::Task<> save(TimingPlan) override { co_return; }
+    QCoro::Task<> remove(QString) override { co_return; }
+};
+
+class ReadyNotifications final : public TimingPlanNotificationService
+{
+public:
+    QCoro::Task<CookTimerNotificationStatus> initialize() override { co_return CookTimerNotificationStatus::ready; }
+    QCoro::Task<CookTimerNotificationStatus> requestAuthorization() override
+    {
+        co_return CookTimerNotificationStatus::ready;
+    }
+    QCoro::Task<> scheduleTimingPlan(AppLocale, TimingPlan, QDateTime) override { co_return; }
+    QCoro::Task<> cancelTimingPlan(QString) override { co_return; }
+    QCoro::Task<> reconcileTimingPlans(AppLocale, QDateTime, std::vector<TimingPlan>) override { co_return; }
+};
+
+void BM_KeystrokeToRepaintedPreview(benchmark::State &state)
+{
+    QWidget host;
+    host.resize(1280, 900);
+    host.show();
+    auto *sheet = new TimingPlanSheet(&host, QStringLiteral("recipe-1"),
+                                      LocalizedText({{QStringLiteral("en"), QStringLiteral("Ribs")}}, QStringLiteral("en")),
+                                      TimingPlanSheetViewModel::Dependencies{std::make_shared<NoPlans>(),
+                                                                             std::make_shared<ReadyNotifications>(),
+                                                                             std::make_shared<SystemClock>()});
+    sheet->open();
+    while (sheet->viewModel()->isLoading()) {
+        QCoreApplication::processEvents();
+    }
+    auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("timing-plan-cooking-maximum"));
+    field->setFocus();
+    field->setText(QStringLiteral("4"));
+    int digit = 0;
+    for (auto _ : state) {
+        // One keystroke each time: "4" becomes "40" … "49", and back to "4".
+        const bool erase = field->text().size() > 1;
+        const QString typed = erase ? QString() : QString(QChar(u'0' + digit));
+        QKeyEvent press(QEvent::KeyPress, erase ? Qt::Key_Backspace : Qt::Key_0 + digit, Qt::NoModifier, typed);
+        QKeyEvent release(QEvent::KeyRelease, erase ? Qt::Key_Backspace : Qt::Key_0 + digit, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(field, &press);
+        QCoreApplication::sendEvent(field, &release);
+        if (!erase) {
+            digit = (digit + 1) % 10;
+        }
+        sheet->repaint();
+    }
+    sheet->reject();
+}
+BENCHMARK(BM_KeystrokeToRepaintedPreview)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ThemeManager::instance().applyToApplication();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,30 @@
+#include "ui/planner/planner_registration.h"
+
+#include "core/clock.h"
+#include "core/registry.h"
+#include "data/repositories/grill_event_repository.h"
+#include "data/repositories/grill_profile_repository.h"
+#include "data/repositories/timing_plan_repository.h"
+#include "data/services/notifications/timing_plan_notification_service.h"
+#include "routing/route_paths.h"
+#include "routing/screen_registration.h"
+#include "ui/planner/planner_placeholder_screen.h"
+#include "ui/planner/widgets/timing_plan_sheet.h"
+
+void registerPlanner(Registry &registry)
+{
+    registry.lazy<TimingPlanSheetPresenter>(BuildWhen::FirstLookup, [](Registry &r) {
+        return std::make_shared<PlannerTimingPlanSheetPresenter>(TimingPlanSheetViewModel::Dependencies{
+            r.get<TimingPlanRepository>(), r.get<TimingPlanNotificationService>(), r.get<Clock>()});
+    });
+    registerScreen<TimingPlanRepository, TimingPlanNotificationService, GrillEventRepository, Clock>(
+        registry, routes::planner, [](Registry &scope, const RouteMatch &) -> QWidget * {
+            return new PlannerPlaceholderScreen(PlannerPlaceholderDependencies{
+                scope.get<TimingPlanRepository>(),
+                scope.get<TimingPlanNotificationService>(),
+                scope.get<GrillEventRepository>(),
+                scope.find<GrillProfileRepository>(),
+                scope.get<Clock>(),
+            });
+        });
+}

@@ -1,0 +1,382 @@
+#include "ui/planner/view_models/timing_plan_sheet_view_model.h"
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "data/repositories/timing_plan_repository.h"
+#include "data/services/notifications/timing_plan_notification_service.h"
+#include "domain/services/timing_engine.h"
+#include "l10n/app_localizations.h"
+#include "ui/planner/view_models/timing_plans_view_model.h"
+
+#include <QPointer>
+
+namespace {
+
+bool allowsScheduling(CookTimerNotificationStatus status)
+{
+    return status == CookTimerNotificationStatus::ready || status == CookTimerNotificationStatus::approximate;
+}
+
+} // namespace
+
+TimingPlanFieldRange timingPlanFieldRange(TimingPlanField field)
+{
+    switch (field) {
+    case TimingPlanField::cookingMinimum:
+    case TimingPlanField::cookingMaximum:
+        return {1, TimingPlan::maximumPhaseMinutes};
+    case TimingPlanField::buffer:
+        return {0, TimingPlan::maximumBufferMinutes};
+    default:
+        return {0, TimingPlan::maximumPhaseMinutes};
+    }
+}
+
+int timingPlanFieldDefault(TimingPlanField field)
+{
+    switch (field) {
+    case TimingPlanField::cookingMinimum:
+    case TimingPlanField::cookingMaximum:
+        return 30;
+    case TimingPlanField::restingMinimum:
+    case TimingPlanField::restingMaximum:
+        return 10;
+    case TimingPlanField::buffer:
+        return 15;
+    default:
+        return 20;
+    }
+}
+
+QString timingPlanFieldKey(TimingPlanField field)
+{
+    switch (field) {
+    case TimingPlanField::preparationMinimum: return QStringLiteral("timing-plan-preparation");
+    case TimingPlanField::preparationMaximum: return QStringLiteral("timing-plan-preparation-maximum");
+    case TimingPlanField::heatingMinimum: return QStringLiteral("timing-plan-heating");
+    case TimingPlanField::heatingMaximum: return QStringLiteral("timing-plan-heating-maximum");
+    case TimingPlanField::cookingMinimum: return QStringLiteral("timing-plan-cooking");
+    case TimingPlanField::cookingMaximum: return QStringLiteral("timing-plan-cooking-maximum");
+    case TimingPlanField::restingMinimum: return QStringLiteral("timing-plan-resting");
+    case TimingPlanField::restingMaximum: return QStringLiteral("timing-plan-resting-maximum");
+    case TimingPlanField::buffer: return QStringLiteral("timing-plan-buffer");
+    }
+    return {};
+}
+
+std::optional<int> timingPlanFieldValue(TimingPlanField field, const QString &text)
+{
+    if (text.isEmpty() || text.size() > 9) {
+        return std::nullopt;
+    }
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+    }
+    const int value = text.toInt();
+    const TimingPlanFieldRange range = timingPlanFieldRange(field);
+    if (value < range.minimum || value > range.maximum) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString notificationStatusName(CookTimerNotificationStatus status)
+{
+    switch (status) {
+    case CookTimerNotificationStatus::notRequested: return QStringLiteral("notRequested");
+    case CookTimerNotificationStatus::ready: return QStringLiteral("ready");
+    case CookTimerNotificationStatus::approximate: return QStringLiteral("approximate");
+    case CookTimerNotificationStatus::denied: return QStringLiteral("denied");
+    case CookTimerNotificationStatus::unsupported: return QStringLiteral("unsupported");
+    case CookTimerNotificationStatus::failed: return QStringLiteral("failed");
+    }
+    return {};
+}
+
+QDateTime proposedServingTime(const QDateTime &nowLocal)
+{
+    const QDateTime ahead = nowLocal.toLocalTime().addSecs(2 * 3600);
+    const QTime time = ahead.time();
+    const QDateTime hour(ahead.date(), QTime(time.hour(), 0), Qt::LocalTime);
+    return time.minute() < 30 ? hour.addSecs(30 * 60) : hour.addSecs(3600);
+}
+
+TimingPlanSheetViewModel::TimingPlanSheetViewModel(QString recipeId, LocalizedText recipeTitle,
+                                                   Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , _recipeId(std::move(recipeId))
+    , _recipeTitle(std::move(recipeTitle))
+    , _d(std::move(dependencies))
+{
+    for (const TimingPlanField field : allTimingPlanFields) {
+        _texts[std::size_t(field)] = QString::number(timingPlanFieldDefault(field));
+    }
+    _servingAtLocal = proposedServingTime(_d.clock->nowUtc().toLocalTime());
+    refreshDraft();
+}
+
+TimingPlanSheetViewModel::~TimingPlanSheetViewModel() = default;
+
+void TimingPlanSheetViewModel::setText(TimingPlanField field, const QString &text)
+{
+    QString &current = _texts[std::size_t(field)];
+    if (current == text) {
+        return;
+    }
+    current = text;
+    _error.reset();
+    refreshDraft();
+    Q_EMIT changed();
+}
+
+void TimingPlanSheetViewModel::setServingDate(const QDate &date)
+{
+    _servingAtLocal = QDateTime(date, _servingAtLocal.time(), Qt::LocalTime);
+    _error.reset();
+    refreshDraft();
+    Q_EMIT changed();
+}
+
+void TimingPlanSheetViewModel::setServingTime(const QTime &time)
+{
+    _servingAtLocal = QDateTime(_servingAtLocal.date(), QTime(time.hour(), time.minute()), Qt::LocalTime);
+    _error.reset();
+    refreshDraft();
+    Q_EMIT changed();
+}
+
+std::optional<TimingPlan> TimingPlanSheetViewModel::buildPlan(const QDateTime &nowUtc) const
+{
+    std::array<int, timingPlanFieldCount> values{};
+    for (const TimingPlanField field : allTimingPlanFields) {
+        const auto value = timingPlanFieldValue(field, text(field));
+        if (!value) {
+            return std::nullopt;
+        }
+        values[std::size_t(field)] = *value;
+    }
+    const auto v = [&values](TimingPlanField field) { return values[std::size_t(field)]; };
+    if (v(TimingPlanField::preparationMaximum) < v(TimingPlanField::preparationMinimum)
+        || v(TimingPlanField::heatingMaximum) < v(TimingPlanField::heatingMinimum)
+        || v(TimingPlanField::cookingMaximum) < v(TimingPlanField::cookingMinimum)
+        || v(TimingPlanField::restingMaximum) < v(TimingPlanField::restingMinimum)) {
+        return std::nullopt;
+    }
+    try {
+        return TimingPlan(TimingPlan::Fields{
+            _recipeId,
+            _recipeTitle,
+            _servingAtLocal.toUTC(),
+            v(TimingPlanField::preparationMinimum),
+            v(TimingPlanField::preparationMaximum),
+            v(TimingPlanField::heatingMinimum),
+            v(TimingPlanField::heatingMaximum),
+            v(TimingPlanField::cookingMinimum),
+            v(TimingPlanField::cookingMaximum),
+            v(TimingPlanField::restingMinimum),
+            v(TimingPlanField::restingMaximum),
+            v(TimingPlanField::buffer),
+            _reminder,
+            nowUtc,
+        });
+    } catch (const ArgumentError &) {
+        // Valid fields whose maxima together pass the plan's limit.
+        return std::nullopt;
+    }
+}
+
+void TimingPlanSheetViewModel::refreshDraft()
+{
+    const std::optional<TimingPlan> plan = buildPlan(_d.clock->nowUtc());
+    if (plan) {
+        _draft = TimingEngine().build(*plan);
+    } else {
+        _draft.reset();
+    }
+}
+
+void TimingPlanSheetViewModel::fail(TimingPlanSheetError error)
+{
+    _error = error;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> TimingPlanSheetViewModel::load()
+{
+    QPointer<TimingPlanSheetViewModel> self(this);
+    const auto plans = _d.plans;
+    const auto notifications = _d.notifications;
+    std::optional<TimingPlan> stored;
+    CookTimerNotificationStatus status = CookTimerNotificationStatus::notRequested;
+    bool failed = false;
+    try {
+        auto read = plans->load(_recipeId);
+        stored = co_await std::move(read);
+        if (!self || !self->_open) {
+            co_return;
+        }
+        auto initialize = notifications->initialize();
+        status = co_await std::move(initialize);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || !_open) {
+        co_return;
+    }
+    if (failed) {
+        _error = TimingPlanSheetError::loadFailed;
+    } else {
+        _status = status;
+        if (stored) {
+            _servingAtLocal = stored->servingAtUtc().toLocalTime();
+            const int values[] = {stored->preparationMinutes(), stored->preparationMaximumMinutes(),
+                                  stored->grillHeatingMinutes(), stored->grillHeatingMaximumMinutes(),
+                                  stored->cookingMinutes(),     stored->cookingMaximumMinutes(),
+                                  stored->restingMinutes(),     stored->restingMaximumMinutes(),
+                                  stored->bufferMinutes()};
+            for (std::size_t i = 0; i < _texts.size(); ++i) {
+                _texts[i] = QString::number(values[i]);
+            }
+            _reminder = stored->reminderEnabled();
+        }
+    }
+    _loading = false;
+    refreshDraft();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> TimingPlanSheetViewModel::setReminder(bool enabled)
+{
+    if (!enabled) {
+        _reminder = false;
+        _error.reset();
+        refreshDraft();
+        Q_EMIT changed();
+        co_return;
+    }
+    QPointer<TimingPlanSheetViewModel> self(this);
+    const auto notifications = _d.notifications;
+    auto request = notifications->requestAuthorization();
+    const CookTimerNotificationStatus status = co_await std::move(request);
+    if (!self || !_open) {
+        co_return;
+    }
+    _status = status;
+    _reminder = allowsScheduling(status);
+    _error.reset();
+    refreshDraft();
+    Q_EMIT changed();
+}
+
+QCoro::Task<bool> TimingPlanSheetViewModel::save()
+{
+    QPointer<TimingPlanSheetViewModel> self(this);
+    _error.reset();
+    // 1. Each field's own range.
+    bool formValid = true;
+    for (const TimingPlanField field : allTimingPlanFields) {
+        const bool invalid = !timingPlanFieldValue(field, text(field));
+        _invalid[std::size_t(field)] = invalid;
+        formValid = formValid && !invalid;
+    }
+    if (!formValid) {
+        Q_EMIT changed();
+        co_return false;
+    }
+    // 2. Each maximum against its minimum.
+    const auto value = [this](TimingPlanField field) { return *timingPlanFieldValue(field, text(field)); };
+    if (value(TimingPlanField::preparationMaximum) < value(TimingPlanField::preparationMinimum)
+        || value(TimingPlanField::heatingMaximum) < value(TimingPlanField::heatingMinimum)
+        || value(TimingPlanField::cookingMaximum) < value(TimingPlanField::cookingMinimum)
+        || value(TimingPlanField::restingMaximum) < value(TimingPlanField::restingMinimum)) {
+        fail(TimingPlanSheetError::maximumBelowMinimum);
+        co_return false;
+    }
+    const auto notifications = _d.notifications;
+    const auto plans = _d.plans;
+    const auto clock = _d.clock;
+    // 3. The permission the reminder needs.
+    if (_reminder && !allowsScheduling(_status)) {
+        auto request = notifications->requestAuthorization();
+        const CookTimerNotificationStatus status = co_await std::move(request);
+        if (!self || !_open) {
+            co_return false;
+        }
+        _status = status;
+        if (!allowsScheduling(status)) {
+            _reminder = false;
+            refreshDraft();
+            fail(TimingPlanSheetError::reminderRefused);
+            co_return false;
+        }
+    }
+    // 4.–6. The schedule itself.
+    refreshDraft();
+    if (!_draft) {
+        fail(TimingPlanSheetError::invalidNumber);
+        co_return false;
+    }
+    const QDateTime now = clock->nowUtc();
+    if (_servingAtLocal.toUTC() <= now) {
+        fail(TimingPlanSheetError::servingNotInFuture);
+        co_return false;
+    }
+    const QDateTime startAt = _draft->conservative().startWithBuffer();
+    if (_reminder && startAt <= now) {
+        fail(TimingPlanSheetError::startPassed);
+        co_return false;
+    }
+
+    // 7.–10. Write, then schedule or withdraw the reminder.
+    _saving = true;
+    Q_EMIT changed();
+    const TimingPlan plan = *buildPlan(now);
+    const QString recipeId = _recipeId;
+    try {
+        auto write = plans->save(plan);
+        co_await std::move(write);
+        if (plan.reminderEnabled()) {
+            bool scheduled = true;
+            try {
+                const AppLocale locale = Localization::instance().locale();
+                auto schedule = notifications->scheduleTimingPlan(locale, plan, startAt);
+                co_await std::move(schedule);
+            } catch (...) {
+                scheduled = false;
+            }
+            if (!scheduled) {
+                TimingPlan::Fields fields = plan.fields();
+                fields.reminderEnabled = false;
+                TimingPlan withoutReminder(std::move(fields));
+                auto resave = plans->save(std::move(withoutReminder));
+                co_await std::move(resave);
+                // The plan now says it has no reminder: one an earlier version
+                // of it scheduled must not ring either.
+                co_await cancelPlanReminderQuietly(notifications, recipeId);
+                if (!self || !_open) {
+                    co_return false;
+                }
+                _saving = false;
+                _reminder = false;
+                _status = CookTimerNotificationStatus::failed;
+                refreshDraft();
+                fail(TimingPlanSheetError::reminderFailed);
+                co_return false;
+            }
+        } else {
+            co_await cancelPlanReminderQuietly(notifications, recipeId);
+        }
+    } catch (...) {
+        if (self && _open) {
+            _saving = false;
+            fail(TimingPlanSheetError::saveFailed);
+        }
+        co_return false;
+    }
+    if (!self || !_open) {
+        co_return false;
+    }
+    co_return true;
+}

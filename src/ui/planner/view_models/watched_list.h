@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/load_state.h"
+#include "core/subscription.h"
+
+#include <QObject>
+
+#include <exception>
+#include <functional>
+#include <utility>
+#include <vector>
+
+// A store's watched list as a planner view model holds it: where the loading
+// stands, the last error and the last list delivered, which a failed read
+// keeps.
+template<typename T>
+class WatchedList
+{
+public:
+    // Starts a store's watch: (context, on each list, on a failure) -> the subscription.
+    using Watch = std::function<Subscription(QObject *, std::function<void(std::vector<T>)>,
+                                             std::function<void(std::exception_ptr)>)>;
+
+    LoadState state() const { return _state; }
+    std::exception_ptr error() const { return _error; }
+    const std::vector<T> &items() const { return _items; }
+
+    // Ends the running watch and starts `watch` again, Loading until the
+    // first list; `changed` runs after every change of state. A watch that
+    // throws at once fails like a failed read.
+    void load(QObject *context, const Watch &watch, const std::function<void()> &changed)
+    {
+        _state = LoadState::Loading;
+        changed();
+        _subscription.cancel();
+        const auto fail = [this, changed](std::exception_ptr error) {
+            _state = LoadState::Failed;
+            _error = error;
+            changed();
+        };
+        try {
+            _subscription = watch(
+                context,
+                [this, changed](std::vector<T> items) {
+                    _items = std::move(items);
+                    _state = LoadState::Ready;
+                    _error = nullptr;
+                    changed();
+                },
+                fail);
+        } catch (...) {
+            fail(std::current_exception());
+        }
+    }
+
+    void cancel() { _subscription.cancel(); }
+
+private:
+    Subscription _subscription;
+    LoadState _state = LoadState::Loading;
+    std::exception_ptr _error;
+    std::vector<T> _items;
+};

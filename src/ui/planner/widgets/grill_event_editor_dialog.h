@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/core/widgets/modal_overlay.h"
+#include "ui/planner/view_models/grill_event_editor_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The grill event editor: name, serving time, recipes, saved grills with their
+// zones, heating and targets, preparation stations and the recipes' grills
+// and zones. It stores nothing: Save runs the checks and closes with the
+// result; Cancel, Escape or a press beside it close it with none.
+//
+// Keys: "grill-event-editor", "grill-event-name", "grill-event-date",
+// "grill-event-time", "grill-event-error", the confirm key, "grill-event-cancel"
+// and the keys of every chip and field ("grill-event-grill-<id>" …).
+class GrillEventEditorDialog : public ModalOverlay
+{
+    Q_OBJECT
+public:
+    static constexpr int maximumWidth = 520;
+    static constexpr int nameLimit = 60;
+    static constexpr int stationLimit = 40;
+
+    GrillEventEditorDialog(QWidget *context, GrillEventEditorInput input);
+
+    const GrillEventEditorState &state() const { return _state; }
+    const std::optional<GrillEventEditorResult> &result() const { return _result; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuild();
+    void refreshFixed();
+    void trySave();
+    QCoro::Task<> chooseServingDate();
+    QCoro::Task<> chooseServingTime();
+    // Changes the state, then draws the dialog again.
+    template<typename F>
+    void change(F edit);
+
+    GrillEventEditorState _state;
+    std::optional<GrillEventEditorResult> _result;
+    QLabel *_title = nullptr;
+    QLabel *_nameLabel = nullptr;
+    QLineEdit *_name = nullptr;
+    QLabel *_nameCounter = nullptr;
+    QPushButton *_date = nullptr;
+    QPushButton *_time = nullptr;
+    QVBoxLayout *_dynamicHolder = nullptr;
+    QWidget *_dynamic = nullptr;
+    QLabel *_error = nullptr;
+    QPushButton *_cancel = nullptr;
+    QPushButton *_save = nullptr;
+};
+
+// Opens the editor over `context`; the result when Save passed, else none.
+QCoro::Task<std::optional<GrillEventEditorResult>> showGrillEventEditor(QWidget *context, GrillEventEditorInput input);

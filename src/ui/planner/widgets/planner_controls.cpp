@@ -1,0 +1,235 @@
+#include "ui/planner/widgets/planner_controls.h"
+
+#include "core/async.h"
+#include "l10n/app_localizations.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/kit_icons.h"
+#include "ui/core/widgets/modal_overlay.h"
+#include "ui/planner/planner_texts.h"
+
+#include <QCalendarWidget>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace t = texts::planner;
+
+PlannerSwitch::PlannerSwitch(QWidget *parent)
+    : ClickableWidget(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleRole(QAccessible::CheckBox);
+    setFixedSize(sizeHint());
+}
+
+QSize PlannerSwitch::sizeHint() const
+{
+    return {52, 32};
+}
+
+void PlannerSwitch::paintEvent(QPaintEvent *)
+{
+    const ColorScheme &c = appTheme().colors;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool on = isChecked();
+    const bool enabled = isEnabled();
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath shape;
+    shape.addRoundedRect(track, track.height() / 2, track.height() / 2);
+    QColor fill = on ? c.primary : c.surfaceContainerHighest;
+    if (!enabled) {
+        fill = withOpacity(c.onSurface, 0.12);
+    }
+    painter.fillPath(shape, fill);
+    if (!on) {
+        painter.setPen(QPen(enabled ? c.outline : withOpacity(c.onSurface, 0.12), 2));
+        painter.drawPath(shape);
+    }
+    const qreal radius = on ? 12 : 8;
+    const QPointF centre(on ? track.right() - track.height() / 2 : track.left() + track.height() / 2, track.center().y());
+    painter.setPen(Qt::NoPen);
+    QColor thumb = on ? c.onPrimary : c.outline;
+    if (!enabled) {
+        thumb = on ? c.surface : withOpacity(c.onSurface, 0.38);
+    }
+    painter.setBrush(thumb);
+    painter.drawEllipse(centre, radius, radius);
+    if (const qreal layer = stateLayerOpacity(); layer > 0) {
+        painter.fillPath(shape, withOpacity(c.onSurface, layer));
+    }
+    paintFocusRing(painter, shape);
+}
+
+namespace {
+
+constexpr int checkBoxSize = 18;
+constexpr int checkRowHeight = 40;
+constexpr int checkTextGap = 12;
+// Room around the box for the state layer.
+constexpr int checkInset = 4;
+
+} // namespace
+
+PlannerCheckRow::PlannerCheckRow(const QString &text, QWidget *parent)
+    : ClickableWidget(parent)
+    , _text(text)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleRole(QAccessible::CheckBox);
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize PlannerCheckRow::sizeHint() const
+{
+    const QFontMetrics metrics(appTheme().font(TextStyle::BodyLarge));
+    return {checkInset + checkBoxSize + checkTextGap + metrics.horizontalAdvance(_text) + checkInset, checkRowHeight};
+}
+
+QSize PlannerCheckRow::minimumSizeHint() const
+{
+    return {checkInset + checkBoxSize + checkTextGap, checkRowHeight};
+}
+
+void PlannerCheckRow::paintEvent(QPaintEvent *)
+{
+    const ColorScheme &c = appTheme().colors;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool on = isChecked();
+    const bool enabled = isEnabled();
+    const QRectF box(checkInset, (height() - checkBoxSize) / 2.0, checkBoxSize, checkBoxSize);
+
+    QPainterPath layer;
+    layer.addRoundedRect(box.adjusted(-checkInset, -checkInset, checkInset, checkInset), 6, 6);
+    if (const qreal opacity = stateLayerOpacity(); opacity > 0) {
+        painter.fillPath(layer, withOpacity(on ? c.primary : c.onSurface, opacity));
+    }
+    const QColor accent = enabled ? c.primary : withOpacity(c.onSurface, 0.38);
+    if (on) {
+        QPainterPath shape;
+        shape.addRoundedRect(box, 2, 2);
+        painter.fillPath(shape, accent);
+        paintKitIcon(painter, KitIcon::Check, box.adjusted(1, 1, -1, -1), enabled ? c.onPrimary : c.surface);
+    } else {
+        painter.setPen(QPen(enabled ? c.onSurfaceVariant : withOpacity(c.onSurface, 0.38), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 2, 2);
+    }
+
+    painter.setFont(appTheme().font(TextStyle::BodyLarge));
+    painter.setPen(enabled ? c.onSurface : withOpacity(c.onSurface, 0.38));
+    const qreal x = box.right() + checkTextGap;
+    const QRectF textRect(x, 0, width() - x - checkInset, height());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(painter.font()).elidedText(_text, Qt::ElideRight, int(textRect.width())));
+    paintFocusRing(painter, layer);
+}
+
+QLabel *plannerLabel(QWidget *parent, TextStyle style, TextTone tone)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setTextStyle(label, style);
+    setTextTone(label, tone);
+    return label;
+}
+
+namespace {
+
+// A centred overlay holding `editor` with Cancel and OK; true on OK.
+QCoro::Task<bool> askInOverlay(QWidget *context, ModalOverlay *overlay, QWidget *editor)
+{
+    QPointer<ModalOverlay> dialog(overlay);
+    overlay->bodyLayout()->addWidget(editor);
+    auto *actions = new QHBoxLayout();
+    actions->addStretch();
+    auto *cancel = new QPushButton(localized(t::cancel), overlay->body());
+    cancel->setObjectName(QStringLiteral("planner-picker-cancel"));
+    cancel->setProperty("buttonStyle", QStringLiteral("text"));
+    auto *ok = new QPushButton(localized(t::choose), overlay->body());
+    ok->setObjectName(QStringLiteral("planner-picker-ok"));
+    actions->addWidget(cancel);
+    actions->addWidget(ok);
+    overlay->bodyLayout()->addLayout(actions);
+    QObject::connect(cancel, &QPushButton::clicked, overlay, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, overlay, &QDialog::accept);
+    overlay->setInitialFocus(editor);
+    Q_UNUSED(context);
+    const int result = co_await openAndAwait(overlay);
+    co_return dialog && result == QDialog::Accepted;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QDate>> chooseDate(QWidget *context, QDate current, QDate first, QDate last)
+{
+    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::Centered, 420);
+    overlay->setObjectName(QStringLiteral("planner-date-picker"));
+    overlay->setAttribute(Qt::WA_DeleteOnClose);
+    auto *calendar = new QCalendarWidget(overlay->body());
+    calendar->setObjectName(QStringLiteral("planner-date-picker-calendar"));
+    calendar->setLocale(plannerLocale());
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(current);
+    QPointer<QCalendarWidget> picked(calendar);
+    const bool chosen = co_await askInOverlay(context, overlay, calendar);
+    if (!chosen || !picked) {
+        co_return std::nullopt;
+    }
+    co_return picked->selectedDate();
+}
+
+QCoro::Task<std::optional<QTime>> chooseTime(QWidget *context, QTime current)
+{
+    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::Centered, 320);
+    overlay->setObjectName(QStringLiteral("planner-time-picker"));
+    overlay->setAttribute(Qt::WA_DeleteOnClose);
+    auto *edit = new QTimeEdit(current, overlay->body());
+    edit->setObjectName(QStringLiteral("planner-time-picker-edit"));
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    setTextStyle(edit, TextStyle::HeadlineSmall);
+    QPointer<QTimeEdit> picked(edit);
+    const bool chosen = co_await askInOverlay(context, overlay, edit);
+    if (!chosen || !picked) {
+        co_return std::nullopt;
+    }
+    co_return picked->time();
+}
+
+QLocale plannerLocale()
+{
+    return l10n().localeName() == QStringLiteral("hu") ? QLocale(QLocale::Hungarian, QLocale::Hungary)
+                                                       : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+QString plannerShortDate(const QDate &date)
+{
+    const bool hu = l10n().localeName() == QStringLiteral("hu");
+    return plannerLocale().toString(date, hu ? QStringLiteral("yyyy. MM. dd.") : QStringLiteral("M/d/yyyy"));
+}
+
+QString plannerFullDate(const QDate &date)
+{
+    return plannerLocale().toString(date, QLocale::LongFormat);
+}
+
+QString plannerTime(const QDateTime &local)
+{
+    return local.toLocalTime().toString(QStringLiteral("HH:mm"));
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/errors.h"
+#include "domain/models/grill_profile.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Clock;
+class GrillProfileRepository;
+class UuidSource;
+
+enum class GrillProfileStatus { loading, ready, saving, failed };
+
+// A name empty or longer than 60 code points after trimming.
+class GrillProfileNameInvalid : public PyrelloError
+{
+public:
+    GrillProfileNameInvalid() : PyrelloError(QStringLiteral("Invalid grill name.")) {}
+};
+// Zones outside 1 to 4.
+class GrillProfileZonesInvalid : public PyrelloError
+{
+public:
+    GrillProfileZonesInvalid() : PyrelloError(QStringLiteral("Cooking zones must be between 1 and 4.")) {}
+};
+// 12 profiles exist already.
+class GrillProfileLimitReached : public PyrelloError
+{
+public:
+    GrillProfileLimitReached() : PyrelloError(QStringLiteral("At most 12 grill profiles are allowed.")) {}
+};
+
+// The "My grills" card's state over the grill profile store: the profiles,
+// the one being edited (none while a new grill is entered) and a revision
+// that moves whenever the selection is set anew, so the card resets its form.
+// A failed store operation ends in the failed status; the list keeps what the
+// last successful read gave.
+class GrillProfileViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int nameLimit = 60;
+    static constexpr int maximumZones = 4;
+
+    GrillProfileViewModel(std::shared_ptr<GrillProfileRepository> store, std::shared_ptr<const Clock> clock,
+                          std::shared_ptr<UuidSource> uuids, QObject *parent = nullptr);
+    ~GrillProfileViewModel() override;
+
+    GrillProfileStatus status() const { return _status; }
+    const std::vector<GrillProfile> &profiles() const { return _profiles; }
+    const std::optional<QString> &selectedId() const { return _selectedId; }
+    int revision() const { return _revision; }
+    // The selected profile, or none.
+    std::optional<GrillProfile> profile() const;
+
+    QCoro::Task<> initialize();
+    void selectProfile(const QString &id);
+    // Throws GrillProfileLimitReached with 12 profiles.
+    void startNew();
+    // Throws GrillProfileNameInvalid, GrillProfileZonesInvalid or
+    // GrillProfileLimitReached before changing anything.
+    QCoro::Task<> save(int cookingZones, QString name, GrillType type);
+    QCoro::Task<> setPrimary(QString id);
+    // Deletes the selected profile.
+    QCoro::Task<> clear();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> reload(std::optional<QString> requestedId);
+    void setStatus(GrillProfileStatus status);
+
+    std::shared_ptr<GrillProfileRepository> _store;
+    std::shared_ptr<const Clock> _clock;
+    std::shared_ptr<UuidSource> _uuids;
+    GrillProfileStatus _status = GrillProfileStatus::loading;
+    std::vector<GrillProfile> _profiles;
+    std::optional<QString> _selectedId;
+    int _revision = 0;
+};

@@ -1,0 +1,325 @@
+#include "ui/settings/widgets/grill_profile_settings_card.h"
+
+#include "core/async.h"
+#include "data/repositories/grill_profile_repository.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/chip.h"
+#include "ui/core/widgets/flow_layout.h"
+#include "ui/core/widgets/message_bar.h"
+#include "ui/core/widgets/modal_overlay.h"
+#include "ui/core/widgets/planner_marks.h"
+#include "ui/settings/grill_profile_texts.h"
+#include "ui/settings/view_models/grill_profile_view_model.h"
+#include "ui/settings/widgets/adaptive_single_choice.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace t = texts::grill_profile;
+
+namespace {
+
+constexpr int markSize = 56;
+constexpr int confirmWidth = 440;
+
+QLabel *cardLabel(QWidget *parent, TextStyle style, TextTone tone = TextTone::Normal)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setTextStyle(label, style);
+    setTextTone(label, tone);
+    return label;
+}
+
+QVector<AdaptiveChoice> zoneChoices()
+{
+    QVector<AdaptiveChoice> choices;
+    for (int count = 1; count <= GrillProfileViewModel::maximumZones; ++count) {
+        choices.append({count, QString::number(count), t::zoneCount(count), std::nullopt});
+    }
+    return choices;
+}
+
+} // namespace
+
+GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model, QWidget *parent)
+    : CardFrame(parent)
+    , _model(model)
+{
+    setObjectName(QStringLiteral("grill-profile-settings-card"));
+    const ThemeMetrics &m = appTheme().metrics;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0); // the card's own padding
+    column->setSpacing(m.spaceM);
+
+    auto *header = new QHBoxLayout();
+    header->setSpacing(m.spaceL);
+    _mark = new GrillMark(markSize, this);
+    _mark->setAccessibleName(localized(t::title));
+    header->addWidget(_mark, 0, Qt::AlignTop);
+    auto *headerText = new QVBoxLayout();
+    _title = cardLabel(this, TextStyle::TitleLarge);
+    headerText->addWidget(_title);
+    _text = cardLabel(this, TextStyle::BodyMedium, TextTone::Variant);
+    headerText->addWidget(_text);
+    header->addLayout(headerText, 1);
+    column->addLayout(header);
+
+    _savedLabel = cardLabel(this, TextStyle::LabelLarge);
+    column->addWidget(_savedLabel);
+    _chipsHolder = new QVBoxLayout();
+    _chipsHolder->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(_chipsHolder);
+    _makePrimary = new QPushButton(this);
+    _makePrimary->setProperty("buttonStyle", QStringLiteral("outlined"));
+    connect(_makePrimary, &QPushButton::clicked, this, [this] {
+        if (const auto profile = _model->profile()) {
+            detach(_model->setPrimary(profile->grillId()));
+        }
+    });
+    column->addWidget(_makePrimary, 0, Qt::AlignLeft);
+
+    _failed = cardLabel(this, TextStyle::BodyMedium, TextTone::Error);
+    _failed->setObjectName(QStringLiteral("grill-profile-failed"));
+    column->addWidget(_failed);
+
+    _addAnother = new QPushButton(this);
+    _addAnother->setObjectName(QStringLiteral("grill-profile-new"));
+    _addAnother->setProperty("buttonStyle", QStringLiteral("outlined"));
+    connect(_addAnother, &QPushButton::clicked, this, [this] {
+        try {
+            _model->startNew();
+        } catch (const GrillProfileLimitReached &) {
+            MessageBar::showMessage(window(), localized(t::limit));
+        }
+    });
+    column->addWidget(_addAnother, 0, Qt::AlignLeft);
+    _limit = cardLabel(this, TextStyle::BodySmall, TextTone::Variant);
+    _limit->setObjectName(QStringLiteral("grill-profile-limit"));
+    column->addWidget(_limit);
+
+    _nameLabel = cardLabel(this, TextStyle::LabelLarge);
+    column->addWidget(_nameLabel);
+    _name = new QLineEdit(this);
+    _name->setObjectName(QStringLiteral("grill-profile-name"));
+    _name->setMaxLength(GrillProfileViewModel::nameLimit);
+    connect(_name, &QLineEdit::textChanged, this, [this](const QString &text) {
+        _nameCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(GrillProfileViewModel::nameLimit));
+    });
+    column->addWidget(_name);
+    auto *nameFooter = new QHBoxLayout();
+    _nameError = cardLabel(this, TextStyle::BodySmall, TextTone::Error);
+    _nameError->setObjectName(QStringLiteral("grill-profile-name-error"));
+    nameFooter->addWidget(_nameError, 1);
+    _nameCounter = cardLabel(this, TextStyle::BodySmall, TextTone::Variant);
+    _nameCounter->setWordWrap(false);
+    _nameCounter->setText(QStringLiteral("0/%1").arg(GrillProfileViewModel::nameLimit));
+    nameFooter->addWidget(_nameCounter, 0, Qt::AlignRight | Qt::AlignTop);
+    column->addLayout(nameFooter);
+
+    _typeLabel = cardLabel(this, TextStyle::LabelLarge);
+    column->addWidget(_typeLabel);
+    _typeBox = new QComboBox(this);
+    for (const GrillType type : allGrillTypes) {
+        _typeBox->addItem(localized(t::typeLabel(type)), int(type));
+    }
+    connect(_typeBox, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0) {
+            _type = GrillType(_typeBox->itemData(index).toInt());
+        }
+    });
+    column->addWidget(_typeBox);
+
+    _zonesLabel = cardLabel(this, TextStyle::LabelLarge);
+    column->addWidget(_zonesLabel);
+    _zoneChoice = new AdaptiveSingleChoice(
+        QStringLiteral("grill-profile-zones"), zoneChoices(), _zones,
+        [this](const QVariant &value) {
+            if (_model->status() == GrillProfileStatus::saving || !value.isValid()) {
+                return;
+            }
+            _zones = value.toInt();
+            _zoneChoice->setSelectedValue(_zones);
+        },
+        this);
+    column->addWidget(_zoneChoice);
+
+    auto *actions = new QHBoxLayout();
+    actions->addStretch();
+    _remove = new QPushButton(this);
+    _remove->setObjectName(QStringLiteral("grill-profile-remove"));
+    _remove->setProperty("buttonStyle", QStringLiteral("text"));
+    connect(_remove, &QPushButton::clicked, this, [this] { detach(confirmRemove()); });
+    actions->addWidget(_remove);
+    _save = new QPushButton(this);
+    _save->setObjectName(QStringLiteral("grill-profile-save"));
+    connect(_save, &QPushButton::clicked, this, [this] { detach(saveForm()); });
+    actions->addWidget(_save);
+    column->addLayout(actions);
+
+    connect(_model, &GrillProfileViewModel::changed, this, &GrillProfileSettingsCard::refresh);
+    retranslate();
+}
+
+QCoro::Task<> GrillProfileSettingsCard::saveForm()
+{
+    QPointer<GrillProfileSettingsCard> self(this);
+    _nameInvalid = false;
+    refresh();
+    try {
+        auto save = _model->save(_zones, _name->text(), _type);
+        co_await std::move(save);
+    } catch (const GrillProfileNameInvalid &) {
+        if (self) {
+            _nameInvalid = true;
+            refresh();
+        }
+    } catch (const GrillProfileLimitReached &) {
+        if (self) {
+            MessageBar::showMessage(window(), localized(t::limit));
+        }
+    } catch (const GrillProfileZonesInvalid &) {
+        // The zone control offers 1 to 4 only.
+    }
+}
+
+QCoro::Task<> GrillProfileSettingsCard::confirmRemove()
+{
+    QPointer<GrillProfileSettingsCard> self(this);
+    ConfirmationTexts texts{QStringLiteral("grill-profile-remove-dialog"),
+                            localized(t::removeQuestion),
+                            localized(t::removeText),
+                            QStringLiteral("grill-profile-remove-cancel"),
+                            localized(t::cancel),
+                            QStringLiteral("grill-profile-remove-confirm"),
+                            localized(t::remove)};
+    auto ask = confirmInOverlay(this, std::move(texts), confirmWidth);
+    const bool confirmed = co_await std::move(ask);
+    if (confirmed && self) {
+        auto clear = _model->clear();
+        co_await std::move(clear);
+    }
+}
+
+void GrillProfileSettingsCard::refresh()
+{
+    const bool saving = _model->status() == GrillProfileStatus::saving;
+    const std::vector<GrillProfile> &profiles = _model->profiles();
+    const std::optional<GrillProfile> selected = _model->profile();
+
+    // Form synchronisation: a new revision resets the form from the selection.
+    if (_appliedRevision != _model->revision()) {
+        _appliedRevision = _model->revision();
+        _nameInvalid = false;
+        _name->setText(selected ? selected->name() : QString());
+        _name->setCursorPosition(_name->text().size());
+        _type = selected ? selected->type() : GrillType::Kamado;
+        _zones = selected ? selected->cookingZones() : 1;
+        _typeBox->setObjectName(QStringLiteral("grill-profile-type-") + QString::number(_model->revision()));
+        _typeBox->setCurrentIndex(_typeBox->findData(int(_type)));
+        _zoneChoice->setSelectedValue(_zones);
+    }
+
+    auto *chips = new QWidget(this);
+    auto *flow = new FlowLayout(chips, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const GrillProfile &profile : profiles) {
+        const QString label = profile.isPrimary()
+                                  ? profile.name() + QStringLiteral(" · ") + localized(t::primary)
+                                  : profile.name();
+        auto *chip = new Chip(Chip::Kind::Choice, label, chips);
+        chip->setAvatar(new GrillPhaseMark(Chip::avatarSize, GrillRunPhase::Cooking));
+        chip->setObjectName(QStringLiteral("grill-profile-select-") + profile.grillId());
+        chip->setCheckable(true);
+        chip->setChecked(selected && selected->grillId() == profile.grillId());
+        chip->setAccessibleName(label);
+        chip->setEnabled(!saving);
+        const QString id = profile.grillId();
+        connect(chip, &Chip::clicked, this, [this, id] {
+            QMetaObject::invokeMethod(this, [this, id] { _model->selectProfile(id); }, Qt::QueuedConnection);
+        });
+        flow->addWidget(chip);
+    }
+    if (_chips) {
+        _chipsHolder->removeWidget(_chips);
+        _chips->hide();
+        _chips->deleteLater();
+    }
+    _chips = chips;
+    _chipsHolder->addWidget(chips);
+    _savedLabel->setVisible(!profiles.empty());
+    chips->setVisible(!profiles.empty());
+
+    const bool showPrimary = selected && !selected->isPrimary();
+    _makePrimary->setVisible(showPrimary);
+    if (showPrimary) {
+        _makePrimary->setObjectName(QStringLiteral("grill-profile-set-primary-") + selected->grillId());
+    }
+    _makePrimary->setEnabled(!saving);
+
+    const bool failed = _model->status() == GrillProfileStatus::failed;
+    if (failed && !_failed->isVisible()) {
+        _failed->setVisible(true);
+        QAccessibleEvent alert(_failed, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+    _failed->setVisible(failed);
+
+    const bool atLimit = int(profiles.size()) >= GrillProfileRepository::maximumProfiles;
+    _addAnother->setVisible(selected.has_value());
+    _addAnother->setEnabled(!saving && !atLimit);
+    _limit->setVisible(selected.has_value() && atLimit);
+
+    _nameError->setText(_nameInvalid ? localized(t::nameInvalid) : QString());
+    _nameError->setVisible(_nameInvalid);
+    _name->setEnabled(!saving);
+    _typeBox->setEnabled(!saving);
+    _remove->setVisible(selected.has_value());
+    _remove->setEnabled(!saving);
+    _save->setEnabled(!saving);
+    _save->setText(localized(saving ? t::saving : t::save));
+}
+
+void GrillProfileSettingsCard::retranslate()
+{
+    _mark->setAccessibleName(localized(t::title));
+    _title->setText(localized(t::title));
+    _text->setText(localized(t::text));
+    _savedLabel->setText(localized(t::saved));
+    _makePrimary->setText(localized(t::makePrimary));
+    _failed->setText(localized(t::failed));
+    _addAnother->setText(localized(t::addAnother));
+    _limit->setText(localized(t::limit));
+    _nameLabel->setText(localized(t::name));
+    _name->setPlaceholderText(localized(t::nameHint));
+    _name->setAccessibleName(localized(t::name));
+    _typeLabel->setText(localized(t::type));
+    _typeBox->setAccessibleName(localized(t::type));
+    for (int i = 0; i < _typeBox->count(); ++i) {
+        _typeBox->setItemText(i, localized(t::typeLabel(GrillType(_typeBox->itemData(i).toInt()))));
+    }
+    _zonesLabel->setText(localized(t::zones));
+    QStringList zoneLabels;
+    for (const AdaptiveChoice &choice : zoneChoices()) {
+        zoneLabels << choice.label;
+    }
+    _zoneChoice->setLabels(zoneLabels);
+    _remove->setText(localized(t::remove));
+    refresh();
+}
+
+void GrillProfileSettingsCard::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    CardFrame::changeEvent(event);
+}

@@ -1,0 +1,165 @@
+#include "core/clock.h"
+#include "data/notifications/fake_notification_facility.h"
+#include "data/repositories/sqlite_timing_plan_repository.h"
+#include "data/services/notifications/local_cook_timer_notification_service.h"
+#include "data/timing/store_fixture.h"
+#include "support/ui_test_setup.h"
+#include "ui/planner/view_models/timing_plan_sheet_view_model.h"
+#include "ui/planner/widgets/timing_plan_sheet.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+QDateTime localAt(int hour, int minute) { return QDateTime(QDate(2030, 6, 14), QTime(hour, minute), Qt::LocalTime); }
+
+TEST(ProposedServingTime, MovesTwoHoursAheadToTheNextHalfHour)
+{
+    EXPECT_EQ(proposedServingTime(localAt(21, 40)), QDateTime(QDate(2030, 6, 15), QTime(0, 0), Qt::LocalTime));
+    EXPECT_EQ(proposedServingTime(localAt(21, 10)), localAt(23, 30));
+    EXPECT_EQ(proposedServingTime(localAt(12, 0)), localAt(14, 30));
+    EXPECT_EQ(proposedServingTime(localAt(12, 29).addSecs(59)), localAt(14, 30));
+    EXPECT_EQ(proposedServingTime(localAt(12, 30)), localAt(15, 0));
+}
+
+class TimingPlanSheetTest : public StoreTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        prepareUiForTest();
+        plans = std::make_shared<SqliteTimingPlanRepository>(database);
+        notifications = std::make_shared<LocalCookTimerNotificationService>(facility, *clock);
+    }
+
+    std::unique_ptr<TimingPlanSheetViewModel> openModel()
+    {
+        auto model = std::make_unique<TimingPlanSheetViewModel>(
+            s("recipe-1"), LocalizedText({{s("en"), s("Ribs")}}, s("en")),
+            TimingPlanSheetViewModel::Dependencies{plans, notifications, clock});
+        runTask(model->load());
+        return model;
+    }
+
+    int reminderId() const { return notificationIdForTimingPlan(s("recipe-1")); }
+
+    FakeNotificationFacility facility;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(localAt(12, 0).toUTC());
+    std::shared_ptr<SqliteTimingPlanRepository> plans;
+    std::shared_ptr<LocalCookTimerNotificationService> notifications;
+};
+
+TEST_F(TimingPlanSheetTest, RefusesWhatTheFieldsCannotPlan)
+{
+    auto model = openModel();
+    ASSERT_TRUE(model->draft());
+    EXPECT_EQ(model->status(), CookTimerNotificationStatus::ready);
+
+    model->setText(TimingPlanField::preparationMinimum, s("30"));
+    EXPECT_FALSE(model->draft());
+    EXPECT_FALSE(runTask(model->save()));
+    EXPECT_EQ(model->error(), TimingPlanSheetError::maximumBelowMinimum);
+
+    model->setText(TimingPlanField::preparationMinimum, s("20"));
+    model->setText(TimingPlanField::preparationMaximum, s("1000"));
+    model->setText(TimingPlanField::heatingMaximum, s("1000"));
+    model->setText(TimingPlanField::cookingMaximum, s("900"));
+    model->setText(TimingPlanField::restingMaximum, s("100"));
+    EXPECT_FALSE(model->draft());
+    EXPECT_FALSE(runTask(model->save()));
+    EXPECT_EQ(model->error(), TimingPlanSheetError::invalidNumber);
+
+    model->setText(TimingPlanField::cookingMinimum, s("0"));
+    EXPECT_FALSE(runTask(model->save()));
+    EXPECT_TRUE(model->isFieldInvalid(TimingPlanField::cookingMinimum));
+    EXPECT_EQ(runTask(plans->load(s("recipe-1"))), std::nullopt);
+}
+
+TEST_F(TimingPlanSheetTest, SchedulesTheReminderAtTheCautiousStartWithBuffer)
+{
+    auto model = openModel();
+    runTask(model->setReminder(true));
+    model->setText(TimingPlanField::cookingMaximum, s("45"));
+
+    ASSERT_TRUE(runTask(model->save()));
+
+    const auto stored = runTask(plans->load(s("recipe-1")));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->reminderEnabled());
+    ASSERT_TRUE(facility.pendingById.contains(reminderId()));
+    // Serving 14:30 less 10 + 45 + 20 + 20 minutes of work and 15 of buffer.
+    EXPECT_EQ(facility.pendingById.value(reminderId()).dueAt, localAt(12, 40).toUTC());
+}
+
+TEST_F(TimingPlanSheetTest, AFailedReminderKeepsThePlanWithoutOneAndNoEarlierReminderPending)
+{
+    facility.addPending(reminderId());
+    auto model = openModel();
+    runTask(model->setReminder(true));
+    facility.failSchedule = true;
+
+    EXPECT_FALSE(runTask(model->save()));
+
+    const auto stored = runTask(plans->load(s("recipe-1")));
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->reminderEnabled());
+    EXPECT_FALSE(facility.pendingById.contains(reminderId()));
+    EXPECT_EQ(model->error(), TimingPlanSheetError::reminderFailed);
+    EXPECT_FALSE(model->isReminderEnabled());
+    EXPECT_EQ(model->status(), CookTimerNotificationStatus::failed);
+    EXPECT_FALSE(model->isSaving());
+}
+
+TEST_F(TimingPlanSheetTest, SavingWithTheSwitchOffWithdrawsTheEarlierReminder)
+{
+    facility.addPending(reminderId());
+    auto model = openModel();
+
+    ASSERT_TRUE(runTask(model->save()));
+
+    EXPECT_FALSE(facility.pendingById.contains(reminderId()));
+}
+
+TEST_F(TimingPlanSheetTest, TheSheetShowsTheLivePreviewAndTheMessages)
+{
+    QWidget host;
+    host.resize(1280, 900);
+    host.show();
+    auto *sheet = new TimingPlanSheet(&host, s("recipe-1"), LocalizedText({{s("en"), s("Ribs")}}, s("en")),
+                                      TimingPlanSheetViewModel::Dependencies{plans, notifications, clock});
+    sheet->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->viewModel()->isLoading(); }));
+
+    auto *preview = sheet->findChild<QWidget *>(s("timing-plan-preview"));
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isVisible());
+    auto *start = sheet->findChild<QLabel *>(s("timing-plan-preview-value-0"));
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->text(), s("6/14/2030 · 12:55"));
+    EXPECT_TRUE(sheet->findChild<QLabel *>(s("timing-plan-reminder-ready")));
+    // The serving buttons side by side on a wide form, one above the other on a narrow one.
+    auto *date = sheet->findChild<QWidget *>(s("timing-plan-date"));
+    auto *time = sheet->findChild<QWidget *>(s("timing-plan-time"));
+    ASSERT_TRUE(date && time);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return date->y() == time->y() && date->x() < time->x(); }));
+    host.resize(480, 900);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return date->y() < time->y() && date->x() == time->x(); }));
+    host.resize(1280, 900);
+
+    auto *minimum = sheet->findChild<QLineEdit *>(s("timing-plan-preparation"));
+    minimum->selectAll();
+    QTest::keyClicks(minimum, s("30"));
+    EXPECT_FALSE(preview->isVisible());
+    QTest::mouseClick(sheet->findChild<QWidget *>(s("timing-plan-save")), Qt::LeftButton);
+    auto *error = sheet->findChild<QLabel *>(s("timing-plan-error"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), s("The maximum cannot be shorter than the minimum."));
+    sheet->reject();
+}
+
+} // namespace
