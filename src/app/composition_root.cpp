@@ -31,6 +31,7 @@
 #include "ui/cook/cook_registration.h"
 #include "ui/cook_log/cook_log_registration.h"
 #include "ui/library/library_registration.h"
+#include "ui/planner/planner_registration.h"
 #include "ui/recipe_detail/recipe_detail_registration.h"
 #include "ui/settings/settings_registration.h"
 #include "ui/shopping/shopping_registration.h"
@@ -199,6 +200,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerCook(_registry); // the cook screen over the cook stores, the catalog, the notifications and the probe history
     registerShoppingListScreen(_registry); // over the shopping list store
     registerCookLog(_registry); // the photo service (over the clock and the identifiers) and the cook-log detail screen
+    registerPlanner(_registry); // the timing plan sheet for the recipe page and the planner screen, over the plan, event and grill stores
     // Last, so it is disposed first: the last choice of language or theme
     // reaches the file before the database closes.
     registerSettings(_registry, preferences, preferencesError);
