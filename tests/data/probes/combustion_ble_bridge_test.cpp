@@ -295,6 +295,8 @@ TEST(CombustionBleBridgeTest, CallsTheAdapterAndKeepsItsReply)
     const auto started = runTask(bridge.requestPermissionAndStartDiscovery());
     EXPECT_EQ(started.probes.size(), 1u);
     EXPECT_EQ(bridge.latestSnapshot(), started);
+    EXPECT_EQ(runTask(bridge.initialize()), started);
+    EXPECT_EQ(bridge.latestSnapshot(), started) << "handing out the latest snapshot keeps it";
 
     EXPECT_EQ(expectThrows<FormatError>(bridge.stopDiscovery()).message(),
               QStringLiteral("Combustion bridge snapshot must be a map."));

@@ -291,7 +291,9 @@ std::shared_ptr<MethodChannelCombustionBleBridge> MethodChannelCombustionBleBrid
 
 QCoro::Task<CombustionBleSnapshot> MethodChannelCombustionBleBridge::initialize()
 {
-    co_return _state->latest;
+    // A copy: QCoro moves from a non-const lvalue handed to co_return.
+    CombustionBleSnapshot latest = _state->latest;
+    co_return latest;
 }
 
 Stream<CombustionBleSnapshot> MethodChannelCombustionBleBridge::watchSnapshots() const
@@ -323,7 +325,8 @@ Stream<CombustionBleSnapshot> MethodChannelCombustionBleBridge::watchSnapshots()
 QCoro::Task<CombustionBleSnapshot> MethodChannelCombustionBleBridge::callForSnapshot(QString method)
 {
     if (!_isSupported) {
-        co_return _state->latest;
+        CombustionBleSnapshot latest = _state->latest;
+        co_return latest;
     }
     const auto state = _state;
     const QVariant reply = co_await _methods->invokeMethod(std::move(method));
