@@ -52,6 +52,8 @@ void onStarted(CompositionRoot *root, const LaunchOptions &options)
         developer_tools::screenshotWhenSettled(ui->window(), options.screenshotFile, quit);
     } else if (options.firstFrameProbe) {
         developer_tools::reportFirstFrame(ui->window(), quit);
+    } else if (options.contentProbe) {
+        developer_tools::reportContent(ui->window(), options.keepOpen, quit);
     }
 }
 
@@ -120,7 +122,7 @@ int main(int argc, char **argv)
     if (!options.screenshotFile.isEmpty()) {
         motion::setEnabled(false); // a picture of the settled state
     }
-    if (options.screenshotFile.isEmpty() && !options.firstFrameProbe) {
+    if (options.screenshotFile.isEmpty() && !options.firstFrameProbe && !options.contentProbe) {
         options.notificationAgentCommand = notification_agent_process::command();
     }
 

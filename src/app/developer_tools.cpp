@@ -1,12 +1,19 @@
 #include "app/developer_tools.h"
 
 #include "ui/core/ui/first_paint.h"
+#include "ui/core/ui/recipe_media_image.h"
+#include "ui/core/widgets/recipe_card_grid.h"
+#include "ui/core/widgets/recipe_summary_card.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -23,6 +30,68 @@ void afterIdleTurns(QObject *context, int turns, std::function<void()> action)
     QTimer::singleShot(25, context, [context, turns, action = std::move(action)]() mutable {
         afterIdleTurns(context, turns - 1, std::move(action));
     });
+}
+
+// The first row of the library's cards has painted its pictures.
+bool firstRowShown(const QWidget *window)
+{
+    const auto *grid = window->findChild<RecipeCardGrid *>();
+    if (!grid || !grid->isVisible() || grid->visibleCards().isEmpty()) {
+        return false;
+    }
+    const QVector<RecipeSummaryCard *> &cards = grid->visibleCards();
+    const int firstRow = std::min(grid->columnCount(), int(cards.size()));
+    for (int i = 0; i < firstRow; ++i) {
+        const RecipeMediaImage::Shown shown = cards[i]->image()->shown();
+        if (shown != RecipeMediaImage::Shown::Asset && shown != RecipeMediaImage::Shown::Remote
+            && shown != RecipeMediaImage::Shown::Fallback) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Looks at the cards after every paint of a picture view, until the first
+// row has painted.
+class ContentWatcher final : public QObject
+{
+public:
+    ContentWatcher(QWidget *window, std::function<void()> action)
+        : QObject(window)
+        , _window(window)
+        , _action(std::move(action))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !_checkQueued && qobject_cast<RecipeMediaImage *>(watched)) {
+            _checkQueued = true;
+            // After the paint in hand, and the others of its frame, have ended.
+            QTimer::singleShot(0, this, [this] {
+                _checkQueued = false;
+                if (firstRowShown(_window)) {
+                    QCoreApplication::instance()->removeEventFilter(this);
+                    deleteLater();
+                    _action();
+                }
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *_window;
+    std::function<void()> _action;
+    bool _checkQueued = false;
+};
+
+void printLine(const char *line)
+{
+    std::fputs(line, stdout);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -44,8 +113,19 @@ void developer_tools::screenshotWhenSettled(QWidget *window, const QString &file
 void developer_tools::reportFirstFrame(QWidget *window, std::function<void(int)> quit)
 {
     afterFirstPaint(window, [quit = std::move(quit)] {
-        std::fputs("first-frame\n", stdout);
-        std::fflush(stdout);
+        printLine("first-frame\n");
         quit(0);
     });
+}
+
+void developer_tools::reportContent(QWidget *window, bool keepOpen, std::function<void(int)> quit)
+{
+    // Watching from the start: the cards may paint within the first frame.
+    new ContentWatcher(window, [keepOpen, quit] {
+        printLine("content\n");
+        if (!keepOpen) {
+            quit(0);
+        }
+    });
+    afterFirstPaint(window, [] { printLine("first-frame\n"); });
 }
