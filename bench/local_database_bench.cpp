@@ -68,23 +68,29 @@ T await(QCoro::Task<T> task)
     return std::move(*result);
 }
 
-// The rows both sides write: the layer's typed rows and the same values ready for raw binding.
+// The rows both sides write: the layer's typed rows and the same values ready
+// for raw binding. Two versions of each row, one per parity of the round, so
+// that every write changes its row (SQLite writes, and syncs, nothing for an
+// update that changes nothing).
 struct Inputs
 {
     std::vector<FavoriteStatesCompanion> rows;
     std::vector<std::string> recipeIds;
     std::vector<qint64> seconds;
+    int count;
 
-    explicit Inputs(int count)
+    explicit Inputs(int count) : count(count)
     {
-        for (int i = 0; i < count; ++i) {
-            const QString recipe = QStringLiteral("recipe-%1").arg(i);
-            rows.push_back(FavoriteStatesCompanion{.accountScope = QStringLiteral("anonymous"),
-                                                   .recipeId = recipe,
-                                                   .isFavorite = i % 2 == 0,
-                                                   .updatedAtUtc = t0.addSecs(i)});
-            recipeIds.push_back(recipe.toStdString());
-            seconds.push_back(t0.toSecsSinceEpoch() + i);
+        for (int version = 0; version < 2; ++version) {
+            for (int i = 0; i < count; ++i) {
+                const QString recipe = QStringLiteral("recipe-%1").arg(i);
+                rows.push_back(FavoriteStatesCompanion{.accountScope = QStringLiteral("anonymous"),
+                                                       .recipeId = recipe,
+                                                       .isFavorite = (i + version) % 2 == 0,
+                                                       .updatedAtUtc = t0.addSecs(i + version)});
+                recipeIds.push_back(recipe.toStdString());
+                seconds.push_back(t0.toSecsSinceEpoch() + i + version);
+            }
         }
     }
 };
@@ -154,7 +160,7 @@ struct Raw
             const std::string &recipe = inputs.recipeIds[std::size_t(i)];
             sqlite3_bind_text(upsert, 1, "anonymous", 9, SQLITE_STATIC);
             sqlite3_bind_text(upsert, 2, recipe.data(), int(recipe.size()), SQLITE_STATIC);
-            sqlite3_bind_int(upsert, 3, i % 2 == 0 ? 1 : 0);
+            sqlite3_bind_int(upsert, 3, i % inputs.count % 2 == (i / inputs.count) % 2 ? 1 : 0);
             sqlite3_bind_int64(upsert, 4, inputs.seconds[std::size_t(i)]);
             step(upsert);
         }
@@ -188,7 +194,7 @@ void compareBatches(const QString &folder, int rounds)
             double rawMs = 0;
             double layerMs = 0;
             for (int t = 0; t < size.transactions; ++t) {
-                const int begin = (t * size.rows) % 10'000;
+                const int begin = (t * size.rows) % 10'000 + (round + 2) % 2 * 10'000;
                 const int end = begin + size.rows;
                 const auto runRaw = [&] { rawMs += millisecondsOf([&] { raw.upserts(inputs, begin, end); }); };
                 const auto runLayer = [&] { layerMs += millisecondsOf([&] { layer.upserts(inputs, begin, end); }); };
@@ -262,14 +268,13 @@ void commitToWatcher(const QString &folder, int iterations)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     const Inputs inputs(2);
+    const FavoriteStatesCompanion &watched = inputs.rows[1];
     std::atomic<qint64> closureEndNs{0};
     std::vector<double> whole, commit, afterCommit;
     for (int i = 0; i < iterations; ++i) {
         const int before = deliveries;
-        await(layer.db.transaction([&closureEndNs, &inputs, i](SqlExecutor &tx) {
-            FavoriteStatesCompanion row = inputs.rows[1];
-            row.isFavorite = i % 2 == 0;
-            tx.upsert(row);
+        await(layer.db.transaction([&closureEndNs, &inputs, &watched, i](SqlExecutor &tx) {
+            tx.upsert(i % 2 == 0 ? watched : inputs.rows[3]);
             closureEndNs = nowNs();
             return 0;
         }));
