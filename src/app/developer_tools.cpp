@@ -1,6 +1,7 @@
 #include "app/developer_tools.h"
 
 #include "ui/core/ui/first_paint.h"
+#include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/core/widgets/recipe_summary_card.h"
@@ -29,6 +30,22 @@ void afterIdleTurns(QObject *context, int turns, std::function<void()> action)
     }
     QTimer::singleShot(25, context, [context, turns, action = std::move(action)]() mutable {
         afterIdleTurns(context, turns - 1, std::move(action));
+    });
+}
+
+// Runs `action` a few turns after the picture cache has no decode running.
+void afterPicturesDecoded(QObject *context, std::function<void()> action)
+{
+    PictureCache &cache = PictureCache::shared();
+    if (!cache.isBusy()) {
+        afterIdleTurns(context, 2, std::move(action));
+        return;
+    }
+    auto *connection = new QMetaObject::Connection;
+    *connection = QObject::connect(&cache, &PictureCache::idle, context, [context, connection, action] {
+        QObject::disconnect(*connection);
+        delete connection;
+        afterPicturesDecoded(context, action);
     });
 }
 
@@ -101,11 +118,14 @@ void developer_tools::screenshotWhenSettled(QWidget *window, const QString &file
     QPointer<QWidget> target(window);
     afterFirstPaint(window, [target, file, quit = std::move(quit)] {
         afterIdleTurns(target, 8, [target, file, quit] {
-            const bool saved = target && target->grab().save(file, "PNG");
-            if (!saved) {
-                std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-            }
-            quit(saved ? 0 : 1);
+            // The pictures on screen have decoded and painted, whatever order they came in.
+            afterPicturesDecoded(target, [target, file, quit] {
+                const bool saved = target && target->grab().save(file, "PNG");
+                if (!saved) {
+                    std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+                }
+                quit(saved ? 0 : 1);
+            });
         });
     });
 }

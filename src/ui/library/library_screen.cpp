@@ -223,12 +223,10 @@ void LibraryScreen::paintEvent(QPaintEvent *)
     const qreal dpr = devicePixelRatioF();
     const QSize deviceSize = (QSizeF(size()) * dpr).toSize();
     if (_background.size() != deviceSize || _backgroundIsDark != theme.isDark()) {
-        _background = QPixmap();
-        // Decoded once at its own size; only the composition follows the window.
-        const QImage parchment = PictureCache::shared().picture(backgroundPicture, QSize(1024, 1024), this, [this] {
-            _background = QPixmap();
-            update();
-        });
+        // Decoded for the composition only, which is then all that is kept; the
+        // last composition stands in, stretched, while a new size decodes.
+        const QImage parchment = PictureCache::shared().picture(backgroundPicture, QSize(1024, 1024), this,
+                                                                [this] { update(); });
         if (!parchment.isNull()) {
             // The surface with the parchment laid faintly over it, made once per size and theme.
             QPixmap background(deviceSize);
@@ -247,11 +245,14 @@ void LibraryScreen::paintEvent(QPaintEvent *)
             composer.end();
             _background = background;
             _backgroundIsDark = theme.isDark();
+            PictureCache::shared().forget(backgroundPicture);
         }
     }
     if (_background.isNull()) {
         painter.fillRect(rect(), theme.colors.surface);
-    } else {
+    } else if (_background.size() == deviceSize) {
         painter.drawPixmap(0, 0, _background);
+    } else {
+        painter.drawPixmap(QRectF(rect()), _background, QRectF(_background.rect()));
     }
 }

@@ -1,8 +1,13 @@
 #include "ui/core/widgets/recipe_card_grid.h"
 
+#include "ui/core/ui/picture_cache.h"
+#include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/widgets/recipe_summary_card.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
+#include <QLayout>
+#include <QScrollBar>
 #include <QSet>
 
 #include <algorithm>
@@ -15,6 +20,10 @@ RecipeCardGrid::RecipeCardGrid(QWidget *parent)
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // Once scrolling has paused.
+    _releaseTimer.setSingleShot(true);
+    _releaseTimer.setInterval(250);
+    connect(&_releaseTimer, &QTimer::timeout, this, &RecipeCardGrid::releaseFarPictures);
 }
 
 int RecipeCardGrid::columnsFor(int width)
@@ -46,6 +55,7 @@ QSize RecipeCardGrid::sizeHint() const
 
 void RecipeCardGrid::setRecipes(const QList<RecipeSummary> &recipes, bool refresh)
 {
+    prefetchFirstRow(recipes);
     const bool wasEnabled = updatesEnabled();
     setUpdatesEnabled(false);
     QVector<RecipeSummaryCard *> visible;
@@ -68,12 +78,66 @@ void RecipeCardGrid::setRecipes(const QList<RecipeSummary> &recipes, bool refres
     for (RecipeSummaryCard *card : std::as_const(_visible)) {
         if (!shown.contains(card)) {
             card->hide();
+            card->image()->releasePicture();
         }
     }
     _visible = std::move(visible);
     placeCards();
     setUpdatesEnabled(wasEnabled);
     updateGeometry();
+}
+
+void RecipeCardGrid::prefetchFirstRow(const QList<RecipeSummary> &recipes) const
+{
+    // The width the grid has, or will have once its column lays it out.
+    int width = isVisible() ? this->width() : 0;
+    if (width <= 0 && parentWidget() && parentWidget()->layout()) {
+        width = parentWidget()->layout()->contentsRect().width();
+    }
+    if (width <= 0) {
+        return;
+    }
+    const int columns = columnsFor(width);
+    const int cellWidth = std::max(1, (width - (columns - 1) * spacing) / columns);
+    const qreal dpr = devicePixelRatioF();
+    const QSize picture = recipeSummaryCardPictureSize(cellWidth);
+    const QSize box(int(std::ceil(picture.width() * dpr)), int(std::ceil(picture.height() * dpr)));
+    for (int i = 0; i < std::min<qsizetype>(columns, recipes.size()); ++i) {
+        if (!recipes[i].image.isEmpty() && !box.isEmpty()) {
+            PictureCache::shared().prefetch(recipeImageResourcePath(recipes[i].image), box);
+        }
+    }
+}
+
+void RecipeCardGrid::showEvent(QShowEvent *event)
+{
+    if (!_scrollArea) {
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+                _scrollArea = area;
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, &_releaseTimer,
+                        qOverload<>(&QTimer::start));
+                break;
+            }
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+void RecipeCardGrid::releaseFarPictures()
+{
+    if (!_scrollArea) {
+        return;
+    }
+    // Cards more than two screens away from the visible part let go.
+    const QWidget *viewport = _scrollArea->viewport();
+    const int reach = 2 * viewport->height();
+    const QRect near = QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).adjusted(0, -reach, 0, reach);
+    for (RecipeSummaryCard *card : std::as_const(_visible)) {
+        if (!card->geometry().intersects(near)) {
+            card->image()->releasePicture();
+        }
+    }
 }
 
 void RecipeCardGrid::updateFavorites(const std::function<bool(const QString &)> &isFavorite)
