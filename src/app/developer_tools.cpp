@@ -6,9 +6,6 @@
 #include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/core/widgets/recipe_summary_card.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -17,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -41,10 +39,9 @@ void afterPicturesDecoded(QObject *context, std::function<void()> action)
         afterIdleTurns(context, 2, std::move(action));
         return;
     }
-    auto *connection = new QMetaObject::Connection;
+    auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(&cache, &PictureCache::idle, context, [context, connection, action] {
         QObject::disconnect(*connection);
-        delete connection;
         afterPicturesDecoded(context, action);
     });
 }
@@ -67,43 +64,6 @@ bool firstRowShown(const QWidget *window)
     }
     return true;
 }
-
-// Looks at the cards after every paint of a picture view, until the first
-// row has painted.
-class ContentWatcher final : public QObject
-{
-public:
-    ContentWatcher(QWidget *window, std::function<void()> action)
-        : QObject(window)
-        , _window(window)
-        , _action(std::move(action))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !_checkQueued && qobject_cast<RecipeMediaImage *>(watched)) {
-            _checkQueued = true;
-            // After the paint in hand, and the others of its frame, have ended.
-            QTimer::singleShot(0, this, [this] {
-                _checkQueued = false;
-                if (firstRowShown(_window)) {
-                    QCoreApplication::instance()->removeEventFilter(this);
-                    deleteLater();
-                    _action();
-                }
-            });
-        }
-        return false;
-    }
-
-private:
-    QWidget *_window;
-    std::function<void()> _action;
-    bool _checkQueued = false;
-};
 
 void printLine(const char *line)
 {
@@ -140,12 +100,12 @@ void developer_tools::reportFirstFrame(QWidget *window, std::function<void(int)>
 
 void developer_tools::reportContent(QWidget *window, bool keepOpen, std::function<void(int)> quit)
 {
-    // Watching from the start: the cards may paint within the first frame.
-    new ContentWatcher(window, [keepOpen, quit] {
+    afterPaintWhere(window, [window] { return firstRowShown(window); }, [keepOpen, quit] {
         printLine("content\n");
         if (!keepOpen) {
             quit(0);
         }
     });
+    // Installed last, so asked first: "first-frame" comes first when one frame has both.
     afterFirstPaint(window, [] { printLine("first-frame\n"); });
 }
