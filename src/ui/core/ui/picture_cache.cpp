@@ -226,6 +226,10 @@ QImage PictureCache::request(const QString &sourceId, QSize box, QObject *contex
             .withPriority(priority)
             .spawn()
             .then(this, [this, key, sourceId](const QImage &image) { finish(key, sourceId, image); });
+        // A quick decode may have ended already: its continuation then ran here.
+        if (const QImage *image = _images.object(key)) {
+            return *image;
+        }
     }
     return {};
 }
