@@ -17,9 +17,9 @@
 #include <cmath>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <optional>
 
 namespace {
 
