@@ -111,22 +111,13 @@ void RecipeCardGrid::prefetchFirstRow(const QList<RecipeSummary> &recipes) const
 
 void RecipeCardGrid::showEvent(QShowEvent *event)
 {
-    if (!_scrollArea) {
-        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-            if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
-                _scrollArea = area;
-                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, &_releaseTimer,
-                        qOverload<>(&QTimer::start));
-                break;
-            }
-        }
-    }
     QWidget::showEvent(event);
+    showNearCards();
 }
 
 void RecipeCardGrid::releaseFarPictures()
 {
-    if (!_scrollArea) {
+    if (!scrollArea()) {
         return;
     }
     // Cards more than two screens away from the visible part let go.
@@ -157,10 +148,63 @@ void RecipeCardGrid::placeCards()
         const int column = i % _columns;
         RecipeSummaryCard *card = _visible[i];
         card->setGeometry(column * (cellWidth + spacing), row * (height + spacing), cellWidth, height);
-        if (card->isHidden()) {
-            card->show();
+    }
+    showNearCards();
+}
+
+QAbstractScrollArea *RecipeCardGrid::scrollArea()
+{
+    if (!_scrollArea) {
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+                _scrollArea = area;
+                area->viewport()->installEventFilter(this); // a taller viewport reaches more cards
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecipeCardGrid::showNearCards);
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, &_releaseTimer,
+                        qOverload<>(&QTimer::start));
+                break;
+            }
         }
     }
+    return _scrollArea;
+}
+
+void RecipeCardGrid::showNearCards()
+{
+    // A card is shown (and so styled and painted) once it comes within a
+    // screen of the visible part; until then it stays hidden and costs
+    // nothing but its object. Outside a scroll area every card shows.
+    int first = 0;
+    int last = int(_visible.size()) - 1;
+    const QAbstractScrollArea *area = scrollArea();
+    if (area && _columns > 0) {
+        const QWidget *viewport = area->viewport();
+        const int reach = viewport->height();
+        const int top = mapFrom(viewport, QPoint(0, 0)).y() - reach;
+        const int bottom = top + viewport->height() + 2 * reach;
+        const int row = cellHeight() + spacing;
+        first = std::max(0, top / row) * _columns;
+        last = std::min(last, (std::max(0, bottom) / row + 1) * _columns - 1);
+    }
+    for (int i = first; i <= last; ++i) {
+        if (_visible[i]->isHidden()) {
+            _visible[i]->show();
+        }
+    }
+}
+
+bool RecipeCardGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && _scrollArea && watched == _scrollArea->viewport()) {
+        showNearCards();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RecipeCardGrid::moveEvent(QMoveEvent *event)
+{
+    showNearCards();
+    QWidget::moveEvent(event);
 }
 
 void RecipeCardGrid::resizeEvent(QResizeEvent *event)

@@ -18,8 +18,9 @@ class RecipeSummaryCard;
 // columns as fit), each recipeSummaryCardExtent() high. Every card is built
 // the first time its recipe is shown and then kept: showing another list
 // hides, shows and moves cards, and never rebuilds one. The pictures of the
-// first row start decoding before the cards are built; cards hidden or
-// scrolled far out of view let go of their pictures.
+// first row start decoding before the cards are built. A card is shown (and
+// so styled) only once it comes within a screen of the scroll area's visible
+// part; cards hidden or scrolled far out of view let go of their pictures.
 class RecipeCardGrid : public QWidget
 {
     Q_OBJECT
@@ -53,6 +54,8 @@ Q_SIGNALS:
     void organizeRequested(const QString &recipeId);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -61,6 +64,8 @@ private:
     static int columnsFor(int width);
     int cellHeight() const;
     void placeCards();
+    void showNearCards();
+    QAbstractScrollArea *scrollArea();
     void prefetchFirstRow(const QList<RecipeSummary> &recipes) const;
     void releaseFarPictures();
 
