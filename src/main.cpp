@@ -5,6 +5,7 @@
 #include "app/pyrello_app.h"
 #include "core/async.h"
 #include "core/errors.h"
+#include "data/repositories/local_recipe_repository.h"
 #include "ui/core/ui/adaptive_home_shell.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/motion.h"
@@ -52,6 +53,8 @@ void onStarted(CompositionRoot *root, const LaunchOptions &options)
         developer_tools::screenshotWhenSettled(ui->window(), options.screenshotFile, quit);
     } else if (options.firstFrameProbe) {
         developer_tools::reportFirstFrame(ui->window(), quit);
+    } else if (options.contentProbe) {
+        developer_tools::reportContent(ui->window(), options.keepOpen, quit);
     }
 }
 
@@ -92,7 +95,10 @@ int main(int argc, char **argv)
     //    library; the theme asks the desktop's settings portal over it) and
     //    decodes the navigation's pictures. The stored preferences (language,
     //    theme) are read on the database's own thread meanwhile, for the
-    //    start-up sequence to take over.
+    //    start-up sequence to take over. The built-in catalog is read, proved
+    //    and mapped on a pooled thread meanwhile, so the library finds it
+    //    ready once the window's first frame is on screen.
+    LocalRecipeRepository::readBundledAhead();
     std::promise<void> toolkitUp;
     std::jthread helper([toolkit = toolkitUp.get_future()] {
         FcInit();
@@ -120,7 +126,7 @@ int main(int argc, char **argv)
     if (!options.screenshotFile.isEmpty()) {
         motion::setEnabled(false); // a picture of the settled state
     }
-    if (options.screenshotFile.isEmpty() && !options.firstFrameProbe) {
+    if (options.screenshotFile.isEmpty() && !options.firstFrameProbe && !options.contentProbe) {
         options.notificationAgentCommand = notification_agent_process::command();
     }
 

@@ -1,14 +1,20 @@
 #include "app/developer_tools.h"
 
 #include "ui/core/ui/first_paint.h"
+#include "ui/core/ui/picture_cache.h"
+#include "ui/core/ui/recipe_media_image.h"
+#include "ui/core/widgets/recipe_card_grid.h"
+#include "ui/core/widgets/recipe_summary_card.h"
 
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -25,6 +31,46 @@ void afterIdleTurns(QObject *context, int turns, std::function<void()> action)
     });
 }
 
+// Runs `action` a few turns after the picture cache has no decode running.
+void afterPicturesDecoded(QObject *context, std::function<void()> action)
+{
+    PictureCache &cache = PictureCache::shared();
+    if (!cache.isBusy()) {
+        afterIdleTurns(context, 2, std::move(action));
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&cache, &PictureCache::idle, context, [context, connection, action] {
+        QObject::disconnect(*connection);
+        afterPicturesDecoded(context, action);
+    });
+}
+
+// The first row of the library's cards has painted its pictures.
+bool firstRowShown(const QWidget *window)
+{
+    const auto *grid = window->findChild<RecipeCardGrid *>();
+    if (!grid || !grid->isVisible() || grid->visibleCards().isEmpty()) {
+        return false;
+    }
+    const QVector<RecipeSummaryCard *> &cards = grid->visibleCards();
+    const int firstRow = std::min(grid->columnCount(), int(cards.size()));
+    for (int i = 0; i < firstRow; ++i) {
+        const RecipeMediaImage::Shown shown = cards[i]->image()->shown();
+        if (shown != RecipeMediaImage::Shown::Asset && shown != RecipeMediaImage::Shown::Remote
+            && shown != RecipeMediaImage::Shown::Fallback) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void printLine(const char *line)
+{
+    std::fputs(line, stdout);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 void developer_tools::screenshotWhenSettled(QWidget *window, const QString &file, std::function<void(int)> quit)
@@ -32,11 +78,14 @@ void developer_tools::screenshotWhenSettled(QWidget *window, const QString &file
     QPointer<QWidget> target(window);
     afterFirstPaint(window, [target, file, quit = std::move(quit)] {
         afterIdleTurns(target, 8, [target, file, quit] {
-            const bool saved = target && target->grab().save(file, "PNG");
-            if (!saved) {
-                std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-            }
-            quit(saved ? 0 : 1);
+            // The pictures on screen have decoded and painted, whatever order they came in.
+            afterPicturesDecoded(target, [target, file, quit] {
+                const bool saved = target && target->grab().save(file, "PNG");
+                if (!saved) {
+                    std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+                }
+                quit(saved ? 0 : 1);
+            });
         });
     });
 }
@@ -44,8 +93,19 @@ void developer_tools::screenshotWhenSettled(QWidget *window, const QString &file
 void developer_tools::reportFirstFrame(QWidget *window, std::function<void(int)> quit)
 {
     afterFirstPaint(window, [quit = std::move(quit)] {
-        std::fputs("first-frame\n", stdout);
-        std::fflush(stdout);
+        printLine("first-frame\n");
         quit(0);
     });
+}
+
+void developer_tools::reportContent(QWidget *window, bool keepOpen, std::function<void(int)> quit)
+{
+    afterPaintWhere(window, [window] { return firstRowShown(window); }, [keepOpen, quit] {
+        printLine("content\n");
+        if (!keepOpen) {
+            quit(0);
+        }
+    });
+    // Installed last, so asked first: "first-frame" comes first when one frame has both.
+    afterFirstPaint(window, [] { printLine("first-frame\n"); });
 }

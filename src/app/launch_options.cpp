@@ -19,9 +19,11 @@ LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
     const QCommandLineOption language = hidden({QStringLiteral("language"), QString(), QStringLiteral("code")});
     const QCommandLineOption theme = hidden({QStringLiteral("theme"), QString(), QStringLiteral("mode")});
     const QCommandLineOption probe = hidden(QCommandLineOption(QStringLiteral("first-frame-probe")));
+    const QCommandLineOption contentProbe = hidden(QCommandLineOption(QStringLiteral("content-probe")));
+    const QCommandLineOption keepOpen = hidden(QCommandLineOption(QStringLiteral("keep-open")));
     // Given by the notification agent when a selected notification starts the app.
     const QCommandLineOption payload = hidden({QStringLiteral("notification-payload"), QString(), QStringLiteral("payload")});
-    parser.addOptions({route, screenshot, width, height, language, theme, probe, payload});
+    parser.addOptions({route, screenshot, width, height, language, theme, probe, contentProbe, keepOpen, payload});
 
     LaunchOptions options;
     if (!parser.parse(arguments)) {
@@ -34,6 +36,8 @@ LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
     options.route = parser.value(route);
     options.screenshotFile = parser.value(screenshot);
     options.firstFrameProbe = parser.isSet(probe);
+    options.contentProbe = parser.isSet(contentProbe);
+    options.keepOpen = parser.isSet(keepOpen);
     if (parser.isSet(payload)) {
         options.notificationPayload = parser.value(payload);
     }

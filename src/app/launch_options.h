@@ -24,6 +24,11 @@ struct LaunchOptions
     // --first-frame-probe: print "first-frame" once the window has painted and exit
     // (the start-up benchmark measures the time to that line).
     bool firstFrameProbe = false;
+    // --content-probe: print "first-frame" as above, then "content" once the
+    // library's first row of cards has painted with its pictures, and exit;
+    // with --keep-open the window stays (the memory benchmark measures it).
+    bool contentProbe = false;
+    bool keepOpen = false;
 
     // --notification-payload=PAYLOAD: the selected notification that started
     // this run (the launch intent's parser judges it).

@@ -50,10 +50,12 @@ void runOnWorker(DatabaseWorker &worker, const std::function<void(SqlExecutor &)
     SqliteConnection &connection = worker.connection();
     SqlExecutor executor(connection);
     if (mode == Execution::Transaction) {
-        connection.run("BEGIN IMMEDIATE");
+        static constexpr char begin[] = "BEGIN IMMEDIATE";
+        static constexpr char commit[] = "COMMIT";
+        connection.run(connection.prepare(StatementIdentity{begin}, begin), {});
         try {
             body(executor);
-            connection.run("COMMIT");
+            connection.run(connection.prepare(StatementIdentity{commit}, commit), {});
         } catch (...) {
             connection.rollbackQuietly();
             throw;

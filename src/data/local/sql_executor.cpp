@@ -20,10 +20,10 @@ void appendTail(std::string &sql, SqlText tail)
     }
 }
 
-// "\"a\" = ?, \"b\" = attempt_count + 1" for the given assignments; the bound
-// values go to `params` in the same order.
+// "\"a\" = ?, \"b\" = attempt_count + 1" for the given assignments; their
+// values are bound in the same order.
 void appendAssignments(std::string &sql, const TableSchema &table, const ColumnAssignments &values,
-                       SqlParams &params, const char *excludedPrefix = nullptr)
+                       const char *excludedPrefix = nullptr)
 {
     bool first = true;
     for (const ColumnAssignment &value : values) {
@@ -41,12 +41,11 @@ void appendAssignments(std::string &sql, const TableSchema &table, const ColumnA
             sql += value.expression;
         } else {
             sql += '?';
-            params.push_back(value.value);
         }
     }
 }
 
-std::string insertSql(const TableSchema &table, const ColumnAssignments &values, InsertMode mode, SqlParams &params)
+std::string insertSql(const TableSchema &table, const ColumnAssignments &values, InsertMode mode)
 {
     std::string sql = mode == InsertMode::OrIgnore    ? "INSERT OR IGNORE INTO "
                       : mode == InsertMode::OrReplace ? "INSERT OR REPLACE INTO "
@@ -68,19 +67,23 @@ std::string insertSql(const TableSchema &table, const ColumnAssignments &values,
             placeholders += values[i].expression;
         } else {
             placeholders += '?';
-            params.push_back(values[i].value);
         }
     }
     sql += ") VALUES (" + placeholders + ')';
     return sql;
 }
 
-enum class Operation : quint64 { Insert, InsertOrIgnore, InsertOrReplace, Upsert };
+enum class Operation : quint64 { Insert, InsertOrIgnore, InsertOrReplace, Upsert, Select, Update, Delete };
 
 // A shape key holds the table (id + 1) in its low 8 bits, the operation in the
 // next 8 and one bit per column above them.
 static_assert(tableCount + 1 <= 0xff, "the shape key keeps the table in 8 bits");
 static_assert(16 + maxColumnsPerTable <= 64, "the shape key keeps one bit per column above 16 bits");
+
+quint64 tableShape(const TableSchema &table, Operation operation)
+{
+    return (quint64(operation) << 8) | (quint64(table.id) + 1);
+}
 
 // A key for a generated statement, or 0 when it holds SQL expressions (whose
 // texts would have to be part of the key).
@@ -93,37 +96,41 @@ quint64 shapeKey(const TableSchema &table, Operation operation, const ColumnAssi
         }
         columns |= quint64(1) << value.column;
     }
-    return (columns << 16) | (quint64(operation) << 8) | (quint64(table.id) + 1);
-}
-
-void bindValues(const ColumnAssignments &values, SqlParams &params)
-{
-    params.reserve(params.size() + values.size());
-    for (const ColumnAssignment &value : values) {
-        if (!value.expression) {
-            params.push_back(value.value);
-        }
-    }
+    return (columns << 16) | tableShape(table, operation);
 }
 
 } // namespace
 
 SqlExecutor::SqlExecutor(SqliteConnection &connection) : _connection(connection) {}
 
+template<typename Build>
+PreparedStatement &SqlExecutor::statement(const StatementIdentity &identity, Build &&build)
+{
+    if (identity.shape == 0 && !identity.text) {
+        return _connection.prepare(build()); // no identity: found again by its text
+    }
+    if (PreparedStatement *known = _connection.find(identity)) {
+        return *known;
+    }
+    return _connection.prepare(identity, build());
+}
+
 SqlRows SqlExecutor::select(SqlText sql, const SqlParams &params)
 {
-    return _connection.query(sql.text(), params);
+    PreparedStatement &prepared = statement(StatementIdentity{sql.text()}, [&] { return std::string(sql.text()); });
+    return _connection.query(prepared, BoundValues{.params = &params});
 }
 
 qint64 SqlExecutor::execute(SqlText sql, const SqlParams &params, TableSet tables, WriteKind kind)
 {
-    return write(sql.text(), params, tables, kind);
+    PreparedStatement &prepared = statement(StatementIdentity{sql.text()}, [&] { return std::string(sql.text()); });
+    return write(prepared, BoundValues{.params = &params}, tables, kind);
 }
 
-qint64 SqlExecutor::write(const std::string &sql, const SqlParams &params, TableSet tables, WriteKind kind)
+qint64 SqlExecutor::write(PreparedStatement &prepared, const BoundValues &values, TableSet tables, WriteKind kind)
 {
     const qint64 before = _connection.totalChanges();
-    const qint64 changed = _connection.run(sql, params);
+    const qint64 changed = _connection.run(prepared, values);
     if (_connection.totalChanges() != before) {
         _changed |= (kind == WriteKind::Delete || kind == WriteKind::Unknown) ? localschema::withCascadeChildren(tables)
                                                                                : tables;
@@ -138,17 +145,21 @@ qint64 SqlExecutor::lastInsertRowId() const
 
 SqlRows SqlExecutor::selectTable(const TableSchema &table, SqlText clauses, const SqlParams &params)
 {
-    std::string sql = "SELECT ";
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        if (i > 0) {
-            sql += ", ";
+    const StatementIdentity identity{clauses.text(), tableShape(table, Operation::Select)};
+    PreparedStatement &prepared = statement(identity, [&] {
+        std::string sql = "SELECT ";
+        for (std::size_t i = 0; i < table.columns.size(); ++i) {
+            if (i > 0) {
+                sql += ", ";
+            }
+            appendName(sql, table.columns[i].sqlName);
         }
-        appendName(sql, table.columns[i].sqlName);
-    }
-    sql += " FROM ";
-    appendName(sql, table.sqlName);
-    appendTail(sql, clauses);
-    return _connection.query(sql, params);
+        sql += " FROM ";
+        appendName(sql, table.sqlName);
+        appendTail(sql, clauses);
+        return sql;
+    });
+    return _connection.query(prepared, BoundValues{.params = &params});
 }
 
 qint64 SqlExecutor::insertValues(const TableSchema &table, const ColumnAssignments &values, InsertMode mode)
@@ -156,24 +167,20 @@ qint64 SqlExecutor::insertValues(const TableSchema &table, const ColumnAssignmen
     const Operation operation = mode == InsertMode::OrIgnore    ? Operation::InsertOrIgnore
                                 : mode == InsertMode::OrReplace ? Operation::InsertOrReplace
                                                                 : Operation::Insert;
-    SqlParams params;
-    const std::string &sql = generated(shapeKey(table, operation, values), [&] {
-        SqlParams ignored;
-        return insertSql(table, values, mode, ignored);
+    PreparedStatement &prepared = statement(StatementIdentity{nullptr, shapeKey(table, operation, values)}, [&] {
+        return insertSql(table, values, mode);
     });
-    bindValues(values, params);
-    return write(sql, params, table.id, mode == InsertMode::OrReplace ? WriteKind::Unknown : WriteKind::Insert);
+    return write(prepared, BoundValues{.columns = &values}, table.id,
+                 mode == InsertMode::OrReplace ? WriteKind::Unknown : WriteKind::Insert);
 }
 
 qint64 SqlExecutor::upsertValues(const TableSchema &table, const ColumnAssignments &values,
                                  const ColumnAssignments *set)
 {
-    SqlParams params;
-    // With its own update values the statement is built each time (they may be expressions).
+    // With its own update values the statement is found by its text (they may be expressions).
     const quint64 key = set ? 0 : shapeKey(table, Operation::Upsert, values);
-    const std::string &sql = generated(key, [&] {
-        SqlParams ignored;
-        std::string text = insertSql(table, values, InsertMode::Plain, ignored);
+    PreparedStatement &prepared = statement(StatementIdentity{nullptr, key}, [&] {
+        std::string text = insertSql(table, values, InsertMode::Plain);
         text += " ON CONFLICT (";
         bool first = true;
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
@@ -200,29 +207,11 @@ qint64 SqlExecutor::upsertValues(const TableSchema &table, const ColumnAssignmen
             text += "NOTHING";
         } else {
             text += "UPDATE SET ";
-            appendAssignments(text, table, updates, ignored, set ? nullptr : "excluded.");
+            appendAssignments(text, table, updates, set ? nullptr : "excluded.");
         }
         return text;
     });
-    bindValues(values, params);
-    if (set) {
-        bindValues(*set, params);
-    }
-    return write(sql, params, table.id, WriteKind::Insert);
-}
-
-const std::string &SqlExecutor::generated(quint64 key, const std::function<std::string()> &build)
-{
-    if (key == 0) {
-        _scratch = build();
-        return _scratch;
-    }
-    auto &cache = _connection.generatedSql();
-    auto found = cache.find(key);
-    if (found == cache.end()) {
-        found = cache.emplace(key, build()).first;
-    }
-    return found->second;
+    return write(prepared, BoundValues{.columns = &values, .moreColumns = set}, table.id, WriteKind::Insert);
 }
 
 qint64 SqlExecutor::updateValues(const TableSchema &table, const ColumnAssignments &values, SqlText where,
@@ -231,20 +220,25 @@ qint64 SqlExecutor::updateValues(const TableSchema &table, const ColumnAssignmen
     if (values.empty()) {
         return 0;
     }
-    SqlParams all;
-    std::string sql = "UPDATE ";
-    appendName(sql, table.sqlName);
-    sql += " SET ";
-    appendAssignments(sql, table, values, all);
-    appendTail(sql, where);
-    all.insert(all.end(), params.begin(), params.end());
-    return write(sql, all, table.id, WriteKind::Update);
+    const quint64 shape = shapeKey(table, Operation::Update, values);
+    PreparedStatement &prepared = statement(StatementIdentity{shape ? where.text() : nullptr, shape}, [&] {
+        std::string sql = "UPDATE ";
+        appendName(sql, table.sqlName);
+        sql += " SET ";
+        appendAssignments(sql, table, values);
+        appendTail(sql, where);
+        return sql;
+    });
+    return write(prepared, BoundValues{.columns = &values, .params = &params}, table.id, WriteKind::Update);
 }
 
 qint64 SqlExecutor::deleteRows(const TableSchema &table, SqlText where, const SqlParams &params)
 {
-    std::string sql = "DELETE FROM ";
-    appendName(sql, table.sqlName);
-    appendTail(sql, where);
-    return write(sql, params, table.id, WriteKind::Delete);
+    PreparedStatement &prepared = statement(StatementIdentity{where.text(), tableShape(table, Operation::Delete)}, [&] {
+        std::string sql = "DELETE FROM ";
+        appendName(sql, table.sqlName);
+        appendTail(sql, where);
+        return sql;
+    });
+    return write(prepared, BoundValues{.params = &params}, table.id, WriteKind::Delete);
 }

@@ -9,6 +9,9 @@
 #include <vector>
 
 class SqliteConnection;
+struct BoundValues;
+struct PreparedStatement;
+struct StatementIdentity;
 
 enum class InsertMode { Plain, OrIgnore, OrReplace };
 
@@ -112,11 +115,11 @@ private:
     qint64 updateValues(const TableSchema &table, const ColumnAssignments &values, SqlText where,
                         const SqlParams &params);
     qint64 deleteRows(const TableSchema &table, SqlText where, const SqlParams &params);
-    qint64 write(const std::string &sql, const SqlParams &params, TableSet tables, WriteKind kind);
-    // The statement text of shape `key` (0: not cached), built by `build` once.
-    const std::string &generated(quint64 key, const std::function<std::string()> &build);
+    qint64 write(PreparedStatement &statement, const BoundValues &values, TableSet tables, WriteKind kind);
+    // The statement of `identity`, its text built by `build` on first use only.
+    template<typename Build>
+    PreparedStatement &statement(const StatementIdentity &identity, Build &&build);
 
     SqliteConnection &_connection;
-    std::string _scratch;
     TableSet _changed;
 };

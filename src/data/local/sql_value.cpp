@@ -82,6 +82,11 @@ SqlRow::SqlRow(std::shared_ptr<const QList<QString>> names, std::vector<SqlValue
 {
 }
 
+SqlRow::SqlRow(std::shared_ptr<const QList<QString>> names, int columns) : _names(std::move(names))
+{
+    _values.reserve(std::size_t(columns));
+}
+
 const QList<QString> &SqlRow::names() const
 {
     static const QList<QString> none;

@@ -56,6 +56,11 @@ public:
     SqlValue(QString value) : _storage(std::move(value)) {}
     SqlValue(const char *utf8) : _storage(QString::fromUtf8(utf8)) {}
     SqlValue(const QDateTime &instant);
+    // A text read as UTF-8, made in place.
+    SqlValue(std::in_place_type_t<QString>, const char *utf8, qsizetype size)
+        : _storage(std::in_place_type<QString>, QString::fromUtf8(utf8, size))
+    {
+    }
     template<typename T>
     SqlValue(const std::optional<T> &value)
     {
@@ -93,6 +98,9 @@ class SqlRow
 public:
     SqlRow() = default;
     SqlRow(std::shared_ptr<const QList<QString>> names, std::vector<SqlValue> values);
+    // An empty row with room for `columns` values, which the connection reading
+    // it then makes in place.
+    SqlRow(std::shared_ptr<const QList<QString>> names, int columns);
 
     qsizetype size() const { return qsizetype(_values.size()); }
     const QList<QString> &names() const;
@@ -114,6 +122,12 @@ public:
     std::optional<QDateTime> optionalInstant(QAnyStringView name) const;
 
 private:
+    friend class SqliteConnection;
+    void appendNull() { _values.emplace_back(); }
+    void appendInteger(qint64 value) { _values.emplace_back(value); }
+    void appendReal(double value) { _values.emplace_back(value); }
+    void appendText(const char *utf8, qsizetype size) { _values.emplace_back(std::in_place_type<QString>, utf8, size); }
+
     const SqlValue &nonNull(QAnyStringView name) const;
 
     std::shared_ptr<const QList<QString>> _names;

@@ -2,6 +2,8 @@
 
 #include "data/local/database_errors.h"
 
+#include <QStringEncoder>
+
 #include <sqlite3.h>
 
 namespace {
@@ -40,6 +42,9 @@ SqliteConnection::~SqliteConnection()
     for (auto &[sql, prepared] : _statements) {
         sqlite3_finalize(prepared.statement);
     }
+    for (auto &[identity, prepared] : _identified) {
+        sqlite3_finalize(prepared.statement);
+    }
     sqlite3_close(_db);
 }
 
@@ -61,20 +66,10 @@ void SqliteConnection::exec(std::string_view sql)
     }
 }
 
-SqliteConnection::Prepared &SqliteConnection::prepare(std::string_view sql)
+PreparedStatement SqliteConnection::compile(std::string_view sql)
 {
-    if (auto found = _statements.find(sql); found != _statements.end()) {
-        return found->second;
-    }
-    std::string key(sql);
-    if (_statements.size() >= maxCachedStatements) {
-        for (auto &[text, prepared] : _statements) {
-            sqlite3_finalize(prepared.statement);
-        }
-        _statements.clear();
-    }
     sqlite3_stmt *statement = nullptr;
-    const int rc = sqlite3_prepare_v3(_db, key.data(), int(key.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    const int rc = sqlite3_prepare_v3(_db, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     if (rc != SQLITE_OK) {
         fail(rc);
     }
@@ -84,44 +79,141 @@ SqliteConnection::Prepared &SqliteConnection::prepare(std::string_view sql)
     for (int i = 0; i < count; ++i) {
         names->append(QString::fromUtf8(sqlite3_column_name(statement, i)));
     }
-    auto [inserted, ok] = _statements.emplace(std::move(key), Prepared{statement, std::move(names)});
-    return inserted->second;
+    return PreparedStatement{statement, std::move(names)};
 }
 
-void SqliteConnection::bind(sqlite3_stmt *statement, const SqlParams &params)
+void SqliteConnection::makeRoom()
 {
-    const int expected = sqlite3_bind_parameter_count(statement);
-    if (expected != int(params.size())) {
-        throw DatabaseError(SQLITE_RANGE, QStringLiteral("The statement takes %1 values but %2 were given.")
-                                              .arg(expected)
-                                              .arg(params.size()));
+    if (_statements.size() + _identified.size() < maxCachedStatements) {
+        return;
     }
-    for (int i = 0; i < expected; ++i) {
-        const SqlValue::Storage &value = params[std::size_t(i)].storage();
-        int rc = SQLITE_OK;
-        if (const auto *integer = std::get_if<qint64>(&value)) {
-            rc = sqlite3_bind_int64(statement, i + 1, *integer);
-        } else if (const auto *real = std::get_if<double>(&value)) {
-            rc = sqlite3_bind_double(statement, i + 1, *real);
-        } else if (const auto *text = std::get_if<QString>(&value)) {
-            // The parameters outlive the statement's run (see ResetGuard).
-            rc = sqlite3_bind_text16(statement, i + 1, text->utf16(), int(text->size() * sizeof(char16_t)),
-                                     SQLITE_STATIC);
-        } else {
-            rc = sqlite3_bind_null(statement, i + 1);
+    for (auto &[text, prepared] : _statements) {
+        sqlite3_finalize(prepared.statement);
+    }
+    for (auto &[identity, prepared] : _identified) {
+        sqlite3_finalize(prepared.statement);
+    }
+    _statements.clear();
+    _identified.clear();
+}
+
+PreparedStatement &SqliteConnection::prepare(std::string_view sql)
+{
+    if (auto found = _statements.find(sql); found != _statements.end()) {
+        return found->second;
+    }
+    makeRoom();
+    PreparedStatement statement = compile(sql);
+    return _statements.emplace(std::string(sql), std::move(statement)).first->second;
+}
+
+PreparedStatement *SqliteConnection::find(StatementIdentity identity)
+{
+    const auto found = _identified.find(identity);
+    return found != _identified.end() ? &found->second : nullptr;
+}
+
+PreparedStatement &SqliteConnection::prepare(StatementIdentity identity, std::string_view sql)
+{
+    if (PreparedStatement *known = find(identity)) {
+        return *known;
+    }
+    makeRoom();
+    PreparedStatement statement = compile(sql);
+    return _identified.emplace(identity, std::move(statement)).first->second;
+}
+
+void SqliteConnection::bindValue(sqlite3_stmt *statement, int index, const SqlValue &value, char *&utf8)
+{
+    const SqlValue::Storage &storage = value.storage();
+    int rc = SQLITE_OK;
+    if (const auto *integer = std::get_if<qint64>(&storage)) {
+        rc = sqlite3_bind_int64(statement, index, *integer);
+    } else if (const auto *real = std::get_if<double>(&storage)) {
+        rc = sqlite3_bind_double(statement, index, *real);
+    } else if (const auto *text = std::get_if<QString>(&storage)) {
+        // Encoded into the connection's buffer, which stays as it is until the
+        // statement's run ends (see ResetGuard): SQLite reads it in place, in
+        // the database's own encoding.
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        char *end = encoder.appendToBuffer(utf8, *text);
+        rc = sqlite3_bind_text(statement, index, utf8, int(end - utf8), SQLITE_STATIC);
+        utf8 = end;
+    } else {
+        rc = sqlite3_bind_null(statement, index);
+    }
+    if (rc != SQLITE_OK) {
+        fail(rc);
+    }
+}
+
+void SqliteConnection::bind(sqlite3_stmt *statement, BoundValues values)
+{
+    int given = values.params ? int(values.params->size()) : 0;
+    qsizetype textUnits = 0;
+    auto count = [&](const SqlValue &value) {
+        if (const auto *text = std::get_if<QString>(&value.storage())) {
+            textUnits += text->size();
         }
-        if (rc != SQLITE_OK) {
-            fail(rc);
+    };
+    for (const ColumnAssignments *columns : {values.columns, values.moreColumns}) {
+        if (columns) {
+            for (const ColumnAssignment &column : *columns) {
+                if (!column.expression) {
+                    ++given;
+                    count(column.value);
+                }
+            }
+        }
+    }
+    const int expected = sqlite3_bind_parameter_count(statement);
+    if (expected != given) {
+        throw DatabaseError(SQLITE_RANGE,
+                            QStringLiteral("The statement takes %1 values but %2 were given.").arg(expected).arg(given));
+    }
+    if (values.params) {
+        for (const SqlValue &value : *values.params) {
+            count(value);
+        }
+    }
+    // At most three bytes of UTF-8 per UTF-16 unit; sized once, before any
+    // pointer into it is handed out.
+    if (_utf8.size() < std::size_t(textUnits) * 3) {
+        _utf8.resize(std::size_t(textUnits) * 3);
+    }
+    char *utf8 = _utf8.data();
+    int index = 1;
+    for (const ColumnAssignments *columns : {values.columns, values.moreColumns}) {
+        if (columns) {
+            for (const ColumnAssignment &column : *columns) {
+                if (!column.expression) {
+                    bindValue(statement, index++, column.value, utf8);
+                }
+            }
+        }
+    }
+    if (values.params) {
+        for (const SqlValue &value : *values.params) {
+            bindValue(statement, index++, value, utf8);
         }
     }
 }
 
 SqlRows SqliteConnection::query(std::string_view sql, const SqlParams &params)
 {
-    Prepared &prepared = prepare(sql);
+    return query(prepare(sql), BoundValues{.params = &params});
+}
+
+qint64 SqliteConnection::run(std::string_view sql, const SqlParams &params)
+{
+    return run(prepare(sql), BoundValues{.params = &params});
+}
+
+SqlRows SqliteConnection::query(PreparedStatement &prepared, BoundValues values)
+{
     sqlite3_stmt *statement = prepared.statement;
     ResetGuard guard{statement};
-    bind(statement, params);
+    bind(statement, values);
     SqlRows rows;
     const int columns = sqlite3_column_count(statement);
     for (;;) {
@@ -132,36 +224,35 @@ SqlRows SqliteConnection::query(std::string_view sql, const SqlParams &params)
         if (rc != SQLITE_ROW) {
             fail(rc);
         }
-        std::vector<SqlValue> values;
-        values.reserve(std::size_t(columns));
+        // Each value is made in its place in the row.
+        SqlRow &row = rows.emplace_back(prepared.names, columns);
         for (int i = 0; i < columns; ++i) {
             switch (sqlite3_column_type(statement, i)) {
             case SQLITE_INTEGER:
-                values.emplace_back(qint64(sqlite3_column_int64(statement, i)));
+                row.appendInteger(sqlite3_column_int64(statement, i));
                 break;
             case SQLITE_FLOAT:
-                values.emplace_back(sqlite3_column_double(statement, i));
+                row.appendReal(sqlite3_column_double(statement, i));
                 break;
             case SQLITE_NULL:
-                values.emplace_back();
+                row.appendNull();
                 break;
             default: {
                 const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
-                values.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(statement, i)));
+                row.appendText(text, sqlite3_column_bytes(statement, i));
                 break;
             }
             }
         }
-        rows.emplace_back(prepared.names, std::move(values));
     }
     return rows;
 }
 
-qint64 SqliteConnection::run(std::string_view sql, const SqlParams &params)
+qint64 SqliteConnection::run(PreparedStatement &prepared, BoundValues values)
 {
-    sqlite3_stmt *statement = prepare(sql).statement;
+    sqlite3_stmt *statement = prepared.statement;
     ResetGuard guard{statement};
-    bind(statement, params);
+    bind(statement, values);
     int rc = SQLITE_ROW;
     while (rc == SQLITE_ROW) {
         rc = sqlite3_step(statement);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/local/sql_value.h"
+#include "data/local/table_schema.h"
 
 #include <QString>
 
@@ -11,6 +12,35 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// A statement known by an identity fixed when the program was built: the
+// address of its compile-time text (SqlText), and for a statement generated
+// from the schema the shape it was generated for (table, operation, columns).
+// Finding a prepared statement again hashes these two words, never the text.
+struct StatementIdentity
+{
+    const void *text = nullptr;
+    quint64 shape = 0;
+
+    bool operator==(const StatementIdentity &) const = default;
+};
+
+// A prepared statement with the column names of its rows.
+struct PreparedStatement
+{
+    sqlite3_stmt *statement = nullptr;
+    std::shared_ptr<const QList<QString>> names;
+};
+
+// The values one run binds, in order: the present values of up to two lists
+// of column assignments (expressions carry no value), then plain parameters.
+// Bound straight from where they are, never copied into one list.
+struct BoundValues
+{
+    const ColumnAssignments *columns = nullptr;
+    const ColumnAssignments *moreColumns = nullptr;
+    const SqlParams *params = nullptr;
+};
 
 // One open SQLite connection with a cache of prepared statements. Used only on
 // the database worker's thread; every failure throws DatabaseError.
@@ -32,6 +62,15 @@ public:
     // Runs one statement with bound parameters, ignoring rows; returns the rows it changed.
     qint64 run(std::string_view sql, const SqlParams &params = {});
 
+    // The statement prepared for `identity`, or null when there is none yet.
+    PreparedStatement *find(StatementIdentity identity);
+    // Prepares `sql` as the statement of `identity`.
+    PreparedStatement &prepare(StatementIdentity identity, std::string_view sql);
+    // The statement of the text `sql`, prepared on its first use.
+    PreparedStatement &prepare(std::string_view sql);
+    SqlRows query(PreparedStatement &statement, BoundValues values);
+    qint64 run(PreparedStatement &statement, BoundValues values);
+
     qint64 integerPragma(std::string_view sql);
     qint64 totalChanges() const;
     qint64 lastInsertRowId() const;
@@ -42,19 +81,11 @@ public:
 
     sqlite3 *handle() const { return _db; }
 
-    // Generated statement texts by a key of their shape (table, operation,
-    // columns), so that repeated writes skip building the text again.
-    std::unordered_map<quint64, std::string> &generatedSql() { return _generatedSql; }
-
 private:
-    struct Prepared
-    {
-        sqlite3_stmt *statement = nullptr;
-        std::shared_ptr<const QList<QString>> names;
-    };
-
-    Prepared &prepare(std::string_view sql);
-    void bind(sqlite3_stmt *statement, const SqlParams &params);
+    PreparedStatement compile(std::string_view sql);
+    void makeRoom();
+    void bind(sqlite3_stmt *statement, BoundValues values);
+    void bindValue(sqlite3_stmt *statement, int index, const SqlValue &value, char *&utf8);
     [[noreturn]] void fail(int code) const;
 
     sqlite3 *_db = nullptr;
@@ -63,7 +94,18 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
+    struct IdentityHash
+    {
+        std::size_t operator()(const StatementIdentity &identity) const
+        {
+            const quint64 mixed = (quint64(quintptr(identity.text)) ^ (identity.shape * 0x9e3779b97f4a7c15ull));
+            return std::size_t(mixed ^ (mixed >> 29));
+        }
+    };
 
-    std::unordered_map<std::string, Prepared, TextHash, std::equal_to<>> _statements;
-    std::unordered_map<quint64, std::string> _generatedSql;
+    // Statements run by their text (PRAGMAs, the schema's own steps) and by identity.
+    std::unordered_map<std::string, PreparedStatement, TextHash, std::equal_to<>> _statements;
+    std::unordered_map<StatementIdentity, PreparedStatement, IdentityHash> _identified;
+    // The UTF-8 form of the text values of the running statement (bound without a copy).
+    std::vector<char> _utf8;
 };

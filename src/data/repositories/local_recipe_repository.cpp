@@ -7,7 +7,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <variant>
+#include <utility>
 
 namespace {
 
@@ -71,31 +71,54 @@ LocalRecipeRepository::LocalRecipeRepository(BundledContentService contentServic
 
 std::shared_ptr<LocalRecipeRepository> LocalRecipeRepository::bundled()
 {
-    return std::make_shared<LocalRecipeRepository>(BundledContentService(BundledContentService::resourceAssetLoader()),
-                                                   BundledContentMapper(), LoadThread::Pooled);
+    auto repository = std::make_shared<LocalRecipeRepository>(
+        BundledContentService(BundledContentService::resourceAssetLoader()), BundledContentMapper(), LoadThread::Pooled);
+    if (QFuture<Outcome> running = std::exchange(readAhead(), QFuture<Outcome>()); running.isValid()) {
+        repository->_state->content = SharedTask<LoadedContent>(outcomeOf(std::move(running)));
+        ++repository->_state->loadGeneration;
+    }
+    return repository;
+}
+
+void LocalRecipeRepository::readBundledAhead()
+{
+    readAhead() = startOnPooledThread(BundledContentService(BundledContentService::resourceAssetLoader()),
+                                      BundledContentMapper());
+}
+
+QFuture<LocalRecipeRepository::Outcome> &LocalRecipeRepository::readAhead()
+{
+    static QFuture<Outcome> running;
+    return running;
 }
 
 QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::load(BundledContentService service,
                                                                               BundledContentMapper mapper)
 {
-    auto loading = service.loadLegacyContentPackage();
-    BundledContentPackage package = co_await std::move(loading);
-    RecipeCatalog catalog = mapper.fromJson(package.catalogJson);
-    co_return LoadedContent{std::move(catalog), std::move(package.manifest)};
+    LoadedContent content;
+    {
+        auto loading = service.loadLegacyContentPackage();
+        const BundledContentPackage package = co_await std::move(loading);
+        content = LoadedContent{mapper.fromJson(package.catalogJson), package.manifest};
+    } // the decoded file goes here, once mapped
+    co_return content;
 }
 
-QCoro::Task<LocalRecipeRepository::LoadedContent>
-LocalRecipeRepository::loadOnPooledThread(BundledContentService service, BundledContentMapper mapper)
+QFuture<LocalRecipeRepository::Outcome> LocalRecipeRepository::startOnPooledThread(BundledContentService service,
+                                                                                   BundledContentMapper mapper)
 {
-    QFuture<std::variant<LoadedContent, std::exception_ptr>> running = QtConcurrent::run(
-        [service = std::move(service), mapper]() -> std::variant<LoadedContent, std::exception_ptr> {
-            try {
-                return runToEnd(load(service, mapper));
-            } catch (...) {
-                return std::current_exception();
-            }
-        });
-    std::variant<LoadedContent, std::exception_ptr> outcome = co_await running;
+    return QtConcurrent::run([service = std::move(service), mapper]() -> Outcome {
+        try {
+            return runToEnd(load(service, mapper));
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+}
+
+QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::outcomeOf(QFuture<Outcome> running)
+{
+    Outcome outcome = co_await running;
     if (auto *error = std::get_if<std::exception_ptr>(&outcome)) {
         std::rethrow_exception(*error);
     }
@@ -106,8 +129,9 @@ QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::fetchCo
 {
     if (!state->content.isValid()) {
         state->content = SharedTask<LoadedContent>(
-            state->loadThread == LoadThread::Pooled ? loadOnPooledThread(state->contentService, state->mapper)
-                                                    : load(state->contentService, state->mapper));
+            state->loadThread == LoadThread::Pooled
+                ? outcomeOf(startOnPooledThread(state->contentService, state->mapper))
+                : load(state->contentService, state->mapper));
         ++state->loadGeneration;
     }
     const SharedTask<LoadedContent> content = state->content;

@@ -7,7 +7,11 @@
 #include "data/services/bundled_content/bundled_content_package.h"
 #include "data/services/bundled_content/bundled_content_service.h"
 
+#include <QFuture>
+
+#include <exception>
 #include <memory>
+#include <variant>
 
 // The recipe library over the built-in content package. The package is loaded,
 // verified and mapped once, on the first request; requests that arrive while it
@@ -25,8 +29,14 @@ public:
                           LoadThread loadThread = LoadThread::Caller);
 
     // Over the application's resource bundle and the shipped catalog's totals,
-    // loaded on a pooled thread.
+    // loaded on a pooled thread. Takes over the read begun by readBundledAhead().
     static std::shared_ptr<LocalRecipeRepository> bundled();
+
+    // Begins reading, proving and mapping the bundled catalog on a pooled
+    // thread now, at the process's start, so that it runs beside the toolkit's
+    // start; the next bundled() repository takes the read over. Needs no
+    // application object.
+    static void readBundledAhead();
 
     QCoro::Task<QList<RecipeSummary>> fetchRecipeSummaries() override;
     QCoro::Task<std::optional<RecipeDetail>> fetchRecipeById(QString recipeId) override;
@@ -53,7 +63,10 @@ private:
 
     static QCoro::Task<LoadedContent> fetchContent(std::shared_ptr<State> state);
     static QCoro::Task<LoadedContent> load(BundledContentService service, BundledContentMapper mapper);
-    static QCoro::Task<LoadedContent> loadOnPooledThread(BundledContentService service, BundledContentMapper mapper);
+    using Outcome = std::variant<LoadedContent, std::exception_ptr>;
+    static QFuture<Outcome> startOnPooledThread(BundledContentService service, BundledContentMapper mapper);
+    static QCoro::Task<LoadedContent> outcomeOf(QFuture<Outcome> running);
+    static QFuture<Outcome> &readAhead();
 
     std::shared_ptr<State> _state;
 };

@@ -403,3 +403,56 @@ TEST_F(PyrelloDatabaseTest, AnOpenTransactionHoldsOtherOpenersWithoutBlockingThe
 }
 
 } // namespace
+
+// Prepared statements are found again by the address of their fixed text and
+// the shape they were generated for: the same text on two tables, two texts on
+// one table and two column sets under one text must each run their own
+// statement; texts outside ASCII (a surrogate pair among them) and values of
+// many sizes in one statement travel whole.
+TEST_F(PyrelloDatabaseTest, StatementsOfOneTextOrOneShapeStayApartAndTextsTravelWhole)
+{
+    static constexpr SqlText byScope = "WHERE account_scope = ?";
+    const QString scope = QStringLiteral("fiók-ő-\U0001F525");
+    const QString longId = QString(300, QChar(u'é')) + QStringLiteral("-gulyás");
+
+    const auto [favorites, metadata, updatedOnce, updatedTwice] = runTask(db().transaction([&](SqlExecutor &tx) {
+        FavoriteStatesCompanion first = favorite(QStringLiteral("r1"));
+        first.accountScope = scope;
+        FavoriteStatesCompanion second = favorite(longId);
+        second.accountScope = scope;
+        tx.insert(first);
+        tx.insert(second);
+        tx.insert(favorite(QStringLiteral("r3"))); // another scope
+        tx.insert(AppMetadataCompanion{.accountScope = scope, .key = QStringLiteral("k"), .value = longId});
+
+        const qint64 once = tx.update(FavoriteStatesCompanion{.isFavorite = false}, byScope, {scope});
+        const qint64 twice = tx.update(FavoriteStatesCompanion{.updatedAtUtc = at(5)}, byScope, {scope});
+        return std::tuple(tx.selectRows<FavoriteStatesTable>(byScope, {scope}),
+                          tx.selectRows<AppMetadataTable>(byScope, {scope}), once, twice);
+    }));
+
+    ASSERT_EQ(favorites.size(), 2u);
+    EXPECT_EQ(updatedOnce, 2);
+    EXPECT_EQ(updatedTwice, 2);
+    for (const StoredFavorite &row : favorites) {
+        EXPECT_EQ(row.accountScope, scope);
+        EXPECT_FALSE(row.isFavorite);
+        EXPECT_EQ(row.updatedAtUtc, at(5));
+    }
+    EXPECT_EQ(favorites[1].recipeId, longId);
+    ASSERT_EQ(metadata.size(), 1u);
+    EXPECT_EQ(metadata.front().value, longId);
+
+    // The other text over the same table, and deletes of one text on two tables.
+    const auto [others, deletedFavorites, deletedMetadata] = runTask(db().transaction([&](SqlExecutor &tx) {
+        auto rows = tx.selectRows<FavoriteStatesTable>("WHERE account_scope <> ?", {scope});
+        const qint64 favoritesGone = tx.deleteWhere<FavoriteStatesTable>(byScope, {scope});
+        const qint64 metadataGone = tx.deleteWhere<AppMetadataTable>(byScope, {scope});
+        return std::tuple(std::move(rows), favoritesGone, metadataGone);
+    }));
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others.front().recipeId, QStringLiteral("r3"));
+    EXPECT_EQ(deletedFavorites, 2);
+    EXPECT_EQ(deletedMetadata, 1);
+    EXPECT_EQ(runTask(favoriteCount(db())), 1);
+}

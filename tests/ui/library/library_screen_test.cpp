@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -85,10 +87,14 @@ protected:
 
     static QStringList visibleIds(const LibraryScreen &screen)
     {
+        // The first card of the list is on screen; cards further down show as
+        // they come near the visible part (CardsShowAsTheyComeIntoReach).
         QStringList ids;
         for (const RecipeSummaryCard *card : screen.grid()->visibleCards()) {
-            EXPECT_FALSE(card->isHidden());
             ids.append(card->summary().id);
+        }
+        if (!screen.grid()->visibleCards().isEmpty()) {
+            EXPECT_TRUE(screen.grid()->visibleCards().front()->isVisibleTo(&screen));
         }
         return ids;
     }
@@ -224,6 +230,26 @@ TEST_F(LibraryScreenTest, CardsAreBuiltOnceAndPicturesDecodedOnce)
     EXPECT_EQ(QSet<RecipeSummaryCard *>(visible.cbegin(), visible.cend()), built);
     EXPECT_FALSE(cache.isBusy());
     EXPECT_EQ(cache.statistics().decodes, decodes);
+}
+
+TEST_F(LibraryScreenTest, CardsShowAsTheyComeIntoReach)
+{
+    auto screen = makeScreen(LocalRecipeRepository::bundled());
+    const auto &cards = screen->grid()->visibleCards();
+    ASSERT_EQ(cards.size(), 117);
+    EXPECT_TRUE(cards.front()->isVisibleTo(screen.get()));
+    EXPECT_FALSE(cards.back()->isVisibleTo(screen.get())); // far below: not styled or painted yet
+
+    auto *scroll = child<QScrollArea>(*screen, QStringLiteral("library-recipe-scroll"));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+
+    EXPECT_TRUE(cards.back()->isVisibleTo(screen.get()));
+    const QRect visible(screen->grid()->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size());
+    for (const RecipeSummaryCard *card : cards) {
+        if (card->geometry().intersects(visible)) {
+            EXPECT_TRUE(card->isVisibleTo(screen.get())) << card->summary().id.toStdString();
+        }
+    }
 }
 
 TEST_F(LibraryScreenTest, NothingFoundOffersToClearTheFiltersAndClearingEmptiesTheField)

@@ -295,3 +295,44 @@ TEST(SmallPictures, ThoseDecodedAheadOnAnotherThreadAreTheOnesReadLater)
     EXPECT_EQ(keptSmallPicture(path).cacheKey(), first.cacheKey()); // the same decode
     EXPECT_TRUE(keptSmallPicture(QStringLiteral(":/assets/visual/missing.png")).isNull());
 }
+
+// A picture decodes to no more pixels than its size bucket shows, whatever
+// the source's proportions, and a source of the bundle, a file and downloaded
+// bytes decode alike; forget() drops every size of one source.
+TEST(PictureCacheDecoding, DecodesToTheBucketItIsShownInAndForgetsOnRequest)
+{
+    PictureCache cache;
+    auto decoded = [&cache](const std::function<QImage()> &ask) {
+        QImage image = ask();
+        while (image.isNull() && cache.isBusy()) {
+            QSignalSpy(&cache, &PictureCache::idle).wait(5000);
+            image = ask();
+        }
+        return image;
+    };
+    const QString bundled = recipeImageResourcePath(bundledPicture); // 1200 x 800
+    const QByteArray bytes = pngBytes(Qt::green);                      // 64 x 48
+
+    const struct
+    {
+        QSize box;
+        QSize expected;
+    } cases[] = {
+        {QSize(200, 120), QSize(224, 128)}, // wider than the source: its top and bottom go
+        {QSize(100, 300), QSize(128, 320)}, // taller: its sides go
+        {QSize(940, 300), QSize(960, 320)},
+    };
+    for (const auto &c : cases) {
+        const QImage image = decoded([&] { return cache.picture(bundled, c.box, &cache, [] {}); });
+        EXPECT_EQ(image.size(), c.expected) << c.box.width() << "x" << c.box.height();
+    }
+    // Never scaled up: a small source keeps its pixels, cut to the box's proportions.
+    const QImage small = decoded([&] { return cache.pictureFromBytes(QStringLiteral("green"), bytes, QSize(96, 96), &cache, [] {}); });
+    EXPECT_EQ(small.size(), QSize(48, 48));
+
+    const int decodes = cache.statistics().decodes;
+    cache.forget(bundled);
+    decoded([&] { return cache.picture(bundled, QSize(200, 120), &cache, [] {}); });
+    decoded([&] { return cache.pictureFromBytes(QStringLiteral("green"), bytes, QSize(96, 96), &cache, [] {}); });
+    EXPECT_EQ(cache.statistics().decodes, decodes + 1); // the bundled one again, the bytes still kept
+}

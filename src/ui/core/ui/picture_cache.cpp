@@ -8,22 +8,47 @@
 #include <QImageReader>
 #include <QMutex>
 #include <QPixmapCache>
+#include <QResource>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 #include <algorithm>
 #include <cmath>
+#include <dlfcn.h>
+#include <malloc.h>
 #include <optional>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr qsizetype cacheBytes = 160 * 1024 * 1024;
+// QCache counts in kilobytes here: room for the pictures of a few screens.
+constexpr qsizetype cacheKilobytes = 32 * 1024;
 constexpr int bucketStep = 32;
+// A picture's pixels, and the full-size decode some formats make before
+// scaling, are blocks far above this: each is mapped on its own and goes back
+// to the system when it is freed, instead of staying in a malloc arena (one
+// per decoding thread) for the life of the process.
+constexpr int ownMappingBytes = 256 * 1024;
+// After the last decode of a burst, the allocator hands the pages its arenas
+// keep free back to the system.
+constexpr int trimDelayMs = 1000;
+
+void mapLargeBlocksOnTheirOwn()
+{
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, ownMappingBytes);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
 
 // Decodes from `device`, scaled down (never up) so the picture just covers
-// `bucket`. `untrusted` bytes must announce their size, and that size must fit
-// the image allocation limit, before any pixel is decoded.
+// `bucket`, and keeps the centred part of it with the bucket's proportions:
+// no more pixels than the box shows. `untrusted` bytes must announce their
+// size, and that size must fit the image allocation limit, before any pixel
+// is decoded.
 QImage decodeCovering(QIODevice *device, QSize bucket, bool untrusted)
 {
     QImageReader reader(device);
@@ -38,9 +63,19 @@ QImage decodeCovering(QIODevice *device, QSize bucket, bool untrusted)
     if (size.isValid() && !size.isEmpty()) {
         const qreal scale = std::min(1.0, std::max(qreal(bucket.width()) / size.width(),
                                                    qreal(bucket.height()) / size.height()));
+        const QSize scaled(std::max(1, int(std::ceil(size.width() * scale))),
+                           std::max(1, int(std::ceil(size.height() * scale))));
         if (scale < 1.0) {
-            reader.setScaledSize(QSize(std::max(1, int(std::ceil(size.width() * scale))),
-                                       std::max(1, int(std::ceil(size.height() * scale)))));
+            reader.setScaledSize(scaled);
+        }
+        // The part of the scaled picture with the bucket's proportions.
+        const qreal fit = std::min(qreal(scaled.width()) / bucket.width(), qreal(scaled.height()) / bucket.height());
+        const QSize part(std::clamp(int(std::ceil(bucket.width() * fit)), 1, scaled.width()),
+                         std::clamp(int(std::ceil(bucket.height() * fit)), 1, scaled.height()));
+        if (part != scaled) {
+            reader.setScaledClipRect(QRect(QPoint((scaled.width() - part.width()) / 2,
+                                                  (scaled.height() - part.height()) / 2),
+                                           part));
         }
     }
     QImage image = reader.read();
@@ -48,6 +83,41 @@ QImage decodeCovering(QIODevice *device, QSize bucket, bool untrusted)
         return {};
     }
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The bytes of a bundled picture lie in a read-only mapping of the program
+// file. Once decoded they are not needed again soon: their pages leave the
+// process's resident memory instead of staying beside the decoded picture
+// (the kernel reads them back from the file if they are ever touched again).
+void releaseFilePages(const uchar *data, qint64 size)
+{
+    Dl_info object{};
+    if (!dladdr(data, &object) || !dladdr(data + size - 1, &object)) {
+        return; // not inside a loaded program file: leave it alone
+    }
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr begin = (quintptr(data) + page - 1) & ~(page - 1);
+    const quintptr end = (quintptr(data) + quintptr(size)) & ~(page - 1);
+    if (end > begin) {
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+    }
+}
+
+// Decodes a picture of the bundle straight from its bytes in the program
+// file, or nullopt for a path that is not an uncompressed resource.
+std::optional<QImage> decodeBundled(const QString &path, QSize bucket)
+{
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression || !resource.data()
+        || resource.size() <= 0) {
+        return std::nullopt;
+    }
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImage image = decodeCovering(&buffer, bucket, false);
+    releaseFilePages(resource.data(), resource.size());
+    return image;
 }
 
 } // namespace
@@ -77,11 +147,19 @@ void PictureCache::shutDown()
 
 PictureCache::PictureCache(QObject *parent)
     : QObject(parent)
-    , _images(cacheBytes)
+    , _images(cacheKilobytes)
     , _pool(std::make_unique<QThreadPool>())
 {
+    mapLargeBlocksOnTheirOwn();
     // A few decoders: enough to fill a screen quickly, leaving cores for the rest.
     _pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+    _trim.setSingleShot(true);
+    _trim.setInterval(trimDelayMs);
+    connect(&_trim, &QTimer::timeout, this, [this] {
+        if (_pending.isEmpty()) {
+            malloc_trim(0);
+        }
+    });
 }
 
 PictureCache::~PictureCache()
@@ -98,6 +176,9 @@ QSize PictureCache::bucketOf(QSize box)
 QImage PictureCache::picture(const QString &path, QSize box, QObject *context, std::function<void()> onReady)
 {
     return request(path, box, context, std::move(onReady), [path](QSize bucket) {
+        if (const std::optional<QImage> bundled = decodeBundled(path, bucket)) {
+            return *bundled;
+        }
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             return QImage();
@@ -137,10 +218,36 @@ QImage PictureCache::request(const QString &sourceId, QSize box, QObject *contex
     pending->add(context, std::move(onReady));
     if (start) {
         ++_statistics.decodes;
-        QtConcurrent::run(_pool.get(), [decode, bucket] { return decode(bucket); })
+        // The larger pictures first: they are what a screen is about (a hero,
+        // the cards); the avatars of the filter chips come after them.
+        const int priority = int(std::min<qint64>(qint64(bucket.width()) * bucket.height() / 1024, 1 << 20));
+        QtConcurrent::task([decode, bucket] { return decode(bucket); })
+            .onThreadPool(*_pool)
+            .withPriority(priority)
+            .spawn()
             .then(this, [this, key, sourceId](const QImage &image) { finish(key, sourceId, image); });
+        // A quick decode may have ended already: its continuation then ran here.
+        if (const QImage *image = _images.object(key)) {
+            return *image;
+        }
     }
     return {};
+}
+
+void PictureCache::prefetch(const QString &path, QSize box)
+{
+    picture(path, box, this, [] {});
+}
+
+void PictureCache::forget(const QString &sourceId)
+{
+    const QString prefix = sourceId + u'@';
+    const QList<QString> keys = _images.keys();
+    for (const QString &key : keys) {
+        if (key.startsWith(prefix)) {
+            _images.remove(key);
+        }
+    }
 }
 
 void PictureCache::finish(const QString &key, const QString &sourceId, const QImage &image)
@@ -148,10 +255,11 @@ void PictureCache::finish(const QString &key, const QString &sourceId, const QIm
     if (image.isNull()) {
         _failed.insert(sourceId);
     } else {
-        _images.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+        _images.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     }
     _pending.take(key).runAll();
     if (_pending.isEmpty()) {
+        _trim.start();
         Q_EMIT idle();
     }
 }
@@ -212,6 +320,7 @@ QImage keptSmallPicture(const QString &path)
 
 void decodeSmallPictures(const QStringList &paths)
 {
+    mapLargeBlocksOnTheirOwn(); // before the start-up's large blocks
     for (const QString &path : paths) {
         keptSmallPicture(path);
     }

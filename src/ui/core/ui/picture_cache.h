@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -20,8 +21,9 @@ class QThreadPool;
 // The decoded pictures of the process, shared by every picture view. A source
 // (a resource file, or downloaded bytes under their address) is decoded off the
 // user-interface thread, once per size bucket, scaled down so it just covers the
-// box asked for, and kept in a byte-limited cache (least recently used first
-// out). A source that cannot be decoded is remembered as failed.
+// box asked for and cut to the box's proportions, and kept in a byte-limited
+// cache (least recently used first out). A source that cannot be decoded is
+// remembered as failed. Larger boxes decode first.
 class PictureCache : public QObject
 {
     Q_OBJECT
@@ -48,6 +50,14 @@ public:
     // image allocation limit are refused before decoding.
     QImage pictureFromBytes(const QString &sourceId, const QByteArray &bytes, QSize box, QObject *context,
                             std::function<void()> onReady);
+
+    // Starts decoding the resource `path` for `box` if it is not decoded yet
+    // (for a picture about to be shown).
+    void prefetch(const QString &path, QSize box);
+
+    // Drops the decodes of `sourceId` (of every size): for a picture whose
+    // user keeps its own composition of it.
+    void forget(const QString &sourceId);
 
     bool hasFailed(const QString &sourceId) const { return _failed.contains(sourceId); }
 
@@ -81,6 +91,7 @@ private:
     QSet<QString> _failed;
     QHash<QString, PendingCallbacks> _pending;
     std::unique_ptr<QThreadPool> _pool;
+    QTimer _trim;
     Statistics _statistics;
 };
 

@@ -116,6 +116,12 @@ void RecipeMediaImage::setCircular(bool circular)
     update();
 }
 
+void RecipeMediaImage::releasePicture()
+{
+    _rendered = QPixmap();
+    _stale = true;
+}
+
 void RecipeMediaImage::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ParentChange) {

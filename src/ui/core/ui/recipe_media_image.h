@@ -84,6 +84,10 @@ public:
     // The remote address in use, if any.
     std::optional<QUrl> remoteUrl() const { return _remoteUrl; }
 
+    // Lets go of the view's own rendering (for a view far outside what is
+    // shown); the next paint asks the picture cache again.
+    void releasePicture();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;

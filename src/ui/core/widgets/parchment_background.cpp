@@ -49,12 +49,10 @@ void ParchmentBackground::paint()
     const qreal dpr = _screen->devicePixelRatioF();
     const QSize deviceSize = (QSizeF(_screen->size()) * dpr).toSize();
     if (_composed.size() != deviceSize || _composedDark != theme.isDark()) {
-        _composed = QPixmap();
-        // Decoded once at its own size; only the composition follows the window.
-        const QImage parchment = PictureCache::shared().picture(picturePath, pictureBox, this, [this] {
-            _composed = QPixmap();
-            _screen->update();
-        });
+        // Decoded for the composition only, which is then all that is kept; the
+        // last composition stands in, stretched, while a new size decodes.
+        const QImage parchment = PictureCache::shared().picture(picturePath, pictureBox, this,
+                                                                [this] { _screen->update(); });
         if (!parchment.isNull()) {
             // Cropped to cover the screen, centred.
             QPixmap composed(deviceSize);
@@ -73,11 +71,14 @@ void ParchmentBackground::paint()
             composer.end();
             _composed = composed;
             _composedDark = theme.isDark();
+            PictureCache::shared().forget(picturePath);
         }
     }
-    if (_composed.isNull()) {
+    if (_composed.isNull() || _composedDark != theme.isDark()) {
         painter.fillRect(_screen->rect(), theme.colors.surface);
-    } else {
+    } else if (_composed.size() == deviceSize) {
         painter.drawPixmap(0, 0, _composed);
+    } else {
+        painter.drawPixmap(QRectF(_screen->rect()), _composed, QRectF(_composed.rect()));
     }
 }

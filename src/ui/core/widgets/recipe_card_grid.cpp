@@ -1,8 +1,13 @@
 #include "ui/core/widgets/recipe_card_grid.h"
 
+#include "ui/core/ui/picture_cache.h"
+#include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/widgets/recipe_summary_card.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
+#include <QLayout>
+#include <QScrollBar>
 #include <QSet>
 
 #include <algorithm>
@@ -15,6 +20,10 @@ RecipeCardGrid::RecipeCardGrid(QWidget *parent)
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // Once scrolling has paused.
+    _releaseTimer.setSingleShot(true);
+    _releaseTimer.setInterval(250);
+    connect(&_releaseTimer, &QTimer::timeout, this, &RecipeCardGrid::releaseFarPictures);
 }
 
 int RecipeCardGrid::columnsFor(int width)
@@ -46,6 +55,7 @@ QSize RecipeCardGrid::sizeHint() const
 
 void RecipeCardGrid::setRecipes(const QList<RecipeSummary> &recipes, bool refresh)
 {
+    prefetchFirstRow(recipes);
     const bool wasEnabled = updatesEnabled();
     setUpdatesEnabled(false);
     QVector<RecipeSummaryCard *> visible;
@@ -68,12 +78,57 @@ void RecipeCardGrid::setRecipes(const QList<RecipeSummary> &recipes, bool refres
     for (RecipeSummaryCard *card : std::as_const(_visible)) {
         if (!shown.contains(card)) {
             card->hide();
+            card->image()->releasePicture();
         }
     }
     _visible = std::move(visible);
     placeCards();
     setUpdatesEnabled(wasEnabled);
     updateGeometry();
+}
+
+void RecipeCardGrid::prefetchFirstRow(const QList<RecipeSummary> &recipes) const
+{
+    // The width the grid has, or will have once its column lays it out.
+    int width = isVisible() ? this->width() : 0;
+    if (width <= 0 && parentWidget() && parentWidget()->layout()) {
+        width = parentWidget()->layout()->contentsRect().width();
+    }
+    if (width <= 0) {
+        return;
+    }
+    const int columns = columnsFor(width);
+    const int cellWidth = std::max(1, (width - (columns - 1) * spacing) / columns);
+    const qreal dpr = devicePixelRatioF();
+    const QSize picture = recipeSummaryCardPictureSize(cellWidth);
+    const QSize box(int(std::ceil(picture.width() * dpr)), int(std::ceil(picture.height() * dpr)));
+    for (int i = 0; i < std::min<qsizetype>(columns, recipes.size()); ++i) {
+        if (!recipes[i].image.isEmpty() && !box.isEmpty()) {
+            PictureCache::shared().prefetch(recipeImageResourcePath(recipes[i].image), box);
+        }
+    }
+}
+
+void RecipeCardGrid::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showNearCards();
+}
+
+void RecipeCardGrid::releaseFarPictures()
+{
+    if (!scrollArea()) {
+        return;
+    }
+    // Cards more than two screens away from the visible part let go.
+    const QWidget *viewport = _scrollArea->viewport();
+    const int reach = 2 * viewport->height();
+    const QRect near = QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).adjusted(0, -reach, 0, reach);
+    for (RecipeSummaryCard *card : std::as_const(_visible)) {
+        if (!card->geometry().intersects(near)) {
+            card->image()->releasePicture();
+        }
+    }
 }
 
 void RecipeCardGrid::updateFavorites(const std::function<bool(const QString &)> &isFavorite)
@@ -93,10 +148,63 @@ void RecipeCardGrid::placeCards()
         const int column = i % _columns;
         RecipeSummaryCard *card = _visible[i];
         card->setGeometry(column * (cellWidth + spacing), row * (height + spacing), cellWidth, height);
-        if (card->isHidden()) {
-            card->show();
+    }
+    showNearCards();
+}
+
+QAbstractScrollArea *RecipeCardGrid::scrollArea()
+{
+    if (!_scrollArea) {
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+                _scrollArea = area;
+                area->viewport()->installEventFilter(this); // a taller viewport reaches more cards
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecipeCardGrid::showNearCards);
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, &_releaseTimer,
+                        qOverload<>(&QTimer::start));
+                break;
+            }
         }
     }
+    return _scrollArea;
+}
+
+void RecipeCardGrid::showNearCards()
+{
+    // A card is shown (and so styled and painted) once it comes within a
+    // screen of the visible part; until then it stays hidden and costs
+    // nothing but its object. Outside a scroll area every card shows.
+    int first = 0;
+    int last = int(_visible.size()) - 1;
+    const QAbstractScrollArea *area = scrollArea();
+    if (area && _columns > 0) {
+        const QWidget *viewport = area->viewport();
+        const int reach = viewport->height();
+        const int top = mapFrom(viewport, QPoint(0, 0)).y() - reach;
+        const int bottom = top + viewport->height() + 2 * reach;
+        const int row = cellHeight() + spacing;
+        first = std::max(0, top / row) * _columns;
+        last = std::min(last, (std::max(0, bottom) / row + 1) * _columns - 1);
+    }
+    for (int i = first; i <= last; ++i) {
+        if (_visible[i]->isHidden()) {
+            _visible[i]->show();
+        }
+    }
+}
+
+bool RecipeCardGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && _scrollArea && watched == _scrollArea->viewport()) {
+        showNearCards();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RecipeCardGrid::moveEvent(QMoveEvent *event)
+{
+    showNearCards();
+    QWidget::moveEvent(event);
 }
 
 void RecipeCardGrid::resizeEvent(QResizeEvent *event)

@@ -4,17 +4,23 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
+#include <QTimer>
 #include <QVector>
 #include <QWidget>
 
 #include <functional>
 
+class QAbstractScrollArea;
 class RecipeSummaryCard;
 
 // The adaptive grid of recipe cards: cells at most 430 px wide (as many
 // columns as fit), each recipeSummaryCardExtent() high. Every card is built
 // the first time its recipe is shown and then kept: showing another list
-// hides, shows and moves cards, and never rebuilds one.
+// hides, shows and moves cards, and never rebuilds one. The pictures of the
+// first row start decoding before the cards are built. A card is shown (and
+// so styled) only once it comes within a screen of the scroll area's visible
+// part; cards hidden or scrolled far out of view let go of their pictures.
 class RecipeCardGrid : public QWidget
 {
     Q_OBJECT
@@ -48,16 +54,25 @@ Q_SIGNALS:
     void organizeRequested(const QString &recipeId);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     static int columnsFor(int width);
     int cellHeight() const;
     void placeCards();
+    void showNearCards();
+    QAbstractScrollArea *scrollArea();
+    void prefetchFirstRow(const QList<RecipeSummary> &recipes) const;
+    void releaseFarPictures();
 
     QHash<QString, RecipeSummaryCard *> _cards;
     QVector<RecipeSummaryCard *> _visible;
+    QPointer<QAbstractScrollArea> _scrollArea;
+    QTimer _releaseTimer;
     int _columns = 1;
     int _extent = 390;
 };

@@ -463,6 +463,12 @@ void RecipeSummaryCard::retranslate()
     _openArea->invalidateText();
 }
 
+QSize recipeSummaryCardPictureSize(int cardWidth)
+{
+    const QMargins shadow = appTheme().metrics.cardShadowMargins;
+    return {std::max(0, cardWidth - shadow.left() - shadow.right()), imageHeight};
+}
+
 void RecipeSummaryCard::placeChildren()
 {
     const QRect body = rect().marginsRemoved(appTheme().metrics.cardShadowMargins);

@@ -16,6 +16,9 @@ class RecipeCardOpenArea;
 // 180 more per step of scale, at most 750.
 int recipeSummaryCardExtent(qreal textScale);
 
+// The size of the picture of a card `cardWidth` wide (logical pixels).
+QSize recipeSummaryCardPictureSize(int cardWidth);
+
 // The text scale of the application: its font size relative to the theme's
 // body size.
 qreal applicationTextScale();
