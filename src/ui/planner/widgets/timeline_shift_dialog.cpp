@@ -3,9 +3,11 @@
 #include "l10n/app_localizations.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/chip.h"
+#include "ui/core/widgets/flow_layout.h"
 #include "ui/planner/timeline_texts.h"
 #include "ui/planner/widgets/planner_controls.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -47,18 +49,18 @@ TimelineShiftDialog::TimelineShiftDialog(QWidget *context, QDateTime servingAt)
     explanation->setText(localized(t::shiftExplanation));
     layout->addWidget(explanation);
 
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(m.spaceS);
+    auto *chipRow = new QWidget(body());
+    auto *chips = new FlowLayout(chipRow, m.spaceS, m.spaceS);
+    chips->setContentsMargins(0, 0, 0, 0);
     for (const int minutes : delays) {
-        auto *chip = new Chip(Chip::Kind::Choice, QStringLiteral("+") + QString::number(minutes) +
-                                                      localized(t::delayUnit), body());
+        auto *chip = new Chip(QStringLiteral("+") + QString::number(minutes) + localized(t::delayUnit), chipRow);
+        chip->setAccessibleRole(QAccessible::RadioButton);
         chip->setObjectName(QStringLiteral("grill-event-shift-") + QString::number(minutes));
         connect(chip, &Chip::clicked, this, [this, minutes] { select(minutes); });
         chips->addWidget(chip);
         _chips << chip;
     }
-    chips->addStretch(1);
-    layout->addLayout(chips);
+    layout->addWidget(chipRow);
 
     _current = plannerLabel(body(), TextStyle::BodyMedium);
     _current->setObjectName(QStringLiteral("grill-event-shift-current-time"));

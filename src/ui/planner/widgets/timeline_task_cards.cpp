@@ -171,7 +171,6 @@ TimelineInterventionCard::TimelineInterventionCard(QWidget *parent)
     }
     _handled = new QPushButton(this);
     _handled->setObjectName(QStringLiteral("grill-event-intervention-complete"));
-    _handled->setProperty("buttonStyle", QStringLiteral("tonal"));
     connect(_handled, &QPushButton::clicked, this, &TimelineInterventionCard::handledRequested);
     column->addSpacing(m.spaceS);
     column->addWidget(_handled, 0, Qt::AlignLeft);
