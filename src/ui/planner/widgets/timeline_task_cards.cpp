@@ -328,6 +328,12 @@ TimelineSegmentCard::TimelineSegmentCard(const Inputs &inputs, const GrillEvent 
 
 void TimelineSegmentCard::setInputs(const Inputs &inputs, const GrillEvent &event)
 {
+    const bool same = _event && inputs.segment == _inputs.segment && inputs.plan == _inputs.plan &&
+                      inputs.active == _inputs.active && inputs.next == _inputs.next && inputs.past == _inputs.past &&
+                      inputs.checked == _inputs.checked && inputs.updating == _inputs.updating && event == *_event;
+    if (same) {
+        return; // a minute tick that changes nothing here
+    }
     _inputs = inputs;
     _event = event;
     _pastLook->animateTo(inputs.past ? 1.0 : 0.0);
