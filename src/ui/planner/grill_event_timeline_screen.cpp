@@ -199,7 +199,13 @@ QWidget *GrillEventTimelineScreen::createMessage()
         }
     });
     layout->addWidget(_messageAction, 0, Qt::AlignHCenter);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    // Stretches either side, not an alignment: the column then takes the
+    // width it is laid out at, and its wrapped lines get their full height.
+    auto *centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(column, 100);
+    centre->addStretch(1);
+    outer->addLayout(centre);
     outer->addStretch(2);
     scroll->setWidget(_message);
     return scroll;
