@@ -1,6 +1,9 @@
 #include "timeline_fixture.h"
 
+#include "data/repositories/local_recipe_repository.h"
 #include "domain/services/grill_event_step_key.h"
+#include "support/fake_shopping_list.h"
+#include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 #include "ui/core/widgets/chip.h"
 #include "ui/core/widgets/clickable_widget.h"
@@ -41,8 +44,8 @@ protected:
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         auto *screen = new GrillEventTimelineScreen(
-            GrillEventTimelineDependencies{events, plans, progress, std::make_shared<NoReminders>(), nullptr,
-                                           nullptr, clock},
+            GrillEventTimelineDependencies{events, plans, progress, std::make_shared<NoReminders>(), catalog,
+                                           shoppingList, clock},
             s("e1"), window.get());
         layout->addWidget(screen);
         window->show();
@@ -87,6 +90,8 @@ protected:
     std::shared_ptr<FakePlans> plans = std::make_shared<FakePlans>();
     std::shared_ptr<FakeProgress> progress = std::make_shared<FakeProgress>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(at(16, 0));
+    std::shared_ptr<LocalRecipeRepository> catalog = LocalRecipeRepository::bundled();
+    std::shared_ptr<FakeShoppingList> shoppingList = std::make_shared<FakeShoppingList>();
     std::unique_ptr<QWidget> window;
 };
 
@@ -218,6 +223,53 @@ TEST_F(TimelineScreenTest, MessagesForAMissingOrIncompleteEventAndRetryAfterAFai
     find<QPushButton>(s("grill-event-timeline-message-action"))->click();
     EXPECT_EQ(events->watches, 2);
     EXPECT_EQ(screen->viewModel()->loadState(), GrillEventTimelineLoadState::ready);
+}
+
+TEST_F(TimelineScreenTest, AddingTheEventToTheShoppingListSaysWhatHappened)
+{
+    // r1 and r2 are not in the catalog: nothing is added.
+    open();
+    auto *add = find<QPushButton>(s("grill-event-add-shopping"));
+    add->click();
+    ASSERT_TRUE(waitForMessage());
+    EXPECT_EQ(messageText(), s("At least one event recipe is unavailable, so nothing was added."));
+    EXPECT_TRUE(shoppingList->addedRecipes.empty());
+
+    // Two recipes of the shipped catalog.
+    const QList<RecipeSummary> summaries = runTask(catalog->fetchRecipeSummaries());
+    ASSERT_GE(summaries.size(), 2);
+    const QString first = summaries[0].id;
+    const QString second = summaries[1].id;
+    const QByteArray firstId = first.toUtf8();
+    const QByteArray secondId = second.toUtf8();
+    plans->plans = {plan(firstId.constData(), "One"), plan(secondId.constData(), "Two")};
+    plans->deliver(plans->plans);
+    events->deliver({event().copyWith({.recipeIds = QStringList{first, second}})});
+
+    struct Case
+    {
+        std::optional<int> added;
+        const char *message;
+    };
+    const Case cases[] = {
+        {4, "4 ingredient line(s) added from this event."},
+        {0, "Every available ingredient line from this event is already on the list."},
+        {std::nullopt, "The event could not be added to the shopping list. Try again."},
+    };
+    for (const Case &c : cases) {
+        MessageBar::current(find<GrillEventTimelineScreen>(s("grill-event-timeline-screen")))->dismiss();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return messageText().isEmpty(); }));
+        shoppingList->addedCount = c.added;
+        shoppingList->gate.close();
+        add->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !add->isEnabled(); }));
+        EXPECT_EQ(add->text(), s("Adding event ingredients…"));
+        shoppingList->gate.open();
+        ASSERT_TRUE(waitForMessage());
+        EXPECT_EQ(messageText(), s(c.message));
+        EXPECT_TRUE(add->isEnabled());
+        EXPECT_EQ(add->text(), s("Add the whole event to the shopping list"));
+    }
 }
 
 } // namespace
