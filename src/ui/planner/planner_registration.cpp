@@ -2,12 +2,17 @@
 
 #include "core/clock.h"
 #include "core/registry.h"
+#include "data/repositories/grill_event_progress_repository.h"
 #include "data/repositories/grill_event_repository.h"
 #include "data/repositories/grill_profile_repository.h"
+#include "data/repositories/recipe_repository.h"
+#include "data/repositories/shopping_list_repository.h"
 #include "data/repositories/timing_plan_repository.h"
+#include "data/services/notifications/grill_event_notification_service.h"
 #include "data/services/notifications/timing_plan_notification_service.h"
 #include "routing/route_paths.h"
 #include "routing/screen_registration.h"
+#include "ui/planner/grill_event_timeline_screen.h"
 #include "ui/planner/planner_placeholder_screen.h"
 #include "ui/planner/widgets/timing_plan_sheet.h"
 
@@ -26,5 +31,20 @@ void registerPlanner(Registry &registry)
                 scope.find<GrillProfileRepository>(),
                 scope.get<Clock>(),
             });
+        });
+    registerScreen<GrillEventRepository, TimingPlanRepository, GrillEventProgressRepository,
+                   GrillEventNotificationService, RecipeRepository, ShoppingListRepository, Clock>(
+        registry, routes::grillEventTimeline, [](Registry &scope, const RouteMatch &match) -> QWidget * {
+            return new GrillEventTimelineScreen(
+                GrillEventTimelineDependencies{
+                    scope.get<GrillEventRepository>(),
+                    scope.get<TimingPlanRepository>(),
+                    scope.get<GrillEventProgressRepository>(),
+                    scope.get<GrillEventNotificationService>(),
+                    scope.get<RecipeRepository>(),
+                    scope.get<ShoppingListRepository>(),
+                    scope.get<Clock>(),
+                },
+                match.parameter(QStringLiteral("eventId")));
         });
 }

@@ -6,5 +6,8 @@ class Registry;
 // TimingPlanSheetPresenter (over TimingPlanRepository, the
 // TimingPlanNotificationService and the Clock) for the recipe detail, and adds
 // the "/planner" screen with its "New grill event" action over those, the
-// GrillEventRepository and, when registered, the GrillProfileRepository.
+// GrillEventRepository and, when registered, the GrillProfileRepository; and
+// the event-day timeline at "/planner/events/:eventId" over the event, plan
+// and step-check stores, the event reminders, the catalog, the shopping list
+// and the Clock.
 void registerPlanner(Registry &registry);

@@ -1,0 +1,615 @@
+#include "ui/planner/grill_event_timeline_screen.h"
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "data/services/grill_events/grill_event_schedule_shift_service.h"
+#include "data/services/grill_events/grill_event_shopping_service.h"
+#include "domain/services/grill_event_intervention.h"
+#include "domain/services/grill_event_step_key.h"
+#include "routing/recipe_detail_location.h"
+#include "routing/route_paths.h"
+#include "routing/router.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/back_button.h"
+#include "ui/core/widgets/card_frame.h"
+#include "ui/core/widgets/centred_column.h"
+#include "ui/core/widgets/circular_progress.h"
+#include "ui/core/widgets/kit_icons.h"
+#include "ui/core/widgets/message_bar.h"
+#include "ui/core/widgets/parchment_background.h"
+#include "ui/core/widgets/planner_marks.h"
+#include "ui/core/widgets/shopping_list_mark.h"
+#include "ui/planner/timeline_texts.h"
+#include "ui/planner/view_models/grill_event_timeline_view_model.h"
+#include "ui/planner/widgets/planner_controls.h"
+#include "ui/planner/widgets/timeline_shift_dialog.h"
+#include "ui/planner/widgets/timeline_task_cards.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QIcon>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace t = texts::timeline;
+
+namespace {
+
+constexpr int contentMaxWidth = 820;
+constexpr int actionMaxWidth = 480;
+constexpr int messageMaxWidth = 520;
+constexpr int heroMarkSize = 64;
+constexpr int messageMarkSize = 72;
+constexpr int marksMarkSize = 34;
+constexpr int shiftMarkSize = 30;
+constexpr int shoppingMarkSize = 30;
+constexpr int tickMs = 60 * 1000;
+
+// Failures of the screen's actions have already become messages.
+void ignoreFailure(std::exception_ptr) {}
+
+// A one-line label that ends in an ellipsis when it is too narrow.
+class ElidedLabel : public QLabel
+{
+public:
+    explicit ElidedLabel(QWidget *parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setMinimumWidth(1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    void setFullText(const QString &text)
+    {
+        _full = text;
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(_full, Qt::ElideRight, qMax(1, width()))); }
+    QString _full;
+};
+
+QLabel *boldLabel(QWidget *parent, TextStyle style, TextTone tone = TextTone::Normal)
+{
+    QLabel *label = plannerLabel(parent, style, tone);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QString startWindow(const QDateTime &start, const QDateTime &end)
+{
+    if (start == end) {
+        return timelineDateTime(start);
+    }
+    return timelineDateTime(start) + QStringLiteral("–") + plannerTime(end);
+}
+
+QString plural(int count, const Tr &one, const Tr &many, const QString &before = {})
+{
+    return count == 1 ? localized(one) : before + QString::number(count) + localized(many);
+}
+
+} // namespace
+
+GrillEventTimelineScreen::GrillEventTimelineScreen(GrillEventTimelineDependencies dependencies, QString eventId,
+                                                   QWidget *parent)
+    : QWidget(parent)
+    , _clock(dependencies.clock)
+{
+    setObjectName(QStringLiteral("grill-event-timeline-screen"));
+    _viewModel = new GrillEventTimelineViewModel(
+        GrillEventTimelineViewModel::Dependencies{
+            dependencies.events, dependencies.plans, dependencies.progress,
+            std::make_shared<GrillEventScheduleShiftService>(dependencies.events, dependencies.notifications),
+            std::make_shared<GrillEventShoppingService>(dependencies.recipes, dependencies.shoppingList)},
+        std::move(eventId), this);
+    _viewModel->setObjectName(QStringLiteral("grill-event-timeline-") + _viewModel->eventId());
+    ParchmentBackground::install(this, ParchmentBackground::planner);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createAppBar());
+    _body = new QStackedWidget(this);
+    _loading = new QWidget(_body);
+    auto *loadingLayout = new QVBoxLayout(_loading);
+    loadingLayout->addWidget(new CircularProgress(48, _loading), 0, Qt::AlignCenter);
+    _body->addWidget(_loading);
+    _body->addWidget(createMessage());
+    _body->addWidget(createContent());
+    layout->addWidget(_body, 1);
+
+    _tick = new QTimer(this);
+    _tick->setInterval(tickMs);
+    connect(_tick, &QTimer::timeout, this, &GrillEventTimelineScreen::refresh);
+    _tick->start();
+    connect(_viewModel, &GrillEventTimelineViewModel::changed, this, &GrillEventTimelineScreen::refresh);
+    _viewModel->load();
+    refresh();
+}
+
+GrillEventTimelineScreen::~GrillEventTimelineScreen()
+{
+    _viewModel->dispose();
+}
+
+QWidget *GrillEventTimelineScreen::createAppBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("grill-event-timeline-app-bar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 8, 12, 8);
+    row->setSpacing(8);
+    auto *back = new BackButton(routes::planner, bar);
+    back->setObjectName(QStringLiteral("grill-event-timeline-back"));
+    row->addWidget(back);
+    _title = new ElidedLabel(bar);
+    _title->setObjectName(QStringLiteral("grill-event-timeline-title"));
+    setTextStyle(_title, TextStyle::TitleLarge);
+    row->addWidget(_title, 1);
+    return bar;
+}
+
+QWidget *GrillEventTimelineScreen::createMessage()
+{
+    const ThemeMetrics &m = appTheme().metrics;
+    auto *scroll = makePageScrollArea(_body, QStringLiteral("grill-event-timeline-message-scroll"));
+    _message = new QWidget(scroll);
+    _message->setObjectName(QStringLiteral("grill-event-timeline-message"));
+    auto *outer = new QVBoxLayout(_message);
+    outer->setContentsMargins(m.spaceXl, m.spaceXl, m.spaceXl, m.spaceXl);
+    outer->addStretch(1);
+    auto *column = new QWidget(_message);
+    column->setMaximumWidth(messageMaxWidth);
+    auto *layout = new QVBoxLayout(column);
+    layout->setSpacing(m.spaceS);
+    layout->addWidget(new GrillRunMark(messageMarkSize, column), 0, Qt::AlignHCenter);
+    _messageTitle = boldLabel(column, TextStyle::HeadlineSmall);
+    _messageTitle->setAlignment(Qt::AlignCenter);
+    layout->addWidget(_messageTitle);
+    _messageText = plannerLabel(column, TextStyle::BodyMedium, TextTone::Variant);
+    _messageText->setAlignment(Qt::AlignCenter);
+    layout->addWidget(_messageText);
+    layout->addSpacing(m.spaceS);
+    _messageAction = new QPushButton(column);
+    _messageAction->setObjectName(QStringLiteral("grill-event-timeline-message-action"));
+    connect(_messageAction, &QPushButton::clicked, this, [this] {
+        if (_viewModel->loadState() == GrillEventTimelineLoadState::error) {
+            _viewModel->load();
+        } else if (Router *router = Router::of(this)) {
+            router->go(routes::planner);
+        }
+    });
+    layout->addWidget(_messageAction, 0, Qt::AlignHCenter);
+    // Stretches either side, not an alignment: the column then takes the
+    // width it is laid out at, and its wrapped lines get their full height.
+    auto *centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(column, 100);
+    centre->addStretch(1);
+    outer->addLayout(centre);
+    outer->addStretch(2);
+    scroll->setWidget(_message);
+    return scroll;
+}
+
+QWidget *GrillEventTimelineScreen::createContent()
+{
+    const ThemeMetrics &m = appTheme().metrics;
+    auto *scroll = makePageScrollArea(_body, QStringLiteral("grill-event-timeline-scroll"));
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const CentredColumn page =
+        makeCentredColumn(contentMaxWidth, QMargins(m.spaceXl, m.spaceL, m.spaceXl, m.spaceXxl));
+    QWidget *column = page.column;
+    QVBoxLayout *layout = page.layout;
+    layout->setSpacing(m.spaceL);
+    _content = page.page;
+
+    // The summary.
+    auto *hero = new CardFrame(CardFrame::Variant::Elevated, column);
+    hero->setObjectName(QStringLiteral("grill-event-timeline-hero"));
+    auto *heroLayout = new QVBoxLayout(hero);
+    heroLayout->setSpacing(m.spaceXs);
+    auto *heroTop = new QHBoxLayout;
+    heroTop->setSpacing(m.spaceL);
+    heroTop->addWidget(new GrillRunMark(heroMarkSize, hero));
+    _eventName = boldLabel(hero, TextStyle::HeadlineSmall);
+    heroTop->addWidget(_eventName, 1);
+    heroLayout->addLayout(heroTop);
+    _recipeCount = plannerLabel(hero, TextStyle::BodyMedium, TextTone::Variant);
+    _capacity = plannerLabel(hero, TextStyle::BodyMedium);
+    _capacity->setObjectName(QStringLiteral("grill-event-timeline-preparation-capacity"));
+    _stations = plannerLabel(hero, TextStyle::BodyMedium);
+    _stations->setObjectName(QStringLiteral("grill-event-timeline-preparation-stations"));
+    for (QLabel *label : {_recipeCount, _capacity, _stations}) {
+        heroLayout->addWidget(label);
+    }
+    _grillLines = new QVBoxLayout;
+    _grillLines->setSpacing(2);
+    heroLayout->addLayout(_grillLines);
+    heroLayout->addSpacing(m.spaceS);
+    _status = boldLabel(hero, TextStyle::TitleMedium, TextTone::Primary);
+    _status->setObjectName(QStringLiteral("grill-event-timeline-status"));
+    _window = plannerLabel(hero, TextStyle::BodyMedium);
+    _serving = plannerLabel(hero, TextStyle::BodyMedium);
+    for (QLabel *label : {_status, _window, _serving}) {
+        heroLayout->addWidget(label);
+    }
+    layout->addWidget(hero);
+
+    _intervention = new TimelineInterventionCard(column);
+    connect(_intervention, &TimelineInterventionCard::handledRequested, this, [this] {
+        const auto &schedule = _viewModel->schedule();
+        if (!schedule) {
+            return;
+        }
+        const auto intervention = GrillEventIntervention::evaluate(_viewModel->checkedStepKeys(), _contentNow,
+                                                                   schedule->conservative().segments());
+        if (intervention.segment()) {
+            detach(setStepChecked(*intervention.segment(), true), ignoreFailure);
+        }
+    });
+    layout->addWidget(_intervention);
+
+    auto *conservative = new CardFrame(CardFrame::Variant::Outlined, column);
+    auto *conservativeLayout = new QVBoxLayout(conservative);
+    _conservativeNotice = plannerLabel(conservative, TextStyle::BodyMedium, TextTone::Variant);
+    _conservativeNotice->setObjectName(QStringLiteral("grill-event-timeline-conservative-notice"));
+    conservativeLayout->addWidget(_conservativeNotice);
+    layout->addWidget(conservative);
+
+    auto *marks = new CardFrame(CardFrame::Variant::Outlined, column);
+    auto *marksRow = new QHBoxLayout(marks);
+    marksRow->setSpacing(m.spaceM);
+    marksRow->addWidget(new GrillStepCheckMark(marksMarkSize, true, marks), 0, Qt::AlignTop);
+    auto *marksColumn = new QVBoxLayout;
+    _marksTitle = boldLabel(marks, TextStyle::TitleSmall);
+    _marksText = plannerLabel(marks, TextStyle::BodyMedium, TextTone::Variant);
+    marksColumn->addWidget(_marksTitle);
+    marksColumn->addWidget(_marksText);
+    marksRow->addLayout(marksColumn, 1);
+    layout->addWidget(marks);
+
+    // The actions.
+    _shift = new QPushButton(column);
+    _shift->setObjectName(QStringLiteral("grill-event-shift-schedule"));
+    _shift->setProperty("buttonStyle", QStringLiteral("tonal"));
+    _shift->setMaximumWidth(actionMaxWidth);
+    _shift->setMinimumHeight(48);
+    _shift->setIconSize(QSize(shiftMarkSize, shiftMarkSize));
+    connect(_shift, &QPushButton::clicked, this, [this] { detach(shiftSchedule(), ignoreFailure); });
+    layout->addWidget(_shift);
+
+    _shopping = new QPushButton(column);
+    _shopping->setObjectName(QStringLiteral("grill-event-add-shopping"));
+    _shopping->setProperty("buttonStyle", QStringLiteral("tonal"));
+    _shopping->setMaximumWidth(actionMaxWidth);
+    _shopping->setMinimumHeight(48);
+    _shopping->setIconSize(QSize(shoppingMarkSize, shoppingMarkSize));
+    connect(_shopping, &QPushButton::clicked, this, [this] { detach(addToShoppingList(), ignoreFailure); });
+    layout->addWidget(_shopping);
+    _openList = new QPushButton(column);
+    _openList->setObjectName(QStringLiteral("grill-event-open-shopping"));
+    _openList->setProperty("buttonStyle", QStringLiteral("text"));
+    connect(_openList, &QPushButton::clicked, this, [this] { push(routes::shoppingList); });
+    layout->addWidget(_openList, 0, Qt::AlignLeft);
+
+    _orderHeading = boldLabel(column, TextStyle::TitleLarge);
+    layout->addSpacing(m.spaceS);
+    layout->addWidget(_orderHeading);
+    _segmentsLayout = new QVBoxLayout;
+    _segmentsLayout->setSpacing(m.spaceS);
+    layout->addLayout(_segmentsLayout);
+    layout->addStretch(1);
+
+    scroll->setWidget(_content);
+    updateActionIcons();
+    return scroll;
+}
+
+void GrillEventTimelineScreen::updateActionIcons()
+{
+    GrillScheduleShiftMark shiftMark(shiftMarkSize);
+    _shift->setIcon(QIcon(shiftMark.grab()));
+    const ShoppingListMark::Colors colors = ShoppingListMark::themeColors(false);
+    _shopping->setIcon(paintedIcon(shoppingMarkSize, devicePixelRatioF(), [&colors](QPainter &painter, qreal side) {
+        ShoppingListMark::paintMark(painter, side, colors);
+    }));
+}
+
+void GrillEventTimelineScreen::refresh()
+{
+    const auto &event = _viewModel->event();
+    const QString title = event ? event->name() : localized(t::screenTitle);
+    static_cast<ElidedLabel *>(_title)->setFullText(title);
+    switch (_viewModel->loadState()) {
+    case GrillEventTimelineLoadState::loading:
+        _body->setCurrentIndex(0);
+        break;
+    case GrillEventTimelineLoadState::ready:
+        renderContent(_clock->nowUtc());
+        _body->setCurrentIndex(2);
+        break;
+    case GrillEventTimelineLoadState::notFound:
+    case GrillEventTimelineLoadState::incomplete:
+    case GrillEventTimelineLoadState::error:
+        showMessage();
+        _body->setCurrentIndex(1);
+        break;
+    }
+}
+
+void GrillEventTimelineScreen::showMessage()
+{
+    const GrillEventTimelineLoadState state = _viewModel->loadState();
+    const bool failed = state == GrillEventTimelineLoadState::error;
+    const bool missing = state == GrillEventTimelineLoadState::notFound;
+    _messageTitle->setText(localized(failed ? t::errorTitle : missing ? t::notFoundTitle : t::incompleteTitle));
+    _messageText->setText(localized(failed ? t::errorText : missing ? t::notFoundText : t::incompleteText));
+    _messageAction->setText(localized(failed ? t::retry : t::backToPlanner));
+    QAccessibleEvent alert(_messageText, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+void GrillEventTimelineScreen::renderContent(const QDateTime &now)
+{
+    _contentNow = now;
+    const MultiRecipeTimingSchedule &schedule = *_viewModel->schedule();
+    const GrillEvent &event = *_viewModel->event();
+    const auto &segments = schedule.conservative().segments();
+    const GrillEventIntervention intervention =
+        GrillEventIntervention::evaluate(_viewModel->checkedStepKeys(), now, segments);
+
+    std::optional<TimingPlan> interventionPlan;
+    if (intervention.segment() && intervention.segment()->recipeId) {
+        for (const TimingPlan &plan : _viewModel->plans()) {
+            if (plan.recipeId() == *intervention.segment()->recipeId) {
+                interventionPlan = plan;
+            }
+        }
+    }
+    _intervention->setInputs(intervention, event, interventionPlan,
+                             intervention.segment() && _viewModel->isStepUpdating(*intervention.segment()));
+    renderHero(now);
+    _conservativeNotice->setText(localized(schedule.usesRanges() ? t::rangesNotice : t::exactNotice));
+    _marksTitle->setText(localized(t::marksTitle));
+    _marksText->setText(localized(t::marksText));
+    _orderHeading->setText(localized(t::orderHeading));
+    renderActions();
+    const QString nextKey = intervention.state() == GrillEventInterventionState::Upcoming && intervention.segment()
+                                ? grillEventStepKey(*intervention.segment())
+                                : QString();
+    renderSegments(now, nextKey);
+}
+
+void GrillEventTimelineScreen::renderHero(const QDateTime &now)
+{
+    const MultiRecipeTimingSchedule &schedule = *_viewModel->schedule();
+    const GrillEvent &event = *_viewModel->event();
+    _eventName->setText(event.name());
+    _recipeCount->setText(QString::number(_viewModel->plans().size()) + localized(t::recipesSuffix));
+    const auto &capacity = schedule.preparationCapacity();
+    _capacity->setVisible(capacity.has_value());
+    if (capacity) {
+        _capacity->setText(localized(t::preparationPrefix) + plural(*capacity, t::oneStation, t::stationsSuffix));
+    }
+    QStringList stationNames;
+    for (const auto &[lane, name] : event.preparationStationNames()) {
+        Q_UNUSED(lane);
+        stationNames << name;
+    }
+    _stations->setVisible(capacity.has_value() && !stationNames.isEmpty());
+    _stations->setText(localized(t::stationsPrefix) + stationNames.join(QStringLiteral(", ")));
+
+    // One block of lines per grill, each line starting with its name.
+    QStringList blocks;
+    for (const GrillEventGrill &grill : event.grills()) {
+        QStringList lines;
+        lines << grill.name() + plural(grill.cookingZones(), t::oneZone, t::zonesSuffix, QStringLiteral(" · "));
+        lines << grill.name() + (grill.heatingMinutes() ? QStringLiteral(": ") + QString::number(*grill.heatingMinutes()) +
+                                                              localized(t::manualHeatingSuffix)
+                                                        : localized(t::longestHeating));
+        if (grill.targetTemperatureCelsius()) {
+            lines << grill.name() + QStringLiteral(": ") + QString::number(*grill.targetTemperatureCelsius()) +
+                         localized(t::grillTargetSuffix);
+        }
+        for (const auto &[zone, degrees] : grill.zoneTargetTemperaturesCelsius()) {
+            lines << grill.name() + localized(t::zoneOfGrillBefore) + QString::number(zone) +
+                         (l10n().localeName() == QStringLiteral("hu") ? QStringLiteral(". zóna: ")
+                                                                      : QStringLiteral(": ")) +
+                         QString::number(degrees) + localized(t::zoneTargetSuffix);
+        }
+        blocks << lines.join(QLatin1Char('\n'));
+    }
+    while (_grillLines->count() > blocks.size()) {
+        delete _grillLines->takeAt(_grillLines->count() - 1)->widget();
+    }
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (i >= _grillLines->count()) {
+            QLabel *label = plannerLabel(_eventName->parentWidget(), TextStyle::BodyMedium, TextTone::Variant);
+            label->setObjectName(QStringLiteral("grill-event-timeline-grill-") + QString::number(i));
+            _grillLines->addWidget(label);
+        }
+        static_cast<QLabel *>(_grillLines->itemAt(int(i))->widget())->setText(blocks[i]);
+    }
+
+    const QString status =
+        timelineStatusLine(now, schedule.servingAtUtc(), schedule.conservative().startWithBuffer());
+    if (status != _status->text()) {
+        _status->setText(status);
+        QAccessibleEvent alert(_status, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+    _window->setText(localized(t::startWindow) + QStringLiteral(": ") +
+                     startWindow(schedule.conservative().startWithBuffer(), schedule.exact().startWithBuffer()));
+    _serving->setText(localized(t::servingTime) + QStringLiteral(": ") + timelineDateTime(schedule.servingAtUtc()));
+}
+
+void GrillEventTimelineScreen::renderActions()
+{
+    const bool shifting = _viewModel->isShiftingSchedule();
+    _shift->setEnabled(!shifting);
+    _shift->setText(localized(shifting ? t::movingSchedule : t::addDelay));
+    const bool adding = _viewModel->isAddingToShoppingList();
+    _shopping->setEnabled(!adding);
+    _shopping->setText(localized(adding ? t::addingToShopping : t::addToShopping));
+    _openList->setText(localized(t::openList));
+}
+
+void GrillEventTimelineScreen::renderSegments(const QDateTime &now, const QString &nextKey)
+{
+    const GrillEvent &event = *_viewModel->event();
+    const auto &segments = _viewModel->schedule()->conservative().segments();
+    QHash<QString, const TimingPlan *> plans;
+    for (const TimingPlan &plan : _viewModel->plans()) {
+        plans.insert(plan.recipeId(), &plan);
+    }
+    QStringList keys;
+    std::vector<TimelineSegmentCard::Inputs> inputs;
+    for (const GrillRunSegment &segment : segments) {
+        const QString key = grillEventStepKey(segment);
+        keys << key;
+        const TimingPlan *plan = segment.recipeId ? plans.value(*segment.recipeId) : nullptr;
+        inputs.push_back(TimelineSegmentCard::Inputs{
+            segment, plan ? std::optional<TimingPlan>(*plan) : std::nullopt,
+            !_viewModel->checkedStepKeys().contains(key) && segment.start <= now && now < segment.end,
+            key == nextKey, now >= segment.end, _viewModel->checkedStepKeys().contains(key),
+            _viewModel->updatingStepKeys().contains(key)});
+    }
+    // The same steps in the same order (a refresh, a check, a shift): the
+    // cards take their new inputs in place.
+    if (keys == _segmentKeys) {
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            _segments[i]->setInputs(inputs[i], event);
+        }
+        return;
+    }
+    for (TimelineSegmentCard *card : _segments) {
+        delete card;
+    }
+    _segments.clear();
+    _segmentKeys = keys;
+    QWidget *column = _orderHeading->parentWidget();
+    for (const auto &cardInputs : inputs) {
+        auto *card = new TimelineSegmentCard(cardInputs, event, column);
+        connect(card, &TimelineSegmentCard::checkRequested, this, [this, card](bool checked) {
+            detach(setStepChecked(card->inputs().segment, checked), ignoreFailure);
+        });
+        connect(card, &TimelineSegmentCard::recipeRequested, this,
+                [this](const QString &recipeId) { push(recipeDetailLocation(recipeId)); });
+        _segmentsLayout->addWidget(card);
+        _segments.push_back(card);
+    }
+}
+
+QCoro::Task<> GrillEventTimelineScreen::setStepChecked(GrillRunSegment segment, bool checked)
+{
+    QPointer<GrillEventTimelineScreen> self(this);
+    QPointer<GrillEventTimelineViewModel> model(_viewModel);
+    const QDateTime at = _contentNow.isValid() ? _contentNow : _clock->nowUtc();
+    try {
+        auto write = model->setStepChecked(std::move(segment), checked, at);
+        co_await std::move(write);
+    } catch (...) {
+        if (self) {
+            MessageBar::showMessage(self, localized(t::markFailed));
+        }
+    }
+}
+
+QCoro::Task<> GrillEventTimelineScreen::shiftSchedule()
+{
+    QPointer<GrillEventTimelineScreen> self(this);
+    const auto &event = _viewModel->event();
+    if (!event || _viewModel->isShiftingSchedule()) {
+        co_return;
+    }
+    auto ask = chooseScheduleDelay(this, event->servingAtUtc());
+    const std::optional<int> minutes = co_await std::move(ask);
+    if (!self || !minutes) {
+        co_return;
+    }
+    QString message;
+    try {
+        AppLocale locale = Localization::instance().locale();
+        QDateTime now = _contentNow.isValid() ? _contentNow : _clock->nowUtc();
+        auto shift = _viewModel->shiftSchedule(*minutes, std::move(locale), std::move(now));
+        const GrillEventScheduleShiftResult result = co_await std::move(shift);
+        const QString n = QString::number(*minutes);
+        switch (result.reminder) {
+        case GrillEventShiftReminderOutcome::unchanged:
+        case GrillEventShiftReminderOutcome::rescheduled:
+            message = localized(t::movedBefore) + n + localized(t::movedAfter);
+            break;
+        case GrillEventShiftReminderOutcome::disabled:
+            message = localized(t::movedDisabledBefore) + n + localized(t::movedDisabledAfter);
+            break;
+        case GrillEventShiftReminderOutcome::schedulingFailed:
+        case GrillEventShiftReminderOutcome::cancellationFailed:
+            message = localized(t::movedDisabledBefore) + n + localized(t::movedReconcileAfter);
+            break;
+        }
+    } catch (...) {
+        message = localized(t::shiftFailed);
+    }
+    if (self) {
+        MessageBar::showMessage(self, message);
+    }
+}
+
+QCoro::Task<> GrillEventTimelineScreen::addToShoppingList()
+{
+    QPointer<GrillEventTimelineScreen> self(this);
+    if (!_viewModel->event() || _viewModel->isAddingToShoppingList()) {
+        co_return;
+    }
+    QString message;
+    try {
+        auto add = _viewModel->addEventToShoppingList();
+        const GrillEventShoppingResult result = co_await std::move(add);
+        message = result.addedLines > 0 ? QString::number(result.addedLines) + localized(t::linesAddedSuffix)
+                                        : localized(t::allOnList);
+    } catch (const GrillEventShoppingIncompleteException &) {
+        message = localized(t::recipeUnavailable);
+    } catch (...) {
+        message = localized(t::shoppingFailed);
+    }
+    if (self) {
+        MessageBar::showMessage(self, message);
+    }
+}
+
+void GrillEventTimelineScreen::push(const QString &location)
+{
+    if (Router *router = Router::of(this)) {
+        router->push(location);
+    }
+}
+
+void GrillEventTimelineScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        refresh();
+    } else if (event->type() == QEvent::PaletteChange) {
+        updateActionIcons();
+    }
+    QWidget::changeEvent(event);
+}
