@@ -369,7 +369,7 @@ void PlannerScreen::refreshCookLog()
     _filters->setVisible(state == LoadState::Ready && !_cookLog->allEntries().empty());
 
     while (QLayoutItem *item = _cookLogLayout->takeAt(0)) {
-        delete item->widget();
+        discardLater(item->widget());
         delete item;
     }
     QWidget *body = _cookLogBody;

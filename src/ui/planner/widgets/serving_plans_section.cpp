@@ -87,7 +87,7 @@ void ServingPlansSection::rebuild()
             if (auto *run = qobject_cast<SharedGrillRunCard *>(widget)) {
                 run->setInputs(std::move(inputs));
             } else {
-                delete widget;
+                discardLater(widget);
                 widget = new SharedGrillRunCard(_deps, std::move(inputs), this);
             }
             break;
@@ -96,7 +96,7 @@ void ServingPlansSection::rebuild()
             if (auto *incomplete = qobject_cast<IncompleteGrillEventCard *>(widget)) {
                 incomplete->setInputs(*card.event, plans);
             } else {
-                delete widget;
+                discardLater(widget);
                 widget = new IncompleteGrillEventCard(_deps, *card.event, plans, this);
             }
             break;
@@ -104,7 +104,7 @@ void ServingPlansSection::rebuild()
             if (auto *single = qobject_cast<TimingPlanCard *>(widget)) {
                 single->setPlan(*card.plan);
             } else {
-                delete widget;
+                discardLater(widget);
                 widget = new TimingPlanCard(_deps, *card.plan, this);
             }
             break;
@@ -117,7 +117,9 @@ void ServingPlansSection::rebuild()
         ++index;
         kept.insert(card.key, widget);
     }
-    qDeleteAll(_byKey);
+    for (QWidget *gone : std::as_const(_byKey)) {
+        discardLater(gone);
+    }
     _byKey = std::move(kept);
 }
 

@@ -71,6 +71,14 @@ QStringList namesOf(const GrillEvent::StationNames &names)
 
 } // namespace
 
+void discardLater(QWidget *widget)
+{
+    if (widget) {
+        widget->setParent(nullptr);
+        widget->deleteLater();
+    }
+}
+
 QString formatPlanDateTime(const QDateTime &instant)
 {
     const QDateTime local = instant.toLocalTime();
@@ -184,7 +192,7 @@ QString SharedGrillRunCard::eventKey(const QString &suffix) const
 
 void SharedGrillRunCard::rebuild()
 {
-    delete _body;
+    discardLater(_body);
     _reminder = nullptr;
     _body = new QWidget(this);
     const ThemeMetrics &m = appTheme().metrics;
@@ -286,7 +294,7 @@ void SharedGrillRunCard::buildPreview(QVBoxLayout *layout, QWidget *body)
         _reminder->setObjectName(QStringLiteral("grill-event-reminder-") + _inputs.event->eventId());
         _reminder->setAccessibleName(localized(t::reminder));
         _reminder->setChecked(_inputs.event->reminderEnabled());
-        connect(_reminder, &PlannerSwitch::toggled, this, [this](bool on) { detach(setEventReminder(on)); });
+        connect(_reminder, &PlannerSwitch::clicked, this, [this] { detach(setEventReminder(_reminder->isChecked())); });
         row->addWidget(_reminder, 0, Qt::AlignVCenter);
         layout->addLayout(row);
     }

@@ -91,6 +91,10 @@ private:
     PlannerSwitch *_reminder = nullptr;
 };
 
+// Takes `widget` out of its window at once and deletes it once control is
+// back in the event loop: safe while one of its own signals is running.
+void discardLater(QWidget *widget);
+
 // The planner's date and time texts: short date " · " 24-hour time, and a
 // window of two instants (one day: "date · 17:05–17:40"; else both, " – ").
 QString formatPlanDateTime(const QDateTime &instant);
