@@ -236,6 +236,10 @@ TimingPlanCard::TimingPlanCard(ServingPlansDependencies dependencies, TimingPlan
     _start = plannerLabel(this, TextStyle::BodyMedium);
     _serve = plannerLabel(this, TextStyle::TitleSmall, TextTone::Primary);
     _total = plannerLabel(this, TextStyle::BodySmall, TextTone::Variant);
+    // One short line each: no text layout per width.
+    for (QLabel *line : {_start, _serve, _total}) {
+        line->setWordWrap(false);
+    }
     column->addWidget(_title);
     column->addWidget(_start);
     column->addWidget(_serve);

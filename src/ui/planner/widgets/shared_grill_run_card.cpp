@@ -35,6 +35,7 @@ namespace {
 
 constexpr int markSize = 52;
 constexpr int confirmWidth = 420;
+constexpr int shortLine = 48;
 
 SharedGrillRunCapacity::Inputs capacityInputs(const SharedGrillRunInputs &inputs)
 {
@@ -54,6 +55,9 @@ QLabel *keyedLabel(QWidget *parent, TextStyle style, const QString &text, const 
 {
     QLabel *label = plannerLabel(parent, style, tone);
     label->setText(text);
+    // Short lines (times, headings, the cooking order) stay on one line; a
+    // wrapping label costs a text layout at every width the page is laid out at.
+    label->setWordWrap(text.size() > shortLine);
     if (!key.isEmpty()) {
         label->setObjectName(key);
     }
@@ -176,13 +180,17 @@ SharedGrillRunCard::~SharedGrillRunCard() = default;
 
 void SharedGrillRunCard::setInputs(SharedGrillRunInputs inputs)
 {
-    if (inputs == _inputs) {
-        return;
-    }
+    // The preview reads the run's plans (an event's schedule only its own
+    // recipes' plans), so a change elsewhere in all plans only updates what
+    // the editor will be offered.
+    const bool shownChanged = inputs.runPlans != _inputs.runPlans || inputs.event != _inputs.event
+        || inputs.primary != _inputs.primary || inputs.profiles != _inputs.profiles;
     const SharedGrillRunCapacity::Inputs previous = capacityInputs(_inputs);
     _inputs = std::move(inputs);
-    _capacity.update(previous, capacityInputs(_inputs));
-    rebuild();
+    if (shownChanged) {
+        _capacity.update(previous, capacityInputs(_inputs));
+        rebuild();
+    }
 }
 
 QString SharedGrillRunCard::eventKey(const QString &suffix) const
