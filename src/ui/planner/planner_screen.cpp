@@ -41,7 +41,6 @@ constexpr int shoppingMarkSize = 44;
 constexpr int emptyIconSize = 72;
 constexpr int noMatchMarkSize = 58;
 constexpr int pillHeight = 48;
-constexpr int pillFlameSize = 18;
 constexpr int pictureSize = 96;
 constexpr int pictureIconSize = 48;
 constexpr int ratingFlameSize = 20;
@@ -264,14 +263,16 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
                        {"cook-log-filter-notes", CookLogFilter::withNotes},
                        {"cook-log-filter-four-plus", CookLogFilter::fourPlus}};
     for (const auto &pill : pillFilters) {
-        auto *chip = new Chip(Chip::Kind::Choice, QString(), _filters);
+        auto *chip = new Chip(Chip::Kind::Filter, QString(), _filters);
         chip->setObjectName(QString::fromLatin1(pill.key));
+        chip->setAccessibleRole(QAccessible::Button);
         chip->setMinimumHeight(pillHeight);
-        if (pill.filter == CookLogFilter::fourPlus) {
-            chip->setAvatar(new CookFlameMark(pillFlameSize, true));
-        }
         const CookLogFilter filter = pill.filter;
-        connect(chip, &Chip::clicked, this, [this, filter] { _cookLog->setFilter(filter); });
+        connect(chip, &Chip::clicked, this, [this, filter] {
+            _cookLog->setFilter(filter);
+            // A click on the selected pill changes no filter; it stays selected.
+            refreshFilterPills();
+        });
         pills->addWidget(chip);
     }
     pills->addStretch(1);
@@ -354,7 +355,7 @@ void PlannerScreen::refreshPlans()
     _servingPlans->setVisible(shown);
 }
 
-void PlannerScreen::refreshCookLog()
+void PlannerScreen::refreshFilterPills()
 {
     const CookLogFilter filter = _cookLog->filter();
     const std::pair<const char *, CookLogFilter> pills[] = {{"cook-log-filter-all", CookLogFilter::all},
@@ -365,6 +366,11 @@ void PlannerScreen::refreshCookLog()
             chip->setChecked(pillFilter == filter);
         }
     }
+}
+
+void PlannerScreen::refreshCookLog()
+{
+    refreshFilterPills();
     const LoadState state = _cookLog->state();
     _filters->setVisible(state == LoadState::Ready && !_cookLog->allEntries().empty());
 

@@ -66,6 +66,7 @@ private:
     void retranslate();
     void refreshPlans();
     void refreshCookLog();
+    void refreshFilterPills();
     void refreshConflicts();
 
     TimingPlansViewModel *_plans = nullptr;
