@@ -8,6 +8,7 @@
 #include "data/repositories/timing_plan_repository.h"
 #include "data/services/notifications/grill_event_notification_service.h"
 #include "data/services/notifications/timing_plan_notification_service.h"
+#include "data/services/sync/grill_event_sync_lifecycle.h"
 #include "routing/route_paths.h"
 #include "routing/screen_registration.h"
 #include "ui/planner/planner_screen.h"
@@ -30,7 +31,8 @@ void registerPlanner(Registry &registry)
                 scope.find<GrillProfileRepository>(),
                 scope.get<CookLogRepository>(),
                 scope.get<Clock>(),
-                nullptr, // the conflicts section
+                scope.find<GrillEventSyncRepository>(),
+                scope.find<GrillEventSyncLifecycle>(),
             });
         });
 }

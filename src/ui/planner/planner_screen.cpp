@@ -16,9 +16,11 @@
 #include "ui/core/widgets/shopping_list_mark.h"
 #include "ui/core/widgets/state_message.h"
 #include "ui/planner/hub_texts.h"
+#include "ui/planner/view_models/grill_event_conflicts_view_model.h"
 #include "ui/planner/view_models/grill_events_view_model.h"
 #include "ui/planner/view_models/planner_grill_profile_view_model.h"
 #include "ui/planner/view_models/timing_plans_view_model.h"
+#include "ui/planner/widgets/grill_event_conflicts_section.h"
 #include "ui/planner/widgets/planner_controls.h"
 #include "ui/planner/widgets/serving_plans_section.h"
 
@@ -236,12 +238,11 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     _conflictsSlot->setObjectName(QStringLiteral("planner-conflicts"));
     auto *conflictsLayout = new QVBoxLayout(_conflictsSlot);
     conflictsLayout->setContentsMargins(0, 0, 0, 0);
-    if (dependencies.conflictsSection) {
-        _conflicts = dependencies.conflictsSection(_conflictsSlot);
-        if (_conflicts) {
-            conflictsLayout->addWidget(_conflicts);
-            _conflicts->installEventFilter(this);
-        }
+    if (dependencies.conflictStore && dependencies.syncLifecycle) {
+        _conflictsModel = new GrillEventConflictsViewModel(dependencies.conflictStore, dependencies.syncLifecycle, this);
+        _conflicts = new GrillEventConflictsSection(_conflictsModel, _conflictsSlot);
+        conflictsLayout->addWidget(_conflicts);
+        _conflicts->installEventFilter(this);
     }
     column->addWidget(_conflictsSlot);
 
@@ -321,6 +322,9 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
         detach(_grills->load());
     }
     _cookLog->load();
+    if (_conflictsModel) {
+        _conflictsModel->load();
+    }
     refreshPlans();
     refreshCookLog();
     refreshConflicts();
@@ -331,6 +335,9 @@ PlannerScreen::~PlannerScreen()
     _plans->dispose();
     _events->dispose();
     _cookLog->dispose();
+    if (_conflictsModel) {
+        _conflictsModel->dispose();
+    }
 }
 
 bool PlannerScreen::eventFilter(QObject *watched, QEvent *event)

@@ -2,14 +2,16 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class Clock;
 class CookLogRepository;
 class CookLogViewModel;
 class GrillEventNotificationService;
+class GrillEventConflictsViewModel;
 class GrillEventRepository;
+class GrillEventSyncLifecycle;
+class GrillEventSyncRepository;
 class GrillEventsViewModel;
 class GrillProfileRepository;
 class PlannerGrillProfileViewModel;
@@ -30,9 +32,10 @@ struct PlannerScreenDependencies
     std::shared_ptr<GrillProfileRepository> grillProfiles; // optional
     std::shared_ptr<CookLogRepository> cookLog;
     std::shared_ptr<const Clock> clock;
-    // Builds the grill event conflicts section in the given parent; unset
-    // without account sync. The hub shows the section while it is visible.
-    std::function<QWidget *(QWidget *parent)> conflictsSection = nullptr;
+    // Both present only with account sync: the grill event conflicts section
+    // shows then, while it has something to say.
+    std::shared_ptr<GrillEventSyncRepository> conflictStore = nullptr;
+    std::shared_ptr<GrillEventSyncLifecycle> syncLifecycle = nullptr;
 };
 
 // The planner destination "/planner": the header, the shopping and cook-log
@@ -56,6 +59,7 @@ public:
     TimingPlansViewModel *timingPlans() const { return _plans; }
     GrillEventsViewModel *grillEvents() const { return _events; }
     CookLogViewModel *cookLog() const { return _cookLog; }
+    GrillEventConflictsViewModel *conflicts() const { return _conflictsModel; }
     ServingPlansSection *servingPlans() const { return _servingPlans; }
 
 protected:
@@ -73,6 +77,7 @@ private:
     GrillEventsViewModel *_events = nullptr;
     PlannerGrillProfileViewModel *_grills = nullptr;
     CookLogViewModel *_cookLog = nullptr;
+    GrillEventConflictsViewModel *_conflictsModel = nullptr; // with account sync only
     QLabel *_title = nullptr;
     QLabel *_intro = nullptr;
     QWidget *_entryCards = nullptr;

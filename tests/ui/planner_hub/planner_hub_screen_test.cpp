@@ -1,4 +1,5 @@
 #include "hub_fakes.h"
+#include "ui/planner_conflicts/fake_grill_event_sync.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 #include "ui/cook_log/view_models/cook_log_view_model.h"
@@ -24,11 +25,15 @@ class PlannerHubTest : public ::testing::Test
 protected:
     void SetUp() override { prepareUiForTest(); }
 
-    void open(bool withGrills = false)
+    void open(bool withGrills = false, bool withSync = false)
     {
         PlannerScreenDependencies deps{plans, planReminders, events, eventReminders, nullptr, cookLog, clock};
         if (withGrills) {
             deps.grillProfiles = grills;
+        }
+        if (withSync) {
+            deps.conflictStore = conflictStore;
+            deps.syncLifecycle = std::make_shared<FakeGrillEventSyncLifecycle>();
         }
         screen = std::make_unique<PlannerScreen>(std::move(deps));
         screen->resize(1280, 800);
@@ -68,6 +73,7 @@ protected:
     std::shared_ptr<HubPlanReminders> planReminders = std::make_shared<HubPlanReminders>(journal);
     std::shared_ptr<HubEventReminders> eventReminders = std::make_shared<HubEventReminders>(journal);
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(hubAt(12));
+    std::shared_ptr<FakeGrillEventSyncRepository> conflictStore = std::make_shared<FakeGrillEventSyncRepository>();
     std::unique_ptr<PlannerScreen> screen;
 };
 
@@ -121,6 +127,23 @@ TEST_F(PlannerHubTest, WithoutCookLogEntriesTheFiltersHideAndTheEmptyBlockShows)
     EXPECT_TRUE(find(QStringLiteral("cook-log-empty"))->isVisible());
     EXPECT_FALSE(find(QStringLiteral("serving-plans-section"))->isVisible()) << "events alone show no section";
     EXPECT_FALSE(find(QStringLiteral("planner-conflicts"))->isVisible()) << "no account sync, no conflicts";
+}
+
+TEST_F(PlannerHubTest, ConflictsShowWithAccountSyncWhileLoadingAndWhileAnyIsListed)
+{
+    conflictStore->deliverAtOnce = false;
+    open(false, true);
+    EXPECT_TRUE(find(QStringLiteral("planner-conflicts"))->isVisible()) << "present while loading";
+
+    conflictStore->conflicts = {GrillEventConflict{QStringLiteral("e"), hubEvent("e", {"a", "b"}, hubAt(18)),
+                                                   hubEvent("e", {"a", "b"}, hubAt(19)), false, 2, hubAt(11)}};
+    conflictStore->deliver(conflictStore->conflicts);
+    settle();
+    EXPECT_TRUE(find(QStringLiteral("planner-conflicts"))->isVisible());
+
+    conflictStore->deliver({});
+    settle();
+    EXPECT_FALSE(find(QStringLiteral("planner-conflicts"))->isVisible()) << "gone once ready with none";
 }
 
 TEST_F(PlannerHubTest, RunCardKeepsItsPickedCapacityWhenAPlanJoinsItsTime)
