@@ -611,30 +611,6 @@ QCoro::Task<> storeEditedEvent(ServingPlansDependencies deps, GrillEvent event, 
                                std::vector<TimingPlan> allPlans)
 {
     const QDateTime now = deps.clock->nowUtc();
-    GrillEvent::Changes changes;
-    changes.name = result.name;
-    changes.servingAtUtc = result.servingAtUtc;
-    changes.cookingCapacity = result.cookingCapacity;
-    changes.preparationCapacity = result.preparationCapacity;
-    changes.clearPreparationCapacity = !result.preparationCapacity.has_value();
-    changes.preparationStationNames = result.preparationStationNames;
-    changes.recipeIds = result.recipeIds;
-    changes.grills = result.grills;
-    changes.recipeGrillAssignments = result.recipeGrillAssignments;
-    changes.recipeGrillZoneAssignments = result.recipeGrillZoneAssignments;
-    changes.updatedAtUtc = now;
-    GrillEvent changed = event.copyWith(changes);
-    std::optional<QDateTime> start;
-    if (changed.reminderEnabled()) {
-        start = grillEventStart(changed, allPlans);
-        if (!start || *start <= now) {
-            start.reset();
-            GrillEvent::Changes off;
-            off.reminderEnabled = false;
-            off.updatedAtUtc = now;
-            changed = changed.copyWith(off);
-        }
-    }
     GrillEventsViewModel::Update update;
     update.name = result.name;
     update.servingAtUtc = result.servingAtUtc;
@@ -646,7 +622,17 @@ QCoro::Task<> storeEditedEvent(ServingPlansDependencies deps, GrillEvent event, 
     update.recipeGrillAssignments = result.recipeGrillAssignments;
     update.recipeGrillZoneAssignments = result.recipeGrillZoneAssignments;
     update.replacePreparationCapacity = true;
-    update.reminderEnabled = changed.reminderEnabled();
+    GrillEvent changed = updatedGrillEvent(event, update, now);
+    std::optional<QDateTime> start;
+    if (changed.reminderEnabled()) {
+        start = grillEventStart(changed, allPlans);
+        if (!start || *start <= now) {
+            // The start has passed: the reminder is stored off rather than left to ring late.
+            start.reset();
+            update.reminderEnabled = false;
+            changed = updatedGrillEvent(event, update, now);
+        }
+    }
     auto store = deps.events->update(event, update);
     co_await std::move(store);
     if (start) {
