@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/registry.h"
+#include "data/repositories/cook_log_repository.h"
 #include "data/repositories/grill_event_progress_repository.h"
 #include "data/repositories/grill_event_repository.h"
 #include "data/repositories/grill_profile_repository.h"
@@ -10,10 +11,11 @@
 #include "data/repositories/timing_plan_repository.h"
 #include "data/services/notifications/grill_event_notification_service.h"
 #include "data/services/notifications/timing_plan_notification_service.h"
+#include "data/services/sync/grill_event_sync_lifecycle.h"
 #include "routing/route_paths.h"
 #include "routing/screen_registration.h"
 #include "ui/planner/grill_event_timeline_screen.h"
-#include "ui/planner/planner_placeholder_screen.h"
+#include "ui/planner/planner_screen.h"
 #include "ui/planner/widgets/timing_plan_sheet.h"
 
 void registerPlanner(Registry &registry)
@@ -22,14 +24,19 @@ void registerPlanner(Registry &registry)
         return std::make_shared<PlannerTimingPlanSheetPresenter>(TimingPlanSheetViewModel::Dependencies{
             r.get<TimingPlanRepository>(), r.get<TimingPlanNotificationService>(), r.get<Clock>()});
     });
-    registerScreen<TimingPlanRepository, TimingPlanNotificationService, GrillEventRepository, Clock>(
+    registerScreen<TimingPlanRepository, TimingPlanNotificationService, GrillEventRepository,
+                   GrillEventNotificationService, CookLogRepository, Clock>(
         registry, routes::planner, [](Registry &scope, const RouteMatch &) -> QWidget * {
-            return new PlannerPlaceholderScreen(PlannerPlaceholderDependencies{
+            return new PlannerScreen(PlannerScreenDependencies{
                 scope.get<TimingPlanRepository>(),
                 scope.get<TimingPlanNotificationService>(),
                 scope.get<GrillEventRepository>(),
+                scope.get<GrillEventNotificationService>(),
                 scope.find<GrillProfileRepository>(),
+                scope.get<CookLogRepository>(),
                 scope.get<Clock>(),
+                scope.find<GrillEventSyncRepository>(),
+                scope.find<GrillEventSyncLifecycle>(),
             });
         });
     registerScreen<GrillEventRepository, TimingPlanRepository, GrillEventProgressRepository,

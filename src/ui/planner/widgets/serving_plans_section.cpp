@@ -1,0 +1,324 @@
+#include "ui/planner/widgets/serving_plans_section.h"
+
+#include "core/async.h"
+#include "domain/services/timing_engine.h"
+#include "routing/recipe_detail_location.h"
+#include "routing/router.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/message_bar.h"
+#include "ui/core/widgets/modal_overlay.h"
+#include "ui/core/widgets/planner_marks.h"
+#include "ui/core/widgets/timing_plan_mark.h"
+#include "ui/planner/hub_texts.h"
+#include "ui/planner/planner_texts.h"
+#include "ui/planner/view_models/grill_events_view_model.h"
+#include "ui/planner/view_models/planner_grill_profile_view_model.h"
+#include "ui/planner/view_models/timing_plans_view_model.h"
+#include "ui/planner/widgets/grill_event_editor_dialog.h"
+#include "ui/planner/widgets/planner_controls.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace t = texts::planner_hub;
+
+namespace {
+
+constexpr int sectionMarkSize = 38;
+constexpr int incompleteMarkSize = 44;
+constexpr int planMarkSize = 48;
+constexpr int cardGap = 10;
+constexpr int confirmWidth = 420;
+
+} // namespace
+
+ServingPlansSection::ServingPlansSection(ServingPlansDependencies dependencies, QWidget *parent)
+    : QWidget(parent)
+    , _deps(std::move(dependencies))
+{
+    setObjectName(QStringLiteral("serving-plans-section"));
+    const ThemeMetrics &m = appTheme().metrics;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(cardGap);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(m.spaceM);
+    header->addWidget(new TimingPlanMark(sectionMarkSize, this));
+    _title = plannerLabel(this, TextStyle::TitleLarge);
+    header->addWidget(_title, 1);
+    layout->addLayout(header);
+    _eventsFailed = plannerLabel(this, TextStyle::BodyMedium, TextTone::Error);
+    _eventsFailed->setObjectName(QStringLiteral("serving-plans-events-failed"));
+    layout->addWidget(_eventsFailed);
+    _cards = new QVBoxLayout;
+    _cards->setSpacing(cardGap);
+    layout->addLayout(_cards);
+    retranslate();
+    rebuild();
+}
+
+ServingPlansSection::~ServingPlansSection() = default;
+
+void ServingPlansSection::rebuild()
+{
+    const std::vector<TimingPlan> &plans = _deps.plans->plans();
+    static const std::vector<GrillEvent> noEvents;
+    const bool eventsReady = _deps.events->state() == LoadState::Ready;
+    const std::vector<GrillEvent> &events = eventsReady ? _deps.events->events() : noEvents;
+    const bool grillsReady = _deps.grills && _deps.grills->state() == LoadState::Ready;
+    const std::vector<GrillProfile> profiles = grillsReady ? _deps.grills->profiles() : std::vector<GrillProfile>{};
+    const std::optional<GrillProfile> primary = grillsReady ? _deps.grills->primaryProfile() : std::nullopt;
+    _eventsFailed->setVisible(_deps.events->state() == LoadState::Failed);
+
+    QHash<QString, QWidget *> kept;
+    int index = 0;
+    for (ServingPlanCard &card : servingPlanCards(plans, events)) {
+        QWidget *widget = _byKey.take(card.key);
+        switch (card.kind) {
+        case ServingPlanCard::Kind::GrillRun: {
+            SharedGrillRunInputs inputs{std::move(card.runPlans), plans, profiles, primary, std::move(card.event)};
+            if (auto *run = qobject_cast<SharedGrillRunCard *>(widget)) {
+                run->setInputs(std::move(inputs));
+            } else {
+                discardLater(widget);
+                widget = new SharedGrillRunCard(_deps, std::move(inputs), this);
+            }
+            break;
+        }
+        case ServingPlanCard::Kind::IncompleteEvent:
+            if (auto *incomplete = qobject_cast<IncompleteGrillEventCard *>(widget)) {
+                incomplete->setInputs(*card.event, plans);
+            } else {
+                discardLater(widget);
+                widget = new IncompleteGrillEventCard(_deps, *card.event, plans, this);
+            }
+            break;
+        case ServingPlanCard::Kind::Plan:
+            if (auto *single = qobject_cast<TimingPlanCard *>(widget)) {
+                single->setPlan(*card.plan);
+            } else {
+                discardLater(widget);
+                widget = new TimingPlanCard(_deps, *card.plan, this);
+            }
+            break;
+        }
+        widget->setObjectName(card.key);
+        if (_cards->indexOf(widget) != index) {
+            _cards->removeWidget(widget);
+            _cards->insertWidget(index, widget);
+        }
+        ++index;
+        kept.insert(card.key, widget);
+    }
+    for (QWidget *gone : std::as_const(_byKey)) {
+        discardLater(gone);
+    }
+    _byKey = std::move(kept);
+}
+
+void ServingPlansSection::retranslate()
+{
+    _title->setText(localized(t::sectionTitle));
+    _eventsFailed->setText(localized(t::eventsFailed));
+}
+
+void ServingPlansSection::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+IncompleteGrillEventCard::IncompleteGrillEventCard(ServingPlansDependencies dependencies, GrillEvent event,
+                                                   std::vector<TimingPlan> allPlans, QWidget *parent)
+    : CardFrame(CardFrame::Variant::Outlined, parent)
+    , _deps(std::move(dependencies))
+    , _event(std::move(event))
+    , _allPlans(std::move(allPlans))
+{
+    const ThemeMetrics &m = appTheme().metrics;
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(m.spaceM);
+    layout->addWidget(new GrillRunMark(incompleteMarkSize, this), 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(m.spaceS);
+    _title = plannerLabel(this, TextStyle::TitleMedium);
+    _text = plannerLabel(this, TextStyle::BodyMedium, TextTone::Variant);
+    column->addWidget(_title);
+    column->addWidget(_text);
+    auto *buttons = new QHBoxLayout;
+    _edit = new QPushButton(this);
+    _edit->setProperty("buttonStyle", QStringLiteral("outlined"));
+    connect(_edit, &QPushButton::clicked, this, [this] { detach(repair()); });
+    _delete = new QPushButton(this);
+    _delete->setProperty("buttonStyle", QStringLiteral("text"));
+    connect(_delete, &QPushButton::clicked, this, [this] { detach(confirmGrillEventDelete(this, _deps, _event)); });
+    buttons->addWidget(_edit);
+    buttons->addWidget(_delete);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    layout->addLayout(column, 1);
+    setInputs(_event, _allPlans);
+    retranslate();
+}
+
+void IncompleteGrillEventCard::setInputs(GrillEvent event, std::vector<TimingPlan> allPlans)
+{
+    _event = std::move(event);
+    _allPlans = std::move(allPlans);
+    _title->setText(_event.name());
+    _edit->setObjectName(QStringLiteral("grill-event-edit-") + _event.eventId());
+    _delete->setObjectName(QStringLiteral("grill-event-delete-") + _event.eventId());
+}
+
+QCoro::Task<> IncompleteGrillEventCard::repair()
+{
+    QPointer<IncompleteGrillEventCard> self(this);
+    const GrillEvent event = _event;
+    const std::vector<TimingPlan> allPlans = _allPlans;
+    const ServingPlansDependencies deps = _deps;
+    QStringList available;
+    for (const TimingPlan &plan : allPlans) {
+        available << plan.recipeId();
+    }
+    auto editor = showGrillEventEditor(this, eventEditorInput(event, allPlans, deps, available));
+    const std::optional<GrillEventEditorResult> result = co_await std::move(editor);
+    if (!result || !self) {
+        co_return;
+    }
+    try {
+        // A repair is an edit: a reminder that is on moves with the event.
+        auto store = storeEditedEvent(deps, event, *result, allPlans);
+        co_await std::move(store);
+    } catch (...) {
+        if (self) {
+            MessageBar::showMessage(self->window(), localized(texts::planner::grillEventSaveFailed));
+        }
+    }
+}
+
+void IncompleteGrillEventCard::retranslate()
+{
+    _text->setText(localized(t::incompleteText));
+    _edit->setText(localized(t::editEvent));
+    _delete->setText(localized(t::deleteEvent));
+}
+
+void IncompleteGrillEventCard::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    CardFrame::changeEvent(event);
+}
+
+TimingPlanCard::TimingPlanCard(ServingPlansDependencies dependencies, TimingPlan plan, QWidget *parent)
+    : CardFrame(CardFrame::Variant::Outlined, parent)
+    , _deps(std::move(dependencies))
+    , _plan(std::move(plan))
+{
+    setCursor(Qt::PointingHandCursor);
+    const ThemeMetrics &m = appTheme().metrics;
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(m.spaceM);
+    layout->addWidget(new TimingPlanMark(planMarkSize, this), 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(m.spaceXs);
+    _title = plannerLabel(this, TextStyle::TitleMedium);
+    _start = plannerLabel(this, TextStyle::BodyMedium);
+    _serve = plannerLabel(this, TextStyle::TitleSmall, TextTone::Primary);
+    _total = plannerLabel(this, TextStyle::BodySmall, TextTone::Variant);
+    // One short line each: no text layout per width.
+    for (QLabel *line : {_start, _serve, _total}) {
+        line->setWordWrap(false);
+    }
+    column->addWidget(_title);
+    column->addWidget(_start);
+    column->addWidget(_serve);
+    column->addWidget(_total);
+    _delete = new QPushButton(this);
+    _delete->setProperty("buttonStyle", QStringLiteral("text"));
+    connect(_delete, &QPushButton::clicked, this, [this] { detach(confirmDelete()); });
+    column->addWidget(_delete, 0, Qt::AlignLeft);
+    layout->addLayout(column, 1);
+    retranslate();
+}
+
+void TimingPlanCard::setPlan(TimingPlan plan)
+{
+    if (plan == _plan) {
+        return;
+    }
+    _plan = std::move(plan);
+    retranslate();
+}
+
+QCoro::Task<> TimingPlanCard::confirmDelete()
+{
+    QPointer<TimingPlanCard> self(this);
+    const QString recipeId = _plan.recipeId();
+    TimingPlansViewModel *plans = _deps.plans;
+    ConfirmationTexts texts{QStringLiteral("timing-plan-delete-dialog"), localized(t::deletePlanTitle),
+                            localized(t::deletePlanText), QStringLiteral("timing-plan-delete-cancel"),
+                            localized(t::cancel), QStringLiteral("timing-plan-delete-confirm"),
+                            localized(t::deletePlan)};
+    const bool confirmed = co_await confirmInOverlay(window(), std::move(texts), confirmWidth);
+    if (!confirmed || !self) {
+        co_return;
+    }
+    try {
+        auto removal = plans->remove(recipeId);
+        co_await std::move(removal);
+    } catch (...) {
+        // The plan stays listed: the list follows the store.
+    }
+}
+
+void TimingPlanCard::retranslate()
+{
+    const TimingSchedule schedule = TimingEngine().build(_plan);
+    _title->setText(_plan.recipeTitle().resolve(Localization::instance().locale()));
+    _start->setText(localized(t::recommendedStart) + QStringLiteral(": ")
+                    + formatPlanDateTimeWindow(schedule.conservative().startWithBuffer(),
+                                               schedule.exact().startWithBuffer()));
+    _serve->setText(localized(t::serve) + QStringLiteral(": ") + formatPlanDateTime(schedule.servingAt()));
+    QString total;
+    if (_plan.hasAnyRange()) {
+        const int low = _plan.preparationMinutes() + _plan.grillHeatingMinutes() + _plan.cookingMinutes()
+            + _plan.restingMinutes() + _plan.bufferMinutes();
+        const int high = _plan.preparationMaximumMinutes() + _plan.grillHeatingMaximumMinutes()
+            + _plan.cookingMaximumMinutes() + _plan.restingMaximumMinutes() + _plan.bufferMinutes();
+        total = QString::number(low) + QStringLiteral("–") + QString::number(high);
+    } else {
+        total = QString::number(_plan.totalMinutes());
+    }
+    _total->setText(localized(t::totalWithBuffer) + total + localized(t::minutes));
+    _delete->setText(localized(t::deletePlan));
+    _delete->setObjectName(QStringLiteral("timing-plan-delete-") + _plan.recipeId());
+}
+
+void TimingPlanCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        if (Router *router = Router::of(this)) {
+            router->push(recipeDetailLocation(_plan.recipeId()));
+        }
+    }
+    CardFrame::mouseReleaseEvent(event);
+}
+
+void TimingPlanCard::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    CardFrame::changeEvent(event);
+}

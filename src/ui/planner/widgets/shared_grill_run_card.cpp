@@ -1,0 +1,653 @@
+#include "ui/planner/widgets/shared_grill_run_card.h"
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "data/services/notifications/grill_event_notification_service.h"
+#include "domain/services/multi_recipe_timing_engine.h"
+#include "routing/grill_event_timeline_location.h"
+#include "routing/router.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/chip.h"
+#include "ui/core/widgets/divider.h"
+#include "ui/core/widgets/message_bar.h"
+#include "ui/core/widgets/modal_overlay.h"
+#include "ui/core/widgets/planner_marks.h"
+#include "ui/planner/hub_texts.h"
+#include "ui/planner/planner_texts.h"
+#include "ui/planner/view_models/grill_events_view_model.h"
+#include "ui/planner/view_models/planner_grill_profile_view_model.h"
+#include "ui/planner/view_models/timing_plans_view_model.h"
+#include "ui/planner/widgets/grill_event_editor_dialog.h"
+#include "ui/planner/widgets/planner_controls.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace t = texts::planner_hub;
+
+namespace {
+
+constexpr int markSize = 52;
+constexpr int confirmWidth = 420;
+constexpr int shortLine = 48;
+
+SharedGrillRunCapacity::Inputs capacityInputs(const SharedGrillRunInputs &inputs)
+{
+    return {inputs.event, inputs.primary, static_cast<int>(inputs.runPlans.size())};
+}
+
+QPushButton *actionButton(QWidget *parent, const QString &key, const QString &text, const char *style)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(key);
+    button->setProperty("buttonStyle", QString::fromLatin1(style));
+    return button;
+}
+
+QLabel *keyedLabel(QWidget *parent, TextStyle style, const QString &text, const QString &key = {},
+                   TextTone tone = TextTone::Normal)
+{
+    QLabel *label = plannerLabel(parent, style, tone);
+    label->setText(text);
+    // Short lines (times, headings, the cooking order) stay on one line; a
+    // wrapping label costs a text layout at every width the page is laid out at.
+    label->setWordWrap(text.size() > shortLine);
+    if (!key.isEmpty()) {
+        label->setObjectName(key);
+    }
+    return label;
+}
+
+QStringList namesOf(const GrillEvent::StationNames &names)
+{
+    QStringList result;
+    for (const auto &[lane, name] : names) {
+        result << name;
+    }
+    return result;
+}
+
+} // namespace
+
+void discardLater(QWidget *widget)
+{
+    if (widget) {
+        widget->setParent(nullptr);
+        widget->deleteLater();
+    }
+}
+
+QString formatPlanDateTime(const QDateTime &instant)
+{
+    const QDateTime local = instant.toLocalTime();
+    return plannerShortDate(local.date()) + QStringLiteral(" · ") + plannerTime(local);
+}
+
+QString formatPlanDateTimeWindow(const QDateTime &start, const QDateTime &end)
+{
+    if (start == end) {
+        return formatPlanDateTime(start);
+    }
+    const QDateTime from = start.toLocalTime();
+    const QDateTime to = end.toLocalTime();
+    if (from.date() == to.date()) {
+        return plannerShortDate(from.date()) + QStringLiteral(" · ") + plannerTime(from) + QStringLiteral("–")
+            + plannerTime(to);
+    }
+    return formatPlanDateTime(start) + QStringLiteral(" – ") + formatPlanDateTime(end);
+}
+
+QCoro::Task<> confirmGrillEventDelete(QWidget *asker, ServingPlansDependencies deps, GrillEvent event)
+{
+    QPointer<QWidget> guard(asker);
+    ConfirmationTexts texts{QStringLiteral("grill-event-delete-dialog"), localized(t::deleteEventTitle),
+                            localized(t::deleteEventText), QStringLiteral("grill-event-delete-cancel"),
+                            localized(t::cancel), QStringLiteral("grill-event-delete-confirm"),
+                            localized(t::deleteEvent)};
+    const bool confirmed = co_await confirmInOverlay(asker->window(), std::move(texts), confirmWidth);
+    if (!confirmed || !guard) {
+        co_return;
+    }
+    try {
+        auto removal = deps.events->remove(event.eventId());
+        co_await std::move(removal);
+    } catch (...) {
+        if (guard) {
+            MessageBar::showMessage(guard->window(), localized(texts::planner::grillEventSaveFailed));
+        }
+        co_return;
+    }
+    try {
+        auto cancel = deps.eventReminders->cancelGrillEvent(event.eventId());
+        co_await std::move(cancel);
+    } catch (...) {
+        // The event is gone; a reminder that could not be cancelled finds no event to open.
+    }
+}
+
+GrillEventEditorInput eventEditorInput(const GrillEvent &event, const std::vector<TimingPlan> &plans,
+                                       const ServingPlansDependencies &deps, const QStringList &available)
+{
+    GrillEventEditorInput input;
+    input.plans = plans;
+    if (deps.grills) {
+        input.grillProfiles = deps.grills->profiles();
+    }
+    input.initialCookingCapacity = event.cookingCapacity();
+    input.initialGrills = event.grills();
+    input.initialName = event.name();
+    input.initialPreparationCapacity = event.preparationCapacity();
+    input.initialPreparationStationNames = event.preparationStationNames();
+    for (const auto &[recipeId, grillId] : event.recipeGrillAssignments()) {
+        if (available.contains(recipeId)) {
+            input.initialRecipeGrillAssignments.insert(recipeId, grillId);
+        }
+    }
+    for (const auto &[recipeId, zone] : event.recipeGrillZoneAssignments()) {
+        if (available.contains(recipeId)) {
+            input.initialRecipeGrillZoneAssignments.insert(recipeId, zone);
+        }
+    }
+    for (const QString &recipeId : event.recipeIds()) {
+        if (available.contains(recipeId)) {
+            input.selectedRecipeIds << recipeId;
+        }
+    }
+    input.initialServingAt = event.servingAtUtc();
+    input.confirmKey = QStringLiteral("grill-event-edit-confirm");
+    return input;
+}
+
+SharedGrillRunCard::SharedGrillRunCard(ServingPlansDependencies dependencies, SharedGrillRunInputs inputs,
+                                       QWidget *parent)
+    : CardFrame(CardFrame::Variant::Outlined, parent)
+    , _deps(std::move(dependencies))
+    , _inputs(std::move(inputs))
+    , _capacity(capacityInputs(_inputs))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+SharedGrillRunCard::~SharedGrillRunCard() = default;
+
+void SharedGrillRunCard::setInputs(SharedGrillRunInputs inputs)
+{
+    // The preview reads the run's plans (an event's schedule only its own
+    // recipes' plans), so a change elsewhere in all plans only updates what
+    // the editor will be offered.
+    const bool shownChanged = inputs.runPlans != _inputs.runPlans || inputs.event != _inputs.event
+        || inputs.primary != _inputs.primary || inputs.profiles != _inputs.profiles;
+    const SharedGrillRunCapacity::Inputs previous = capacityInputs(_inputs);
+    _inputs = std::move(inputs);
+    if (shownChanged) {
+        _capacity.update(previous, capacityInputs(_inputs));
+        rebuild();
+    }
+}
+
+QString SharedGrillRunCard::eventKey(const QString &suffix) const
+{
+    return QStringLiteral("grill-event-") + _inputs.event->eventId() + suffix;
+}
+
+void SharedGrillRunCard::rebuild()
+{
+    discardLater(_body);
+    _reminder = nullptr;
+    _body = new QWidget(this);
+    const ThemeMetrics &m = appTheme().metrics;
+    auto *layout = new QVBoxLayout(_body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(m.spaceS);
+    const bool withEvent = _inputs.event.has_value();
+    const int planCount = static_cast<int>(_inputs.runPlans.size());
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(m.spaceM);
+    header->addWidget(new GrillRunMark(markSize, _body), 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(m.spaceXs);
+    titles->addWidget(keyedLabel(_body, TextStyle::TitleMedium, withEvent ? _inputs.event->name() : localized(t::runTitle)));
+    titles->addWidget(keyedLabel(_body, TextStyle::BodyMedium,
+                                 localized(t::summaryBefore) + QString::number(planCount) + localized(t::summaryAfter),
+                                 {}, TextTone::Variant));
+    if (withEvent && !_inputs.event->grills().empty()) {
+        QStringList names;
+        for (const GrillEventGrill &grill : _inputs.event->grills()) {
+            names << grill.name();
+        }
+        titles->addWidget(keyedLabel(_body, TextStyle::BodySmall, localized(t::grillsLine) + names.join(QStringLiteral(", ")),
+                                     eventKey(QStringLiteral("-grill"))));
+    }
+    if (withEvent && !_inputs.event->preparationStationNames().isEmpty()) {
+        titles->addWidget(keyedLabel(_body, TextStyle::BodySmall,
+                                     localized(t::stationsLine)
+                                         + namesOf(_inputs.event->preparationStationNames()).join(QStringLiteral(", ")),
+                                     eventKey(QStringLiteral("-preparation-stations"))));
+    }
+    header->addLayout(titles, 1);
+    layout->addLayout(header);
+
+    if (!withEvent && planCount > GrillEvent::maximumRecipes) {
+        layout->addWidget(keyedLabel(_body, TextStyle::BodyMedium, localized(t::tooMany),
+                                     QStringLiteral("grill-run-too-many"), TextTone::Error));
+    } else {
+        buildPreview(layout, _body);
+        buildActions(layout, _body);
+    }
+    static_cast<QVBoxLayout *>(this->layout())->addWidget(_body);
+}
+
+void SharedGrillRunCard::buildPreview(QVBoxLayout *layout, QWidget *body)
+{
+    const bool withEvent = _inputs.event.has_value();
+    const bool withGrills = withEvent && !_inputs.event->grills().empty();
+    std::optional<MultiRecipeTimingSchedule> schedule;
+    try {
+        const MultiRecipeTimingEngine engine;
+        schedule = withEvent ? engine.buildEvent(*_inputs.event, _inputs.allPlans)
+                             : engine.build(_inputs.runPlans, _capacity.capacity());
+    } catch (const std::exception &) {
+        schedule.reset();
+    }
+    if (schedule) {
+        layout->addWidget(keyedLabel(body, TextStyle::BodyMedium,
+                                     localized(t::startWindow) + QStringLiteral(": ")
+                                         + formatPlanDateTimeWindow(schedule->conservative().startWithBuffer(),
+                                                                    schedule->exact().startWithBuffer())));
+        layout->addWidget(keyedLabel(body, TextStyle::TitleSmall,
+                                     localized(t::servingTime) + QStringLiteral(": ")
+                                         + formatPlanDateTime(schedule->servingAtUtc()),
+                                     {}, TextTone::Primary));
+    }
+    layout->addWidget(keyedLabel(body, TextStyle::TitleSmall, localized(t::capacityHeading)));
+    if (withGrills) {
+        layout->addWidget(keyedLabel(body, TextStyle::BodyMedium,
+                                     QString::number(_capacity.capacity()) + localized(t::zonesSuffix)));
+    } else {
+        auto *chips = new QHBoxLayout;
+        chips->setSpacing(appTheme().metrics.spaceS);
+        for (int n = 1; n <= grillRunCapacityChoices(static_cast<int>(_inputs.runPlans.size())); ++n) {
+            auto *chip = new Chip(Chip::Kind::Filter, QString::number(n) + localized(t::zonesSuffix), body);
+            chip->setObjectName(withEvent ? eventKey(QStringLiteral("-capacity-%1").arg(n))
+                                          : QStringLiteral("grill-run-capacity-%1").arg(n));
+            chip->setChecked(n == _capacity.capacity());
+            connect(chip, &Chip::clicked, this, [this, n] { detach(setCapacity(n)); });
+            chips->addWidget(chip);
+        }
+        chips->addStretch(1);
+        layout->addLayout(chips);
+    }
+    if (!withEvent && !_capacity.isChosen() && _inputs.primary) {
+        layout->addWidget(keyedLabel(body, TextStyle::BodySmall,
+                                     localized(t::profileNoteBefore) + _inputs.primary->name()
+                                         + localized(t::profileNoteAfter),
+                                     QStringLiteral("grill-run-capacity-profile-source"), TextTone::Variant));
+    }
+    if (withEvent) {
+        auto *row = new QHBoxLayout;
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(keyedLabel(body, TextStyle::BodyLarge, localized(t::reminder)));
+        texts->addWidget(keyedLabel(body, TextStyle::BodySmall, localized(t::reminderSubtitle), {}, TextTone::Variant));
+        row->addLayout(texts, 1);
+        _reminder = new PlannerSwitch(body);
+        _reminder->setObjectName(QStringLiteral("grill-event-reminder-") + _inputs.event->eventId());
+        _reminder->setAccessibleName(localized(t::reminder));
+        _reminder->setChecked(_inputs.event->reminderEnabled());
+        connect(_reminder, &PlannerSwitch::clicked, this, [this] { detach(setEventReminder(_reminder->isChecked())); });
+        row->addWidget(_reminder, 0, Qt::AlignVCenter);
+        layout->addLayout(row);
+    }
+    if (!schedule) {
+        return;
+    }
+    const std::optional<int> stations = schedule->preparationCapacity();
+    layout->addWidget(keyedLabel(body, TextStyle::BodySmall,
+                                 stations ? localized(t::stationsNoteBefore) + QString::number(*stations)
+                                         + localized(t::stationsNoteAfter)
+                                          : localized(t::noStationsNote),
+                                 {}, TextTone::Variant));
+    layout->addWidget(new Divider(Qt::Horizontal, body));
+    layout->addWidget(keyedLabel(body, TextStyle::TitleSmall, localized(t::orderHeading)));
+    const bool hungarian = plannerLocale().language() == QLocale::Hungarian;
+    for (const GrillRunSegment &segment : schedule->conservative().cookingSegments()) {
+        const QString recipeId = segment.recipeId.value_or(QString());
+        const auto plan = std::find_if(_inputs.runPlans.begin(), _inputs.runPlans.end(),
+                                       [&](const TimingPlan &p) { return p.recipeId() == recipeId; });
+        const QString title = plan != _inputs.runPlans.end() ? plan->recipeTitle().resolve(Localization::instance().locale()) : recipeId;
+        const int lane = segment.cookingLane.value_or(0);
+        QString zone;
+        const std::optional<GrillLaneAssignment> assigned =
+            withEvent ? _inputs.event->grillAssignmentForLane(lane) : std::nullopt;
+        if (assigned) {
+            zone = QStringLiteral("Grill: ") + assigned->grill.name()
+                + (hungarian ? QStringLiteral(" · %1. zóna") : QStringLiteral(" · zone %1")).arg(assigned->zone);
+        } else {
+            zone = hungarian ? QStringLiteral("%1. zóna").arg(lane + 1) : QStringLiteral("Zone %1").arg(lane + 1);
+        }
+        layout->addWidget(keyedLabel(body, TextStyle::BodyMedium,
+                                     title + QStringLiteral(" · ") + plannerTime(segment.start) + QStringLiteral("–")
+                                         + plannerTime(segment.end) + QStringLiteral(" · ") + zone,
+                                     QStringLiteral("grill-run-item-") + recipeId));
+    }
+    if (!withGrills) {
+        layout->addWidget(keyedLabel(body, TextStyle::BodySmall, localized(t::heatingOnce), {}, TextTone::Variant));
+    } else {
+        for (const GrillEventGrill &grill : _inputs.event->grills()) {
+            layout->addWidget(keyedLabel(body, TextStyle::BodySmall,
+                                         grill.heatingMinutes()
+                                             ? grill.name() + QStringLiteral(": ") + QString::number(*grill.heatingMinutes())
+                                                 + localized(t::heatingManual)
+                                             : grill.name() + localized(t::heatingByPlans),
+                                         {}, TextTone::Variant));
+            if (grill.targetTemperatureCelsius()) {
+                layout->addWidget(keyedLabel(body, TextStyle::BodySmall,
+                                             grill.name() + QStringLiteral(": ")
+                                                 + QString::number(*grill.targetTemperatureCelsius()) + localized(t::grillTarget),
+                                             {}, TextTone::Variant));
+            }
+            for (const auto &[zoneNumber, celsius] : grill.zoneTargetTemperaturesCelsius()) {
+                const QString zoneText = hungarian ? QStringLiteral(" · %1. zóna: ").arg(zoneNumber)
+                                                   : QStringLiteral(" · zone %1: ").arg(zoneNumber);
+                layout->addWidget(keyedLabel(body, TextStyle::BodySmall,
+                                             grill.name() + zoneText + QString::number(celsius) + localized(t::zoneTarget),
+                                             {}, TextTone::Variant));
+            }
+        }
+    }
+    if (schedule->conservative().hasReadyHold()) {
+        layout->addWidget(keyedLabel(body, TextStyle::BodyMedium, localized(t::holdingWarning),
+                                     QStringLiteral("grill-run-holding-warning"), TextTone::Error));
+    }
+}
+
+void SharedGrillRunCard::buildActions(QVBoxLayout *layout, QWidget *body)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(appTheme().metrics.spaceS);
+    if (!_inputs.event) {
+        auto *save = actionButton(body, QStringLiteral("grill-run-save-event"), localized(t::saveAsEvent), "filled");
+        connect(save, &QPushButton::clicked, this, [this] { detach(saveAsEvent()); });
+        row->addWidget(save);
+    } else {
+        const QString eventId = _inputs.event->eventId();
+        auto *open = actionButton(body, QStringLiteral("grill-event-open-") + eventId, localized(t::openTimeline), "filled");
+        connect(open, &QPushButton::clicked, this, [this, eventId] {
+            if (Router *router = Router::of(this)) {
+                router->push(grillEventTimelineLocation(eventId));
+            }
+        });
+        auto *edit = actionButton(body, QStringLiteral("grill-event-edit-") + eventId, localized(t::editEvent), "outlined");
+        connect(edit, &QPushButton::clicked, this, [this] { detach(editEvent()); });
+        auto *remove = actionButton(body, QStringLiteral("grill-event-delete-") + eventId, localized(t::deleteEvent), "text");
+        connect(remove, &QPushButton::clicked, this,
+                [this] { detach(confirmGrillEventDelete(this, _deps, *_inputs.event)); });
+        row->addWidget(open);
+        row->addWidget(edit);
+        row->addWidget(remove);
+    }
+    row->addStretch(1);
+    layout->addLayout(row);
+}
+
+void SharedGrillRunCard::showMessage(const QString &text)
+{
+    MessageBar::showMessage(window(), text);
+}
+
+QCoro::Task<> SharedGrillRunCard::setCapacity(int capacity)
+{
+    QPointer<SharedGrillRunCard> self(this);
+    const int previous = _capacity.capacity();
+    _capacity.choose(capacity, _inputs.event.has_value());
+    rebuild();
+    if (!_inputs.event) {
+        co_return;
+    }
+    const GrillEvent event = *_inputs.event;
+    const std::vector<TimingPlan> allPlans = _inputs.allPlans;
+    const ServingPlansDependencies deps = _deps;
+    try {
+        GrillEventsViewModel::Update changes;
+        changes.cookingCapacity = capacity;
+        auto update = deps.events->update(event, changes);
+        co_await std::move(update);
+        if (event.reminderEnabled() && self) {
+            const QDateTime now = deps.clock->nowUtc();
+            GrillEvent::Changes copyChanges;
+            copyChanges.cookingCapacity = capacity;
+            copyChanges.updatedAtUtc = now;
+            GrillEvent copy = event.copyWith(copyChanges);
+            const std::optional<QDateTime> start = grillEventStart(copy, allPlans);
+            if (start && *start > now) {
+                auto schedule = deps.eventReminders->scheduleGrillEvent(copy, Localization::instance().locale(), *start);
+                co_await std::move(schedule);
+            } else {
+                // The new capacity moved the start into the past: the reminder
+                // goes off rather than ringing late.
+                GrillEventsViewModel::Update off;
+                off.reminderEnabled = false;
+                auto store = deps.events->update(copy, off);
+                co_await std::move(store);
+                auto cancel = deps.eventReminders->cancelGrillEvent(event.eventId());
+                co_await std::move(cancel);
+            }
+        }
+    } catch (...) {
+        if (self) {
+            self->_capacity.restore(previous);
+            self->rebuild();
+            self->showMessage(localized(texts::planner::grillEventSaveFailed));
+        }
+    }
+}
+
+QCoro::Task<> SharedGrillRunCard::saveAsEvent()
+{
+    QPointer<SharedGrillRunCard> self(this);
+    GrillEventEditorInput input;
+    input.plans = _inputs.allPlans;
+    input.grillProfiles = _inputs.profiles;
+    input.initialCookingCapacity = _capacity.capacity();
+    const int choices = grillRunCapacityChoices(static_cast<int>(_inputs.runPlans.size()));
+    if (_inputs.primary) {
+        input.initialGrills.emplace_back(_inputs.primary->grillId(), _inputs.primary->name(),
+                                         std::clamp(_inputs.primary->cookingZones(), 1, choices));
+    }
+    input.initialName = localized(texts::planner::sharedGrillName);
+    for (const TimingPlan &plan : _inputs.runPlans) {
+        input.selectedRecipeIds << plan.recipeId();
+    }
+    input.initialServingAt = _inputs.runPlans.front().servingAtUtc();
+    input.confirmKey = QStringLiteral("grill-event-create-confirm");
+    auto editor = showGrillEventEditor(this, std::move(input));
+    const std::optional<GrillEventEditorResult> result = co_await std::move(editor);
+    if (!result || !self) {
+        co_return;
+    }
+    GrillEventRepository::NewEvent values{result->name,
+                                          result->servingAtUtc,
+                                          result->cookingCapacity,
+                                          result->preparationCapacity,
+                                          result->preparationStationNames,
+                                          result->recipeIds,
+                                          result->grills,
+                                          result->recipeGrillAssignments,
+                                          result->recipeGrillZoneAssignments};
+    bool saved = true;
+    try {
+        auto create = _deps.events->create(std::move(values));
+        co_await std::move(create);
+    } catch (...) {
+        saved = false;
+    }
+    if (self) {
+        self->showMessage(localized(saved ? texts::planner::grillEventSaved : texts::planner::grillEventSaveFailed));
+    }
+}
+
+QCoro::Task<> SharedGrillRunCard::editEvent()
+{
+    QPointer<SharedGrillRunCard> self(this);
+    const GrillEvent event = *_inputs.event;
+    const std::vector<TimingPlan> allPlans = _inputs.allPlans;
+    const ServingPlansDependencies deps = _deps;
+    QStringList available;
+    for (const TimingPlan &plan : allPlans) {
+        available << plan.recipeId();
+    }
+    auto editor = showGrillEventEditor(this, eventEditorInput(event, allPlans, deps, available));
+    const std::optional<GrillEventEditorResult> result = co_await std::move(editor);
+    if (!result || !self) {
+        co_return;
+    }
+    bool saved = true;
+    try {
+        auto store = storeEditedEvent(deps, event, *result, allPlans);
+        co_await std::move(store);
+    } catch (...) {
+        saved = false;
+    }
+    if (self) {
+        self->showMessage(localized(saved ? t::eventUpdated : texts::planner::grillEventSaveFailed));
+    }
+}
+
+QCoro::Task<> SharedGrillRunCard::setEventReminder(bool on)
+{
+    QPointer<SharedGrillRunCard> self(this);
+    const GrillEvent event = *_inputs.event;
+    const std::vector<TimingPlan> allPlans = _inputs.allPlans;
+    const ServingPlansDependencies deps = _deps;
+    const auto showStored = [&self] {
+        if (self && self->_reminder && self->_inputs.event) {
+            self->_reminder->setChecked(self->_inputs.event->reminderEnabled());
+        }
+    };
+    if (!on) {
+        try {
+            GrillEventsViewModel::Update off;
+            off.reminderEnabled = false;
+            auto update = deps.events->update(event, off);
+            co_await std::move(update);
+        } catch (...) {
+            showStored();
+            co_return;
+        }
+        try {
+            auto cancel = deps.eventReminders->cancelGrillEvent(event.eventId());
+            co_await std::move(cancel);
+        } catch (...) {
+            // Nothing was pending, or the platform refused: the event is stored off either way.
+        }
+        co_return;
+    }
+    auto authorization = deps.eventReminders->requestAuthorization();
+    const CookTimerNotificationStatus status = co_await std::move(authorization);
+    if (!self) {
+        co_return;
+    }
+    if (status != CookTimerNotificationStatus::ready && status != CookTimerNotificationStatus::approximate) {
+        showStored();
+        self->showMessage(localized(t::permissionDenied));
+        co_return;
+    }
+    const QDateTime now = deps.clock->nowUtc();
+    const std::optional<QDateTime> start = grillEventStart(event, allPlans);
+    if (!start || *start <= now) {
+        showStored();
+        self->showMessage(localized(t::startPassed));
+        co_return;
+    }
+    try {
+        auto disable = deps.plans->disableReminders(event.recipeIds());
+        co_await std::move(disable);
+        GrillEventsViewModel::Update onUpdate;
+        onUpdate.reminderEnabled = true;
+        auto update = deps.events->update(event, onUpdate);
+        co_await std::move(update);
+        GrillEvent::Changes changes;
+        changes.reminderEnabled = true;
+        changes.updatedAtUtc = now;
+        auto schedule =
+            deps.eventReminders->scheduleGrillEvent(event.copyWith(changes), Localization::instance().locale(), *start);
+        co_await std::move(schedule);
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        detach(revertReminder(deps, event, self));
+    }
+}
+
+QCoro::Task<> SharedGrillRunCard::revertReminder(ServingPlansDependencies deps, GrillEvent event,
+                                                 QPointer<SharedGrillRunCard> self)
+{
+    try {
+        GrillEventsViewModel::Update off;
+        off.reminderEnabled = false;
+        auto update = deps.events->update(event, off);
+        co_await std::move(update);
+    } catch (...) {
+        // The message below still tells the user the reminder is not set.
+    }
+    if (self) {
+        if (self->_reminder && self->_inputs.event) {
+            self->_reminder->setChecked(self->_inputs.event->reminderEnabled());
+        }
+        self->showMessage(localized(texts::planner::grillEventSaveFailed));
+    }
+}
+
+QCoro::Task<> storeEditedEvent(ServingPlansDependencies deps, GrillEvent event, GrillEventEditorResult result,
+                               std::vector<TimingPlan> allPlans)
+{
+    const QDateTime now = deps.clock->nowUtc();
+    GrillEventsViewModel::Update update;
+    update.name = result.name;
+    update.servingAtUtc = result.servingAtUtc;
+    update.cookingCapacity = result.cookingCapacity;
+    update.preparationCapacity = result.preparationCapacity;
+    update.preparationStationNames = result.preparationStationNames;
+    update.recipeIds = result.recipeIds;
+    update.grills = result.grills;
+    update.recipeGrillAssignments = result.recipeGrillAssignments;
+    update.recipeGrillZoneAssignments = result.recipeGrillZoneAssignments;
+    update.replacePreparationCapacity = true;
+    GrillEvent changed = updatedGrillEvent(event, update, now);
+    std::optional<QDateTime> start;
+    if (changed.reminderEnabled()) {
+        start = grillEventStart(changed, allPlans);
+        if (!start || *start <= now) {
+            // The start has passed: the reminder is stored off rather than left to ring late.
+            start.reset();
+            update.reminderEnabled = false;
+            changed = updatedGrillEvent(event, update, now);
+        }
+    }
+    auto store = deps.events->update(event, update);
+    co_await std::move(store);
+    if (start) {
+        auto schedule = deps.eventReminders->scheduleGrillEvent(changed, Localization::instance().locale(), *start);
+        co_await std::move(schedule);
+    } else if (event.reminderEnabled()) {
+        auto cancel = deps.eventReminders->cancelGrillEvent(event.eventId());
+        co_await std::move(cancel);
+    }
+}
+
+void SharedGrillRunCard::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        rebuild();
+    }
+    CardFrame::changeEvent(event);
+}

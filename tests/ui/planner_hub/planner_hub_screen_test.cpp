@@ -1,0 +1,279 @@
+#include "hub_fakes.h"
+#include "ui/planner_conflicts/fake_grill_event_sync.h"
+#include "support/task_helpers.h"
+#include "support/ui_test_setup.h"
+#include "ui/cook_log/view_models/cook_log_view_model.h"
+#include "ui/planner/planner_screen.h"
+#include "ui/planner/view_models/grill_event_editor_state.h"
+#include "ui/planner/view_models/serving_plans_model.h"
+#include "ui/planner/widgets/grill_event_editor_dialog.h"
+#include "ui/planner/widgets/serving_plans_section.h"
+#include "ui/planner/widgets/shared_grill_run_card.h"
+
+#include "ui/core/widgets/clickable_widget.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PlannerHubTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { prepareUiForTest(); }
+
+    void open(bool withGrills = false, bool withSync = false)
+    {
+        PlannerScreenDependencies deps{plans, planReminders, events, eventReminders, nullptr, cookLog, clock};
+        if (withGrills) {
+            deps.grillProfiles = grills;
+        }
+        if (withSync) {
+            deps.conflictStore = conflictStore;
+            deps.syncLifecycle = std::make_shared<FakeGrillEventSyncLifecycle>();
+        }
+        screen = std::make_unique<PlannerScreen>(std::move(deps));
+        screen->resize(1280, 800);
+        screen->show();
+        settle();
+    }
+
+    // Delivers the posted events (layout requests that place new cards
+    // included) until none are left.
+    static void settle()
+    {
+        for (int round = 0; round < 8; ++round) {
+            QCoreApplication::sendPostedEvents();
+            spinEventLoop();
+        }
+    }
+
+    template<typename T = QWidget>
+    T *find(const QString &key) const
+    {
+        return screen->window()->findChild<T *>(key);
+    }
+
+    void click(const QString &key)
+    {
+        QWidget *widget = find(key);
+        ASSERT_NE(widget, nullptr) << key.toStdString();
+        QTest::mouseClick(widget, Qt::LeftButton);
+        settle();
+    }
+
+    Journal journal = std::make_shared<QStringList>();
+    std::shared_ptr<HubPlans> plans = std::make_shared<HubPlans>(journal);
+    std::shared_ptr<HubEvents> events = std::make_shared<HubEvents>(journal);
+    std::shared_ptr<HubCookLog> cookLog = std::make_shared<HubCookLog>();
+    std::shared_ptr<HubGrills> grills = std::make_shared<HubGrills>();
+    std::shared_ptr<HubPlanReminders> planReminders = std::make_shared<HubPlanReminders>(journal);
+    std::shared_ptr<HubEventReminders> eventReminders = std::make_shared<HubEventReminders>(journal);
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(hubAt(12));
+    std::shared_ptr<FakeGrillEventSyncRepository> conflictStore = std::make_shared<FakeGrillEventSyncRepository>();
+    std::unique_ptr<PlannerScreen> screen;
+};
+
+CookLogEntry logEntry(const QString &id, std::optional<int> rating)
+{
+    return CookLogEntry(id, QStringLiteral("ribs"), LocalizedText({{QStringLiteral("en"), QStringLiteral("Ribs")}}, QStringLiteral("en")),
+                        {QStringLiteral("Light"), QStringLiteral("Cook")}, 1, hubAt(10), hubAt(11), std::nullopt,
+                        std::nullopt, rating);
+}
+
+TEST_F(PlannerHubTest, EntryCardsStandSideBySideFrom700Pixels)
+{
+    open();
+    QWidget *cards = find(QStringLiteral("planner-entry-cards"));
+    QWidget *shopping = find(QStringLiteral("planner-open-shopping-list"));
+    QWidget *info = find(QStringLiteral("planner-cook-log-info"));
+    for (const auto &[width, sideBySide] : {std::pair{700, true}, std::pair{699, false}}) {
+        cards->resize(width, cards->height());
+        cards->layout()->activate();
+        cards->layout()->setGeometry(QRect(0, 0, width, cards->layout()->totalSizeHint().height()));
+        EXPECT_EQ(shopping->y() == info->y(), sideBySide) << width;
+        EXPECT_EQ(shopping->y() <= info->y(), true) << "the shopping card comes first at " << width;
+    }
+}
+
+TEST_F(PlannerHubTest, FilterWithoutMatchesShowsTheNoMatchBlockAndShowAllResetsIt)
+{
+    cookLog->entries = {logEntry(QStringLiteral("l1"), 3), logEntry(QStringLiteral("l2"), std::nullopt)};
+    open();
+    EXPECT_NE(find(QStringLiteral("cook-log-card-l1")), nullptr);
+
+    click(QStringLiteral("cook-log-filter-notes"));
+
+    EXPECT_EQ(screen->cookLog()->filter(), CookLogFilter::withNotes);
+    EXPECT_NE(find(QStringLiteral("cook-log-no-match")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("cook-log-card-l1")), nullptr);
+    EXPECT_TRUE(find(QStringLiteral("cook-log-filters"))->isVisible());
+
+    click(QStringLiteral("cook-log-clear-filter"));
+
+    EXPECT_EQ(screen->cookLog()->filter(), CookLogFilter::all);
+    EXPECT_NE(find(QStringLiteral("cook-log-card-l2")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("cook-log-no-match")), nullptr);
+}
+
+TEST_F(PlannerHubTest, WithoutCookLogEntriesTheFiltersHideAndTheEmptyBlockShows)
+{
+    events->events = {hubEvent("e", {"a", "b"}, hubAt(18))};
+    open();
+    EXPECT_FALSE(find(QStringLiteral("cook-log-filters"))->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("cook-log-empty"))->isVisible());
+    EXPECT_FALSE(find(QStringLiteral("serving-plans-section"))->isVisible()) << "events alone show no section";
+    EXPECT_FALSE(find(QStringLiteral("planner-conflicts"))->isVisible()) << "no account sync, no conflicts";
+}
+
+TEST_F(PlannerHubTest, ConflictsShowWithAccountSyncWhileLoadingAndWhileAnyIsListed)
+{
+    conflictStore->deliverAtOnce = false;
+    open(false, true);
+    EXPECT_TRUE(find(QStringLiteral("planner-conflicts"))->isVisible()) << "present while loading";
+
+    conflictStore->conflicts = {GrillEventConflict{QStringLiteral("e"), hubEvent("e", {"a", "b"}, hubAt(18)),
+                                                   hubEvent("e", {"a", "b"}, hubAt(19)), false, 2, hubAt(11)}};
+    conflictStore->deliver(conflictStore->conflicts);
+    settle();
+    EXPECT_TRUE(find(QStringLiteral("planner-conflicts"))->isVisible());
+
+    conflictStore->deliver({});
+    settle();
+    EXPECT_FALSE(find(QStringLiteral("planner-conflicts"))->isVisible()) << "gone once ready with none";
+}
+
+TEST_F(PlannerHubTest, RunCardKeepsItsPickedCapacityWhenAPlanJoinsItsTime)
+{
+    plans->plans = {hubPlan("a", hubAt(18)), hubPlan("b", hubAt(18)), hubPlan("c", hubAt(19))};
+    open();
+    const QString key = QStringLiteral("shared-grill-run-%1").arg(hubAt(18).toMSecsSinceEpoch());
+    auto *card = find<SharedGrillRunCard>(key);
+    ASSERT_NE(card, nullptr);
+    click(QStringLiteral("grill-run-capacity-2"));
+    ASSERT_EQ(card->capacity(), 2);
+
+    plans->plans.push_back(hubPlan("d", hubAt(18)));
+    plans->publish();
+    settle();
+
+    EXPECT_EQ(find<SharedGrillRunCard>(key), card) << "the same card, found by its key";
+    EXPECT_EQ(card->capacity(), 2);
+    EXPECT_EQ(card->inputs().runPlans.size(), 3u);
+    EXPECT_NE(find(QStringLiteral("grill-run-capacity-3")), nullptr);
+    EXPECT_EQ(journal->size(), 0) << "a run without event stores nothing";
+}
+
+TEST_F(PlannerHubTest, ThirteenPlansAtOneTimeShowTheNotice)
+{
+    for (int i = 0; i < 13; ++i) {
+        plans->plans.push_back(hubPlan(QStringLiteral("r%1").arg(i), hubAt(18)));
+    }
+    open();
+    EXPECT_NE(find(QStringLiteral("grill-run-too-many")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("grill-run-save-event")), nullptr);
+    EXPECT_NE(find(QStringLiteral("timing-plan-r12")), nullptr);
+}
+
+TEST_F(PlannerHubTest, EventReminderTurnsTheRecipeRemindersOffThenSchedulesTheEventAtItsCautiousStart)
+{
+    plans->plans = {hubPlan("a", hubAt(18), true), hubPlan("b", hubAt(18))};
+    events->events = {hubEvent("e", {"a", "b"}, hubAt(18))};
+    open();
+    const std::optional<QDateTime> start = grillEventStart(events->events.front(), plans->plans);
+    ASSERT_TRUE(start);
+
+    click(QStringLiteral("grill-event-reminder-e"));
+
+    EXPECT_EQ(*journal, QStringList({QStringLiteral("plan-save a"), QStringLiteral("plan-cancel a"),
+                                     QStringLiteral("event-save e capacity=2 reminder=on recipes=a,b"),
+                                     QStringLiteral("event-schedule e at %1 capacity=2")
+                                         .arg(start->toString(QStringLiteral("HH:mm")))}));
+}
+
+TEST_F(PlannerHubTest, EventReminderIsRefusedOnceTheStartHasPassed)
+{
+    plans->plans = {hubPlan("a", hubAt(18)), hubPlan("b", hubAt(18))};
+    events->events = {hubEvent("e", {"a", "b"}, hubAt(18))};
+    clock->set(hubAt(17, 59));
+    open();
+
+    click(QStringLiteral("grill-event-reminder-e"));
+
+    EXPECT_TRUE(journal->isEmpty());
+    EXPECT_FALSE(find<ClickableWidget>(QStringLiteral("grill-event-reminder-e"))->isChecked());
+}
+
+TEST_F(PlannerHubTest, CapacityMovingTheStartIntoThePastTurnsTheReminderOff)
+{
+    plans->plans = {hubPlan("a", hubAt(18)), hubPlan("b", hubAt(18))};
+    events->events = {hubEvent("e", {"a", "b"}, hubAt(18), 2, true)};
+    GrillEvent serial = events->events.front().copyWith({.cookingCapacity = 1});
+    const QDateTime serialStart = *grillEventStart(serial, plans->plans);
+    const QDateTime parallelStart = *grillEventStart(events->events.front(), plans->plans);
+    ASSERT_LT(serialStart, parallelStart);
+    clock->set(serialStart.addSecs(60));
+    open();
+
+    click(QStringLiteral("grill-event-e-capacity-1"));
+
+    EXPECT_EQ(*journal, QStringList({QStringLiteral("event-save e capacity=1 reminder=on recipes=a,b"),
+                                     QStringLiteral("event-save e capacity=1 reminder=off recipes=a,b"),
+                                     QStringLiteral("event-cancel e")}));
+}
+
+TEST_F(PlannerHubTest, RepairOpensTheEditorWithTheRemainingRecipesAndMovesTheReminder)
+{
+    plans->plans = {hubPlan("a", hubAt(18)), hubPlan("b", hubAt(18)), hubPlan("c", hubAt(19))};
+    events->events = {hubEvent("e", {"a", "b", "gone"}, hubAt(18), 2, true)};
+    open();
+    ASSERT_NE(find<IncompleteGrillEventCard>(QStringLiteral("grill-event-e")), nullptr);
+
+    click(QStringLiteral("grill-event-edit-e"));
+    auto *editor = find<GrillEventEditorDialog>(QStringLiteral("grill-event-editor"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->state().selectedRecipes(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    click(QStringLiteral("grill-event-edit-confirm"));
+
+    ASSERT_GE(journal->size(), 2);
+    EXPECT_EQ(journal->at(0), QStringLiteral("event-save e capacity=2 reminder=on recipes=a,b"));
+    EXPECT_TRUE(journal->at(1).startsWith(QStringLiteral("event-schedule e at "))) << journal->join(u'|').toStdString();
+    EXPECT_NE(find<SharedGrillRunCard>(QStringLiteral("grill-event-e")), nullptr) << "the repaired event is a run";
+}
+
+TEST_F(PlannerHubTest, DeletingAnEventAsksThenCancelsItsReminderEvenWhenOff)
+{
+    plans->plans = {hubPlan("a", hubAt(18)), hubPlan("b", hubAt(18))};
+    events->events = {hubEvent("e", {"a", "b"}, hubAt(18))};
+    open();
+
+    click(QStringLiteral("grill-event-delete-e"));
+    EXPECT_TRUE(journal->isEmpty()) << "nothing before the confirmation";
+    click(QStringLiteral("grill-event-delete-confirm"));
+
+    EXPECT_EQ(*journal, QStringList({QStringLiteral("event-delete e"), QStringLiteral("event-cancel e")}));
+    EXPECT_NE(find(QStringLiteral("shared-grill-run-%1").arg(hubAt(18).toMSecsSinceEpoch())), nullptr)
+        << "its plans show again as a run";
+}
+
+TEST_F(PlannerHubTest, SavingARunAsAnEventCreatesItFromTheRun)
+{
+    grills->profiles = {GrillProfile(QStringLiteral("g"), QStringLiteral("Weber"), GrillType::Charcoal, 4, true, hubAt(8))};
+    plans->plans = {hubPlan("a", hubAt(18)), hubPlan("b", hubAt(18)), hubPlan("c", hubAt(18))};
+    open(true);
+    auto *card = find<SharedGrillRunCard>(QStringLiteral("shared-grill-run-%1").arg(hubAt(18).toMSecsSinceEpoch()));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->capacity(), 3);
+    EXPECT_NE(find(QStringLiteral("grill-run-capacity-profile-source")), nullptr);
+
+    click(QStringLiteral("grill-run-save-event"));
+    click(QStringLiteral("grill-event-create-confirm"));
+
+    EXPECT_EQ(*journal, QStringList({QStringLiteral("event-create a,b,c")}));
+    EXPECT_NE(find(QStringLiteral("grill-event-new")), nullptr);
+}
+
+} // namespace
