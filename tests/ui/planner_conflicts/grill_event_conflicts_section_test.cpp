@@ -112,6 +112,28 @@ TEST_F(GrillEventConflictsSectionTest, CountsOneOrManyAndNamesEachCard)
     EXPECT_NE(button(s("grill-event-conflict-review-e3")), nullptr);
 }
 
+TEST_F(GrillEventConflictsSectionTest, TheButtonGoesUnderTheTextWhenNarrowOrScaledUp)
+{
+    GrillEventConflictsSection *section = showSection({conflictOf(s("e1"), s("Ribs night"))});
+    QPushButton *review = button(s("grill-event-conflict-review-e1"));
+    auto *card = qobject_cast<GrillEventConflictCard *>(review->parentWidget());
+    ASSERT_NE(card, nullptr);
+    const auto besideText = [&] {
+        spinEventLoop();
+        return review->geometry().left() > card->width() / 2 && review->geometry().top() < card->height() / 2;
+    };
+    EXPECT_TRUE(besideText());
+
+    section->setTextScale(1.5);
+    EXPECT_FALSE(besideText());
+
+    section->setTextScale(1.3);
+    card->setFixedWidth(559);
+    EXPECT_FALSE(besideText());
+    card->setFixedWidth(560);
+    EXPECT_TRUE(besideText());
+}
+
 TEST_F(GrillEventConflictsSectionTest, EveryReviewButtonWaitsWhileOneResolutionRuns)
 {
     showSection({conflictOf(s("e1"), s("Ribs night")), conflictOf(s("e2"), s("Garden party"))});

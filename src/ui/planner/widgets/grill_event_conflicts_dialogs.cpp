@@ -138,14 +138,16 @@ GrillEventConflictComparisonDialog::GrillEventConflictComparisonDialog(QWidget *
     auto *theirs = new GrillEventVersionPanel(localized(t::otherDeviceVersion), conflict.remote, conflict.changedAt,
                                               conflict.remoteDeleted, body());
     theirs->setObjectName(QStringLiteral("grill-event-conflict-remote-version"));
-    _panels = new QBoxLayout(QBoxLayout::TopToBottom);
+    _panels = new QBoxLayout(QBoxLayout::LeftToRight);
     _panels->setSpacing(m.spaceM);
     _panels->addWidget(mine, 1);
     _panels->addWidget(theirs, 1);
     layout->addLayout(_panels);
     layout->addSpacing(m.spaceXl);
 
-    auto *actions = new QHBoxLayout();
+    // In a narrow dialog the actions stand one under the other at the end.
+    auto *actions = new QBoxLayout(QBoxLayout::LeftToRight);
+    _actions = actions;
     actions->setSpacing(m.spaceS);
     actions->addStretch(1);
     auto *cancel = new QPushButton(localized(t::cancel), body());
@@ -157,9 +159,9 @@ GrillEventConflictComparisonDialog::GrillEventConflictComparisonDialog(QWidget *
     auto *keepLocal = new QPushButton(localized(t::keepLocal), body());
     keepLocal->setObjectName(QStringLiteral("grill-event-conflict-keep-local"));
     keepLocal->setProperty("buttonStyle", QStringLiteral("tonal"));
-    actions->addWidget(cancel);
-    actions->addWidget(useRemote);
-    actions->addWidget(keepLocal);
+    actions->addWidget(cancel, 0, Qt::AlignRight);
+    actions->addWidget(useRemote, 0, Qt::AlignRight);
+    actions->addWidget(keepLocal, 0, Qt::AlignRight);
     layout->addLayout(actions);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(useRemote, &QPushButton::clicked, this, [this] { done(UseRemoteCode); });
@@ -178,9 +180,14 @@ bool GrillEventConflictComparisonDialog::eventFilter(QObject *watched, QEvent *e
 
 void GrillEventConflictComparisonDialog::arrangePanels()
 {
-    const auto direction = panel()->width() >= sideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    const bool wide = panel()->width() >= sideBySideWidth;
+    const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (_panels->direction() != direction) {
+        // Side by side the two panels share one height; stacked each keeps its own.
         _panels->setDirection(direction);
+        _panels->setStretch(0, wide ? 1 : 0);
+        _panels->setStretch(1, wide ? 1 : 0);
+        _actions->setDirection(direction);
     }
 }
 

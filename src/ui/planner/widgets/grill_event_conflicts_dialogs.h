@@ -51,6 +51,7 @@ private:
     void arrangePanels();
 
     QBoxLayout *_panels = nullptr;
+    QBoxLayout *_actions = nullptr;
 };
 
 // The comparison dialog over `context`'s window; none when cancelled or dismissed.

@@ -26,6 +26,7 @@ namespace t = texts::grill_event_conflicts;
 namespace {
 
 constexpr int sideBySideWidth = 560;
+constexpr qreal largestSideBySideTextScale = 1.3;
 constexpr qreal lightTint = 0.62;
 constexpr qreal darkTint = 0.42;
 
@@ -88,10 +89,21 @@ void GrillEventConflictCard::refresh()
     _review->setEnabled(!anyResolving);
 }
 
+void GrillEventConflictCard::setTextScale(qreal scale)
+{
+    _textScale = scale;
+    arrange();
+}
+
 void GrillEventConflictCard::resizeEvent(QResizeEvent *event)
 {
     CardFrame::resizeEvent(event);
-    const bool wide = width() >= sideBySideWidth;
+    arrange();
+}
+
+void GrillEventConflictCard::arrange()
+{
+    const bool wide = width() >= sideBySideWidth && _textScale <= largestSideBySideTextScale;
     const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (_layout->direction() != direction) {
         _layout->setDirection(direction);
@@ -234,6 +246,7 @@ void GrillEventConflictsSection::reconcileCards()
         GrillEventConflictCard *&card = _cards[conflict.eventId];
         if (!card) {
             card = new GrillEventConflictCard(_viewModel, conflict, _ready);
+            card->setTextScale(_textScale);
         } else if (card->conflict() == conflict) {
             card->refresh();
         } else {
@@ -244,6 +257,14 @@ void GrillEventConflictsSection::reconcileCards()
             _cardsLayout->insertWidget(position, card);
         }
         ++position;
+    }
+}
+
+void GrillEventConflictsSection::setTextScale(qreal scale)
+{
+    _textScale = scale;
+    for (const auto &[eventId, card] : _cards) {
+        card->setTextScale(scale);
     }
 }
 

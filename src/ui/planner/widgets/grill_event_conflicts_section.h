@@ -22,7 +22,8 @@ class QVBoxLayout;
 // two versions and "Review versions", which compares them, asks to confirm
 // the choice, resolves it and tells how that went. The button is disabled
 // while any resolution runs. Text and button stand side by side from 560
-// wide, else the button sits under the text at the end.
+// wide while the text scale is at most 1.3, else the button sits under the
+// text at the end.
 class GrillEventConflictCard : public CardFrame
 {
     Q_OBJECT
@@ -34,6 +35,7 @@ public:
     void setConflict(GrillEventConflict conflict);
     // Takes the texts and the button's state from the conflict and the view model.
     void refresh();
+    void setTextScale(qreal scale);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -41,6 +43,7 @@ protected:
 
 private:
     QCoro::Task<> review();
+    void arrange();
 
     QPointer<GrillEventConflictsViewModel> _viewModel;
     GrillEventConflict _conflict;
@@ -48,6 +51,7 @@ private:
     QLabel *_name = nullptr;
     QLabel *_sentence = nullptr;
     QPushButton *_review = nullptr;
+    qreal _textScale = 1.0;
 };
 
 // The planner's grill event conflicts: a card tinted in the error container
@@ -64,6 +68,9 @@ public:
     // `viewModel` (may be null) is the caller's, loaded by it; it must outlive
     // the section or be destroyed with it.
     explicit GrillEventConflictsSection(GrillEventConflictsViewModel *viewModel, QWidget *parent = nullptr);
+
+    // The text scale the cards lay out for (1 by default).
+    void setTextScale(qreal scale);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -86,4 +93,5 @@ private:
     std::map<QString, GrillEventConflictCard *> _cards;
     QString _announced;
     bool _shown = true;
+    qreal _textScale = 1.0;
 };
