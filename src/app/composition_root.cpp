@@ -194,6 +194,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     _registry.value<AuthGateway>(gateway, [](AuthGateway &built) { return built.dispose(); });
     registerAccountScope(_registry); // switches the scoped stores above as the gateway's session changes
     registerFavoriteSyncServices(_registry); // needs the gateway
+    registerGrillEventSyncLifecycle(_registry, configuration.isConfigured()); // only with an account configuration; the planner's conflicts follow it
     registerCollection(_registry); // its view models need the stores, the gateway and the sync
     registerLibrary(_registry); // its cards need the collection's card actions
     registerRecipeDetail(_registry); // its app bar needs the collection's card actions
