@@ -5,7 +5,6 @@
 #include "app/pyrello_app.h"
 #include "core/async.h"
 #include "core/errors.h"
-#include "data/repositories/local_recipe_repository.h"
 #include "ui/core/ui/adaptive_home_shell.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/motion.h"
@@ -95,10 +94,7 @@ int main(int argc, char **argv)
     //    library; the theme asks the desktop's settings portal over it) and
     //    decodes the navigation's pictures. The stored preferences (language,
     //    theme) are read on the database's own thread meanwhile, for the
-    //    start-up sequence to take over. The built-in catalog is read, proved
-    //    and mapped on a pooled thread meanwhile, so the library finds it
-    //    ready once the window's first frame is on screen.
-    LocalRecipeRepository::readBundledAhead();
+    //    start-up sequence to take over.
     std::promise<void> toolkitUp;
     std::jthread helper([toolkit = toolkitUp.get_future()] {
         FcInit();

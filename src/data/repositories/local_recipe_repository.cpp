@@ -71,25 +71,8 @@ LocalRecipeRepository::LocalRecipeRepository(BundledContentService contentServic
 
 std::shared_ptr<LocalRecipeRepository> LocalRecipeRepository::bundled()
 {
-    auto repository = std::make_shared<LocalRecipeRepository>(
-        BundledContentService(BundledContentService::resourceAssetLoader()), BundledContentMapper(), LoadThread::Pooled);
-    if (QFuture<Outcome> running = std::exchange(readAhead(), QFuture<Outcome>()); running.isValid()) {
-        repository->_state->content = SharedTask<LoadedContent>(outcomeOf(std::move(running)));
-        ++repository->_state->loadGeneration;
-    }
-    return repository;
-}
-
-void LocalRecipeRepository::readBundledAhead()
-{
-    readAhead() = startOnPooledThread(BundledContentService(BundledContentService::resourceAssetLoader()),
-                                      BundledContentMapper());
-}
-
-QFuture<LocalRecipeRepository::Outcome> &LocalRecipeRepository::readAhead()
-{
-    static QFuture<Outcome> running;
-    return running;
+    return std::make_shared<LocalRecipeRepository>(BundledContentService(BundledContentService::resourceAssetLoader()),
+                                                   BundledContentMapper(), LoadThread::Pooled);
 }
 
 QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::load(BundledContentService service,

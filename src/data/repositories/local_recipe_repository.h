@@ -29,14 +29,8 @@ public:
                           LoadThread loadThread = LoadThread::Caller);
 
     // Over the application's resource bundle and the shipped catalog's totals,
-    // loaded on a pooled thread. Takes over the read begun by readBundledAhead().
+    // loaded on a pooled thread.
     static std::shared_ptr<LocalRecipeRepository> bundled();
-
-    // Begins reading, proving and mapping the bundled catalog on a pooled
-    // thread now, at the process's start, so that it runs beside the toolkit's
-    // start; the next bundled() repository takes the read over. Needs no
-    // application object.
-    static void readBundledAhead();
 
     QCoro::Task<QList<RecipeSummary>> fetchRecipeSummaries() override;
     QCoro::Task<std::optional<RecipeDetail>> fetchRecipeById(QString recipeId) override;
@@ -66,7 +60,6 @@ private:
     using Outcome = std::variant<LoadedContent, std::exception_ptr>;
     static QFuture<Outcome> startOnPooledThread(BundledContentService service, BundledContentMapper mapper);
     static QCoro::Task<LoadedContent> outcomeOf(QFuture<Outcome> running);
-    static QFuture<Outcome> &readAhead();
 
     std::shared_ptr<State> _state;
 };
