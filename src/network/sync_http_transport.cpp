@@ -145,6 +145,15 @@ public:
             response.errorText = raw->errorString();
             co_return response;
         }
+        // A connection that ends before the declared length is a broken read,
+        // however the network stack happens to report it.
+        bool declared = false;
+        const qlonglong length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
+        if (declared && body.size() < length) {
+            response.outcome = SyncHttpOutcome::ReadFailed;
+            response.errorText = QStringLiteral("the connection closed after %1 of %2 bytes").arg(body.size()).arg(length);
+            co_return response;
+        }
         response.outcome = SyncHttpOutcome::Completed;
         response.body = std::move(body);
         co_return response;

@@ -440,7 +440,9 @@ void GrillEventTimelineScreen::renderHero(const QDateTime &now)
         blocks << lines.join(QLatin1Char('\n'));
     }
     while (_grillLines->count() > blocks.size()) {
-        delete _grillLines->takeAt(_grillLines->count() - 1)->widget();
+        QLayoutItem *item = _grillLines->takeAt(_grillLines->count() - 1);
+        delete item->widget();
+        delete item;
     }
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         if (i >= _grillLines->count()) {

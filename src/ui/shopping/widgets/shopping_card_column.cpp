@@ -3,6 +3,8 @@
 #include <QChildEvent>
 #include <QEvent>
 
+#include <algorithm>
+
 ShoppingCardColumn::ShoppingCardColumn(int spacing, QWidget *parent)
     : QWidget(parent)
     , _spacing(spacing)
@@ -97,10 +99,14 @@ bool ShoppingCardColumn::event(QEvent *event)
 {
     if (event->type() == QEvent::ChildRemoved) {
         // A card deleted while still placed leaves the column.
-        // Only the address is compared: the card may be half destroyed.
-        auto *child = static_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
-        if (_measures.remove(child)) {
-            _cards.removeAll(child);
+        // Only the address is compared: the card may be half destroyed, so it
+        // is never cast to what it was (QObject is QWidget's first base).
+        const void *child = static_cast<QChildEvent *>(event)->child();
+        const auto card = std::find_if(_cards.begin(), _cards.end(),
+                                       [child](QWidget *placed) { return static_cast<const void *>(placed) == child; });
+        if (card != _cards.end()) {
+            _measures.remove(*card);
+            _cards.erase(card);
         }
     } else if (event->type() == QEvent::LayoutRequest) {
         // A card asked for another size: tell the page when the column's own
