@@ -87,7 +87,7 @@ private:
 
 QLabel *boldLabel(QWidget *parent, TextStyle style, TextTone tone = TextTone::Normal)
 {
-    QLabel *label = plannerLabel(parent, style, tone);
+    QLabel *label = wrappingLabel(parent, style, tone);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -185,7 +185,7 @@ QWidget *GrillEventTimelineScreen::createMessage()
     _messageTitle = boldLabel(column, TextStyle::HeadlineSmall);
     _messageTitle->setAlignment(Qt::AlignCenter);
     layout->addWidget(_messageTitle);
-    _messageText = plannerLabel(column, TextStyle::BodyMedium, TextTone::Variant);
+    _messageText = wrappingLabel(column, TextStyle::BodyMedium, TextTone::Variant);
     _messageText->setAlignment(Qt::AlignCenter);
     layout->addWidget(_messageText);
     layout->addSpacing(m.spaceS);
@@ -234,10 +234,10 @@ QWidget *GrillEventTimelineScreen::createContent()
     _eventName = boldLabel(hero, TextStyle::HeadlineSmall);
     heroTop->addWidget(_eventName, 1);
     heroLayout->addLayout(heroTop);
-    _recipeCount = plannerLabel(hero, TextStyle::BodyMedium, TextTone::Variant);
-    _capacity = plannerLabel(hero, TextStyle::BodyMedium);
+    _recipeCount = wrappingLabel(hero, TextStyle::BodyMedium, TextTone::Variant);
+    _capacity = wrappingLabel(hero, TextStyle::BodyMedium);
     _capacity->setObjectName(QStringLiteral("grill-event-timeline-preparation-capacity"));
-    _stations = plannerLabel(hero, TextStyle::BodyMedium);
+    _stations = wrappingLabel(hero, TextStyle::BodyMedium);
     _stations->setObjectName(QStringLiteral("grill-event-timeline-preparation-stations"));
     for (QLabel *label : {_recipeCount, _capacity, _stations}) {
         heroLayout->addWidget(label);
@@ -248,8 +248,8 @@ QWidget *GrillEventTimelineScreen::createContent()
     heroLayout->addSpacing(m.spaceS);
     _status = boldLabel(hero, TextStyle::TitleMedium, TextTone::Primary);
     _status->setObjectName(QStringLiteral("grill-event-timeline-status"));
-    _window = plannerLabel(hero, TextStyle::BodyMedium);
-    _serving = plannerLabel(hero, TextStyle::BodyMedium);
+    _window = wrappingLabel(hero, TextStyle::BodyMedium);
+    _serving = wrappingLabel(hero, TextStyle::BodyMedium);
     for (QLabel *label : {_status, _window, _serving}) {
         heroLayout->addWidget(label);
     }
@@ -271,7 +271,7 @@ QWidget *GrillEventTimelineScreen::createContent()
 
     auto *conservative = new CardFrame(CardFrame::Variant::Outlined, column);
     auto *conservativeLayout = new QVBoxLayout(conservative);
-    _conservativeNotice = plannerLabel(conservative, TextStyle::BodyMedium, TextTone::Variant);
+    _conservativeNotice = wrappingLabel(conservative, TextStyle::BodyMedium, TextTone::Variant);
     _conservativeNotice->setObjectName(QStringLiteral("grill-event-timeline-conservative-notice"));
     conservativeLayout->addWidget(_conservativeNotice);
     layout->addWidget(conservative);
@@ -282,7 +282,7 @@ QWidget *GrillEventTimelineScreen::createContent()
     marksRow->addWidget(new GrillStepCheckMark(marksMarkSize, true, marks), 0, Qt::AlignTop);
     auto *marksColumn = new QVBoxLayout;
     _marksTitle = boldLabel(marks, TextStyle::TitleSmall);
-    _marksText = plannerLabel(marks, TextStyle::BodyMedium, TextTone::Variant);
+    _marksText = wrappingLabel(marks, TextStyle::BodyMedium, TextTone::Variant);
     marksColumn->addWidget(_marksTitle);
     marksColumn->addWidget(_marksText);
     marksRow->addLayout(marksColumn, 1);
@@ -446,7 +446,7 @@ void GrillEventTimelineScreen::renderHero(const QDateTime &now)
     }
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         if (i >= _grillLines->count()) {
-            QLabel *label = plannerLabel(_eventName->parentWidget(), TextStyle::BodyMedium, TextTone::Variant);
+            QLabel *label = wrappingLabel(_eventName->parentWidget(), TextStyle::BodyMedium, TextTone::Variant);
             label->setObjectName(QStringLiteral("grill-event-timeline-grill-") + QString::number(i));
             _grillLines->addWidget(label);
         }

@@ -115,7 +115,7 @@ private:
 
 QLabel *textLabel(QWidget *parent, TextStyle style, const QString &text, TextTone tone = TextTone::Normal)
 {
-    QLabel *label = plannerLabel(parent, style, tone);
+    QLabel *label = wrappingLabel(parent, style, tone);
     label->setText(text);
     return label;
 }
@@ -222,8 +222,8 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     header->addWidget(new BrandNavigationIcon(QStringLiteral("planner"), true, headerIconSize, host), 0, Qt::AlignTop);
     auto *headerTexts = new QVBoxLayout;
     headerTexts->setSpacing(m.spaceXs);
-    _title = plannerLabel(host, TextStyle::HeadlineMedium);
-    _intro = plannerLabel(host, TextStyle::BodyMedium, TextTone::Variant);
+    _title = wrappingLabel(host, TextStyle::HeadlineMedium);
+    _intro = wrappingLabel(host, TextStyle::BodyMedium, TextTone::Variant);
     headerTexts->addWidget(_title);
     headerTexts->addWidget(_intro);
     header->addLayout(headerTexts, 1);
@@ -294,16 +294,16 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     shoppingLayout->setSpacing(m.spaceL);
     shoppingLayout->addWidget(new ShoppingListMark(shoppingMarkSize, false, shopping), 0, Qt::AlignTop);
     auto *shoppingTexts = new QVBoxLayout;
-    shoppingTexts->addWidget(plannerLabel(shopping, TextStyle::TitleMedium));
-    shoppingTexts->addWidget(plannerLabel(shopping, TextStyle::BodyMedium, TextTone::Variant));
-    shoppingTexts->addWidget(plannerLabel(shopping, TextStyle::LabelLarge, TextTone::Primary));
+    shoppingTexts->addWidget(wrappingLabel(shopping, TextStyle::TitleMedium));
+    shoppingTexts->addWidget(wrappingLabel(shopping, TextStyle::BodyMedium, TextTone::Variant));
+    shoppingTexts->addWidget(wrappingLabel(shopping, TextStyle::LabelLarge, TextTone::Primary));
     shoppingTexts->addStretch(1);
     shoppingLayout->addLayout(shoppingTexts, 1);
     auto *cookLogInfo = new CardFrame(CardFrame::Variant::Outlined, entries);
     cookLogInfo->setObjectName(QStringLiteral("planner-cook-log-info"));
     auto *infoTexts = new QVBoxLayout(cookLogInfo);
-    infoTexts->addWidget(plannerLabel(cookLogInfo, TextStyle::TitleMedium));
-    infoTexts->addWidget(plannerLabel(cookLogInfo, TextStyle::BodyMedium, TextTone::Variant));
+    infoTexts->addWidget(wrappingLabel(cookLogInfo, TextStyle::TitleMedium));
+    infoTexts->addWidget(wrappingLabel(cookLogInfo, TextStyle::BodyMedium, TextTone::Variant));
     infoTexts->addStretch(1);
     entries->boxLayout()->addWidget(shopping, 1);
     entries->boxLayout()->addWidget(cookLogInfo, 1);

@@ -53,7 +53,7 @@ QString counted(int count, const Tr &one, const Tr &many)
 
 QLabel *panelLine(QWidget *parent, const QString &text, TextStyle style, TextTone tone = TextTone::Normal)
 {
-    QLabel *label = plannerLabel(parent, style, tone);
+    QLabel *label = wrappingLabel(parent, style, tone);
     label->setText(text);
     return label;
 }

@@ -57,8 +57,8 @@ GrillEventConflictCard::GrillEventConflictCard(GrillEventConflictsViewModel *vie
     _layout->setSpacing(m.spaceM);
     auto *text = new QVBoxLayout();
     text->setSpacing(m.spaceXs);
-    _name = plannerLabel(this, TextStyle::TitleMedium);
-    _sentence = plannerLabel(this, TextStyle::BodyMedium, TextTone::Variant);
+    _name = wrappingLabel(this, TextStyle::TitleMedium);
+    _sentence = wrappingLabel(this, TextStyle::BodyMedium, TextTone::Variant);
     text->addWidget(_name);
     text->addWidget(_sentence);
     _layout->addLayout(text, 1);
@@ -157,7 +157,7 @@ GrillEventConflictsSection::GrillEventConflictsSection(GrillEventConflictsViewMo
     failureRow->setContentsMargins(0, 0, 0, 0);
     failureRow->setSpacing(m.spaceL);
     failureRow->addWidget(new GrillEventConflictMark(46, _failure), 0, Qt::AlignVCenter);
-    _failureText = plannerLabel(_failure, TextStyle::BodyLarge);
+    _failureText = wrappingLabel(_failure, TextStyle::BodyLarge);
     failureRow->addWidget(_failureText, 1);
     layout->addWidget(_failure);
 
@@ -170,8 +170,8 @@ GrillEventConflictsSection::GrillEventConflictsSection(GrillEventConflictsViewMo
     header->addWidget(new GrillEventConflictMark(52, _ready), 0, Qt::AlignTop);
     auto *headerText = new QVBoxLayout();
     headerText->setSpacing(m.spaceXs);
-    _title = plannerLabel(_ready, TextStyle::TitleLarge);
-    _count = plannerLabel(_ready, TextStyle::BodyMedium);
+    _title = wrappingLabel(_ready, TextStyle::TitleLarge);
+    _count = wrappingLabel(_ready, TextStyle::BodyMedium);
     headerText->addWidget(_title);
     headerText->addWidget(_count);
     header->addLayout(headerText, 1);

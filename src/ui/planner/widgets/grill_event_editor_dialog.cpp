@@ -39,7 +39,7 @@ const Tr &errorText(GrillEventEditorError error)
 QLineEdit *addField(QWidget *parent, QVBoxLayout *layout, const QString &key, const QString &label,
                     const QString &hint, const QString &suffix, const QString &text)
 {
-    auto *title = plannerLabel(parent, TextStyle::LabelLarge);
+    auto *title = wrappingLabel(parent, TextStyle::LabelLarge);
     title->setText(label);
     layout->addWidget(title);
     auto *row = new QHBoxLayout();
@@ -48,7 +48,7 @@ QLineEdit *addField(QWidget *parent, QVBoxLayout *layout, const QString &key, co
     edit->setAccessibleName(label);
     row->addWidget(edit, 1);
     if (!suffix.isEmpty()) {
-        auto *unit = plannerLabel(parent, TextStyle::BodyMedium, TextTone::Variant);
+        auto *unit = wrappingLabel(parent, TextStyle::BodyMedium, TextTone::Variant);
         unit->setText(suffix);
         unit->setWordWrap(false);
         // One width for every unit, so the fields end in one line.
@@ -59,7 +59,7 @@ QLineEdit *addField(QWidget *parent, QVBoxLayout *layout, const QString &key, co
     }
     layout->addLayout(row);
     if (!hint.isEmpty()) {
-        auto *help = plannerLabel(parent, TextStyle::BodySmall, TextTone::Variant);
+        auto *help = wrappingLabel(parent, TextStyle::BodySmall, TextTone::Variant);
         help->setText(hint);
         layout->addWidget(help);
     }
@@ -77,10 +77,10 @@ GrillEventEditorDialog::GrillEventEditorDialog(QWidget *context, GrillEventEdito
     QVBoxLayout *column = bodyLayout();
     column->setSpacing(m.spaceM);
 
-    _title = plannerLabel(body(), TextStyle::HeadlineSmall);
+    _title = wrappingLabel(body(), TextStyle::HeadlineSmall);
     column->addWidget(_title);
 
-    _nameLabel = plannerLabel(body(), TextStyle::LabelLarge);
+    _nameLabel = wrappingLabel(body(), TextStyle::LabelLarge);
     column->addWidget(_nameLabel);
     _name = new QLineEdit(_state.name(), body());
     _name->setObjectName(QStringLiteral("grill-event-name"));
@@ -90,7 +90,7 @@ GrillEventEditorDialog::GrillEventEditorDialog(QWidget *context, GrillEventEdito
         _nameCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(nameLimit));
     });
     column->addWidget(_name);
-    _nameCounter = plannerLabel(body(), TextStyle::BodySmall, TextTone::Variant);
+    _nameCounter = wrappingLabel(body(), TextStyle::BodySmall, TextTone::Variant);
     _nameCounter->setAlignment(Qt::AlignRight);
     _nameCounter->setText(QStringLiteral("%1/%2").arg(_state.name().size()).arg(nameLimit));
     column->addWidget(_nameCounter);
@@ -115,7 +115,7 @@ GrillEventEditorDialog::GrillEventEditorDialog(QWidget *context, GrillEventEdito
     _dynamicHolder->setContentsMargins(0, 0, 0, 0);
     column->addLayout(_dynamicHolder);
 
-    _error = plannerLabel(body(), TextStyle::BodyMedium, TextTone::Error);
+    _error = wrappingLabel(body(), TextStyle::BodyMedium, TextTone::Error);
     _error->setObjectName(QStringLiteral("grill-event-error"));
     _error->hide();
     column->addWidget(_error);
@@ -214,12 +214,12 @@ void GrillEventEditorDialog::rebuild()
     QPointer<GrillEventEditorDialog> self(this);
 
     const auto heading = [&](const Tr &title, const Tr *text) {
-        auto *label = plannerLabel(content, TextStyle::TitleMedium);
+        auto *label = wrappingLabel(content, TextStyle::TitleMedium);
         label->setText(localized(title));
         column->addSpacing(m.spaceS);
         column->addWidget(label);
         if (text) {
-            auto *body = plannerLabel(content, TextStyle::BodySmall, TextTone::Variant);
+            auto *body = wrappingLabel(content, TextStyle::BodySmall, TextTone::Variant);
             body->setText(localized(*text));
             column->addWidget(body);
         }
@@ -275,7 +275,7 @@ void GrillEventEditorDialog::rebuild()
             }
             const QString id = option.id;
             const QString prefix = QStringLiteral("grill-event-grill-") + id;
-            auto *line = plannerLabel(content, TextStyle::TitleSmall);
+            auto *line = wrappingLabel(content, TextStyle::TitleSmall);
             line->setText(grill->name + QStringLiteral(" · ") + t::zoneCount(grill->zones));
             column->addSpacing(m.spaceXs);
             column->addWidget(line);
@@ -345,7 +345,7 @@ void GrillEventEditorDialog::rebuild()
             if (!_state.isRecipeSelected(recipeId)) {
                 continue;
             }
-            auto *title = plannerLabel(content, TextStyle::TitleSmall);
+            auto *title = wrappingLabel(content, TextStyle::TitleSmall);
             title->setText(plan.recipeTitle().resolve(locale));
             column->addWidget(title);
             auto grills = chipRow();
@@ -358,7 +358,7 @@ void GrillEventEditorDialog::rebuild()
             }
             const GrillEventEditorState::SelectedGrill *grill = assigned ? _state.selectedGrill(*assigned) : nullptr;
             if (grill && grill->zones > 1) {
-                auto *label = plannerLabel(content, TextStyle::LabelMedium, TextTone::Variant);
+                auto *label = wrappingLabel(content, TextStyle::LabelMedium, TextTone::Variant);
                 label->setText(localized(t::cookingZone));
                 column->addWidget(label);
                 auto zones = chipRow();

@@ -138,16 +138,6 @@ void PlannerCheckRow::paintEvent(QPaintEvent *)
     paintFocusRing(painter, layer);
 }
 
-QLabel *plannerLabel(QWidget *parent, TextStyle style, TextTone tone)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, style);
-    setTextTone(label, tone);
-    return label;
-}
-
 namespace {
 
 // A centred overlay holding `editor` with Cancel and OK; true on OK.

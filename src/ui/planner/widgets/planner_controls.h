@@ -2,6 +2,7 @@
 
 #include "ui/core/themes/app_theme.h"
 #include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/wrapping_label.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -45,9 +46,6 @@ protected:
 private:
     QString _text;
 };
-
-// A label in one of the theme's text styles, plain text, wrapping.
-QLabel *plannerLabel(QWidget *parent, TextStyle style, TextTone tone = TextTone::Normal);
 
 // The date picker: a calendar from `first` to `last` that starts at
 // `current`; none when cancelled.

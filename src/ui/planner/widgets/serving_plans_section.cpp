@@ -51,10 +51,10 @@ ServingPlansSection::ServingPlansSection(ServingPlansDependencies dependencies, 
     auto *header = new QHBoxLayout;
     header->setSpacing(m.spaceM);
     header->addWidget(new TimingPlanMark(sectionMarkSize, this));
-    _title = plannerLabel(this, TextStyle::TitleLarge);
+    _title = wrappingLabel(this, TextStyle::TitleLarge);
     header->addWidget(_title, 1);
     layout->addLayout(header);
-    _eventsFailed = plannerLabel(this, TextStyle::BodyMedium, TextTone::Error);
+    _eventsFailed = wrappingLabel(this, TextStyle::BodyMedium, TextTone::Error);
     _eventsFailed->setObjectName(QStringLiteral("serving-plans-events-failed"));
     layout->addWidget(_eventsFailed);
     _cards = new QVBoxLayout;
@@ -150,8 +150,8 @@ IncompleteGrillEventCard::IncompleteGrillEventCard(ServingPlansDependencies depe
     layout->addWidget(new GrillRunMark(incompleteMarkSize, this), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(m.spaceS);
-    _title = plannerLabel(this, TextStyle::TitleMedium);
-    _text = plannerLabel(this, TextStyle::BodyMedium, TextTone::Variant);
+    _title = wrappingLabel(this, TextStyle::TitleMedium);
+    _text = wrappingLabel(this, TextStyle::BodyMedium, TextTone::Variant);
     column->addWidget(_title);
     column->addWidget(_text);
     auto *buttons = new QHBoxLayout;
@@ -232,10 +232,10 @@ TimingPlanCard::TimingPlanCard(ServingPlansDependencies dependencies, TimingPlan
     layout->addWidget(new TimingPlanMark(planMarkSize, this), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(m.spaceXs);
-    _title = plannerLabel(this, TextStyle::TitleMedium);
-    _start = plannerLabel(this, TextStyle::BodyMedium);
-    _serve = plannerLabel(this, TextStyle::TitleSmall, TextTone::Primary);
-    _total = plannerLabel(this, TextStyle::BodySmall, TextTone::Variant);
+    _title = wrappingLabel(this, TextStyle::TitleMedium);
+    _start = wrappingLabel(this, TextStyle::BodyMedium);
+    _serve = wrappingLabel(this, TextStyle::TitleSmall, TextTone::Primary);
+    _total = wrappingLabel(this, TextStyle::BodySmall, TextTone::Variant);
     // One short line each: no text layout per width.
     for (QLabel *line : {_start, _serve, _total}) {
         line->setWordWrap(false);

@@ -53,7 +53,7 @@ QPushButton *actionButton(QWidget *parent, const QString &key, const QString &te
 QLabel *keyedLabel(QWidget *parent, TextStyle style, const QString &text, const QString &key = {},
                    TextTone tone = TextTone::Normal)
 {
-    QLabel *label = plannerLabel(parent, style, tone);
+    QLabel *label = wrappingLabel(parent, style, tone);
     label->setText(text);
     // Short lines (times, headings, the cooking order) stay on one line; a
     // wrapping label costs a text layout at every width the page is laid out at.

@@ -42,10 +42,10 @@ TimelineShiftDialog::TimelineShiftDialog(QWidget *context, QDateTime servingAt)
     const ThemeMetrics &m = appTheme().metrics;
     QVBoxLayout *layout = bodyLayout();
     layout->setSpacing(m.spaceM);
-    QLabel *title = plannerLabel(body(), TextStyle::HeadlineSmall);
+    QLabel *title = wrappingLabel(body(), TextStyle::HeadlineSmall);
     title->setText(localized(t::shiftTitle));
     layout->addWidget(title);
-    QLabel *explanation = plannerLabel(body(), TextStyle::BodyMedium, TextTone::Variant);
+    QLabel *explanation = wrappingLabel(body(), TextStyle::BodyMedium, TextTone::Variant);
     explanation->setText(localized(t::shiftExplanation));
     layout->addWidget(explanation);
 
@@ -62,10 +62,10 @@ TimelineShiftDialog::TimelineShiftDialog(QWidget *context, QDateTime servingAt)
     }
     layout->addWidget(chipRow);
 
-    _current = plannerLabel(body(), TextStyle::BodyMedium);
+    _current = wrappingLabel(body(), TextStyle::BodyMedium);
     _current->setObjectName(QStringLiteral("grill-event-shift-current-time"));
     layout->addWidget(_current);
-    _new = plannerLabel(body(), TextStyle::TitleMedium, TextTone::Primary);
+    _new = wrappingLabel(body(), TextStyle::TitleMedium, TextTone::Primary);
     _new->setObjectName(QStringLiteral("grill-event-shift-new-time"));
     QFont bold = _new->font();
     bold.setBold(true);

@@ -90,7 +90,7 @@ void showLine(QLabel *label, const QString &text)
 
 QLabel *cardLabel(QWidget *parent, TextStyle style, TextTone tone = TextTone::Normal, bool bold = false)
 {
-    QLabel *label = plannerLabel(parent, style, tone);
+    QLabel *label = wrappingLabel(parent, style, tone);
     if (bold) {
         QFont font = label->font();
         font.setBold(true);

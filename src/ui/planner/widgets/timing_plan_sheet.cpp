@@ -163,9 +163,9 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
     header->addWidget(new TimingPlanMark(headerMarkSize, form), 0, Qt::AlignTop);
     auto *headerText = new QVBoxLayout();
     headerText->setSpacing(m.spaceXs);
-    _title = plannerLabel(form, TextStyle::HeadlineSmall);
+    _title = wrappingLabel(form, TextStyle::HeadlineSmall);
     headerText->addWidget(_title);
-    _intro = plannerLabel(form, TextStyle::BodyMedium, TextTone::Variant);
+    _intro = wrappingLabel(form, TextStyle::BodyMedium, TextTone::Variant);
     headerText->addWidget(_intro);
     header->addLayout(headerText, 1);
     column->addLayout(header);
@@ -173,11 +173,11 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
     auto *notice = new CardFrame(CardFrame::Variant::Filled, form);
     notice->setColor(CardColor::SecondaryContainer);
     notice->setPadding(m.spaceL);
-    _notice = plannerLabel(notice, TextStyle::BodyMedium);
+    _notice = wrappingLabel(notice, TextStyle::BodyMedium);
     (new QVBoxLayout(notice))->addWidget(_notice);
     column->addWidget(notice);
 
-    _error = plannerLabel(form, TextStyle::BodyMedium, TextTone::Error);
+    _error = wrappingLabel(form, TextStyle::BodyMedium, TextTone::Error);
     _error->setObjectName(QStringLiteral("timing-plan-error"));
     _error->hide();
     column->addWidget(_error);
@@ -208,13 +208,13 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
     for (const TimingPlanField field : allTimingPlanFields) {
         const int index = int(field);
         if (field == TimingPlanField::restingMinimum) {
-            _rangeNote = plannerLabel(form, TextStyle::BodySmall, TextTone::Variant);
+            _rangeNote = wrappingLabel(form, TextStyle::BodySmall, TextTone::Variant);
             fields->addWidget(_rangeNote, row, 0, 1, 2);
             ++row;
         }
         auto *cell = new QVBoxLayout();
         cell->setSpacing(m.spaceXs);
-        _fieldLabels[index] = plannerLabel(form, TextStyle::LabelLarge);
+        _fieldLabels[index] = wrappingLabel(form, TextStyle::LabelLarge);
         cell->addWidget(_fieldLabels[index]);
         auto *edit = new QLineEdit(form);
         edit->setObjectName(timingPlanFieldKey(field));
@@ -224,7 +224,7 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
         connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { _model->setText(field, text); });
         _fields[index] = edit;
         cell->addWidget(edit);
-        _fieldHelp[index] = plannerLabel(form, TextStyle::BodySmall, TextTone::Variant);
+        _fieldHelp[index] = wrappingLabel(form, TextStyle::BodySmall, TextTone::Variant);
         cell->addWidget(_fieldHelp[index]);
         const int pairIndex = index % 2;
         fields->addLayout(cell, row, field == TimingPlanField::buffer ? 0 : pairIndex);
@@ -242,9 +242,9 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
     reminderLayout->setSpacing(m.spaceS);
     auto *reminderRow = new QHBoxLayout();
     auto *reminderTexts = new QVBoxLayout();
-    _reminderTitle = plannerLabel(reminderCard, TextStyle::TitleMedium);
+    _reminderTitle = wrappingLabel(reminderCard, TextStyle::TitleMedium);
     reminderTexts->addWidget(_reminderTitle);
-    _reminderSubtitle = plannerLabel(reminderCard, TextStyle::BodySmall, TextTone::Variant);
+    _reminderSubtitle = wrappingLabel(reminderCard, TextStyle::BodySmall, TextTone::Variant);
     reminderTexts->addWidget(_reminderSubtitle);
     reminderRow->addLayout(reminderTexts, 1);
     _reminder = new PlannerSwitch(reminderCard);
@@ -252,7 +252,7 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
     connect(_reminder, &PlannerSwitch::clicked, this, [this] { detach(_model->setReminder(_reminder->isChecked())); });
     reminderRow->addWidget(_reminder, 0, Qt::AlignVCenter);
     reminderLayout->addLayout(reminderRow);
-    _reminderNotice = plannerLabel(reminderCard, TextStyle::BodySmall, TextTone::Primary);
+    _reminderNotice = wrappingLabel(reminderCard, TextStyle::BodySmall, TextTone::Primary);
     reminderLayout->addWidget(_reminderNotice);
     column->addWidget(reminderCard);
 
@@ -262,7 +262,7 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
     _preview->setPadding(m.spaceL);
     auto *previewLayout = new QVBoxLayout(_preview);
     previewLayout->setSpacing(m.spaceS);
-    _previewTitle = plannerLabel(_preview, TextStyle::TitleMedium);
+    _previewTitle = wrappingLabel(_preview, TextStyle::TitleMedium);
     previewLayout->addWidget(_previewTitle);
     _previewRows = new QGridLayout();
     _previewRows->setHorizontalSpacing(m.spaceL);
@@ -403,8 +403,8 @@ void TimingPlanSheet::refreshPreview()
     // Reuse the row labels; add what is missing and hide what is left over.
     while (_previewLabels.size() < rows.size()) {
         const int row = int(_previewLabels.size());
-        auto *label = plannerLabel(_preview, TextStyle::BodyMedium, TextTone::Variant);
-        auto *value = plannerLabel(_preview, TextStyle::BodyMedium);
+        auto *label = wrappingLabel(_preview, TextStyle::BodyMedium, TextTone::Variant);
+        auto *value = wrappingLabel(_preview, TextStyle::BodyMedium);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setWordWrap(false); // a time window stays on one line; the label beside it wraps
         value->setObjectName(QStringLiteral("timing-plan-preview-value-") + QString::number(row));

@@ -7,6 +7,7 @@
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/motion.h"
 #include "ui/core/widgets/shopping_check_mark.h"
+#include "ui/core/widgets/wrapping_label.h"
 #include "ui/recipe_detail/cook_preflight_texts.h"
 #include "ui/recipe_detail/view_models/cook_preflight_view_model.h"
 #include "ui/recipe_detail/widgets/cook_preflight_mark.h"
@@ -34,16 +35,6 @@ constexpr int startMinHeight = 56;
 constexpr int markSize = 64;
 constexpr int errorMarkSize = 68;
 
-QLabel *makeLabel(QWidget *parent, TextStyle style, TextTone tone = TextTone::Normal)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, style);
-    setTextTone(label, tone);
-    return label;
-}
-
 } // namespace
 
 // One confirmation: the check mark and the item's text; the whole row is the
@@ -66,7 +57,7 @@ public:
         row->setSpacing(m.spaceL);
         _mark = new ShoppingCheckMark(false, checkMarkSize, this);
         row->addWidget(_mark, 0, Qt::AlignVCenter);
-        _text = makeLabel(this, TextStyle::BodyLarge);
+        _text = wrappingLabel(this, TextStyle::BodyLarge);
         _text->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(_text, 1);
         _fill = new ProgressAnimation(0, rowAnimationMs, [this](qreal) { ClickableWidget::update(); }, this);
@@ -139,10 +130,10 @@ CookPreflightSheet::CookPreflightSheet(QWidget *context, std::shared_ptr<CookPre
     errorLayout->setSpacing(m.spaceM);
     errorLayout->addStretch();
     errorLayout->addWidget(new CookPreflightMark(errorMarkSize, true, _error), 0, Qt::AlignHCenter);
-    _errorTitle = makeLabel(_error, TextStyle::TitleLarge);
+    _errorTitle = wrappingLabel(_error, TextStyle::TitleLarge);
     _errorTitle->setAlignment(Qt::AlignHCenter);
     errorLayout->addWidget(_errorTitle);
-    _errorText = makeLabel(_error, TextStyle::BodyMedium, TextTone::Variant);
+    _errorText = wrappingLabel(_error, TextStyle::BodyMedium, TextTone::Variant);
     _errorText->setAlignment(Qt::AlignHCenter);
     errorLayout->addWidget(_errorText);
     _retry = new QPushButton(_error);
@@ -158,12 +149,12 @@ CookPreflightSheet::CookPreflightSheet(QWidget *context, std::shared_ptr<CookPre
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(m.spaceM);
     column->addWidget(new CookPreflightMark(markSize, false, _checklist), 0, Qt::AlignLeft);
-    _title = makeLabel(_checklist, TextStyle::HeadlineSmall);
+    _title = wrappingLabel(_checklist, TextStyle::HeadlineSmall);
     _title->setAccessibleDescription(QStringLiteral("heading"));
     column->addWidget(_title);
-    _instruction = makeLabel(_checklist, TextStyle::BodyLarge, TextTone::Variant);
+    _instruction = wrappingLabel(_checklist, TextStyle::BodyLarge, TextTone::Variant);
     column->addWidget(_instruction);
-    _counter = makeLabel(_checklist, TextStyle::LabelLarge, TextTone::Primary);
+    _counter = wrappingLabel(_checklist, TextStyle::LabelLarge, TextTone::Primary);
     _counter->setObjectName(QStringLiteral("cook-preflight-counter"));
     column->addWidget(_counter);
     for (const CookPreflightItem item : allCookPreflightItems) {
@@ -174,10 +165,10 @@ CookPreflightSheet::CookPreflightSheet(QWidget *context, std::shared_ptr<CookPre
     }
     auto *card = new CardFrame(CardFrame::Variant::Outlined, _checklist);
     auto *cardLayout = new QVBoxLayout(card);
-    _disclaimer = makeLabel(card, TextStyle::BodyMedium, TextTone::Variant);
+    _disclaimer = wrappingLabel(card, TextStyle::BodyMedium, TextTone::Variant);
     cardLayout->addWidget(_disclaimer);
     column->addWidget(card);
-    _saveError = makeLabel(_checklist, TextStyle::BodyMedium, TextTone::Error);
+    _saveError = wrappingLabel(_checklist, TextStyle::BodyMedium, TextTone::Error);
     _saveError->setObjectName(QStringLiteral("cook-preflight-save-error"));
     _saveError->hide();
     column->addWidget(_saveError);

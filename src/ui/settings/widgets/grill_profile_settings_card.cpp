@@ -8,6 +8,7 @@
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/planner_marks.h"
+#include "ui/core/widgets/wrapping_label.h"
 #include "ui/settings/grill_profile_texts.h"
 #include "ui/settings/view_models/grill_profile_view_model.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
@@ -28,16 +29,6 @@ namespace {
 
 constexpr int markSize = 56;
 constexpr int confirmWidth = 440;
-
-QLabel *cardLabel(QWidget *parent, TextStyle style, TextTone tone = TextTone::Normal)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, style);
-    setTextTone(label, tone);
-    return label;
-}
 
 QVector<AdaptiveChoice> zoneChoices()
 {
@@ -66,14 +57,14 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
     _mark->setAccessibleName(localized(t::title));
     header->addWidget(_mark, 0, Qt::AlignTop);
     auto *headerText = new QVBoxLayout();
-    _title = cardLabel(this, TextStyle::TitleLarge);
+    _title = wrappingLabel(this, TextStyle::TitleLarge);
     headerText->addWidget(_title);
-    _text = cardLabel(this, TextStyle::BodyMedium, TextTone::Variant);
+    _text = wrappingLabel(this, TextStyle::BodyMedium, TextTone::Variant);
     headerText->addWidget(_text);
     header->addLayout(headerText, 1);
     column->addLayout(header);
 
-    _savedLabel = cardLabel(this, TextStyle::LabelLarge);
+    _savedLabel = wrappingLabel(this, TextStyle::LabelLarge);
     column->addWidget(_savedLabel);
     _chipsHolder = new QVBoxLayout();
     _chipsHolder->setContentsMargins(0, 0, 0, 0);
@@ -87,7 +78,7 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
     });
     column->addWidget(_makePrimary, 0, Qt::AlignLeft);
 
-    _failed = cardLabel(this, TextStyle::BodyMedium, TextTone::Error);
+    _failed = wrappingLabel(this, TextStyle::BodyMedium, TextTone::Error);
     _failed->setObjectName(QStringLiteral("grill-profile-failed"));
     column->addWidget(_failed);
 
@@ -102,11 +93,11 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
         }
     });
     column->addWidget(_addAnother, 0, Qt::AlignLeft);
-    _limit = cardLabel(this, TextStyle::BodySmall, TextTone::Variant);
+    _limit = wrappingLabel(this, TextStyle::BodySmall, TextTone::Variant);
     _limit->setObjectName(QStringLiteral("grill-profile-limit"));
     column->addWidget(_limit);
 
-    _nameLabel = cardLabel(this, TextStyle::LabelLarge);
+    _nameLabel = wrappingLabel(this, TextStyle::LabelLarge);
     column->addWidget(_nameLabel);
     _name = new QLineEdit(this);
     _name->setObjectName(QStringLiteral("grill-profile-name"));
@@ -116,16 +107,16 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
     });
     column->addWidget(_name);
     auto *nameFooter = new QHBoxLayout();
-    _nameError = cardLabel(this, TextStyle::BodySmall, TextTone::Error);
+    _nameError = wrappingLabel(this, TextStyle::BodySmall, TextTone::Error);
     _nameError->setObjectName(QStringLiteral("grill-profile-name-error"));
     nameFooter->addWidget(_nameError, 1);
-    _nameCounter = cardLabel(this, TextStyle::BodySmall, TextTone::Variant);
+    _nameCounter = wrappingLabel(this, TextStyle::BodySmall, TextTone::Variant);
     _nameCounter->setWordWrap(false);
     _nameCounter->setText(QStringLiteral("0/%1").arg(GrillProfileViewModel::nameLimit));
     nameFooter->addWidget(_nameCounter, 0, Qt::AlignRight | Qt::AlignTop);
     column->addLayout(nameFooter);
 
-    _typeLabel = cardLabel(this, TextStyle::LabelLarge);
+    _typeLabel = wrappingLabel(this, TextStyle::LabelLarge);
     column->addWidget(_typeLabel);
     _typeBox = new QComboBox(this);
     for (const GrillType type : allGrillTypes) {
@@ -138,7 +129,7 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
     });
     column->addWidget(_typeBox);
 
-    _zonesLabel = cardLabel(this, TextStyle::LabelLarge);
+    _zonesLabel = wrappingLabel(this, TextStyle::LabelLarge);
     column->addWidget(_zonesLabel);
     _zoneChoice = new AdaptiveSingleChoice(
         QStringLiteral("grill-profile-zones"), zoneChoices(), _zones,

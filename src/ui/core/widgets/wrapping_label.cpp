@@ -1,0 +1,13 @@
+#include "ui/core/widgets/wrapping_label.h"
+
+#include <QLabel>
+
+QLabel *wrappingLabel(QWidget *parent, TextStyle style, TextTone tone)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setTextStyle(label, style);
+    setTextTone(label, tone);
+    return label;
+}
