@@ -18,6 +18,55 @@ QCoro::Task<> FakeAuthGateway::dispose()
     co_return;
 }
 
+QCoro::Task<std::optional<AuthSession>> FakeAuthGateway::signIn(QString)
+{
+    ++_signInCount;
+    if (_signInResult) {
+        setSession(_signInResult);
+    }
+    std::optional<AuthSession> result = _signInResult;
+    co_return result;
+}
+
+QCoro::Task<> FakeAuthGateway::signOut()
+{
+    setSession(std::nullopt);
+    co_return;
+}
+
+QCoro::Task<> FakeAuthGateway::clearLocalCredentials()
+{
+    _session.reset();
+    _accessToken.reset();
+    co_return;
+}
+
+QCoro::Task<AccountExportAuthorization> FakeAuthGateway::authorizeAccountExport(QString)
+{
+    ++_stepUpCount;
+    if (_stepUpFailure) {
+        throw AccountExportAuthorizationFailed(*_stepUpFailure);
+    }
+    if (!_session || !_accessToken) {
+        throw AccountExportAuthorizationFailed(authorization_failure::kReturnedNoUser);
+    }
+    AccountExportAuthorization authorization{*_accessToken, *_session};
+    co_return authorization;
+}
+
+QCoro::Task<AccountErasureAuthorization> FakeAuthGateway::authorizeAccountErasure(QString)
+{
+    ++_stepUpCount;
+    if (_stepUpFailure) {
+        throw AccountErasureAuthorizationFailed(*_stepUpFailure);
+    }
+    if (!_session || !_accessToken) {
+        throw AccountErasureAuthorizationFailed(authorization_failure::kReturnedNoUser);
+    }
+    AccountErasureAuthorization authorization{*_accessToken, *_session};
+    co_return authorization;
+}
+
 void FakeAuthGateway::setSession(std::optional<AuthSession> session)
 {
     _session = std::move(session);
