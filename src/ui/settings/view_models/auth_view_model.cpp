@@ -114,19 +114,11 @@ QCoro::Task<> AuthViewModel::signOut()
     if (!_session || isBusy() || _disposed) {
         co_return;
     }
-    setStatus(AuthStatus::working);
-    const QPointer<AuthViewModel> self(this);
-    const std::shared_ptr<AuthGateway> gateway = _gateway;
     try {
-        auto signingOut = gateway->signOut();
-        co_await std::move(signingOut);
-        if (self) {
-            handleSessionChanged(std::nullopt);
-        }
+        auto ending = endSession(false);
+        co_await std::move(ending);
     } catch (...) {
-        if (self && !_disposed) {
-            fail(std::current_exception());
-        }
+        // Already shown as status failed.
     }
 }
 
@@ -135,13 +127,19 @@ QCoro::Task<> AuthViewModel::signOutForSecurityBoundary()
     if (!_session || isBusy() || _disposed) {
         throw SecurityBoundarySignOutIncomplete();
     }
+    auto ending = endSession(true);
+    co_await std::move(ending);
+}
+
+QCoro::Task<> AuthViewModel::endSession(bool verifySignedOut)
+{
     setStatus(AuthStatus::working);
     const QPointer<AuthViewModel> self(this);
     const std::shared_ptr<AuthGateway> gateway = _gateway;
     try {
         auto signingOut = gateway->signOut();
         co_await std::move(signingOut);
-        if (gateway->currentSession()) {
+        if (verifySignedOut && gateway->currentSession()) {
             throw SecurityBoundarySignOutIncomplete();
         }
         if (self) {

@@ -71,6 +71,10 @@ Q_SIGNALS:
 
 private:
     void handleSessionChanged(std::optional<AuthSession> session);
+    // Signs out through the gateway: status working, then signed out, or
+    // failed with the failure re-thrown. `verifySignedOut` also fails when
+    // the gateway still holds a session afterwards.
+    QCoro::Task<> endSession(bool verifySignedOut);
     bool isBusy() const { return _status == AuthStatus::initializing || _status == AuthStatus::working; }
     void setStatus(AuthStatus status);
     void fail(std::exception_ptr error);

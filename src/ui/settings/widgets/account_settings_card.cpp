@@ -4,11 +4,11 @@
 #include "l10n/app_localizations.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/circular_progress.h"
+#include "ui/core/widgets/icon_badge.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/wrapping_label.h"
 #include "ui/settings/account_texts.h"
 #include "ui/settings/view_models/auth_view_model.h"
-#include "ui/settings/widgets/account_marks.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -63,7 +63,7 @@ AccountSettingsCard::AccountSettingsCard(AuthViewModel *viewModel, QWidget *pare
 
     auto *header = new QHBoxLayout;
     header->setSpacing(m.spaceM);
-    _mark = new AccountStatusMark(markSize, this);
+    _mark = new IconBadge(KitIcon::CloudOff, markSize, IconBadge::Tone::Secondary, -1, 0.52, this);
     _mark->setObjectName(QStringLiteral("account-status-icon"));
     header->addWidget(_mark, 0, Qt::AlignVCenter);
     _title = wrappingLabel(this, TextStyle::TitleMedium);
@@ -129,7 +129,7 @@ void AccountSettingsCard::showViewModel()
 {
     const AuthStatus status = _viewModel ? _viewModel->status() : AuthStatus::notConfigured;
     QString text;
-    AccountGlyph glyph = AccountGlyph::CloudOff;
+    KitIcon glyph = KitIcon::CloudOff;
     switch (status) {
     case AuthStatus::notConfigured:
         text = localized(t::notConfigured);
@@ -137,16 +137,16 @@ void AccountSettingsCard::showViewModel()
     case AuthStatus::initializing:
     case AuthStatus::working:
         text = localized(t::inProgress);
-        glyph = AccountGlyph::Sync;
+        glyph = KitIcon::Sync;
         break;
     case AuthStatus::signedOut:
         text = localized(t::signedOut);
-        glyph = AccountGlyph::Person;
+        glyph = KitIcon::Person;
         break;
     case AuthStatus::signedIn: {
         const std::optional<AuthSession> &session = _viewModel->session();
         text = localized(t::signedInAs) + (session ? nameOf(*session) : QString());
-        glyph = AccountGlyph::VerifiedUser;
+        glyph = KitIcon::VerifiedUser;
         break;
     }
     case AuthStatus::failed:
@@ -154,7 +154,7 @@ void AccountSettingsCard::showViewModel()
         break;
     }
     _title->setText(localized(t::title));
-    _mark->setGlyph(glyph, status == AuthStatus::failed);
+    _mark->setIcon(glyph, status == AuthStatus::failed ? IconBadge::Tone::Error : IconBadge::Tone::Secondary);
     _progress->setVisible(status == AuthStatus::initializing || status == AuthStatus::working);
     setTextTone(_status, status == AuthStatus::failed ? TextTone::Error : TextTone::Variant);
     if (_status->text() != text) {
@@ -179,8 +179,8 @@ void AccountSettingsCard::updateIcons()
 {
     const ColorScheme &c = appTheme().colors;
     const qreal dpr = devicePixelRatioF();
-    _signIn->setIcon(accountGlyphIcon(AccountGlyph::Login, buttonIconSize, c.onPrimary, dpr));
-    _signOut->setIcon(accountGlyphIcon(AccountGlyph::Logout, buttonIconSize, c.primary, dpr));
+    _signIn->setIcon(kitIcon(KitIcon::Login, buttonIconSize, c.onPrimary, dpr));
+    _signOut->setIcon(kitIcon(KitIcon::Logout, buttonIconSize, c.primary, dpr));
     _retry->setIcon(kitIcon(KitIcon::Refresh, buttonIconSize, c.primary, dpr));
 }
 

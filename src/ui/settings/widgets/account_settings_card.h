@@ -4,9 +4,9 @@
 
 #include <QPointer>
 
-class AccountStatusMark;
 class AuthViewModel;
 class CircularProgress;
+class IconBadge;
 class QLabel;
 class QPushButton;
 
@@ -35,7 +35,7 @@ private:
 
     QPointer<AuthViewModel> _viewModel;
     bool _revoking = false;
-    AccountStatusMark *_mark = nullptr;
+    IconBadge *_mark = nullptr;
     QLabel *_title = nullptr;
     CircularProgress *_progress = nullptr;
     QLabel *_status = nullptr;
