@@ -2,7 +2,16 @@
 
 QCoro::Task<> FakeAuthGateway::initialize()
 {
-    co_return;
+    ++_initializeCount;
+    if (_restoredSession) {
+        setSession(_restoredSession);
+    }
+    if (_initializeGate) {
+        co_await _initializeGate->passed();
+    }
+    if (_initializeFailure) {
+        throw StateError(*_initializeFailure);
+    }
 }
 
 QCoro::Task<std::optional<QString>> FakeAuthGateway::getAccessToken(std::chrono::seconds minimumValidity)
@@ -18,9 +27,16 @@ QCoro::Task<> FakeAuthGateway::dispose()
     co_return;
 }
 
-QCoro::Task<std::optional<AuthSession>> FakeAuthGateway::signIn(QString)
+QCoro::Task<std::optional<AuthSession>> FakeAuthGateway::signIn(QString uiLocale)
 {
     ++_signInCount;
+    _lastSignInLocale = uiLocale;
+    if (_signInGate) {
+        co_await _signInGate->passed();
+    }
+    if (_signInFailure) {
+        throw StateError(*_signInFailure);
+    }
     if (_signInResult) {
         setSession(_signInResult);
     }
@@ -30,7 +46,13 @@ QCoro::Task<std::optional<AuthSession>> FakeAuthGateway::signIn(QString)
 
 QCoro::Task<> FakeAuthGateway::signOut()
 {
-    setSession(std::nullopt);
+    ++_signOutCount;
+    if (_signOutFailure) {
+        throw StateError(*_signOutFailure);
+    }
+    if (!_signOutKeepsSession) {
+        setSession(std::nullopt);
+    }
     co_return;
 }
 

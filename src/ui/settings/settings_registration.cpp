@@ -1,14 +1,17 @@
 #include "ui/settings/settings_registration.h"
 
+#include "core/async.h"
 #include "core/clock.h"
 #include "core/registry.h"
 #include "data/repositories/app_preferences_repository.h"
 #include "data/repositories/content_package_repository.h"
 #include "data/repositories/grill_profile_repository.h"
+#include "data/services/auth/auth_gateway.h"
 #include "routing/route_paths.h"
 #include "routing/screen_registration.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
+#include "ui/settings/view_models/auth_view_model.h"
 
 void registerSettings(Registry &registry, AppPreferences preferences, std::exception_ptr loadFailure)
 {
@@ -23,10 +26,24 @@ void registerSettings(Registry &registry, AppPreferences preferences, std::excep
             auto saved = settings.idle();
             co_await std::move(saved);
         });
-    registerScreen<AppSettingsViewModel>(registry, routes::settings, [](Registry &scope, const RouteMatch &) -> QWidget * {
-        return new SettingsScreen(SettingsScreenDependencies{scope.get<AppSettingsViewModel>(),
-                                                             scope.find<GrillProfileRepository>(),
-                                                             scope.find<ContentPackageRepository>(),
-                                                             scope.get<Clock>(), scope.get<UuidSource>()});
-    });
+    // Sign-in for the whole app: built while the registry is first shown and
+    // initialised at once, which restores a stored session.
+    registry.lazy<AuthViewModel>(
+        BuildWhen::FirstDisplay,
+        [](Registry &scope) {
+            auto auth = std::make_shared<AuthViewModel>(scope.get<AuthGateway>());
+            detach(auth->initialize()); // its failures end as its status
+            return auth;
+        },
+        [](AuthViewModel &auth) -> QCoro::Task<> {
+            auth.dispose();
+            co_return;
+        });
+    registerScreen<AppSettingsViewModel, AuthViewModel>(
+        registry, routes::settings, [](Registry &scope, const RouteMatch &) -> QWidget * {
+            return new SettingsScreen(SettingsScreenDependencies{
+                scope.get<AppSettingsViewModel>(), scope.find<GrillProfileRepository>(),
+                scope.find<ContentPackageRepository>(), scope.get<Clock>(), scope.get<UuidSource>(),
+                scope.get<AuthViewModel>()});
+        });
 }

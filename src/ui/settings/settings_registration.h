@@ -10,5 +10,7 @@ class Registry;
 // AppPreferencesRepository, starting from `preferences` (and showing
 // `loadFailure`, when the stored ones could not be read), and the screen of
 // "/settings". The view model is built on first lookup; disposing it waits
-// for the last save, so register it after the database it writes to.
+// for the last save, so register it after the database it writes to. Also
+// the app-wide AuthViewModel over the registered AuthGateway, built and
+// initialised when the registry is first shown.
 void registerSettings(Registry &registry, AppPreferences preferences, std::exception_ptr loadFailure);

@@ -7,8 +7,10 @@
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/settings/settings_texts.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
+#include "ui/settings/view_models/auth_view_model.h"
 #include "ui/settings/view_models/content_package_view_model.h"
 #include "ui/settings/view_models/grill_profile_view_model.h"
+#include "ui/settings/widgets/account_settings_card.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
 #include "ui/settings/widgets/content_package_settings_card.h"
 #include "ui/settings/widgets/grill_profile_settings_card.h"
@@ -82,6 +84,7 @@ QLabel *label(QWidget *parent, TextStyle style, bool wrap = true)
 SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget *parent)
     : QWidget(parent)
     , _settings(std::move(dependencies.settings))
+    , _auth(std::move(dependencies.auth))
 {
     setObjectName(QStringLiteral("settings-screen"));
     const ThemeMetrics &m = appTheme().metrics;
@@ -123,8 +126,9 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
 
     // The cards of the account, grill, device and content features, in their
     // places; the signed-in cards (profile, export, erasure) join with sign-in.
-    _column->addWidget(new SettingsCardPlaceholder(texts::settings::accountCard,
-                                                   QStringLiteral("account-settings-card"), content));
+    if (_auth) {
+        _column->addWidget(new AccountSettingsCard(_auth.get(), content));
+    }
     if (dependencies.grillProfiles) {
         _grillProfiles = new GrillProfileViewModel(std::move(dependencies.grillProfiles), std::move(dependencies.clock),
                                                    std::move(dependencies.uuids), this);

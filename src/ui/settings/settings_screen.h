@@ -5,7 +5,9 @@
 #include <memory>
 
 class AdaptiveSingleChoice;
+class AccountSettingsCard;
 class AppSettingsViewModel;
+class AuthViewModel;
 class Clock;
 class ContentPackageRepository;
 class ContentPackageViewModel;
@@ -28,6 +30,8 @@ struct SettingsScreenDependencies
     // A new grill profile takes its time and identifier from these.
     std::shared_ptr<const Clock> clock;
     std::shared_ptr<UuidSource> uuids;
+    // The app-wide sign-in state; the account card shows it, first of the account cards.
+    std::shared_ptr<AuthViewModel> auth;
 };
 
 // The settings destination ("/settings"): one scrolling column, at most 760
@@ -56,6 +60,7 @@ private:
     void retranslate();
 
     std::shared_ptr<AppSettingsViewModel> _settings;
+    std::shared_ptr<AuthViewModel> _auth;
     ContentPackageViewModel *_contentPackage = nullptr;
     GrillProfileViewModel *_grillProfiles = nullptr;
     QVBoxLayout *_column = nullptr;

@@ -28,7 +28,6 @@ inline constexpr const char *english = "English";
 
 // Titles of the cards other parts of the app fill in; until then they stand
 // as placeholders.
-inline constexpr Tr accountCard{"Account and sync", "Fiók és szinkronizálás"};
 inline constexpr Tr syncDevicesCard{"Synchronization devices", "Szinkronizáló eszközök"};
 
 } // namespace texts::settings

@@ -2,10 +2,12 @@
 
 #include "data/repositories/grill_profile_repository.h"
 #include "data/repositories/local_recipe_repository.h"
+#include "data/services/auth/auth_gateway.h"
 #include "fake_preferences_store.h"
 #include "l10n/app_localizations.h"
 #include "ui/core/widgets/segmented_button.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
+#include "ui/settings/view_models/auth_view_model.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
 
 #include "support/ui_test_setup.h"
@@ -84,7 +86,8 @@ protected:
                                          bool withGrills = false)
     {
         _settings = std::make_shared<AppSettingsViewModel>(_store, loaded, loadError);
-        SettingsScreenDependencies dependencies{_settings, nullptr, nullptr, nullptr, nullptr};
+        SettingsScreenDependencies dependencies{_settings, nullptr, nullptr, nullptr, nullptr,
+                                                std::make_shared<AuthViewModel>(std::make_shared<DisabledAuthGateway>())};
         if (withGrills) {
             dependencies.grillProfiles = std::make_shared<NoGrillProfiles>();
             dependencies.contentPackage = LocalRecipeRepository::bundled();
@@ -126,7 +129,7 @@ TEST_F(SettingsScreenTest, PlacesTheCardsOfTheOtherFeaturesWhileSignedOut)
                             "content-package-card"}) {
         EXPECT_TRUE(shown(*screen, key)) << key;
     }
-    SettingsScreen plain(SettingsScreenDependencies{_settings, nullptr, nullptr, nullptr, nullptr});
+    SettingsScreen plain(SettingsScreenDependencies{_settings, nullptr, nullptr, nullptr, nullptr, nullptr});
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("grill-profile-settings-card")), nullptr);
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("content-package-card")), nullptr);
 }

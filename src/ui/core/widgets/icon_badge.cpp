@@ -17,6 +17,15 @@ IconBadge::IconBadge(KitIcon icon, int size, Tone tone, qreal radius, qreal icon
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void IconBadge::setIcon(KitIcon icon, Tone tone)
+{
+    if (icon != _icon || tone != _tone) {
+        _icon = icon;
+        _tone = tone;
+        update();
+    }
+}
+
 void IconBadge::paintEvent(QPaintEvent *)
 {
     const ColorScheme &c = appTheme().colors;

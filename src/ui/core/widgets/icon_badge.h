@@ -16,6 +16,10 @@ public:
     IconBadge(KitIcon icon, int size, Tone tone = Tone::Secondary, qreal radius = -1, qreal iconShare = 0.5,
               QWidget *parent = nullptr);
 
+    KitIcon icon() const { return _icon; }
+    Tone tone() const { return _tone; }
+    void setIcon(KitIcon icon, Tone tone);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

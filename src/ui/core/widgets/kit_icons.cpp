@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <cmath>
 #include <numbers>
@@ -14,6 +15,46 @@ void strokePath(QPainter &p, const QPainterPath &path, const QColor &color, qrea
 {
     QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.strokePath(path, pen);
+}
+
+// A filled arrow head whose base is centred on `base`, pointing at `angle`
+// degrees (counter-clockwise from the right, as QPainterPath arcs count).
+void fillArrowHead(QPainter &p, const QPointF &base, qreal angle, const QColor &color)
+{
+    const qreal a = angle * std::numbers::pi / 180;
+    const QPointF forward(std::cos(a), -std::sin(a));
+    const QPointF side(-forward.y(), forward.x());
+    QPainterPath head;
+    head.moveTo(base + forward * 3.6);
+    head.lineTo(base + side * 3.2);
+    head.lineTo(base - side * 3.2);
+    head.closeSubpath();
+    p.fillPath(head, color);
+}
+
+// A door frame with an arrow pointing right: into the frame on the right
+// (signing in), or out of the frame on the left (signing out).
+void paintDoorArrow(QPainter &p, bool out, const QColor &color)
+{
+    QPainterPath door;
+    door.moveTo(13, 4);
+    door.lineTo(18.5, 4);
+    door.quadTo(20, 4, 20, 5.5);
+    door.lineTo(20, 18.5);
+    door.quadTo(20, 20, 18.5, 20);
+    door.lineTo(13, 20);
+    QPainterPath arrow;
+    arrow.moveTo(3.5, 12);
+    arrow.lineTo(14.5, 12);
+    arrow.moveTo(10, 7.5);
+    arrow.lineTo(14.5, 12);
+    arrow.lineTo(10, 16.5);
+    if (out) {
+        door = QTransform(-1, 0, 0, 1, 24, 0).map(door);
+        arrow.translate(6, 0);
+    }
+    strokePath(p, door, color, 2);
+    strokePath(p, arrow, color, 2);
 }
 
 } // namespace
@@ -177,6 +218,47 @@ void paintKitIcon(QPainter &painter, KitIcon icon, const QRectF &rect, const QCo
         path.moveTo(10, 12.5);
         path.lineTo(14, 12.5);
         strokePath(painter, path, color, 1.8);
+        break;
+    case KitIcon::Sync: {
+        // Two arcs of one circle, each ending in a head that points along it.
+        const QRectF circle(4.5, 4.5, 15, 15);
+        path.arcMoveTo(circle, 115);
+        path.arcTo(circle, 115, 125);
+        path.arcMoveTo(circle, 295);
+        path.arcTo(circle, 295, 125);
+        strokePath(painter, path, color, 2);
+        for (const qreal end : {240.0, 60.0}) {
+            const qreal a = end * std::numbers::pi / 180;
+            fillArrowHead(painter, QPointF(12 + 7.5 * std::cos(a), 12 - 7.5 * std::sin(a)), end + 90, color);
+        }
+        break;
+    }
+    case KitIcon::Person:
+        path.addEllipse(QPointF(12, 8), 3.8, 3.8);
+        path.moveTo(4.5, 20);
+        path.lineTo(4.5, 18.5);
+        path.cubicTo(4.5, 15.5, 8, 13.8, 12, 13.8);
+        path.cubicTo(16, 13.8, 19.5, 15.5, 19.5, 18.5);
+        path.lineTo(19.5, 20);
+        path.closeSubpath();
+        strokePath(painter, path, color, 2);
+        break;
+    case KitIcon::VerifiedUser:
+        path.moveTo(12, 2.8);
+        path.lineTo(19.5, 5.8);
+        path.lineTo(19.5, 11);
+        path.cubicTo(19.5, 15.8, 16.4, 19.6, 12, 21.2);
+        path.cubicTo(7.6, 19.6, 4.5, 15.8, 4.5, 11);
+        path.lineTo(4.5, 5.8);
+        path.closeSubpath();
+        path.moveTo(8.4, 12.2);
+        path.lineTo(11, 14.8);
+        path.lineTo(15.8, 9.8);
+        strokePath(painter, path, color, 2);
+        break;
+    case KitIcon::Login:
+    case KitIcon::Logout:
+        paintDoorArrow(painter, icon == KitIcon::Logout, color);
         break;
     }
     painter.restore();

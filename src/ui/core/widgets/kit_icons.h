@@ -25,6 +25,11 @@ enum class KitIcon {
     CloudOff,  // a cloud, struck through
     Translate, // two letters with an arrow between them
     FactCheck, // a sheet with a list and a tick
+    Sync,         // two arrows chasing each other round a circle
+    Person,       // a head and shoulders in outline
+    VerifiedUser, // a shield with a tick
+    Login,        // an arrow entering a door
+    Logout,       // an arrow leaving a door
 };
 
 void paintKitIcon(QPainter &painter, KitIcon icon, const QRectF &rect, const QColor &color);
