@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QJsonObject{{s("sub"), s("u")}, {s("name"), s("Ann")}, {s("preferred_username"), s("ann")}},
                     AuthSession{kIssuer, s("u"), s("Ann"), std::nullopt}},
         SessionCase{"name not a text, blank e-mail",
-                    QJsonObject{{s("sub"), s("u")}, {s("name"), true}, {s("email"), s("\ufeff ")}},
+                    QJsonObject{{s("sub"), s("u")}, {s("name"), true}, {s("email"), QString(QChar(0xfeff)) + s(" ")}},
                     AuthSession{kIssuer, s("u"), std::nullopt, std::nullopt}},
         SessionCase{"padded e-mail",
                     QJsonObject{{s("sub"), s("u")}, {s("email"), s(" ann@example.com\n")}},
