@@ -23,12 +23,15 @@ std::unique_ptr<Job> makeJob(const QString &service)
 // Starts the job and waits for it to finish.
 QCoro::Task<> run(QKeychain::Job *job)
 {
+    // A job may finish within start() when it fails at once.
     bool finished = false;
-    QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
+    const QMetaObject::Connection early =
+        QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
     job->start();
     if (!finished) {
         co_await qCoro(job, &QKeychain::Job::finished);
     }
+    QObject::disconnect(early);
 }
 
 CredentialStoreUnavailable failure(const char *action, const QString &storeNamespace, const QKeychain::Job &job)
