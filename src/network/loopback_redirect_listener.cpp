@@ -1,0 +1,179 @@
+// The network module's loopback redirect listener: a QTcpServer on 127.0.0.1
+// only, answering the one expected GET and refusing everything else.
+#include "data/services/auth/oidc/loopback_redirect_listener.h"
+
+#include <QCoro/QCoroSignal>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+constexpr qsizetype maxRequestHeadBytes = 16 * 1024;
+constexpr int connectionTimeoutMs = 10'000;
+
+const QByteArray finishedPage = QByteArrayLiteral(
+    "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Pyrello</title></head>\n"
+    "<body><p>Sign-in finished. You can close this tab and return to Pyrello.</p>\n"
+    "<p lang=\"hu\">A bejelentkez\xc3\xa9s befejez\xc5\x91" "d\xc3\xb6tt. Bez\xc3\xa1rhatod ezt a lapot, \xc3\xa9s "
+    "visszat\xc3\xa9rhetsz a Pyrell\xc3\xb3hoz.</p></body></html>\n");
+
+QByteArray errorPage(const QByteArray &text)
+{
+    return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Pyrello</title></head>\n<body><p>"
+           + text + "</p></body></html>\n";
+}
+
+QByteArray httpResponse(int status, const QByteArray &reason, const QByteArray &page)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
+           + "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close\r\n"
+             "Content-Length: "
+           + QByteArray::number(page.size()) + "\r\n\r\n" + page;
+}
+
+class QtLoopbackRedirectListener final : public QObject, public LoopbackRedirectListener
+{
+    Q_OBJECT
+public:
+    ~QtLoopbackRedirectListener() override { close(); }
+
+    quint16 listen() override
+    {
+        if (_server.isListening()) {
+            return _server.serverPort();
+        }
+        if (!_server.listen(QHostAddress::LocalHost, 0)) {
+            return 0;
+        }
+        connect(&_server, &QTcpServer::newConnection, this, &QtLoopbackRedirectListener::accept);
+        return _server.serverPort();
+    }
+
+    QCoro::Task<std::optional<QUrlQuery>> waitForRedirect(QString path, QString state,
+                                                          std::chrono::milliseconds timeout) override
+    {
+        if (!_server.isListening()) {
+            co_return std::nullopt;
+        }
+        _path = std::move(path);
+        _state = std::move(state);
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, &QtLoopbackRedirectListener::close);
+        timer.start(timeout);
+        if (!_done) {
+            co_await qCoro(this, &QtLoopbackRedirectListener::finished);
+        }
+        co_return std::exchange(_result, std::nullopt);
+    }
+
+    void close() override
+    {
+        _server.close();
+        const auto sockets = findChildren<QTcpSocket *>();
+        for (QTcpSocket *socket : sockets) {
+            socket->abort();
+            socket->deleteLater();
+        }
+        finish();
+    }
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void finish()
+    {
+        if (!_done) {
+            _done = true;
+            Q_EMIT finished();
+        }
+    }
+
+    void accept()
+    {
+        while (QTcpSocket *socket = _server.nextPendingConnection()) {
+            socket->setParent(this);
+            // Bound to 127.0.0.1 already; a peer that is not 127.0.0.1 is dropped all the same.
+            if (socket->peerAddress() != QHostAddress(QHostAddress::LocalHost) || _done) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            auto *buffer = new QByteArray;
+            QTimer::singleShot(connectionTimeoutMs, socket, [socket] { socket->abort(); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QObject::destroyed, socket, [buffer] { delete buffer; });
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] { read(socket, *buffer); });
+        }
+    }
+
+    void read(QTcpSocket *socket, QByteArray &buffer)
+    {
+        if (socket->property("answered").toBool()) {
+            socket->readAll();
+            return;
+        }
+        buffer += socket->readAll();
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            if (buffer.size() > maxRequestHeadBytes) {
+                answer(socket, httpResponse(431, "Request Header Fields Too Large", errorPage("Request too large.")));
+            }
+            return;
+        }
+        const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
+            answer(socket, httpResponse(400, "Bad Request", errorPage("Bad request.")));
+            return;
+        }
+        if (requestLine[0] != "GET") {
+            answer(socket, httpResponse(405, "Method Not Allowed", errorPage("Method not allowed.")));
+            return;
+        }
+        const QUrl target(QStringLiteral("http://127.0.0.1") + QString::fromLatin1(requestLine[1]), QUrl::StrictMode);
+        if (!requestLine[1].startsWith('/') || !target.isValid() || target.path() != _path) {
+            answer(socket, httpResponse(404, "Not Found", errorPage("Not found.")));
+            return;
+        }
+        const QUrlQuery query(target);
+        const QStringList states = query.allQueryItemValues(QStringLiteral("state"), QUrl::FullyDecoded);
+        if (_state.isEmpty() || states.size() != 1 || states.first() != _state) {
+            answer(socket, httpResponse(
+                               400, "Bad Request",
+                               errorPage("This answer does not belong to the sign-in in progress. Return to Pyrello "
+                                         "and sign in again.")));
+            return;
+        }
+        answer(socket, httpResponse(200, "OK", finishedPage));
+        _result = query;
+        _server.close();
+        finish();
+    }
+
+    static void answer(QTcpSocket *socket, const QByteArray &response)
+    {
+        socket->setProperty("answered", true);
+        socket->write(response);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer _server;
+    QString _path;
+    QString _state;
+    std::optional<QUrlQuery> _result;
+    bool _done = false;
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT LoopbackRedirectListener *pyrelloCreateLoopbackRedirectListener()
+{
+    return new QtLoopbackRedirectListener;
+}
+
+#include "loopback_redirect_listener.moc"
