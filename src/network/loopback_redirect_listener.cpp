@@ -41,11 +41,13 @@ class QtLoopbackRedirectListener final : public QObject, public LoopbackRedirect
 public:
     ~QtLoopbackRedirectListener() override { close(); }
 
-    quint16 listen() override
+    quint16 listen(const QString &path, const QString &state) override
     {
-        if (_server.isListening()) {
-            return _server.serverPort();
+        if (_server.isListening() || _done || state.isEmpty()) {
+            return 0;
         }
+        _path = path;
+        _state = state;
         if (!_server.listen(QHostAddress::LocalHost, 0)) {
             return 0;
         }
@@ -53,14 +55,8 @@ public:
         return _server.serverPort();
     }
 
-    QCoro::Task<std::optional<QUrlQuery>> waitForRedirect(QString path, QString state,
-                                                          std::chrono::milliseconds timeout) override
+    QCoro::Task<std::optional<QUrlQuery>> waitForRedirect(std::chrono::milliseconds timeout) override
     {
-        if (!_server.isListening()) {
-            co_return std::nullopt;
-        }
-        _path = std::move(path);
-        _state = std::move(state);
         QTimer timer;
         timer.setSingleShot(true);
         connect(&timer, &QTimer::timeout, this, &QtLoopbackRedirectListener::close);

@@ -88,6 +88,12 @@ void SyncTestServer::addToken(const QString &token, const QString &account, cons
     control("POST", QStringLiteral("/__control/tokens"), QJsonDocument(entry).toJson(QJsonDocument::Compact));
 }
 
+void SyncTestServer::trustIdentityProvider(const QString &issuer, const QString &audience)
+{
+    const QJsonObject entry{{QStringLiteral("issuer"), issuer}, {QStringLiteral("audience"), audience}};
+    control("POST", QStringLiteral("/__control/identity-provider"), QJsonDocument(entry).toJson(QJsonDocument::Compact));
+}
+
 void SyncTestServer::addFault(const QByteArray &fault)
 {
     control("POST", QStringLiteral("/__control/faults"), fault);

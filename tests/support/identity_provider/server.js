@@ -202,7 +202,6 @@ function configuration() {
     // Native public clients get refresh tokens without a consent prompt.
     issueRefreshToken: async (_ctx, requester) => requester.grantTypeAllowed('refresh_token'),
     ttl: {
-      AccessToken: 3600,
       AuthorizationCode: 60,
       IdToken: 3600,
       Interaction: 600,

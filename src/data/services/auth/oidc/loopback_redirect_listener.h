@@ -21,13 +21,14 @@ class LoopbackRedirectListener
 public:
     virtual ~LoopbackRedirectListener() = default;
 
-    // Starts listening; the port, or 0 when none could be bound.
-    virtual quint16 listen() = 0;
+    // Starts listening for a GET on `path` with `state`; the port, or 0 when
+    // none could be bound.
+    virtual quint16 listen(const QString &path, const QString &state) = 0;
 
-    // The query of the expected redirect; none when `timeout` passed or close()
-    // was called first. The listener stops listening either way.
-    virtual QCoro::Task<std::optional<QUrlQuery>> waitForRedirect(QString path, QString state,
-                                                                   std::chrono::milliseconds timeout) = 0;
+    // The query of the expected redirect (kept when it came before this call);
+    // none when `timeout` passed or close() was called first. The listener
+    // stops listening either way.
+    virtual QCoro::Task<std::optional<QUrlQuery>> waitForRedirect(std::chrono::milliseconds timeout) = 0;
 
     // Stops listening; a wait in progress ends with none.
     virtual void close() = 0;

@@ -107,7 +107,7 @@ std::optional<std::pair<OidcUser, QString>> userFromBlob(const QByteArray &bytes
     user.accessToken = blob.value(QStringLiteral("accessToken")).toString();
     const QJsonValue expiresAt = blob.value(QStringLiteral("accessTokenExpiresAt"));
     if (expiresAt.isDouble()) {
-        user.accessTokenExpiresAt = QDateTime::fromSecsSinceEpoch(qint64(expiresAt.toDouble()), Qt::UTC);
+        user.accessTokenExpiresAt = fromUnixSeconds(qint64(expiresAt.toDouble()));
     }
     user.idToken = blob.value(QStringLiteral("idToken")).toString();
     user.idTokenClaims = blob.value(QStringLiteral("claims")).toObject();
@@ -195,7 +195,9 @@ QCoro::Task<> OidcClientCredentialManager::revalidate()
 QCoro::Task<OidcClientCredentialManager::Discovery> OidcClientCredentialManager::discovery()
 {
     if (_discovery) {
-        co_return *_discovery;
+        // A named copy: g++ 12 moves out of `co_return *_discovery`.
+        Discovery cached = *_discovery;
+        co_return cached;
     }
     QPointer<OidcClientCredentialManager> self(this);
     QString base = _settings.issuer;
@@ -308,7 +310,9 @@ QCoro::Task<OidcClientCredentialManager::TokenResult> OidcClientCredentialManage
     user.accessToken = accessToken.toString();
     const QJsonValue expiresIn = response.value(QStringLiteral("expires_in"));
     if (expiresIn.isDouble()) {
-        user.accessTokenExpiresAt = _dependencies.clock->nowUtc().addSecs(qint64(expiresIn.toDouble()));
+        // Whole seconds, as the store keeps it.
+        user.accessTokenExpiresAt = fromUnixSeconds(_dependencies.clock->nowUtc().toSecsSinceEpoch()
+                                                    + qint64(expiresIn.toDouble()));
     }
     const QString scope = response.value(QStringLiteral("scope")).toString();
     user.scopes = scope.isEmpty() ? (previous ? previous->scopes : requestedScopes)
@@ -362,8 +366,11 @@ QCoro::Task<std::optional<OidcUser>> OidcClientCredentialManager::authorize(Oidc
     if (!self || _disposed) {
         co_return std::nullopt;
     }
+    QUrl redirect = _settings.redirectUri;
+    const QString path = redirect.path().isEmpty() ? QStringLiteral("/") : redirect.path();
+    const QString state = randomToken();
     std::unique_ptr<LoopbackRedirectListener> listener = _dependencies.listeners ? _dependencies.listeners() : nullptr;
-    const quint16 port = listener ? listener->listen() : 0;
+    const quint16 port = listener ? listener->listen(path, state) : 0;
     if (port == 0) {
         throw OidcError(code(OidcError::listenerFailed),
                         QStringLiteral("No loopback port could be opened for the sign-in answer."));
@@ -374,11 +381,8 @@ QCoro::Task<std::optional<OidcUser>> OidcClientCredentialManager::authorize(Oidc
     }
     _flowListener = listener.get();
 
-    QUrl redirect = _settings.redirectUri;
     redirect.setPort(port);
     const QString redirectText = redirect.toString(QUrl::FullyEncoded);
-    const QString path = redirect.path().isEmpty() ? QStringLiteral("/") : redirect.path();
-    const QString state = randomToken();
     const QString nonce = randomToken();
     const QString verifier = randomToken();
     const QStringList scopes = options.scopes.value_or(_settings.defaultScopes);
@@ -429,7 +433,7 @@ QCoro::Task<std::optional<OidcUser>> OidcClientCredentialManager::authorize(Oidc
             co_return std::nullopt;
         }
         _dependencies.browser->open(authorizationUrl);
-        answer = co_await listener->waitForRedirect(path, state, _settings.abandonedFlowTimeout);
+        answer = co_await listener->waitForRedirect(_settings.abandonedFlowTimeout);
     } catch (...) {
         if (self) {
             endFlow();
@@ -536,7 +540,8 @@ QCoro::Task<std::optional<QString>> OidcClientCredentialManager::accessToken(std
     if (!self || !_user || _user->accessToken.isEmpty()) {
         co_return std::nullopt;
     }
-    co_return _user->accessToken;
+    const QString token = _user->accessToken; // a copy: g++ 12 moves out of a member in co_return
+    co_return token;
 }
 
 QCoro::Task<> OidcClientCredentialManager::logout()
