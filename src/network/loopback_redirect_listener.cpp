@@ -15,16 +15,30 @@ namespace {
 constexpr qsizetype maxRequestHeadBytes = 16 * 1024;
 constexpr int connectionTimeoutMs = 10'000;
 
-const QByteArray finishedPage = QByteArrayLiteral(
-    "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Pyrello</title></head>\n"
-    "<body><p>Sign-in finished. You can close this tab and return to Pyrello.</p>\n"
-    "<p lang=\"hu\">A bejelentkez\xc3\xa9s befejez\xc5\x91" "d\xc3\xb6tt. Bez\xc3\xa1rhatod ezt a lapot, \xc3\xa9s "
-    "visszat\xc3\xa9rhetsz a Pyrell\xc3\xb3hoz.</p></body></html>\n");
+QByteArray page(const QByteArray &body)
+{
+    return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Pyrello</title></head>\n<body>"
+           + body + "</body></html>\n";
+}
 
 QByteArray errorPage(const QByteArray &text)
 {
-    return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Pyrello</title></head>\n<body><p>"
-           + text + "</p></body></html>\n";
+    return page("<p>" + text + "</p>");
+}
+
+// In English and Hungarian: the page does not know the app's language.
+QByteArray finishedPage(LoopbackRedirectListener::Page kind)
+{
+    if (kind == LoopbackRedirectListener::Page::SignedOut) {
+        return page(QStringLiteral("<p>You are signed out. You can close this tab and return to Pyrello.</p>\n"
+                                   "<p lang=\"hu\">Kijelentkeztél. Bezárhatod ezt a lapot, és visszatérhetsz a "
+                                   "Pyrellóhoz.</p>")
+                        .toUtf8());
+    }
+    return page(QStringLiteral("<p>Sign-in finished. You can close this tab and return to Pyrello.</p>\n"
+                               "<p lang=\"hu\">A bejelentkezés befejeződött. Bezárhatod ezt a lapot, és "
+                               "visszatérhetsz a Pyrellóhoz.</p>")
+                    .toUtf8());
 }
 
 QByteArray httpResponse(int status, const QByteArray &reason, const QByteArray &page)
@@ -41,13 +55,14 @@ class QtLoopbackRedirectListener final : public QObject, public LoopbackRedirect
 public:
     ~QtLoopbackRedirectListener() override { close(); }
 
-    quint16 listen(const QString &path, const QString &state) override
+    quint16 listen(const QString &path, const QString &state, Page kind) override
     {
         if (_server.isListening() || _done || state.isEmpty()) {
             return 0;
         }
         _path = path;
         _state = state;
+        _page = kind;
         if (!_server.listen(QHostAddress::LocalHost, 0)) {
             return 0;
         }
@@ -145,7 +160,7 @@ private:
                                          "and sign in again.")));
             return;
         }
-        answer(socket, httpResponse(200, "OK", finishedPage));
+        answer(socket, httpResponse(200, "OK", finishedPage(_page)));
         _result = query;
         _server.close();
         finish();
@@ -161,6 +176,7 @@ private:
     QTcpServer _server;
     QString _path;
     QString _state;
+    Page _page = Page::SignedIn;
     std::optional<QUrlQuery> _result;
     bool _done = false;
 };

@@ -206,9 +206,17 @@ TEST_F(OidcClientTest, LogoutForgetsTheUserFirstThenEndsTheProvidersSessionInThe
     EXPECT_EQ(endSession.toString(QUrl::RemoveQuery), provider->issuer() + QStringLiteral("/session/end"));
     const QUrlQuery query(endSession);
     EXPECT_EQ(query.queryItemValue("id_token_hint", QUrl::FullyDecoded), user->idToken);
-    EXPECT_EQ(query.queryItemValue("post_logout_redirect_uri", QUrl::FullyDecoded), QStringLiteral("http://127.0.0.1:0"));
     EXPECT_EQ(query.queryItemValue("client_id"), QStringLiteral("pyrello-rs256"));
-    EXPECT_FALSE(query.queryItemValue("state").isEmpty());
+    // The provider's way back lands on a listener of ours that says the tab can be closed.
+    const QUrl back(query.queryItemValue("post_logout_redirect_uri", QUrl::FullyDecoded));
+    EXPECT_EQ(back.host(), QStringLiteral("127.0.0.1"));
+    const QString state = query.queryItemValue("state", QUrl::FullyDecoded);
+    EXPECT_GE(state.size(), 43);
+    QUrl landing = back;
+    landing.setQuery(QStringLiteral("state=") + QString::fromLatin1(QUrl::toPercentEncoding(state)));
+    const TestHttpAnswer page = httpGet(landing);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.body.contains("You are signed out")) << page.body.toStdString();
 }
 
 TEST_F(OidcClientTest, DiscoveryMustNameTheConfiguredIssuerExactly)

@@ -6,14 +6,12 @@
 
 #include "support/identity_provider_test_server.h"
 #include "support/in_memory_credential_store.h"
+#include "support/node_test_server.h"
 #include "support/scripted_browser.h"
 #include "support/task_helpers.h"
 
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTimer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -65,26 +63,11 @@ struct OidcClient
     }
 };
 
-struct HttpAnswer
-{
-    int status = 0;
-    QByteArray body;
-};
-
-// A plain GET from the test, waited for on a local event loop.
-inline HttpAnswer httpGet(const QUrl &url)
+// A plain GET from the test.
+inline TestHttpAnswer httpGet(const QUrl &url)
 {
     QNetworkAccessManager network;
-    QNetworkReply *reply = network.get(QNetworkRequest(url));
-    QEventLoop loop;
-    QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
-        loop.exec();
-    }
-    HttpAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
-    delete reply;
-    return answer;
+    return blockingHttpCall(network, QNetworkRequest(url), "GET");
 }
 
 // One provider for the whole suite (PAR on); tests that need PAR off start their own.

@@ -30,13 +30,9 @@ import http from 'node:http';
 
 import Provider from 'oidc-provider';
 
-const args = process.argv.slice(2);
-function option(name, fallback) {
-  const index = args.indexOf(name);
-  return index >= 0 && index + 1 < args.length ? args[index + 1] : fallback;
-}
-const lifetimeSeconds = Math.min(Number(option('--lifetime-seconds', '300')) || 300, 3600);
-const parEnabled = !args.includes('--no-par');
+import lifetime from '../node/lifetime.cjs';
+
+const parEnabled = !process.argv.slice(2).includes('--no-par');
 
 const apiResource = 'urn:pyrello:api';
 const apiAudience = 'pyrello-api';
@@ -284,10 +280,7 @@ async function main() {
       }
     }
   });
-  const port = await new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => resolve(server.address().port));
-  });
+  const port = await lifetime.listenOnLoopback(server);
   const issuer = `http://127.0.0.1:${port}`;
   provider = new Provider(issuer, configuration());
   // The authorization request as the client sent it (in the query, or pushed).
@@ -304,18 +297,7 @@ async function main() {
   provider.on('server_error', (_ctx, error) => process.stderr.write(`identity provider: ${error.message}\n`));
   providerCallback = provider.callback();
 
-  const stop = () => {
-    server.closeAllConnections?.();
-    process.exit(0);
-  };
-  setTimeout(stop, lifetimeSeconds * 1000);
-  process.on('SIGTERM', stop);
-  process.on('SIGINT', stop);
-  process.stdin.on('end', stop);
-  process.stdin.on('error', stop);
-  process.stdin.resume();
-
-  process.stdout.write(JSON.stringify({port, issuer}) + '\n');
+  lifetime.serveUntilDone([server], {port, issuer});
 }
 
 main().catch((error) => {

@@ -26,12 +26,8 @@
 const crypto = require('node:crypto');
 const http = require('node:http');
 
-const args = process.argv.slice(2);
-function option(name, fallback) {
-  const index = args.indexOf(name);
-  return index >= 0 && index + 1 < args.length ? args[index + 1] : fallback;
-}
-const lifetimeSeconds = Math.min(Number(option('--lifetime-seconds', '300')) || 300, 3600);
+const {listenOnLoopback, serveUntilDone} = require('../node/lifetime.cjs');
+
 const maxRequestBytes = 8 * 1024 * 1024;
 const maxLoggedRequests = 100000;
 
@@ -576,13 +572,6 @@ function control(request, url, body) {
 
 // ---- servers ------------------------------------------------------------------
 
-function listen(server) {
-  return new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => resolve(server.address().port));
-  });
-}
-
 async function main() {
   let otherPort = 0;
   const api = http.createServer(async (request, response) => {
@@ -615,22 +604,9 @@ async function main() {
     response.writeHead(200, {'content-type': 'application/json'});
     response.end('{}');
   });
-  const port = await listen(api);
-  otherPort = await listen(other);
-
-  const stop = () => {
-    api.closeAllConnections?.();
-    other.closeAllConnections?.();
-    process.exit(0);
-  };
-  setTimeout(stop, lifetimeSeconds * 1000);
-  process.on('SIGTERM', stop);
-  process.on('SIGINT', stop);
-  process.stdin.on('end', stop);
-  process.stdin.on('error', stop);
-  process.stdin.resume();
-
-  process.stdout.write(JSON.stringify({port, otherPort}) + '\n');
+  const port = await listenOnLoopback(api);
+  otherPort = await listenOnLoopback(other);
+  serveUntilDone([api, other], {port, otherPort});
 }
 
 main().catch((error) => {

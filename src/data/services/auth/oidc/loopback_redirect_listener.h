@@ -13,7 +13,7 @@
 // 127.0.0.1 (never any other address) on a free port. It accepts only
 // connections from 127.0.0.1 and answers exactly one request, a GET on the
 // expected path whose `state` is the expected one, with a small page saying
-// the tab can be closed. Every other request is refused with an error page
+// the tab can be closed (after a sign-in, or after the provider's logout). Every other request is refused with an error page
 // and the wait goes on, so a stray or forged request can neither complete nor
 // end the sign-in. Implemented over Qt's network stack in the network module.
 class LoopbackRedirectListener
@@ -21,9 +21,12 @@ class LoopbackRedirectListener
 public:
     virtual ~LoopbackRedirectListener() = default;
 
+    // What the page of the expected request says.
+    enum class Page { SignedIn, SignedOut };
+
     // Starts listening for a GET on `path` with `state`; the port, or 0 when
     // none could be bound.
-    virtual quint16 listen(const QString &path, const QString &state) = 0;
+    virtual quint16 listen(const QString &path, const QString &state, Page page) = 0;
 
     // The query of the expected redirect (kept when it came before this call);
     // none when `timeout` passed or close() was called first. The listener

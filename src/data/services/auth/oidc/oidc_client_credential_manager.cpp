@@ -132,6 +132,9 @@ OidcClientCredentialManager::~OidcClientCredentialManager()
     if (_flowListener) {
         _flowListener->close();
     }
+    if (_logoutListener) {
+        _logoutListener->close();
+    }
 }
 
 bool OidcClientCredentialManager::validFor(std::chrono::seconds minimum) const
@@ -145,7 +148,8 @@ bool OidcClientCredentialManager::validFor(std::chrono::seconds minimum) const
 QCoro::Task<> OidcClientCredentialManager::initialize()
 {
     QPointer<OidcClientCredentialManager> self(this);
-    const std::optional<QByteArray> stored = co_await _dependencies.store->read();
+    const std::shared_ptr<CredentialStore> store = _dependencies.store;
+    const std::optional<QByteArray> stored = co_await store->read();
     if (!self || _disposed) {
         co_return;
     }
@@ -153,7 +157,7 @@ QCoro::Task<> OidcClientCredentialManager::initialize()
     if (stored) {
         restored = userFromBlob(*stored);
         if (!restored) {
-            co_await _dependencies.store->remove(); // not ours to read: gone
+            co_await store->remove(); // not ours to read: gone
             if (!self) {
                 co_return;
             }
@@ -178,7 +182,6 @@ QCoro::Task<> OidcClientCredentialManager::revalidate()
     bool refused = false;
     try {
         if (!_refresh.isValid() || _refresh.isDone()) {
-            _lastRefresh.start();
             _refresh = SharedTask<>(refresh());
         }
         co_await _refresh.get();
@@ -370,7 +373,7 @@ QCoro::Task<std::optional<OidcUser>> OidcClientCredentialManager::authorize(Oidc
     const QString path = redirect.path().isEmpty() ? QStringLiteral("/") : redirect.path();
     const QString state = randomToken();
     std::unique_ptr<LoopbackRedirectListener> listener = _dependencies.listeners ? _dependencies.listeners() : nullptr;
-    const quint16 port = listener ? listener->listen(path, state) : 0;
+    const quint16 port = listener ? listener->listen(path, state, LoopbackRedirectListener::Page::SignedIn) : 0;
     if (port == 0) {
         throw OidcError(code(OidcError::listenerFailed),
                         QStringLiteral("No loopback port could be opened for the sign-in answer."));
@@ -478,7 +481,8 @@ QCoro::Task<std::optional<OidcUser>> OidcClientCredentialManager::authorize(Oidc
     if (!self || _disposed) {
         co_return std::nullopt;
     }
-    TokenResult result = co_await tokenResult(response, nonce, options.maxAgeSeconds, scopes, nullptr);
+    const std::optional<QString> expectedNonce = nonce;
+    TokenResult result = co_await tokenResult(response, expectedNonce, options.maxAgeSeconds, scopes, nullptr);
     if (!self || _disposed) {
         co_return std::nullopt;
     }
@@ -512,6 +516,9 @@ QCoro::Task<> OidcClientCredentialManager::refresh()
         co_return;
     }
     co_await keep(result);
+    if (self) {
+        _lastRefresh.start();
+    }
 }
 
 QCoro::Task<std::optional<QString>> OidcClientCredentialManager::accessToken(std::chrono::seconds minimumValidity)
@@ -523,8 +530,8 @@ QCoro::Task<std::optional<QString>> OidcClientCredentialManager::accessToken(std
     const bool running = _refresh.isValid() && !_refresh.isDone();
     const bool pausing = _lastRefresh.isValid() && _lastRefresh.elapsed() < refreshPauseMs;
     if (!running && (validFor(minimumValidity) || pausing)) {
-        // Valid long enough, or renewed moments ago: a provider with very
-        // short lifetimes would otherwise be asked on every call.
+        // Valid long enough, or renewed successfully moments ago: a provider
+        // with very short lifetimes would otherwise be asked on every call.
         co_return _user->accessToken.isEmpty() ? std::nullopt : std::optional(_user->accessToken);
     }
     if (!running) {
@@ -532,7 +539,6 @@ QCoro::Task<std::optional<QString>> OidcClientCredentialManager::accessToken(std
             throw OidcError(code(OidcError::interactionRequired),
                             QStringLiteral("Signing in again is required: the access token cannot be renewed."));
         }
-        _lastRefresh.start();
         _refresh = SharedTask<>(refresh());
     }
     const SharedTask<> refreshing = _refresh;
@@ -558,15 +564,35 @@ QCoro::Task<> OidcClientCredentialManager::logout()
     } catch (const OidcError &) {
         co_return; // signed out here; the provider's session stays
     }
-    if (!self || found->endSessionEndpoint.isEmpty()) {
+    if (!self || _disposed || found->endSessionEndpoint.isEmpty()) {
         co_return;
     }
-    _dependencies.browser->open(
-        withQuery(found->endSessionEndpoint, {{QStringLiteral("id_token_hint"), user->idToken},
-                                              {QStringLiteral("post_logout_redirect_uri"),
-                                               _settings.redirectUri.toString(QUrl::FullyEncoded)},
-                                              {QStringLiteral("client_id"), _settings.clientId},
-                                              {QStringLiteral("state"), randomToken()}}));
+    // The provider sends the browser back to a listener of our own, which
+    // says the tab can be closed; nobody waits for it.
+    QUrl postLogout = _settings.redirectUri;
+    const QString path = postLogout.path().isEmpty() ? QStringLiteral("/") : postLogout.path();
+    const QString state = randomToken();
+    std::shared_ptr<LoopbackRedirectListener> listener(_dependencies.listeners ? _dependencies.listeners() : nullptr);
+    const quint16 port = listener ? listener->listen(path, state, LoopbackRedirectListener::Page::SignedOut) : 0;
+    if (port != 0) {
+        postLogout.setPort(port);
+        if (_logoutListener) {
+            _logoutListener->close();
+        }
+        _logoutListener = listener;
+        detach(awaitSignedOutPage(listener, _settings.abandonedFlowTimeout), [](std::exception_ptr) {});
+    }
+    const Parameters parameters{{QStringLiteral("id_token_hint"), user->idToken},
+                                {QStringLiteral("post_logout_redirect_uri"), postLogout.toString(QUrl::FullyEncoded)},
+                                {QStringLiteral("client_id"), _settings.clientId},
+                                {QStringLiteral("state"), state}};
+    _dependencies.browser->open(withQuery(found->endSessionEndpoint, parameters));
+}
+
+QCoro::Task<> OidcClientCredentialManager::awaitSignedOutPage(std::shared_ptr<LoopbackRedirectListener> listener,
+                                                              std::chrono::milliseconds timeout)
+{
+    co_await listener->waitForRedirect(timeout);
 }
 
 QCoro::Task<> OidcClientCredentialManager::forgetUser()
@@ -587,6 +613,9 @@ QCoro::Task<> OidcClientCredentialManager::dispose()
     _disposed = true;
     if (_flowListener) {
         _flowListener->close();
+    }
+    if (_logoutListener) {
+        _logoutListener->close();
     }
     co_return;
 }

@@ -83,6 +83,8 @@ private:
     QCoro::Task<> refresh();
     QCoro::Task<> revalidate();
     QCoro::Task<> keep(TokenResult result);
+    static QCoro::Task<> awaitSignedOutPage(std::shared_ptr<LoopbackRedirectListener> listener,
+                                            std::chrono::milliseconds timeout);
     bool validFor(std::chrono::seconds minimum) const;
 
     OidcClientSettings _settings;
@@ -92,7 +94,8 @@ private:
     std::optional<Discovery> _discovery;
     QJsonArray _keys;
     SharedTask<> _refresh;
-    QElapsedTimer _lastRefresh; // monotonic
+    QElapsedTimer _lastRefresh; // since the last successful renewal (monotonic)
     LoopbackRedirectListener *_flowListener = nullptr; // the flow in progress, if any
+    std::shared_ptr<LoopbackRedirectListener> _logoutListener; // the last logout's page, if any
     bool _disposed = false;
 };
