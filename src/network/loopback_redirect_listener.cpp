@@ -21,9 +21,9 @@ QByteArray page(const QByteArray &body)
            + body + "</body></html>\n";
 }
 
-QByteArray errorPage(const QByteArray &text)
+QByteArray errorPage(const QString &english, const QString &hungarian)
 {
-    return page("<p>" + text + "</p>");
+    return page(("<p>" + english + "</p>\n<p lang=\"hu\">" + hungarian + "</p>").toUtf8());
 }
 
 // In English and Hungarian: the page does not know the app's language.
@@ -33,12 +33,12 @@ QByteArray finishedPage(LoopbackRedirectListener::Page kind)
         return page(QStringLiteral("<p>You are signed out. You can close this tab and return to Pyrello.</p>\n"
                                    "<p lang=\"hu\">Kijelentkeztél. Bezárhatod ezt a lapot, és visszatérhetsz a "
                                    "Pyrellóhoz.</p>")
-                        .toUtf8());
+                                       .toUtf8());
     }
     return page(QStringLiteral("<p>Sign-in finished. You can close this tab and return to Pyrello.</p>\n"
                                "<p lang=\"hu\">A bejelentkezés befejeződött. Bezárhatod ezt a lapot, és "
                                "visszatérhetsz a Pyrellóhoz.</p>")
-                    .toUtf8());
+                                   .toUtf8());
 }
 
 QByteArray httpResponse(int status, const QByteArray &reason, const QByteArray &page)
@@ -115,49 +115,63 @@ private:
                 socket->deleteLater();
                 continue;
             }
-            auto *buffer = new QByteArray;
             QTimer::singleShot(connectionTimeoutMs, socket, [socket] { socket->abort(); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QObject::destroyed, socket, [buffer] { delete buffer; });
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] { read(socket, *buffer); });
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         }
     }
 
-    void read(QTcpSocket *socket, QByteArray &buffer)
+    void read(QTcpSocket *socket)
     {
         if (socket->property("answered").toBool()) {
             socket->readAll();
             return;
         }
-        buffer += socket->readAll();
+        // The request head so far, kept on the socket.
+        const QByteArray buffer = socket->property("head").toByteArray() + socket->readAll();
+        socket->setProperty("head", buffer);
         const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
         if (headEnd < 0) {
             if (buffer.size() > maxRequestHeadBytes) {
-                answer(socket, httpResponse(431, "Request Header Fields Too Large", errorPage("Request too large.")));
+                answer(socket, httpResponse(
+                                   431, "Request Header Fields Too Large",
+                                   errorPage(QStringLiteral("Request too large."), QStringLiteral("Túl nagy kérés."))));
             }
             return;
         }
         const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
         if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
-            answer(socket, httpResponse(400, "Bad Request", errorPage("Bad request.")));
+            answer(socket, httpResponse(400, "Bad Request",
+                                        errorPage(QStringLiteral("Bad request."), QStringLiteral("Hibás kérés."))));
             return;
         }
         if (requestLine[0] != "GET") {
-            answer(socket, httpResponse(405, "Method Not Allowed", errorPage("Method not allowed.")));
+            answer(socket, httpResponse(405, "Method Not Allowed",
+                                        errorPage(QStringLiteral("Method not allowed."),
+                                                                 QStringLiteral("Nem engedélyezett kérés."))));
             return;
         }
         const QUrl target(QStringLiteral("http://127.0.0.1") + QString::fromLatin1(requestLine[1]), QUrl::StrictMode);
         if (!requestLine[1].startsWith('/') || !target.isValid() || target.path() != _path) {
-            answer(socket, httpResponse(404, "Not Found", errorPage("Not found.")));
+            answer(socket, httpResponse(404, "Not Found",
+                                        errorPage(QStringLiteral("Not found."), QStringLiteral("Nincs ilyen oldal."))));
             return;
         }
         const QUrlQuery query(target);
+        if (_done) {
+            answer(socket, httpResponse(410, "Gone",
+                                        errorPage(QStringLiteral("This sign-in has already ended."),
+                                                                 QStringLiteral("Ez a bejelentkezés már véget ért."))));
+            return;
+        }
         const QStringList states = query.allQueryItemValues(QStringLiteral("state"), QUrl::FullyDecoded);
         if (_state.isEmpty() || states.size() != 1 || states.first() != _state) {
-            answer(socket, httpResponse(
-                               400, "Bad Request",
-                               errorPage("This answer does not belong to the sign-in in progress. Return to Pyrello "
-                                         "and sign in again.")));
+            answer(socket,
+                   httpResponse(400, "Bad Request",
+                                errorPage(QStringLiteral("This answer does not belong to the sign-in in progress. "
+                                                        "Return to Pyrello and sign in again."),
+                                    QStringLiteral("Ez a válasz nem a folyamatban lévő bejelentkezéshez "
+                                                        "tartozik. Térj vissza a Pyrellóhoz, és jelentkezz be újra."))));
             return;
         }
         answer(socket, httpResponse(200, "OK", finishedPage(_page)));

@@ -17,11 +17,10 @@ IdentityProviderTestServer::IdentityProviderTestServer(Options options)
     }
     // Quiet: its warnings (an in-memory store, the Node version) are not the tests' business.
     _issuer = startNodeTestServer(_process, QStringLiteral(PYRELLO_IDENTITY_PROVIDER_SCRIPT), arguments,
-                                  "The identity provider (installed with npm ci --prefix "
-                                  "tests/support/identity_provider?)",
-                                  true)
-                  .value(QStringLiteral("issuer"))
-                  .toString();
+                                                           "The identity provider (installed with npm ci --prefix "
+                                                           "tests/support/identity_provider?)",
+                                                           true)
+                                                .value(QStringLiteral("issuer")).toString();
     if (_issuer.isEmpty()) {
         throw std::runtime_error("The identity provider reported no issuer.");
     }
@@ -45,16 +44,18 @@ QByteArray IdentityProviderTestServer::call(const QByteArray &method, const QStr
 }
 QJsonArray IdentityProviderTestServer::authorizationRequests()
 {
-    return QJsonDocument::fromJson(call("GET", QStringLiteral("/__test/authorization-requests"), {}, "application/json"))
-        .object()
-        .value(QStringLiteral("requests"))
-        .toArray();
+    return QJsonDocument::fromJson(
+        call("GET", QStringLiteral("/__test/authorization-requests"), {}, "application/json"))
+            .object()
+            .value(QStringLiteral("requests")).toArray();
 }
 
 void IdentityProviderTestServer::changeNextIdToken(const QString &kind)
 {
-    call("POST", QStringLiteral("/__test/id-token-fault"),
-         QJsonDocument(QJsonObject{{QStringLiteral("kind"), kind}}).toJson(QJsonDocument::Compact), "application/json");
+    call("POST",
+         QStringLiteral("/__test/id-token-fault"),
+                        QJsonDocument(QJsonObject{{QStringLiteral("kind"), kind}}).toJson(QJsonDocument::Compact),
+                                      "application/json");
 }
 
 void IdentityProviderTestServer::revoke(const QString &clientId, const QString &refreshToken)

@@ -23,7 +23,10 @@ public:
         int lifetimeSeconds = 300;
     };
 
-    IdentityProviderTestServer() : IdentityProviderTestServer(Options{}) {}
+    IdentityProviderTestServer()
+        : IdentityProviderTestServer(Options{})
+    {
+    }
     explicit IdentityProviderTestServer(Options options);
     ~IdentityProviderTestServer();
 

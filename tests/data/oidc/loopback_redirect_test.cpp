@@ -27,7 +27,7 @@ Redirect redirectOf(const QUrl &authorizationUrl)
 {
     const QUrlQuery query(authorizationUrl);
     return {QUrl(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded)),
-            query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded)};
+                 query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded)};
 }
 
 QUrl withQuery(QUrl url, const QString &query)
@@ -122,7 +122,8 @@ TEST_F(PlainRequestTest, ADeniedSignInGivesNoUserAndAnyOtherErrorFails)
         };
 
         if (c.throws) {
-            EXPECT_EQ(expectThrows<OidcError>(signIn.manager->authorize(options())).code(), QString::fromLatin1(c.error));
+            EXPECT_EQ(expectThrows<OidcError>(signIn.manager->authorize(options())).code(),
+                      QString::fromLatin1(c.error));
         } else {
             EXPECT_FALSE(runTask(signIn.manager->authorize(options())));
         }
@@ -135,7 +136,8 @@ TEST_F(PlainRequestTest, AFlowThatNeverComesBackOrIsDisposedEndsWithoutAUser)
     OidcClient abandoned = client(QStringLiteral("pyrello-rs256"), plainProvider, nullptr, nullptr, 300ms);
     abandoned.browser->follow = false;
     EXPECT_FALSE(runTask(abandoned.manager->authorize(options())));
-    EXPECT_TRUE(refusesConnection(QHostAddress::LocalHost, quint16(redirectOf(abandoned.browser->opened.value(0)).uri.port())));
+    EXPECT_TRUE(
+        refusesConnection(QHostAddress::LocalHost, quint16(redirectOf(abandoned.browser->opened.value(0)).uri.port())));
 
     OidcClient disposed = client(QStringLiteral("pyrello-rs256"), plainProvider);
     disposed.browser->follow = false;

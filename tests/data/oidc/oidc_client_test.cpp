@@ -48,7 +48,8 @@ TEST_F(OidcClientTest, StepUpOptionsReachTheProviderAndItsAnswerCarriesTheSignIn
     QStringList scopes = defaultScopes;
     scopes.append(QStringLiteral("account:delete"));
 
-    const std::optional<OidcUser> user = runTask(stepUp.manager->authorize(options({QStringLiteral("en")}, scopes, {QStringLiteral("login")}, 0)));
+    const std::optional<OidcUser> user =
+        runTask(stepUp.manager->authorize(options({QStringLiteral("en")}, scopes, {QStringLiteral("login")}, 0)));
 
     ASSERT_TRUE(user);
     EXPECT_TRUE(user->idTokenClaims.value("auth_time").isDouble());
@@ -78,7 +79,7 @@ TEST_F(OidcClientTest, IdTokensThatFailAnyCheckAreRefused)
         {"signature", {}},
         {"unknown-kid", {}},
         {"stale-auth-time", options({}, std::nullopt, {QStringLiteral("login")}, 0)},
-    };
+        };
     for (const char *clientId : {"pyrello-rs256", "pyrello-es256"}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(clientId) + " " + c.kind);
@@ -137,7 +138,8 @@ TEST_F(OidcClientTest, ARevokedRefreshTokenGivesTheProvidersErrorAndNoRefreshTok
     blob.insert("refreshToken", QString());
     auto store = std::make_shared<InMemoryCredentialStore>();
     store->secret = QJsonDocument(blob).toJson();
-    OidcClient restarted = client(QStringLiteral("pyrello-rs256"), *provider, store, std::make_shared<OfflineTransport>());
+    OidcClient restarted =
+        client(QStringLiteral("pyrello-rs256"), *provider, store, std::make_shared<OfflineTransport>());
     runTask(restarted.manager->initialize());
     const OidcError interaction = expectThrows<OidcError>(restarted.manager->accessToken(7200s));
     EXPECT_EQ(interaction.code(), QStringLiteral("interaction_required"));
@@ -149,7 +151,8 @@ TEST_F(OidcClientTest, ARestartRestoresTheStoredUserWithoutTheNetwork)
     const std::optional<OidcUser> user = runTask(signIn.manager->authorize(options()));
     ASSERT_TRUE(user);
 
-    OidcClient restarted = client(QStringLiteral("pyrello-ps256"), *provider, signIn.store, std::make_shared<OfflineTransport>());
+    OidcClient restarted =
+        client(QStringLiteral("pyrello-ps256"), *provider, signIn.store, std::make_shared<OfflineTransport>());
     runTask(restarted.manager->initialize());
 
     EXPECT_EQ(restarted.manager->currentUser(), user);
@@ -226,9 +229,10 @@ TEST_F(OidcClientTest, DiscoveryMustNameTheConfiguredIssuerExactly)
     settings.issuer = server.issuer() + QStringLiteral("/");
     settings.clientId = QStringLiteral("pyrello-rs256");
     auto browser = std::make_shared<ScriptedBrowser>();
-    OidcClientCredentialManager manager(settings, {std::make_shared<InMemoryCredentialStore>(), _transport, browser,
-                                                   networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)),
-                                                   std::make_shared<SystemClock>()});
+    OidcClientCredentialManager manager(
+        settings,
+        {std::make_shared<InMemoryCredentialStore>(), _transport, browser,
+         networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)), std::make_shared<SystemClock>()});
 
     const OidcError error = expectThrows<OidcError>(manager.authorize(options()));
 

@@ -23,9 +23,9 @@ using namespace std::chrono_literals;
 
 inline const QStringList defaultScopes{
     QStringLiteral("openid"),         QStringLiteral("profile"),          QStringLiteral("email"),
-    QStringLiteral("offline_access"), QStringLiteral("profile:read"),     QStringLiteral("profile:write"),
-    QStringLiteral("favorites:sync"), QStringLiteral("collections:sync"), QStringLiteral("events:sync"),
-    QStringLiteral("account:export")};
+                                                                                         QStringLiteral("offline_access"), QStringLiteral("profile:read"),     QStringLiteral("profile:write"),
+                                                                                                                                                                      QStringLiteral("favorites:sync"), QStringLiteral("collections:sync"), QStringLiteral("events:sync"),
+                                                                                                                                                                                                                                                           QStringLiteral("account:export")};
 
 inline OidcAuthorizationOptions options(QStringList uiLocales = {}, std::optional<QStringList> scopes = {},
                                         QStringList prompt = {}, std::optional<int> maxAgeSeconds = {})
@@ -96,7 +96,7 @@ protected:
         made.manager = std::make_unique<OidcClientCredentialManager>(
             settings, OidcClientDependencies{made.store, transport ? transport : _transport, made.browser,
                                              networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)),
-                                             std::make_shared<SystemClock>()});
+                                                                            std::make_shared<SystemClock>()});
         return made;
     }
     OidcClient client(const QString &clientId) { return client(clientId, *provider); }

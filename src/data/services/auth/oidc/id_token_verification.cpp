@@ -14,7 +14,8 @@ namespace {
 
 [[noreturn]] void refuse(const QString &why)
 {
-    throw OidcError(QString::fromUtf16(OidcError::invalidIdToken), QStringLiteral("The ID token was refused: %1").arg(why));
+    throw OidcError(QString::fromUtf16(OidcError::invalidIdToken),
+                    QStringLiteral("The ID token was refused: %1").arg(why));
 }
 
 std::optional<QJsonObject> decodeJsonPart(const QByteArray &part)
@@ -89,7 +90,8 @@ std::optional<QJsonObject> findIdTokenKey(const QJsonArray &keys, const IdTokenH
         const QString use = key.value(QStringLiteral("use")).toString();
         const QString alg = key.value(QStringLiteral("alg")).toString();
         const QString kty = key.value(QStringLiteral("kty")).toString();
-        const bool fits = rsa ? kty == u"RSA" : (kty == u"EC" && key.value(QStringLiteral("crv")).toString() == u"P-256");
+        const bool fits =
+            rsa ? kty == u"RSA" : (kty == u"EC" && key.value(QStringLiteral("crv")).toString() == u"P-256");
         if (fits && (use.isEmpty() || use == u"sig") && (alg.isEmpty() || alg == header.alg)) {
             return key;
         }

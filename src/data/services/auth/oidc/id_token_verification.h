@@ -13,7 +13,7 @@ struct IdTokenExpectations
 {
     QString issuer; // exactly the configured issuer text
     QString clientId;
-    std::optional<QString> nonce; // the nonce sent, for a token of an authorization-code flow
+    std::optional<QString> nonce;     // the nonce sent, for a token of an authorization-code flow
     std::optional<int> maxAgeSeconds; // the max_age sent
     std::chrono::seconds clockTolerance{60};
     QDateTime now;

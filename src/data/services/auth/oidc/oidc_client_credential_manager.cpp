@@ -84,11 +84,11 @@ QString errorCode(const QString &text)
 QByteArray userBlob(const OidcUser &user, const QString &refreshToken)
 {
     QJsonObject blob{{QStringLiteral("version"), blobVersion},
-                     {QStringLiteral("accessToken"), user.accessToken},
-                     {QStringLiteral("refreshToken"), refreshToken},
-                     {QStringLiteral("idToken"), user.idToken},
-                     {QStringLiteral("claims"), user.idTokenClaims},
-                     {QStringLiteral("scopes"), QJsonArray::fromStringList(user.scopes)}};
+                      {QStringLiteral("accessToken"), user.accessToken},
+                       {QStringLiteral("refreshToken"), refreshToken},
+                        {QStringLiteral("idToken"), user.idToken},
+                         {QStringLiteral("claims"), user.idTokenClaims},
+                          {QStringLiteral("scopes"), QJsonArray::fromStringList(user.scopes)}};
     if (user.accessTokenExpiresAt.isValid()) {
         blob.insert(QStringLiteral("accessTokenExpiresAt"), double(user.accessTokenExpiresAt.toSecsSinceEpoch()));
     }
@@ -99,8 +99,9 @@ QByteArray userBlob(const OidcUser &user, const QString &refreshToken)
 std::optional<std::pair<OidcUser, QString>> userFromBlob(const QByteArray &bytes)
 {
     const QJsonObject blob = QJsonDocument::fromJson(bytes).object();
-    if (blob.value(QStringLiteral("version")).toInt() != blobVersion || !blob.value(QStringLiteral("idToken")).isString()
-        || !blob.value(QStringLiteral("claims")).isObject()) {
+    if (blob.value(QStringLiteral("version")).toInt() != blobVersion
+                   || !blob.value(QStringLiteral("idToken")).isString()
+                                  || !blob.value(QStringLiteral("claims")).isObject()) {
         return std::nullopt;
     }
     OidcUser user;
@@ -251,8 +252,9 @@ QCoro::Task<QJsonObject> OidcClientCredentialManager::requestJson(QByteArray met
     const std::shared_ptr<SyncHttpTransport> transport = _dependencies.transport;
     const SyncHttpResponse response = co_await transport->send(std::move(request));
     if (response.outcome != SyncHttpOutcome::Completed) {
-        throw OidcError(code(OidcError::networkError),
-                        QStringLiteral("The identity provider could not be reached (%1): %2").arg(what, response.errorText));
+        throw OidcError(
+            code(OidcError::networkError),
+            QStringLiteral("The identity provider could not be reached (%1): %2").arg(what, response.errorText));
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
@@ -261,10 +263,12 @@ QCoro::Task<QJsonObject> OidcClientCredentialManager::requestJson(QByteArray met
         const QString error = object.value(QStringLiteral("error")).toString();
         if (!error.isEmpty()) {
             const QString errorText = errorCode(error);
-            throw OidcError(errorText, QStringLiteral("The identity provider refused the %1 (%2).").arg(what, errorText));
+            throw OidcError(errorText,
+                            QStringLiteral("The identity provider refused the %1 (%2).").arg(what, errorText));
         }
-        throw OidcError(code(OidcError::invalidResponse),
-                        QStringLiteral("The identity provider answered the %1 with HTTP %2.").arg(what).arg(response.status));
+        throw OidcError(
+            code(OidcError::invalidResponse),
+            QStringLiteral("The identity provider answered the %1 with HTTP %2.").arg(what).arg(response.status));
     }
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         throw OidcError(code(OidcError::invalidResponse),
@@ -298,9 +302,10 @@ QCoro::Task<QJsonObject> OidcClientCredentialManager::verifiedClaims(QString idT
     co_return claims;
 }
 
-QCoro::Task<OidcClientCredentialManager::TokenResult> OidcClientCredentialManager::tokenResult(
-    QJsonObject response, std::optional<QString> nonce, std::optional<int> maxAgeSeconds, QStringList requestedScopes,
-    const OidcUser *previous)
+QCoro::Task<OidcClientCredentialManager::TokenResult>
+OidcClientCredentialManager::tokenResult(QJsonObject response, std::optional<QString> nonce,
+                                         std::optional<int> maxAgeSeconds, QStringList requestedScopes,
+                                         const OidcUser *previous)
 {
     TokenResult result;
     OidcUser &user = result.user;
@@ -314,12 +319,12 @@ QCoro::Task<OidcClientCredentialManager::TokenResult> OidcClientCredentialManage
     const QJsonValue expiresIn = response.value(QStringLiteral("expires_in"));
     if (expiresIn.isDouble()) {
         // Whole seconds, as the store keeps it.
-        user.accessTokenExpiresAt = fromUnixSeconds(_dependencies.clock->nowUtc().toSecsSinceEpoch()
-                                                    + qint64(expiresIn.toDouble()));
+        user.accessTokenExpiresAt =
+            fromUnixSeconds(_dependencies.clock->nowUtc().toSecsSinceEpoch() + qint64(expiresIn.toDouble()));
     }
     const QString scope = response.value(QStringLiteral("scope")).toString();
-    user.scopes = scope.isEmpty() ? (previous ? previous->scopes : requestedScopes)
-                                  : scope.split(u' ', Qt::SkipEmptyParts);
+    user.scopes =
+        scope.isEmpty() ? (previous ? previous->scopes : requestedScopes) : scope.split(u' ', Qt::SkipEmptyParts);
     result.refreshToken = response.value(QStringLiteral("refresh_token")).toString();
     if (result.refreshToken.isEmpty() && previous) {
         result.refreshToken = _refreshToken;
@@ -334,8 +339,8 @@ QCoro::Task<OidcClientCredentialManager::TokenResult> OidcClientCredentialManage
         user.idTokenClaims = previous->idTokenClaims;
         co_return result;
     }
-    IdTokenExpectations expected{_settings.issuer, _settings.clientId, nonce, maxAgeSeconds,
-                                 _settings.clockTolerance, _dependencies.clock->nowUtc()};
+    IdTokenExpectations expected{_settings.issuer, _settings.clientId,       nonce,
+                                 maxAgeSeconds,    _settings.clockTolerance, _dependencies.clock->nowUtc()};
     user.idToken = idToken;
     user.idTokenClaims = co_await verifiedClaims(idToken, expected);
     if (previous
@@ -391,13 +396,13 @@ QCoro::Task<std::optional<OidcUser>> OidcClientCredentialManager::authorize(Oidc
     const QStringList scopes = options.scopes.value_or(_settings.defaultScopes);
 
     Parameters parameters{{QStringLiteral("response_type"), QStringLiteral("code")},
-                          {QStringLiteral("client_id"), _settings.clientId},
-                          {QStringLiteral("redirect_uri"), redirectText},
-                          {QStringLiteral("scope"), scopes.join(u' ')},
-                          {QStringLiteral("state"), state},
-                          {QStringLiteral("nonce"), nonce},
-                          {QStringLiteral("code_challenge"), pkceChallenge(verifier)},
-                          {QStringLiteral("code_challenge_method"), QStringLiteral("S256")}};
+                           {QStringLiteral("client_id"), _settings.clientId},
+                            {QStringLiteral("redirect_uri"), redirectText},
+                             {QStringLiteral("scope"), scopes.join(u' ')},
+                              {QStringLiteral("state"), state},
+                               {QStringLiteral("nonce"), nonce},
+                                {QStringLiteral("code_challenge"), pkceChallenge(verifier)},
+                                 {QStringLiteral("code_challenge_method"), QStringLiteral("S256")}};
     if (!options.uiLocales.isEmpty()) {
         parameters.append({QStringLiteral("ui_locales"), options.uiLocales.join(u' ')});
     }
@@ -423,11 +428,12 @@ QCoro::Task<std::optional<OidcUser>> OidcClientCredentialManager::authorize(Oidc
                 co_await requestJson(QByteArray("POST"), found.pushedAuthorizationEndpoint, form, what);
             const QString requestUri = pushed.value(QStringLiteral("request_uri")).toString();
             if (requestUri.isEmpty()) {
-                throw OidcError(code(OidcError::invalidResponse),
-                                QStringLiteral("The identity provider's pushed authorization answer has no request URI."));
+                throw OidcError(
+                    code(OidcError::invalidResponse),
+                    QStringLiteral("The identity provider's pushed authorization answer has no request URI."));
             }
             const Parameters byReference{{QStringLiteral("client_id"), _settings.clientId},
-                                         {QStringLiteral("request_uri"), requestUri}};
+                                          {QStringLiteral("request_uri"), requestUri}};
             authorizationUrl = withQuery(found.authorizationEndpoint, byReference);
         } else {
             authorizationUrl = withQuery(found.authorizationEndpoint, parameters);
@@ -453,7 +459,7 @@ QCoro::Task<std::optional<OidcUser>> OidcClientCredentialManager::authorize(Oidc
 
     const QString issuer = answer->queryItemValue(QStringLiteral("iss"), QUrl::FullyDecoded);
     if ((found.issuerInAuthorizationResponse || answer->hasQueryItem(QStringLiteral("iss")))
-        && issuer != _settings.issuer) {
+         && issuer != _settings.issuer) {
         throw OidcError(code(OidcError::invalidResponse),
                         QStringLiteral("The sign-in answer did not come from the configured issuer."));
     }
@@ -470,10 +476,10 @@ QCoro::Task<std::optional<OidcUser>> OidcClientCredentialManager::authorize(Oidc
     }
 
     const Parameters exchange{{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-                              {QStringLiteral("code"), authorizationCode},
-                              {QStringLiteral("redirect_uri"), redirectText},
-                              {QStringLiteral("client_id"), _settings.clientId},
-                              {QStringLiteral("code_verifier"), verifier}};
+                               {QStringLiteral("code"), authorizationCode},
+                                {QStringLiteral("redirect_uri"), redirectText},
+                                 {QStringLiteral("client_id"), _settings.clientId},
+                                  {QStringLiteral("code_verifier"), verifier}};
     const QByteArray exchangeForm = formEncoded(exchange);
     const QString exchangeWhat = QStringLiteral("code exchange");
     const QJsonObject response =
@@ -503,8 +509,8 @@ QCoro::Task<> OidcClientCredentialManager::refresh()
         co_return;
     }
     const Parameters renewal{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
-                             {QStringLiteral("refresh_token"), refreshToken},
-                             {QStringLiteral("client_id"), _settings.clientId}};
+                              {QStringLiteral("refresh_token"), refreshToken},
+                               {QStringLiteral("client_id"), _settings.clientId}};
     const QByteArray form = formEncoded(renewal);
     const QString what = QStringLiteral("token renewal");
     const QJsonObject response = co_await requestJson(QByteArray("POST"), found.tokenEndpoint, form, what);
@@ -583,9 +589,8 @@ QCoro::Task<> OidcClientCredentialManager::logout()
         detach(awaitSignedOutPage(listener, _settings.abandonedFlowTimeout), [](std::exception_ptr) {});
     }
     const Parameters parameters{{QStringLiteral("id_token_hint"), user->idToken},
-                                {QStringLiteral("post_logout_redirect_uri"), postLogout.toString(QUrl::FullyEncoded)},
-                                {QStringLiteral("client_id"), _settings.clientId},
-                                {QStringLiteral("state"), state}};
+                                 {QStringLiteral("post_logout_redirect_uri"), postLogout.toString(QUrl::FullyEncoded)},
+                                  {QStringLiteral("client_id"), _settings.clientId}, {QStringLiteral("state"), state}};
     _dependencies.browser->open(withQuery(found->endSessionEndpoint, parameters));
 }
 

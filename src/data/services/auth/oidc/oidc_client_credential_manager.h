@@ -18,7 +18,7 @@
 
 struct OidcClientSettings
 {
-    QString issuer; // the configured issuer text; discovery must name exactly this
+    QString issuer;   // the configured issuer text; discovery must name exactly this
     QString clientId; // a public client: no secret
     QUrl redirectUri = QUrl(QStringLiteral("http://127.0.0.1:0")); // port 0: the listener's free port
     QStringList defaultScopes;
@@ -65,7 +65,7 @@ private:
         QUrl tokenEndpoint;
         QUrl jwksUri;
         QUrl pushedAuthorizationEndpoint; // empty: plain authorization requests
-        QUrl endSessionEndpoint; // empty: no provider logout
+        QUrl endSessionEndpoint;          // empty: no provider logout
         bool issuerInAuthorizationResponse = false;
     };
     struct TokenResult
@@ -94,8 +94,8 @@ private:
     std::optional<Discovery> _discovery;
     QJsonArray _keys;
     SharedTask<> _refresh;
-    QElapsedTimer _lastRefresh; // since the last successful renewal (monotonic)
-    LoopbackRedirectListener *_flowListener = nullptr; // the flow in progress, if any
+    QElapsedTimer _lastRefresh;                                // since the last successful renewal (monotonic)
+    LoopbackRedirectListener *_flowListener = nullptr;         // the flow in progress, if any
     std::shared_ptr<LoopbackRedirectListener> _logoutListener; // the last logout's page, if any
     bool _disposed = false;
 };
