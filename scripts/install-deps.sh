@@ -11,7 +11,7 @@ packages=(
   qt6-image-formats-plugins qcoro-qt6-dev
   libsqlite3-dev nlohmann-json3-dev libfontconfig-dev
   libzip-dev zipcmp zipmerge ziptool
-  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libssl-dev libjpeg62-turbo-dev libexif-dev
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libssl-dev libcjose-dev libjansson-dev libjpeg62-turbo-dev libexif-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-daemon dbus-x11 fonts-dejavu-core fonts-inter
   nodejs

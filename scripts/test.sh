@@ -11,6 +11,8 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   default_dir=build/asan
 fi
 bash scripts/install-deps.sh
+# The identity provider of the sign-in tests, exactly as its lockfile pins it.
+npm ci --prefix tests/support/identity_provider --no-audit --no-fund --loglevel=error
 build_dir=${PYRELLO_BUILD_DIR:-$default_dir}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRELLO_BUILD_BENCH=OFF \
   -DPYRELLO_SANITIZE="$sanitize"

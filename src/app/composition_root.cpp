@@ -17,6 +17,11 @@
 #include "data/services/account_scope/account_scope_registration.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/auth_gateway.h"
+#include "data/services/auth/auth_registration.h"
+#include "data/services/auth/keychain_credential_store.h"
+#include "data/services/auth/oidc/browser_launcher.h"
+#include "data/services/auth/oidc/oidc_client_credential_manager.h"
+#include "data/services/sync/http/network_module_sync_transport.h"
 #include "data/services/media/recipe_media_registration.h"
 #include "data/services/notifications/grill_event_notification_service.h"
 #include "data/services/notifications/notification_registration.h"
@@ -134,12 +139,10 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     const std::shared_ptr<SqliteAppPreferencesRepository> preferencesStore = readAhead->store();
 
     // A configured build validates both account URLs first; a failure ends
-    // the start before any window (not caught here). Sign-in stays the
-    // disabled gateway in every build until the OpenID one lands.
+    // the start before any window (not caught here).
     if (configuration.isConfigured()) {
         configuration.validate();
     }
-    const std::shared_ptr<AuthGateway> gateway = std::make_shared<DisabledAuthGateway>();
 
     // A later start's first open of the database file is this read; a failed
     // read keeps the defaults and the settings show why. On a first start
@@ -191,7 +194,24 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerFavoriteStores(_registry); // over the database, the clock and the identifiers
     registerGrillEventStore(_registry); // over the database, the clock and the identifiers; scoped after favorites
     // The session every account-scoped view model and sync service follows.
-    _registry.value<AuthGateway>(gateway, [](AuthGateway &built) { return built.dispose(); });
+    // The OpenID gateway with an account configuration, else the disabled
+    // one. Its three credential managers share one transport (Qt's network
+    // stack, loaded on the first request), the browser and the clock; each
+    // keeps its user in the system keyring under a namespace of its own.
+    const auto authTransport = std::make_shared<NetworkModuleSyncTransport>();
+    const auto browser = std::make_shared<DesktopBrowserLauncher>();
+    registerAuth(_registry, configuration, [this, authTransport, browser](const OidcManagerSettings &settings) {
+        OidcClientSettings client;
+        client.issuer = settings.issuerText;
+        client.clientId = settings.clientId;
+        client.redirectUri = settings.redirectUri;
+        client.defaultScopes = settings.defaultScopes;
+        OidcClientDependencies dependencies{std::make_shared<KeychainCredentialStore>(settings.storeNamespace), authTransport,
+                                            browser,
+                                            networkModuleLoopbackListeners(NetworkModuleSyncTransport::defaultModulePath()),
+                                            _registry.get<Clock>()};
+        return std::make_shared<OidcClientCredentialManager>(std::move(client), std::move(dependencies));
+    });
     registerAccountScope(_registry); // switches the scoped stores above as the gateway's session changes
     registerFavoriteSyncServices(_registry); // needs the gateway
     registerGrillEventSyncLifecycle(_registry, configuration.isConfigured()); // only with an account configuration; the planner's conflicts follow it

@@ -1,40 +1,21 @@
 #include "support/sync_test_server.h"
 
-#include <QEventLoop>
+#include "support/node_test_server.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 
 #include <stdexcept>
-
-namespace {
-
-constexpr int startTimeoutMs = 10'000;
-constexpr int controlTimeoutMs = 10'000;
-
-} // namespace
 
 SyncTestServer::SyncTestServer(int lifetimeSeconds)
     : _network(std::make_unique<QNetworkAccessManager>())
 {
-    _process.setProgram(QStringLiteral(PYRELLO_NODE_EXECUTABLE));
-    _process.setArguments({QStringLiteral(PYRELLO_SYNC_SERVER_SCRIPT), QStringLiteral("--lifetime-seconds"),
-                           QString::number(lifetimeSeconds)});
-    _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    _process.start();
-    if (!_process.waitForStarted(startTimeoutMs)) {
-        throw std::runtime_error("The sync test server did not start: " + _process.errorString().toStdString());
-    }
-    while (!_process.canReadLine()) {
-        if (!_process.waitForReadyRead(startTimeoutMs)) {
-            throw std::runtime_error("The sync test server reported no port.");
-        }
-    }
-    const QJsonObject ports = QJsonDocument::fromJson(_process.readLine()).object();
+    const QJsonObject ports =
+        startNodeTestServer(_process, QStringLiteral(PYRELLO_SYNC_SERVER_SCRIPT),
+                            {QStringLiteral("--lifetime-seconds"), QString::number(lifetimeSeconds)},
+                            "The sync test server");
     _port = ports.value(QStringLiteral("port")).toInt();
     _otherPort = ports.value(QStringLiteral("otherPort")).toInt();
     if (_port <= 0 || _otherPort <= 0) {
@@ -44,15 +25,7 @@ SyncTestServer::SyncTestServer(int lifetimeSeconds)
 
 SyncTestServer::~SyncTestServer()
 {
-    // The server ends when its standard input closes; terminate if it lingers.
-    _process.closeWriteChannel();
-    if (!_process.waitForFinished(3000)) {
-        _process.terminate();
-        if (!_process.waitForFinished(3000)) {
-            _process.kill();
-            _process.waitForFinished(3000);
-        }
-    }
+    stopNodeTestServer(_process);
 }
 
 QUrl SyncTestServer::baseUrl() const
@@ -64,20 +37,11 @@ QByteArray SyncTestServer::control(const QByteArray &method, const QString &path
 {
     QNetworkRequest request(baseUrl().resolved(QUrl(path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply *reply = _network->sendCustomRequest(request, method, body);
-    QEventLoop loop;
-    QTimer::singleShot(controlTimeoutMs, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
-        loop.exec();
+    const TestHttpAnswer answer = blockingHttpCall(*_network, request, method, body);
+    if (answer.status < 200 || answer.status > 299) {
+        throw std::runtime_error("The sync test server refused a control call: " + answer.body.toStdString());
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray answer = reply->readAll();
-    reply->deleteLater();
-    if (status < 200 || status > 299) {
-        throw std::runtime_error("The sync test server refused a control call: " + answer.toStdString());
-    }
-    return answer;
+    return answer.body;
 }
 
 void SyncTestServer::addToken(const QString &token, const QString &account, const QStringList &scopes)
@@ -86,6 +50,12 @@ void SyncTestServer::addToken(const QString &token, const QString &account, cons
                             {QStringLiteral("account"), account},
                             {QStringLiteral("scopes"), QJsonArray::fromStringList(scopes)}};
     control("POST", QStringLiteral("/__control/tokens"), QJsonDocument(entry).toJson(QJsonDocument::Compact));
+}
+
+void SyncTestServer::trustIdentityProvider(const QString &issuer, const QString &audience)
+{
+    const QJsonObject entry{{QStringLiteral("issuer"), issuer}, {QStringLiteral("audience"), audience}};
+    control("POST", QStringLiteral("/__control/identity-provider"), QJsonDocument(entry).toJson(QJsonDocument::Compact));
 }
 
 void SyncTestServer::addFault(const QByteArray &fault)

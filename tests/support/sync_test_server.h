@@ -43,6 +43,10 @@ public:
     // A bearer token of `account` with `scopes` ("favorites:sync",
     // "collections:sync", "events:sync").
     void addToken(const QString &token, const QString &account, const QStringList &scopes);
+    // Also accepts the access tokens (RS256 JWTs) that the identity provider
+    // at `issuer` issues for `audience`: the account is their subject, the
+    // scopes their "scope".
+    void trustIdentityProvider(const QString &issuer, const QString &audience);
     // A fault (JSON text) for the next request(s) matching "method" and the
     // "path" prefix (see the server's description of the keys).
     void addFault(const QByteArray &fault);

@@ -8,6 +8,9 @@
 //
 // Control (on the main port, not logged):
 //   POST /__control/tokens   {"token","account","scopes":[...],"expiresInSeconds"?}
+//   POST /__control/identity-provider {"issuer","audience"}: also accept that
+//                            provider's RS256 JWT access tokens for that audience
+//                            (account = sub, scopes = scope), checked against its JWKS
 //   POST /__control/faults   {"method","path" (prefix),"times"?, ...} (see applyFault)
 //   GET  /__control/requests the request log: listener, method, path, query
 //                            (raw), headers, body (raw UTF-8), in arrival order
@@ -20,14 +23,11 @@
 // revocation); grill events with optimistic concurrency (any mismatch answers
 // 409 for the whole batch and applies nothing).
 
+const crypto = require('node:crypto');
 const http = require('node:http');
 
-const args = process.argv.slice(2);
-function option(name, fallback) {
-  const index = args.indexOf(name);
-  return index >= 0 && index + 1 < args.length ? args[index + 1] : fallback;
-}
-const lifetimeSeconds = Math.min(Number(option('--lifetime-seconds', '300')) || 300, 3600);
+const {listenOnLoopback, serveUntilDone} = require('../node/lifetime.cjs');
+
 const maxRequestBytes = 8 * 1024 * 1024;
 const maxLoggedRequests = 100000;
 
@@ -115,10 +115,53 @@ function check(condition, detail) {
 
 // ---- auth and devices -------------------------------------------------------
 
-function authorize(request, scope) {
+// The identity provider whose JWT access tokens are accepted beside the
+// static tokens: {issuer, audience, keys (its JWKS, fetched when first needed
+// and again for an unknown kid)}.
+let trustedProvider = null;
+
+async function providerKeys(refetch) {
+  if (!trustedProvider.keys || refetch) {
+    const discovery = await (await fetch(`${trustedProvider.issuer}/.well-known/openid-configuration`)).json();
+    trustedProvider.keys = (await (await fetch(discovery.jwks_uri)).json()).keys || [];
+  }
+  return trustedProvider.keys;
+}
+
+// {account, scopes, expiresAt} of a valid RS256 access token of the trusted
+// provider for its audience; undefined otherwise.
+async function providerTokenEntry(token) {
+  const parts = token.split('.');
+  if (!trustedProvider || parts.length !== 3) {
+    return undefined;
+  }
+  try {
+    const header = JSON.parse(Buffer.from(parts[0], 'base64url').toString('utf8'));
+    const claims = JSON.parse(Buffer.from(parts[1], 'base64url').toString('utf8'));
+    if (header.alg !== 'RS256') {
+      return undefined;
+    }
+    let jwk = (await providerKeys(false)).find((key) => key.kid === header.kid && key.kty === 'RSA');
+    if (!jwk) {
+      jwk = (await providerKeys(true)).find((key) => key.kid === header.kid && key.kty === 'RSA');
+    }
+    const signed = crypto.verify('sha256', Buffer.from(`${parts[0]}.${parts[1]}`),
+                                 crypto.createPublicKey({key: jwk, format: 'jwk'}), Buffer.from(parts[2], 'base64url'));
+    const audiences = Array.isArray(claims.aud) ? claims.aud : [claims.aud];
+    if (!signed || claims.iss !== trustedProvider.issuer || !audiences.includes(trustedProvider.audience) ||
+        typeof claims.sub !== 'string' || typeof claims.exp !== 'number') {
+      return undefined;
+    }
+    return {account: claims.sub, scopes: new Set(String(claims.scope || '').split(' ')), expiresAt: claims.exp * 1000};
+  } catch {
+    return undefined;
+  }
+}
+
+async function authorize(request, scope) {
   const header = request.headers['authorization'] || '';
   const match = /^Bearer (.+)$/.exec(header);
-  const entry = match ? tokens.get(match[1]) : undefined;
+  const entry = match ? (tokens.get(match[1]) ?? await providerTokenEntry(match[1])) : undefined;
   if (!entry || (entry.expiresAt !== null && Date.now() >= entry.expiresAt)) {
     throw new HttpError(401, 'The access token is missing, unknown or expired.');
   }
@@ -342,13 +385,13 @@ async function route(request, url, body) {
   const method = request.method;
   const devicePath = /^\/api\/v1\/sync\/devices\/([^/]+)$/.exec(path);
   if (path === '/api/v1/sync/devices' && method === 'GET') {
-    return listDevices(authorize(request, 'favorites:sync'));
+    return listDevices(await authorize(request, 'favorites:sync'));
   }
   if (devicePath && method === 'PUT') {
-    return registerDevice(authorize(request, 'favorites:sync'), decodeURIComponent(devicePath[1]), body);
+    return registerDevice(await authorize(request, 'favorites:sync'), decodeURIComponent(devicePath[1]), body);
   }
   if (devicePath && method === 'DELETE') {
-    return revokeDevice(authorize(request, 'favorites:sync'), decodeURIComponent(devicePath[1]));
+    return revokeDevice(await authorize(request, 'favorites:sync'), decodeURIComponent(devicePath[1]));
   }
   const areas = {
     favorites: ['favorites:sync', 'favorites', pushFavorites],
@@ -358,7 +401,7 @@ async function route(request, url, body) {
   const areaPath = /^\/api\/v1\/sync\/(favorites|recipe-collections|grill-events)\/(changes|push)$/.exec(path);
   if (areaPath) {
     const [scope, key, push] = areas[areaPath[1]];
-    const account = authorize(request, scope);
+    const account = await authorize(request, scope);
     if (areaPath[2] === 'changes' && method === 'GET') {
       return pageOf(accountData(account)[key], account, url.searchParams);
     }
@@ -496,6 +539,13 @@ function control(request, url, body) {
     tokens.set(payload.token, {account: payload.account, scopes: new Set(payload.scopes), expiresAt});
     return {status: 204, text: ''};
   }
+  if (path === '/__control/identity-provider' && request.method === 'POST') {
+    const payload = parseJson(body);
+    check(typeof payload.issuer === 'string' && typeof payload.audience === 'string',
+            'issuer and audience are required.');
+    trustedProvider = {issuer: payload.issuer, audience: payload.audience, keys: null};
+    return {status: 204, text: ''};
+  }
   if (path === '/__control/faults' && request.method === 'POST') {
     const payload = parseJson(body);
     check(typeof payload.path === 'string', 'path is required.');
@@ -510,6 +560,7 @@ function control(request, url, body) {
     requestLog = [];
     faults = [];
     if (payload.all) {
+      trustedProvider = null;
       tokens = new Map();
       devices = new Map();
       accounts = new Map();
@@ -520,13 +571,6 @@ function control(request, url, body) {
 }
 
 // ---- servers ------------------------------------------------------------------
-
-function listen(server) {
-  return new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => resolve(server.address().port));
-  });
-}
 
 async function main() {
   let otherPort = 0;
@@ -560,22 +604,9 @@ async function main() {
     response.writeHead(200, {'content-type': 'application/json'});
     response.end('{}');
   });
-  const port = await listen(api);
-  otherPort = await listen(other);
-
-  const stop = () => {
-    api.closeAllConnections?.();
-    other.closeAllConnections?.();
-    process.exit(0);
-  };
-  setTimeout(stop, lifetimeSeconds * 1000);
-  process.on('SIGTERM', stop);
-  process.on('SIGINT', stop);
-  process.stdin.on('end', stop);
-  process.stdin.on('error', stop);
-  process.stdin.resume();
-
-  process.stdout.write(JSON.stringify({port, otherPort}) + '\n');
+  const port = await listenOnLoopback(api);
+  otherPort = await listenOnLoopback(other);
+  serveUntilDone([api, other], {port, otherPort});
 }
 
 main().catch((error) => {

@@ -1,0 +1,8 @@
+#include "data/services/auth/oidc/browser_launcher.h"
+
+#include <QDesktopServices>
+
+void DesktopBrowserLauncher::open(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,243 @@
+#include "oidc_fixture.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+namespace {
+
+TEST_F(OidcClientTest, SignInVerifiesIdTokensOfEachAcceptedAlgorithmAndKeepsTheUser)
+{
+    for (const char *clientId : {"pyrello-rs256", "pyrello-ps256", "pyrello-es256"}) {
+        SCOPED_TRACE(clientId);
+        OidcClient signIn = client(QString::fromLatin1(clientId));
+        QSignalSpy changes(signIn.manager.get(), &OidcCredentialManager::userChanged);
+
+        const std::optional<OidcUser> user = runTask(signIn.manager->authorize(options({QStringLiteral("hu")})));
+
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->idTokenClaims.value("name").toString(), QStringLiteral("Ada Lovelace"));
+        EXPECT_EQ(user->idTokenClaims.value("sub").toString(), QStringLiteral("account-7f3a"));
+        EXPECT_EQ(user->idTokenClaims.value("iss").toString(), provider->issuer());
+        EXPECT_FALSE(user->accessToken.isEmpty());
+        EXPECT_GT(QDateTime::currentDateTimeUtc().secsTo(user->accessTokenExpiresAt), 3000);
+        EXPECT_TRUE(user->scopes.contains(QStringLiteral("favorites:sync")));
+        EXPECT_EQ(signIn.manager->currentUser(), user);
+        EXPECT_EQ(changes.count(), 1);
+        EXPECT_FALSE(signIn.storedRefreshToken().isEmpty());
+        // The browser landed on the loopback listener, which said the tab can be closed.
+        EXPECT_EQ(signIn.browser->landingUrl.host(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(signIn.browser->landingStatus, 200);
+        EXPECT_TRUE(signIn.browser->landingPage.contains("You can close this tab"));
+
+        // Pushed: the browser got only a request URI, the provider the rest.
+        const QUrlQuery opened(signIn.browser->opened.value(0));
+        EXPECT_TRUE(opened.hasQueryItem(QStringLiteral("request_uri")));
+        EXPECT_FALSE(opened.hasQueryItem(QStringLiteral("code_challenge")));
+        const QJsonObject request = provider->authorizationRequests().last().toObject();
+        EXPECT_TRUE(request.value("pushed").toBool());
+        EXPECT_EQ(request.value("ui_locales").toString(), QStringLiteral("hu"));
+        EXPECT_EQ(request.value("scope").toString(), defaultScopes.join(u' '));
+        EXPECT_TRUE(request.value("prompt").isNull());
+        EXPECT_TRUE(request.value("max_age").isNull());
+    }
+}
+
+TEST_F(OidcClientTest, StepUpOptionsReachTheProviderAndItsAnswerCarriesTheSignInTime)
+{
+    OidcClient stepUp = client(QStringLiteral("pyrello-es256"));
+    QStringList scopes = defaultScopes;
+    scopes.append(QStringLiteral("account:delete"));
+
+    const std::optional<OidcUser> user =
+        runTask(stepUp.manager->authorize(options({QStringLiteral("en")}, scopes, {QStringLiteral("login")}, 0)));
+
+    ASSERT_TRUE(user);
+    EXPECT_TRUE(user->idTokenClaims.value("auth_time").isDouble());
+    EXPECT_TRUE(user->scopes.contains(QStringLiteral("account:delete")));
+    const QJsonObject request = provider->authorizationRequests().last().toObject();
+    EXPECT_EQ(request.value("prompt").toString(), QStringLiteral("login"));
+    EXPECT_EQ(request.value("max_age").toString(), QStringLiteral("0"));
+    EXPECT_EQ(request.value("scope").toString(), scopes.join(u' '));
+}
+
+// Each ID token the provider's answer carries, changed in one way, is refused
+// and nothing is kept.
+TEST_F(OidcClientTest, IdTokensThatFailAnyCheckAreRefused)
+{
+    struct Case
+    {
+        const char *kind;
+        OidcAuthorizationOptions options;
+    };
+    const Case cases[] = {
+        {"issuer", {}},
+        {"audience", {}},
+        {"nonce", {}},
+        {"expired", {}},
+        {"hs256", {}},
+        {"none", {}},
+        {"signature", {}},
+        {"unknown-kid", {}},
+        {"stale-auth-time", options({}, std::nullopt, {QStringLiteral("login")}, 0)},
+        };
+    for (const char *clientId : {"pyrello-rs256", "pyrello-es256"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(clientId) + " " + c.kind);
+            OidcClient signIn = client(QString::fromLatin1(clientId));
+            provider->changeNextIdToken(QString::fromLatin1(c.kind));
+
+            const OidcError error = expectThrows<OidcError>(signIn.manager->authorize(c.options));
+
+            EXPECT_EQ(error.code(), QStringLiteral("invalid_id_token"));
+            EXPECT_FALSE(signIn.manager->currentUser());
+            EXPECT_FALSE(signIn.store->contents());
+        }
+    }
+}
+
+TEST_F(OidcClientTest, AShortLivedTokenIsRenewedOnceForConcurrentCallers)
+{
+    OidcClient signIn = client(QStringLiteral("pyrello-short"));
+    const std::optional<OidcUser> first = runTask(signIn.manager->authorize(options()));
+    ASSERT_TRUE(first);
+    const QString firstRefreshToken = signIn.storedRefreshToken();
+    QSignalSpy changes(signIn.manager.get(), &OidcCredentialManager::userChanged);
+
+    // The token lives 30 s: less than the minimum asked, so both callers share one renewal.
+    auto one = signIn.manager->accessToken(60s);
+    auto other = signIn.manager->accessToken(60s);
+    const std::optional<QString> renewed = runTask(std::move(one));
+    const std::optional<QString> joined = runTask(std::move(other));
+
+    ASSERT_TRUE(renewed);
+    EXPECT_NE(*renewed, first->accessToken);
+    EXPECT_EQ(joined, renewed);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(signIn.manager->currentUser()->accessToken, *renewed);
+    EXPECT_EQ(signIn.manager->currentUser()->idTokenClaims.value("sub"), first->idTokenClaims.value("sub"));
+    EXPECT_NE(signIn.storedRefreshToken(), firstRefreshToken); // rotated, and kept
+
+    // Renewed moments ago: the token held is handed out, not renewed again.
+    EXPECT_EQ(runTask(signIn.manager->accessToken(60s)), renewed);
+    EXPECT_EQ(changes.count(), 1);
+}
+
+TEST_F(OidcClientTest, ARevokedRefreshTokenGivesTheProvidersErrorAndNoRefreshTokenAsksForSignIn)
+{
+    OidcClient signIn = client(QStringLiteral("pyrello-rs256"));
+    ASSERT_TRUE(runTask(signIn.manager->authorize(options())));
+    provider->revoke(QStringLiteral("pyrello-rs256"), signIn.storedRefreshToken());
+
+    // More validity than the token has forces a renewal.
+    const OidcError refused = expectThrows<OidcError>(signIn.manager->accessToken(7200s));
+    EXPECT_EQ(refused.code(), QStringLiteral("invalid_grant"));
+    EXPECT_FALSE(refused.message().contains(signIn.storedRefreshToken()));
+
+    // A stored user without a refresh token cannot be renewed at all.
+    QJsonObject blob = QJsonDocument::fromJson(*signIn.store->contents()).object();
+    blob.insert("refreshToken", QString());
+    auto store = std::make_shared<InMemoryCredentialStore>();
+    runTask(store->write(QJsonDocument(blob).toJson()));
+    OidcClient restarted =
+        client(QStringLiteral("pyrello-rs256"), *provider, store, std::make_shared<OfflineTransport>());
+    runTask(restarted.manager->initialize());
+    const OidcError interaction = expectThrows<OidcError>(restarted.manager->accessToken(7200s));
+    EXPECT_EQ(interaction.code(), QStringLiteral("interaction_required"));
+}
+
+TEST_F(OidcClientTest, ARestartRestoresTheStoredUserWithoutTheNetwork)
+{
+    OidcClient signIn = client(QStringLiteral("pyrello-ps256"));
+    const std::optional<OidcUser> user = runTask(signIn.manager->authorize(options()));
+    ASSERT_TRUE(user);
+
+    OidcClient restarted =
+        client(QStringLiteral("pyrello-ps256"), *provider, signIn.store, std::make_shared<OfflineTransport>());
+    runTask(restarted.manager->initialize());
+
+    EXPECT_EQ(restarted.manager->currentUser(), user);
+    EXPECT_EQ(runTask(restarted.manager->accessToken(60s)), user->accessToken);
+}
+
+// A stored user whose access token has expired is current at once, then
+// renewed in the background; refused by the provider, it is forgotten.
+TEST_F(OidcClientTest, AnExpiredStoredUserIsRenewedInTheBackgroundOrForgottenWhenRefused)
+{
+    OidcClient signIn = client(QStringLiteral("pyrello-rs256"));
+    const std::optional<OidcUser> user = runTask(signIn.manager->authorize(options()));
+    ASSERT_TRUE(user);
+    const auto expire = [](InMemoryCredentialStore &store) {
+        QJsonObject blob = QJsonDocument::fromJson(*store.contents()).object();
+        blob.insert("accessTokenExpiresAt", double(QDateTime::currentSecsSinceEpoch() - 10));
+        runTask(store.write(QJsonDocument(blob).toJson()));
+    };
+
+    expire(*signIn.store);
+    OidcClient renewed = client(QStringLiteral("pyrello-rs256"), *provider, signIn.store);
+    QSignalSpy renewal(renewed.manager.get(), &OidcCredentialManager::userChanged);
+    runTask(renewed.manager->initialize());
+    ASSERT_TRUE(renewed.manager->currentUser());
+    EXPECT_EQ(renewed.manager->currentUser()->accessToken, user->accessToken);
+    ASSERT_TRUE(renewal.wait(10'000) || renewal.count() > 1);
+    ASSERT_TRUE(renewed.manager->currentUser());
+    EXPECT_NE(renewed.manager->currentUser()->accessToken, user->accessToken);
+
+    expire(*signIn.store);
+    provider->revoke(QStringLiteral("pyrello-rs256"), renewed.storedRefreshToken());
+    OidcClient refused = client(QStringLiteral("pyrello-rs256"), *provider, signIn.store);
+    QSignalSpy forgetting(refused.manager.get(), &OidcCredentialManager::userChanged);
+    runTask(refused.manager->initialize());
+    ASSERT_TRUE(refused.manager->currentUser());
+    ASSERT_TRUE(forgetting.wait(10'000) || forgetting.count() > 1);
+    EXPECT_FALSE(refused.manager->currentUser());
+    EXPECT_FALSE(signIn.store->contents());
+}
+
+TEST_F(OidcClientTest, LogoutForgetsTheUserFirstThenEndsTheProvidersSessionInTheBrowser)
+{
+    OidcClient signIn = client(QStringLiteral("pyrello-rs256"));
+    const std::optional<OidcUser> user = runTask(signIn.manager->authorize(options()));
+    ASSERT_TRUE(user);
+    signIn.browser->follow = false;
+
+    runTask(signIn.manager->logout());
+
+    EXPECT_FALSE(signIn.manager->currentUser());
+    EXPECT_FALSE(signIn.store->contents());
+    ASSERT_EQ(signIn.browser->opened.size(), 2);
+    const QUrl endSession = signIn.browser->opened.last();
+    EXPECT_EQ(endSession.toString(QUrl::RemoveQuery), provider->issuer() + QStringLiteral("/session/end"));
+    const QUrlQuery query(endSession);
+    EXPECT_EQ(query.queryItemValue("id_token_hint", QUrl::FullyDecoded), user->idToken);
+    EXPECT_EQ(query.queryItemValue("client_id"), QStringLiteral("pyrello-rs256"));
+    // The provider's way back lands on a listener of ours that says the tab can be closed.
+    const QUrl back(query.queryItemValue("post_logout_redirect_uri", QUrl::FullyDecoded));
+    EXPECT_EQ(back.host(), QStringLiteral("127.0.0.1"));
+    const QString state = query.queryItemValue("state", QUrl::FullyDecoded);
+    EXPECT_GE(state.size(), 43);
+    QUrl landing = back;
+    landing.setQuery(QStringLiteral("state=") + QString::fromLatin1(QUrl::toPercentEncoding(state)));
+    const TestHttpAnswer page = httpGet(landing);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.body.contains("You are signed out")) << page.body.toStdString();
+}
+
+TEST_F(OidcClientTest, DiscoveryMustNameTheConfiguredIssuerExactly)
+{
+    IdentityProviderTestServer &server = *provider;
+    OidcClientSettings settings;
+    settings.issuer = server.issuer() + QStringLiteral("/");
+    settings.clientId = QStringLiteral("pyrello-rs256");
+    auto browser = std::make_shared<ScriptedBrowser>();
+    OidcClientCredentialManager manager(
+        settings,
+        {std::make_shared<InMemoryCredentialStore>(), _transport, browser,
+         networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)), std::make_shared<SystemClock>()});
+
+    const OidcError error = expectThrows<OidcError>(manager.authorize(options()));
+
+    EXPECT_EQ(error.code(), QStringLiteral("discovery_failed"));
+    EXPECT_TRUE(browser->opened.isEmpty());
+}
+
+} // namespace
