@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/oidc/oidc_client_credential_manager.h"
 #include "data/services/auth/oidc/oidc_error.h"
 #include "data/services/sync/http/network_module_sync_transport.h"
@@ -21,11 +22,7 @@
 
 using namespace std::chrono_literals;
 
-inline const QStringList defaultScopes{
-    QStringLiteral("openid"),         QStringLiteral("profile"),          QStringLiteral("email"),
-                                                                                         QStringLiteral("offline_access"), QStringLiteral("profile:read"),     QStringLiteral("profile:write"),
-                                                                                                                                                                      QStringLiteral("favorites:sync"), QStringLiteral("collections:sync"), QStringLiteral("events:sync"),
-                                                                                                                                                                                                                                                           QStringLiteral("account:export")};
+inline const QStringList defaultScopes = AuthConfiguration::defaultScopes();
 
 inline OidcAuthorizationOptions options(QStringList uiLocales = {}, std::optional<QStringList> scopes = {},
                                         QStringList prompt = {}, std::optional<int> maxAgeSeconds = {})
