@@ -49,7 +49,14 @@ trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/Documents" "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
 chmod 700 "$home/runtime"
 
+# The account settings and the session bus (for the keyring) pass through when set.
+passed=()
+for name in PYRELLO_OIDC_ISSUER PYRELLO_OIDC_CLIENT_ID PYRELLO_API_BASE_URL DBUS_SESSION_BUS_ADDRESS; do
+  if [ -n "${!name:-}" ]; then passed+=("$name=${!name}"); fi
+done
+
 env -i \
+  "${passed[@]}" \
   PATH="$PATH" \
   HOME="$home" \
   XDG_CONFIG_HOME="$home/.config" \
