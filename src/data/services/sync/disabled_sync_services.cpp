@@ -1,5 +1,6 @@
 #include "data/services/sync/favorite_sync_service.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
+#include "data/services/sync/grill_event_sync_service.h"
 
 QCoro::Task<FavoriteSyncReport> DisabledFavoriteSyncService::synchronize()
 {
@@ -17,6 +18,16 @@ QCoro::Task<> DisabledRecipeCollectionSyncService::synchronize(QString)
 }
 
 QCoro::Task<> DisabledRecipeCollectionSyncService::dispose()
+{
+    co_return;
+}
+
+QCoro::Task<GrillEventSyncResult> DisabledGrillEventSyncService::synchronize(QString)
+{
+    co_return GrillEventSyncResult{};
+}
+
+QCoro::Task<> DisabledGrillEventSyncService::dispose()
 {
     co_return;
 }
