@@ -193,7 +193,8 @@ QImage PictureCache::picture(const QString &path, QSize box, QObject *context, s
         if (!file.open(QIODevice::ReadOnly)) {
             return QImage();
         }
-        return decodeCovering(&file, bucket, false, path.startsWith(QLatin1Char(':')) ? bundledFormat(path) : QByteArray());
+        const QByteArray format = path.startsWith(QLatin1Char(':')) ? bundledFormat(path) : QByteArray();
+        return decodeCovering(&file, bucket, false, format);
     });
 }
 
