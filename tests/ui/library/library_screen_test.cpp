@@ -4,6 +4,7 @@
 #include "support/ui_test_setup.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/recipe_card_actions.h"
+#include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/core/widgets/recipe_summary_card.h"
 #include "ui/core/widgets/state_message.h"
@@ -239,11 +240,17 @@ TEST_F(LibraryScreenTest, CardsShowAsTheyComeIntoReach)
     ASSERT_EQ(cards.size(), 117);
     EXPECT_TRUE(cards.front()->isVisibleTo(screen.get()));
     EXPECT_FALSE(cards.back()->isVisibleTo(screen.get())); // far below: not styled or painted yet
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cards.back()->testAttribute(Qt::WA_WState_Polished));
+    EXPECT_FALSE(cards.back()->image()->testAttribute(Qt::WA_WState_Polished));
 
     auto *scroll = child<QScrollArea>(*screen, QStringLiteral("library-recipe-scroll"));
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
 
     EXPECT_TRUE(cards.back()->isVisibleTo(screen.get()));
+    for (const QWidget *part : cards.back()->findChildren<QWidget *>()) {
+        EXPECT_TRUE(part->testAttribute(Qt::WA_WState_Polished)) << part->objectName().toStdString();
+    }
     const QRect visible(screen->grid()->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size());
     for (const RecipeSummaryCard *card : cards) {
         if (card->geometry().intersects(visible)) {

@@ -280,6 +280,38 @@ TEST_F(RecipeMediaImageTest, DecodesOncePerSizeForEveryViewAndRepaint)
     EXPECT_EQ(second->shown(), Shown::Asset);
 }
 
+TEST_F(RecipeMediaImageTest, ASizeThatPassesWhileDecodingAsksForNoDecodeOfItsOwn)
+{
+    RecipeMediaImage *view = image(bundledPicture, RecipeMediaVariantKind::Hero);
+    view->grab(); // asks for 200 x 120
+    view->resize(200, 60);
+    view->grab(); // a layout passing through, while the first size decodes
+    view->resize(200, 120);
+    settle(*view);
+
+    EXPECT_EQ(PictureCache::shared().statistics().decodes, 1);
+    EXPECT_EQ(view->shown(), Shown::Asset);
+}
+
+TEST_F(RecipeMediaImageTest, AViewThatKeepsOnlyItsRenderingLeavesNothingInTheCache)
+{
+    RecipeMediaImage *view = image(bundledPicture, RecipeMediaVariantKind::Hero);
+    view->setKeepsDecodedPicture(false);
+    settle(*view);
+    const QImage shown = view->grab().toImage();
+    ASSERT_EQ(view->shown(), Shown::Asset);
+    const int decodes = PictureCache::shared().statistics().decodes;
+
+    // Repainting at its size uses the rendering; another view decodes anew.
+    view->update();
+    settle(*view);
+    EXPECT_EQ(view->grab().toImage(), shown);
+    EXPECT_EQ(PictureCache::shared().statistics().decodes, decodes);
+    RecipeMediaImage *other = image(bundledPicture, RecipeMediaVariantKind::Hero);
+    settle(*other);
+    EXPECT_EQ(PictureCache::shared().statistics().decodes, decodes + 1);
+}
+
 } // namespace
 
 // The first frame's pictures decode on a helper thread; painting then reads

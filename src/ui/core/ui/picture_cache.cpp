@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QHash>
 #include <QImageReader>
@@ -48,10 +49,13 @@ void mapLargeBlocksOnTheirOwn()
 // `bucket`, and keeps the centred part of it with the bucket's proportions:
 // no more pixels than the box shows. `untrusted` bytes must announce their
 // size, and that size must fit the image allocation limit, before any pixel
-// is decoded.
-QImage decodeCovering(QIODevice *device, QSize bucket, bool untrusted)
+// is decoded. Bytes without a `format` are recognised by their content, which
+// asks (and so loads) every image format plugin; with one, only its reader
+// (Qt's own for PNG) is loaded.
+QImage decodeCovering(QIODevice *device, QSize bucket, bool untrusted, const QByteArray &format = {})
 {
-    QImageReader reader(device);
+    QImageReader reader(device, format);
+    reader.setAutoDetectImageFormat(format.isEmpty());
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (untrusted) {
@@ -103,6 +107,12 @@ void releaseFilePages(const uchar *data, qint64 size)
     }
 }
 
+// The bundle's own pictures are named for their format.
+QByteArray bundledFormat(const QString &path)
+{
+    return QFileInfo(path).suffix().toLower().toLatin1();
+}
+
 // Decodes a picture of the bundle straight from its bytes in the program
 // file, or nullopt for a path that is not an uncompressed resource.
 std::optional<QImage> decodeBundled(const QString &path, QSize bucket)
@@ -115,7 +125,7 @@ std::optional<QImage> decodeBundled(const QString &path, QSize bucket)
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImage image = decodeCovering(&buffer, bucket, false);
+    QImage image = decodeCovering(&buffer, bucket, false, bundledFormat(path));
     releaseFilePages(resource.data(), resource.size());
     return image;
 }
@@ -183,7 +193,8 @@ QImage PictureCache::picture(const QString &path, QSize box, QObject *context, s
         if (!file.open(QIODevice::ReadOnly)) {
             return QImage();
         }
-        return decodeCovering(&file, bucket, false);
+        const QByteArray format = path.startsWith(QLatin1Char(':')) ? bundledFormat(path) : QByteArray();
+        return decodeCovering(&file, bucket, false, format);
     });
 }
 

@@ -182,6 +182,7 @@ QImage RecipeMediaImage::currentPicture(QSize deviceSize)
             QImage picture = cache.pictureFromBytes(remoteSourceId(*_remoteUrl), *bytes, deviceSize, this, ready);
             if (!picture.isNull()) {
                 _shown = Shown::Remote;
+                _shownSource = remoteSourceId(*_remoteUrl);
                 return picture;
             }
         }
@@ -190,6 +191,7 @@ QImage RecipeMediaImage::currentPicture(QSize deviceSize)
     QImage asset = cache.picture(assetPath, deviceSize, this, ready);
     if (!asset.isNull()) {
         _shown = Shown::Asset;
+        _shownSource = assetPath;
         return asset;
     }
     if (cache.hasFailed(assetPath)) {
@@ -267,12 +269,19 @@ void RecipeMediaImage::paintEvent(QPaintEvent *)
     const qreal dpr = devicePixelRatioF();
     const QSize deviceSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
     const bool renderingFits = !_rendered.isNull() && _rendered.size() == deviceSize;
-    if (!renderingFits || _stale) {
+    // A size that differs from the one still decoding (a layout passing
+    // through) waits for that decode instead of starting another.
+    const bool awaiting = !_stale && _shown == Shown::Loading && _requestedSize != deviceSize;
+    if ((!renderingFits || _stale) && !awaiting) {
         _stale = false;
+        _requestedSize = deviceSize;
         const QImage picture = currentPicture(deviceSize);
         if (!picture.isNull()) {
             if (!renderingFits || picture.cacheKey() != _renderedKey) {
                 render(picture, deviceSize, dpr);
+            }
+            if (!_keepsDecoded) {
+                PictureCache::shared().forget(_shownSource);
             }
         } else if (_shown != Shown::Loading) {
             _rendered = QPixmap();

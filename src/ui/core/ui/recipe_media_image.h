@@ -88,6 +88,11 @@ public:
     // shown); the next paint asks the picture cache again.
     void releasePicture();
 
+    // Without it the decoded picture leaves the shared cache once the view
+    // has made its rendering from it: for a large picture shown in one place
+    // (a hero), which then is in memory once. A new size decodes it again.
+    void setKeepsDecodedPicture(bool keeps) { _keepsDecoded = keeps; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -117,4 +122,7 @@ private:
     QPixmap _rendered;       // the picture at the view's exact size, clipped and blended
     qint64 _renderedKey = 0; // cacheKey() of the decoded picture it was made from
     bool _stale = true;      // the sources may have changed since the last paint
+    QSize _requestedSize;    // the device size last asked of the sources
+    QString _shownSource;    // the picture cache's source of the rendering
+    bool _keepsDecoded = true;
 };

@@ -378,8 +378,11 @@ RecipeSummaryCard::RecipeSummaryCard(const RecipeSummary &summary, bool isFavori
     connect(_favoriteButton, &ClickableWidget::clicked, this, [this] { Q_EMIT favoriteToggleRequested(_summary.id); });
     connect(_organizeButton, &ClickableWidget::clicked, this, [this] { Q_EMIT organizeRequested(_summary.id); });
 
-    // The card's shadow deepens while the pointer is over it.
-    _openArea->installEventFilter(this);
+    // The card's shadow deepens while the pointer is over it; the parts'
+    // style requests wait for the card's (see event()).
+    for (QWidget *part : findChildren<QWidget *>()) {
+        part->installEventFilter(this);
+    }
 
     applyKeys();
     retranslate();
@@ -387,8 +390,22 @@ RecipeSummaryCard::RecipeSummaryCard(const RecipeSummary &summary, bool isFavori
 
 RecipeSummaryCard::~RecipeSummaryCard() = default;
 
+// Every widget asks to be styled once it is built; a hidden card and its
+// parts let that wait. Showing or rendering the card styles it and all its
+// parts at once.
+bool RecipeSummaryCard::event(QEvent *event)
+{
+    if (event->type() == QEvent::PolishRequest && isHidden()) {
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 bool RecipeSummaryCard::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::PolishRequest && isHidden() && !testAttribute(Qt::WA_WState_Polished)) {
+        return true;
+    }
     if (watched == _openArea && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
         update();
     }

@@ -27,7 +27,10 @@ qreal applicationTextScale();
 // category, title, subtitle, recommended categories and metadata, with the
 // favorite toggle and the save-to-folder button over the top-right corner.
 // The card does nothing itself: its owner answers the three requests. It is
-// meant to be built once and updated in place (setSummary, setFavorite).
+// meant to be built once and updated in place (setSummary, setFavorite). A
+// card built hidden is styled only when it is first shown (or rendered): a
+// grid of many cards pays the style's per-widget data only for the ones that
+// come into view.
 //
 // Keys: the card "recipe-card-<id>", its tappable area "recipe-open-<id>",
 // the buttons "favorite-toggle-<id>" and "organize-recipe-<id>".
@@ -59,6 +62,7 @@ Q_SIGNALS:
     void organizeRequested(const QString &recipeId);
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

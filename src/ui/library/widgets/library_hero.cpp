@@ -86,6 +86,7 @@ LibraryHero::LibraryHero(QWidget *parent)
         painter.fillRect(rect, gradient);
     });
     _image->setImageName(heroImage);
+    _image->setKeepsDecodedPicture(false);
 
     auto *column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
