@@ -140,7 +140,7 @@ TEST_F(TimingPlanSheetTest, TheSheetShowsTheLivePreviewAndTheMessages)
     EXPECT_TRUE(preview->isVisible());
     auto *start = sheet->findChild<QLabel *>(s("timing-plan-preview-value-0"));
     ASSERT_TRUE(start);
-    EXPECT_EQ(start->text(), s("6/14/2030 · 12:55"));
+    EXPECT_EQ(start->text(), s("Jun 14, 2030 · 12:55"));
     EXPECT_TRUE(sheet->findChild<QLabel *>(s("timing-plan-reminder-ready")));
     // The serving buttons side by side on a wide form, one above the other on a narrow one.
     auto *date = sheet->findChild<QWidget *>(s("timing-plan-date"));

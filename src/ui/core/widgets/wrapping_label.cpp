@@ -11,3 +11,12 @@ QLabel *wrappingLabel(QWidget *parent, TextStyle style, TextTone tone)
     setTextTone(label, tone);
     return label;
 }
+
+QLabel *boldWrappingLabel(QWidget *parent, TextStyle style, TextTone tone)
+{
+    QLabel *label = wrappingLabel(parent, style, tone);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}

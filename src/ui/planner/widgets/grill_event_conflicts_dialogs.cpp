@@ -28,22 +28,10 @@ QString timeOfDay(const QDateTime &local)
     return plannerLocale().toString(local.time(), QLocale::ShortFormat);
 }
 
-QString mediumDate(const QDate &date)
-{
-    const bool hu = l10n().localeName() == QStringLiteral("hu");
-    return plannerLocale().toString(date, hu ? QStringLiteral("yyyy. MMM d.") : QStringLiteral("MMM d, yyyy"));
-}
-
-QString formatServing(const QDateTime &utc)
-{
-    const QDateTime local = utc.toLocalTime();
-    return mediumDate(local.date()) + QStringLiteral(" · ") + timeOfDay(local);
-}
-
 QString formatDateTime(const QDateTime &utc)
 {
     const QDateTime local = utc.toLocalTime();
-    return plannerShortDate(local.date()) + QStringLiteral(" · ") + timeOfDay(local);
+    return plannerDate(local.date()) + QStringLiteral(" · ") + timeOfDay(local);
 }
 
 QString counted(int count, const Tr &one, const Tr &many)
@@ -86,7 +74,7 @@ GrillEventVersionPanel::GrillEventVersionPanel(const QString &title, const std::
         layout->addWidget(panelLine(this, localized(t::deletedOnThisSide), TextStyle::BodyLarge, TextTone::Error));
     } else {
         layout->addWidget(panelLine(this, event->name(), TextStyle::BodyLarge));
-        layout->addWidget(panelLine(this, formatServing(event->servingAtUtc()), TextStyle::BodyMedium));
+        layout->addWidget(panelLine(this, formatDateTime(event->servingAtUtc()), TextStyle::BodyMedium));
         layout->addWidget(panelLine(this, counted(static_cast<int>(event->recipeIds().size()), t::oneRecipe,
                                                   t::manyRecipes),
                                     TextStyle::BodyMedium));
