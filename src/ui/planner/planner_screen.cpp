@@ -28,6 +28,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -39,7 +40,7 @@ constexpr int columnWidth = 960;
 constexpr int blockWidth = 520;
 constexpr int sideBySideWidth = 700;
 constexpr int headerIconSize = 52;
-constexpr int shoppingMarkSize = 44;
+constexpr int shoppingMarkSize = 44; // and the cook-log card's flame
 constexpr int emptyIconSize = 72;
 constexpr int noMatchMarkSize = 58;
 constexpr int pillFlameSize = 18;
@@ -147,6 +148,10 @@ QWidget *cookLogCard(const CookLogEntry &entry, QWidget *parent)
     auto *picture = new RecipeMediaImage(RecipeMediaVariantKind::Card, card);
     picture->setFixedSize(pictureSize, pictureSize);
     picture->setCornerRadii(16, 16, 16, 16);
+    // The picture stands on the primary container, which shows where there is none.
+    picture->setFallback([](QPainter &painter, const QRectF &rect) {
+        painter.fillRect(rect, appTheme().colors.primaryContainer);
+    });
     if (entry.imageAssetName()) {
         picture->setImageName(*entry.imageAssetName());
     } else {
@@ -160,9 +165,7 @@ QWidget *cookLogCard(const CookLogEntry &entry, QWidget *parent)
     const QString title = entry.title().resolve(Localization::instance().locale());
     auto *titleLabel = new ClampedLabel(2, card);
     setTextStyle(titleLabel, TextStyle::TitleMedium);
-    QFont bold = titleLabel->font();
-    bold.setBold(true);
-    titleLabel->setFont(bold);
+    setTextEmphasis(titleLabel, TextEmphasis::Bold);
     titleLabel->setFullText(title);
     column->addWidget(titleLabel);
     const QString completed = completionLine(entry);
@@ -183,9 +186,7 @@ QWidget *cookLogCard(const CookLogEntry &entry, QWidget *parent)
         auto *notes = new ClampedLabel(2, card);
         setTextStyle(notes, TextStyle::BodySmall);
         setTextTone(notes, TextTone::Variant);
-        QFont italic = notes->font();
-        italic.setItalic(true);
-        notes->setFont(italic);
+        setTextEmphasis(notes, TextEmphasis::Italic);
         notes->setFullText(entry.notes()->trimmed());
         column->addWidget(notes);
     }
@@ -292,10 +293,14 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     shoppingLayout->addLayout(shoppingTexts, 1);
     auto *cookLogInfo = new CardFrame(CardFrame::Variant::Outlined, entries);
     cookLogInfo->setObjectName(QStringLiteral("planner-cook-log-info"));
-    auto *infoTexts = new QVBoxLayout(cookLogInfo);
+    auto *infoLayout = new QHBoxLayout(cookLogInfo);
+    infoLayout->setSpacing(m.spaceL);
+    infoLayout->addWidget(new CookFlameMark(shoppingMarkSize, true, cookLogInfo), 0, Qt::AlignTop);
+    auto *infoTexts = new QVBoxLayout;
     infoTexts->addWidget(wrappingLabel(cookLogInfo, TextStyle::TitleMedium));
     infoTexts->addWidget(wrappingLabel(cookLogInfo, TextStyle::BodyMedium, TextTone::Variant));
     infoTexts->addStretch(1);
+    infoLayout->addLayout(infoTexts, 1);
     entries->boxLayout()->addWidget(shopping, 1);
     entries->boxLayout()->addWidget(cookLogInfo, 1);
 

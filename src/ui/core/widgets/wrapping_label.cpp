@@ -15,8 +15,6 @@ QLabel *wrappingLabel(QWidget *parent, TextStyle style, TextTone tone)
 QLabel *boldWrappingLabel(QWidget *parent, TextStyle style, TextTone tone)
 {
     QLabel *label = wrappingLabel(parent, style, tone);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
+    setTextEmphasis(label, TextEmphasis::Bold);
     return label;
 }

@@ -194,7 +194,7 @@ QSize PlannerFilterPill::sizeHint() const
     const QFontMetrics fm(appTheme().font(TextStyle::LabelLarge));
     int width = 2 * pillPadding + fm.horizontalAdvance(_text);
     if (_leading) {
-        width += _leading->sizeHint().width() + pillGap;
+        width += _leading->minimumWidth() + pillGap;
     }
     return {width, std::max(pillHeight, fm.height() + 2 * appTheme().metrics.chipPaddingVertical)};
 }
@@ -203,7 +203,7 @@ void PlannerFilterPill::resizeEvent(QResizeEvent *event)
 {
     ClickableWidget::resizeEvent(event);
     if (_leading) {
-        const QSize size = _leading->sizeHint();
+        const QSize size = _leading->minimumSize(); // a pictogram's fixed size
         _leading->setGeometry(pillPadding, (height() - size.height()) / 2, size.width(), size.height());
     }
 }

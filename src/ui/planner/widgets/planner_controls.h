@@ -64,7 +64,8 @@ public:
 
     QString text() const { return _text; }
     void setText(const QString &text);
-    // The pill takes `pictogram` as a child and places it before the label.
+    // The pill takes `pictogram` (a widget of fixed size) as a child and
+    // places it before the label.
     void setLeading(QWidget *pictogram);
 
     QSize sizeHint() const override;
