@@ -17,6 +17,7 @@
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 #include "support/task_helpers.h"
+#include "support/temporary_home.h"
 #include "support/ui_test_setup.h"
 
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -40,12 +40,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(_home.isValid());
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            _saved.append({name, qgetenv(name)});
-        }
-        qputenv("HOME", _home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", _home.filePath(QStringLiteral(".config")).toUtf8());
-        qputenv("XDG_DATA_HOME", _home.filePath(QStringLiteral(".local/share")).toUtf8());
         prepareUiForTest();
         runTask(_root.start(LaunchOptions()));
         ASSERT_NE(_root.app(), nullptr);
@@ -56,9 +50,6 @@ protected:
     void TearDown() override
     {
         runTask(_root.shutDown());
-        for (const auto &[name, value] : _saved) {
-            qputenv(name, value);
-        }
         prepareUiForTest();
     }
 
@@ -167,8 +158,7 @@ protected:
         ASSERT_TRUE(settleUntil([&] { return !shown(QStringLiteral("timing-plan-sheet")); }));
     }
 
-    QTemporaryDir _home;
-    QList<std::pair<const char *, QByteArray>> _saved;
+    TemporaryHome _home; // before the root, which reads it, and gone after it
     CompositionRoot _root;
 };
 
