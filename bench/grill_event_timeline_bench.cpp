@@ -9,8 +9,9 @@
 #include "data/repositories/grill_event_progress_repository.h"
 #include "data/repositories/grill_event_repository.h"
 #include "data/repositories/timing_plan_repository.h"
-#include "data/services/notifications/grill_event_notification_service.h"
 #include "l10n/app_localizations.h"
+#include "support/bench_support.h"
+#include "support/planner_bench_support.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/planner/grill_event_timeline_screen.h"
 
@@ -88,18 +89,6 @@ public:
     QCoro::Task<> setStepChecked(QString, QString, bool, QDateTime) override { co_return; }
 };
 
-class Reminders final : public GrillEventNotificationService
-{
-public:
-    QCoro::Task<CookTimerNotificationStatus> requestAuthorization() override { co_return CookTimerNotificationStatus{}; }
-    QCoro::Task<> scheduleGrillEvent(GrillEvent, AppLocale, QDateTime) override { co_return; }
-    QCoro::Task<> cancelGrillEvent(QString) override { co_return; }
-    QCoro::Task<> reconcileGrillEvents(std::vector<GrillEvent>, AppLocale, QDateTime, std::vector<TimingPlan>) override
-    {
-        co_return;
-    }
-};
-
 void BM_TimelineMinuteTick(benchmark::State &state)
 {
     auto clock = std::make_shared<ManualClock>(at(17, 30));
@@ -109,7 +98,7 @@ void BM_TimelineMinuteTick(benchmark::State &state)
     layout->setContentsMargins(0, 0, 0, 0);
     auto *screen = new GrillEventTimelineScreen(
         GrillEventTimelineDependencies{std::make_shared<Events>(), std::make_shared<Plans>(),
-                                       std::make_shared<Progress>(), std::make_shared<Reminders>(), nullptr, nullptr,
+                                       std::make_shared<Progress>(), std::make_shared<QuietEventReminders>(), nullptr, nullptr,
                                        clock},
         QStringLiteral("e1"), &window);
     layout->addWidget(screen);
@@ -127,13 +116,4 @@ void BM_TimelineMinuteTick(benchmark::State &state)
 
 BENCHMARK(BM_TimelineMinuteTick)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ThemeManager::instance().applyToApplication();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PYRELLO_WIDGETS_BENCHMARK_MAIN()

@@ -7,8 +7,8 @@
 #include "data/repositories/cook_log_repository.h"
 #include "data/repositories/grill_event_repository.h"
 #include "data/repositories/timing_plan_repository.h"
-#include "data/services/notifications/grill_event_notification_service.h"
-#include "data/services/notifications/timing_plan_notification_service.h"
+#include "support/bench_support.h"
+#include "support/planner_bench_support.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/planner/planner_screen.h"
 
@@ -83,34 +83,6 @@ public:
     QCoro::Task<> remove(QString) override { co_return; }
 };
 
-class QuietPlanReminders final : public TimingPlanNotificationService
-{
-public:
-    QCoro::Task<CookTimerNotificationStatus> initialize() override { co_return CookTimerNotificationStatus::ready; }
-    QCoro::Task<CookTimerNotificationStatus> requestAuthorization() override
-    {
-        co_return CookTimerNotificationStatus::ready;
-    }
-    QCoro::Task<> scheduleTimingPlan(AppLocale, TimingPlan, QDateTime) override { co_return; }
-    QCoro::Task<> cancelTimingPlan(QString) override { co_return; }
-    QCoro::Task<> reconcileTimingPlans(AppLocale, QDateTime, std::vector<TimingPlan>) override { co_return; }
-};
-
-class QuietEventReminders final : public GrillEventNotificationService
-{
-public:
-    QCoro::Task<CookTimerNotificationStatus> requestAuthorization() override
-    {
-        co_return CookTimerNotificationStatus::ready;
-    }
-    QCoro::Task<> scheduleGrillEvent(GrillEvent, AppLocale, QDateTime) override { co_return; }
-    QCoro::Task<> cancelGrillEvent(QString) override { co_return; }
-    QCoro::Task<> reconcileGrillEvents(std::vector<GrillEvent>, AppLocale, QDateTime, std::vector<TimingPlan>) override
-    {
-        co_return;
-    }
-};
-
 void BM_HubRebuildAfterOnePlanChanges(benchmark::State &state)
 {
     auto plans = std::make_shared<Plans>();
@@ -149,13 +121,4 @@ BENCHMARK(BM_HubRebuildAfterOnePlanChanges)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ThemeManager::instance().applyToApplication();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PYRELLO_WIDGETS_BENCHMARK_MAIN()

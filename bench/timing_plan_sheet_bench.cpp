@@ -3,8 +3,9 @@
 // rows take their new texts and the sheet paints (offscreen). Goal: < 16 ms.
 #include "core/clock.h"
 #include "data/repositories/timing_plan_repository.h"
-#include "data/services/notifications/timing_plan_notification_service.h"
 #include "l10n/app_localizations.h"
+#include "support/bench_support.h"
+#include "support/planner_bench_support.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/planner/widgets/timing_plan_sheet.h"
 
@@ -30,19 +31,6 @@ public:
     QCoro::Task<> remove(QString) override { co_return; }
 };
 
-class ReadyNotifications final : public TimingPlanNotificationService
-{
-public:
-    QCoro::Task<CookTimerNotificationStatus> initialize() override { co_return CookTimerNotificationStatus::ready; }
-    QCoro::Task<CookTimerNotificationStatus> requestAuthorization() override
-    {
-        co_return CookTimerNotificationStatus::ready;
-    }
-    QCoro::Task<> scheduleTimingPlan(AppLocale, TimingPlan, QDateTime) override { co_return; }
-    QCoro::Task<> cancelTimingPlan(QString) override { co_return; }
-    QCoro::Task<> reconcileTimingPlans(AppLocale, QDateTime, std::vector<TimingPlan>) override { co_return; }
-};
-
 void BM_KeystrokeToRepaintedPreview(benchmark::State &state)
 {
     QWidget host;
@@ -51,7 +39,7 @@ void BM_KeystrokeToRepaintedPreview(benchmark::State &state)
     auto *sheet = new TimingPlanSheet(&host, QStringLiteral("recipe-1"),
                                       LocalizedText({{QStringLiteral("en"), QStringLiteral("Ribs")}}, QStringLiteral("en")),
                                       TimingPlanSheetViewModel::Dependencies{std::make_shared<NoPlans>(),
-                                                                             std::make_shared<ReadyNotifications>(),
+                                                                             std::make_shared<QuietPlanReminders>(),
                                                                              std::make_shared<SystemClock>()});
     sheet->open();
     while (sheet->viewModel()->isLoading()) {
@@ -80,13 +68,4 @@ BENCHMARK(BM_KeystrokeToRepaintedPreview)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ThemeManager::instance().applyToApplication();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PYRELLO_WIDGETS_BENCHMARK_MAIN()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QString>
@@ -23,4 +24,17 @@ inline QString benchFolder()
         benchmark::RunSpecifiedBenchmarks();        \
         benchmark::Shutdown();                      \
         return 0;                                   \
+    }
+
+// main() of a benchmark that shows widgets: offscreen, in the app's theme.
+#define PYRELLO_WIDGETS_BENCHMARK_MAIN()                     \
+    int main(int argc, char **argv)                          \
+    {                                                        \
+        qputenv("QT_QPA_PLATFORM", "offscreen");             \
+        QApplication app(argc, argv);                        \
+        ThemeManager::instance().applyToApplication();       \
+        benchmark::Initialize(&argc, argv);                  \
+        benchmark::RunSpecifiedBenchmarks();                 \
+        benchmark::Shutdown();                               \
+        return 0;                                            \
     }

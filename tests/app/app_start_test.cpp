@@ -13,6 +13,7 @@
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 #include "support/task_helpers.h"
+#include "support/temporary_home.h"
 #include "support/ui_test_setup.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -34,22 +34,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(_home.isValid());
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            _saved.append({name, qgetenv(name)});
-        }
-        qputenv("HOME", _home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", _home.filePath(QStringLiteral(".config")).toUtf8());
-        qputenv("XDG_DATA_HOME", _home.filePath(QStringLiteral(".local/share")).toUtf8());
         prepareUiForTest(QStringLiteral("hu"));
     }
 
-    void TearDown() override
-    {
-        for (const auto &[name, value] : _saved) {
-            qputenv(name, value);
-        }
-        prepareUiForTest();
-    }
+    void TearDown() override { prepareUiForTest(); }
 
     static bool settleUntil(const std::function<bool()> &condition)
     {
@@ -60,8 +48,7 @@ protected:
         return condition();
     }
 
-    QTemporaryDir _home;
-    QList<std::pair<const char *, QByteArray>> _saved;
+    TemporaryHome _home;
 };
 
 TEST_F(AppStartTest, OpensAtDiscoverKeepsTheChosenLanguageAcrossARunAndShutsDownInOrder)

@@ -20,9 +20,9 @@
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/divider.h"
 #include "ui/core/widgets/modal_overlay.h"
+#include "ui/core/widgets/clamped_label.h"
 #include "ui/core/widgets/recipe_guidance_mark.h"
 #include "ui/core/widgets/state_message.h"
-#include "ui/core/widgets/wrapped_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -54,23 +54,6 @@ AppLocale interfaceLocale()
     return AppLocale(l10n().localeName());
 }
 
-QString coachKindLabel(RecipeCoachTipKind kind)
-{
-    switch (kind) {
-    case RecipeCoachTipKind::Rest:
-        return localized(t::kindRest);
-    case RecipeCoachTipKind::Safety:
-        return localized(t::kindSafety);
-    case RecipeCoachTipKind::Technique:
-        return localized(t::kindTechnique);
-    case RecipeCoachTipKind::Temperature:
-        return localized(t::kindTemperature);
-    case RecipeCoachTipKind::Timing:
-        break;
-    }
-    return localized(t::kindTiming);
-}
-
 QString quietWindowText(const RecipeCoachWindow &window)
 {
     return window.minimumMinutes == window.maximumMinutes
@@ -83,7 +66,7 @@ AddTimerRequest coachTimerRequest(const RecipeCoachTip &tip)
 {
     const RecipeCoachWindow window = *tip.quietWindow;
     AddTimerRequest request;
-    request.label = localized(t::coachTimerLabel).arg(coachKindLabel(tip.kind));
+    request.label = localized(t::coachTimerLabel).arg(coachTipKindLabel(tip.kind));
     request.minutes = window.minimumMinutes;
     request.helpText = window.minimumMinutes == window.maximumMinutes
                            ? localized(t::coachTimerHelpOne).arg(window.minimumMinutes)
@@ -195,43 +178,6 @@ private:
     QLabel *_title = nullptr;
 };
 
-// A text cut to a few lines with an ellipsis, cut again as its width changes.
-class ClampedText : public QLabel
-{
-public:
-    ClampedText(int maxLines, QWidget *parent) : QLabel(parent), _maxLines(maxLines)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-    void setFullText(const QString &text)
-    {
-        if (text != _full) {
-            _full = text;
-            clamp();
-        }
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        clamp();
-    }
-
-private:
-    void clamp()
-    {
-        const int width = std::max(contentsRect().width(), 40);
-        setText(wrappedLines(_full, font(), width, _maxLines).join(QLatin1Char('\n')));
-        setToolTip(_full);
-    }
-
-    int _maxLines;
-    QString _full;
-};
-
 // "For this step": the current step's visible tips, each with its mark, kind,
 // text, hands-off window and actions, then the hidden tips' line with
 // "Restore hidden tips". The rows are made again only when the step's tips
@@ -325,7 +271,7 @@ private:
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(14);
-        const QString kind = coachKindLabel(tip.kind);
+        const QString kind = coachTipKindLabel(tip.kind);
         layout->addWidget(new RecipeGuidanceMark(std::nullopt, tip.kind, kind, coachMarkSize, row), 0, Qt::AlignTop);
         auto *column = new QVBoxLayout();
         column->setSpacing(4);
@@ -492,7 +438,7 @@ QWidget *CookScreen::buildActiveCook()
     _comingNextTitle = cookText(TextStyle::LabelLarge, comingNext);
     setTextTone(_comingNextTitle, TextTone::Variant);
     comingLayout->addWidget(_comingNextTitle);
-    auto *comingText = new ClampedText(comingNextLines, comingNext);
+    auto *comingText = new ClampedLabel(comingNextLines, comingNext);
     setTextStyle(comingText, TextStyle::BodyLarge);
     comingText->setObjectName(QStringLiteral("cook-coming-next-step"));
     _comingNext = comingText;
@@ -639,7 +585,7 @@ void CookScreen::refreshActive()
     _comingNextCard->setVisible(!last);
     if (!last) {
         _comingNextTitle->setText(localized(t::comingNext).toUpper());
-        static_cast<ClampedText *>(_comingNext)->setFullText(session.steps().at(step + 1));
+        static_cast<ClampedLabel *>(_comingNext)->setFullText(session.steps().at(step + 1));
     }
 
     _timers->setState({vm.timers(), vm.now(), vm.notificationStatus(), busy});

@@ -47,11 +47,6 @@ inline constexpr Tr discardAction{"Discard", "Elvetés"};
 inline constexpr Tr cancel{"Cancel", "Mégse"};
 
 inline constexpr Tr coachSection{"For this step", "Ehhez a lépéshez"};
-inline constexpr Tr kindRest{"Rest", "Pihentetés"};
-inline constexpr Tr kindSafety{"Safety", "Biztonság"};
-inline constexpr Tr kindTechnique{"Technique", "Technika"};
-inline constexpr Tr kindTemperature{"Temperature", "Hőmérséklet"};
-inline constexpr Tr kindTiming{"Timing", "Időzítés"};
 // %1: minutes.
 inline constexpr Tr quietWindowOne{"Hands-off window: %1 min", "Beavatkozásmentes ablak: %1 perc"};
 // %1, %2: the lower and upper minutes.

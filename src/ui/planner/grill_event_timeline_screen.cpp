@@ -10,7 +10,6 @@
 #include "routing/route_paths.h"
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/widgets/back_button.h"
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/circular_progress.h"
@@ -18,6 +17,7 @@
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/parchment_background.h"
 #include "ui/core/widgets/planner_marks.h"
+#include "ui/core/widgets/screen_app_bar.h"
 #include "ui/core/widgets/shopping_list_mark.h"
 #include "ui/planner/timeline_texts.h"
 #include "ui/planner/view_models/grill_event_timeline_view_model.h"
@@ -56,52 +56,6 @@ constexpr int tickMs = 60 * 1000;
 // Failures of the screen's actions have already become messages.
 void ignoreFailure(std::exception_ptr) {}
 
-// A one-line label that ends in an ellipsis when it is too narrow.
-class ElidedLabel : public QLabel
-{
-public:
-    explicit ElidedLabel(QWidget *parent)
-        : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setMinimumWidth(1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    void setFullText(const QString &text)
-    {
-        _full = text;
-        elide();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-
-private:
-    void elide() { setText(fontMetrics().elidedText(_full, Qt::ElideRight, qMax(1, width()))); }
-    QString _full;
-};
-
-QLabel *boldLabel(QWidget *parent, TextStyle style, TextTone tone = TextTone::Normal)
-{
-    QLabel *label = wrappingLabel(parent, style, tone);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-QString startWindow(const QDateTime &start, const QDateTime &end)
-{
-    if (start == end) {
-        return timelineDateTime(start);
-    }
-    return timelineDateTime(start) + QStringLiteral("–") + plannerTime(end);
-}
-
 QString plural(int count, const Tr &one, const Tr &many, const QString &before = {})
 {
     return count == 1 ? localized(one) : before + QString::number(count) + localized(many);
@@ -127,7 +81,8 @@ GrillEventTimelineScreen::GrillEventTimelineScreen(GrillEventTimelineDependencie
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(createAppBar());
+    _appBar = new ScreenAppBar(QStringLiteral("grill-event-timeline"), routes::planner, this);
+    layout->addWidget(_appBar);
     _body = new QStackedWidget(this);
     _loading = new QWidget(_body);
     auto *loadingLayout = new QVBoxLayout(_loading);
@@ -151,46 +106,14 @@ GrillEventTimelineScreen::~GrillEventTimelineScreen()
     _viewModel->dispose();
 }
 
-QWidget *GrillEventTimelineScreen::createAppBar()
-{
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("grill-event-timeline-app-bar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 12, 8);
-    row->setSpacing(8);
-    auto *back = new BackButton(routes::planner, bar);
-    back->setObjectName(QStringLiteral("grill-event-timeline-back"));
-    row->addWidget(back);
-    _title = new ElidedLabel(bar);
-    _title->setObjectName(QStringLiteral("grill-event-timeline-title"));
-    setTextStyle(_title, TextStyle::TitleLarge);
-    row->addWidget(_title, 1);
-    return bar;
-}
-
 QWidget *GrillEventTimelineScreen::createMessage()
 {
-    const ThemeMetrics &m = appTheme().metrics;
     auto *scroll = makePageScrollArea(_body, QStringLiteral("grill-event-timeline-message-scroll"));
-    _message = new QWidget(scroll);
-    _message->setObjectName(QStringLiteral("grill-event-timeline-message"));
-    auto *outer = new QVBoxLayout(_message);
-    outer->setContentsMargins(m.spaceXl, m.spaceXl, m.spaceXl, m.spaceXl);
-    outer->addStretch(1);
-    auto *column = new QWidget(_message);
-    column->setMaximumWidth(messageMaxWidth);
-    auto *layout = new QVBoxLayout(column);
-    layout->setSpacing(m.spaceS);
-    layout->addWidget(new GrillRunMark(messageMarkSize, column), 0, Qt::AlignHCenter);
-    _messageTitle = boldLabel(column, TextStyle::HeadlineSmall);
-    _messageTitle->setAlignment(Qt::AlignCenter);
-    layout->addWidget(_messageTitle);
-    _messageText = wrappingLabel(column, TextStyle::BodyMedium, TextTone::Variant);
-    _messageText->setAlignment(Qt::AlignCenter);
-    layout->addWidget(_messageText);
-    layout->addSpacing(m.spaceS);
-    _messageAction = new QPushButton(column);
-    _messageAction->setObjectName(QStringLiteral("grill-event-timeline-message-action"));
+    auto *panel = new MessagePanel(QStringLiteral("grill-event-timeline-message"), new GrillRunMark(messageMarkSize),
+                                   TextStyle::HeadlineSmall, messageMaxWidth, scroll);
+    _messageTitle = panel->title();
+    _messageText = panel->text();
+    _messageAction = panel->action();
     connect(_messageAction, &QPushButton::clicked, this, [this] {
         if (_viewModel->loadState() == GrillEventTimelineLoadState::error) {
             _viewModel->load();
@@ -198,16 +121,7 @@ QWidget *GrillEventTimelineScreen::createMessage()
             router->go(routes::planner);
         }
     });
-    layout->addWidget(_messageAction, 0, Qt::AlignHCenter);
-    // Stretches either side, not an alignment: the column then takes the
-    // width it is laid out at, and its wrapped lines get their full height.
-    auto *centre = new QHBoxLayout;
-    centre->addStretch(1);
-    centre->addWidget(column, 100);
-    centre->addStretch(1);
-    outer->addLayout(centre);
-    outer->addStretch(2);
-    scroll->setWidget(_message);
+    scroll->setWidget(panel);
     return scroll;
 }
 
@@ -231,7 +145,7 @@ QWidget *GrillEventTimelineScreen::createContent()
     auto *heroTop = new QHBoxLayout;
     heroTop->setSpacing(m.spaceL);
     heroTop->addWidget(new GrillRunMark(heroMarkSize, hero));
-    _eventName = boldLabel(hero, TextStyle::HeadlineSmall);
+    _eventName = boldWrappingLabel(hero, TextStyle::HeadlineSmall);
     heroTop->addWidget(_eventName, 1);
     heroLayout->addLayout(heroTop);
     _recipeCount = wrappingLabel(hero, TextStyle::BodyMedium, TextTone::Variant);
@@ -246,7 +160,7 @@ QWidget *GrillEventTimelineScreen::createContent()
     _grillLines->setSpacing(2);
     heroLayout->addLayout(_grillLines);
     heroLayout->addSpacing(m.spaceS);
-    _status = boldLabel(hero, TextStyle::TitleMedium, TextTone::Primary);
+    _status = boldWrappingLabel(hero, TextStyle::TitleMedium, TextTone::Primary);
     _status->setObjectName(QStringLiteral("grill-event-timeline-status"));
     _window = wrappingLabel(hero, TextStyle::BodyMedium);
     _serving = wrappingLabel(hero, TextStyle::BodyMedium);
@@ -281,7 +195,7 @@ QWidget *GrillEventTimelineScreen::createContent()
     marksRow->setSpacing(m.spaceM);
     marksRow->addWidget(new GrillStepCheckMark(marksMarkSize, true, marks), 0, Qt::AlignTop);
     auto *marksColumn = new QVBoxLayout;
-    _marksTitle = boldLabel(marks, TextStyle::TitleSmall);
+    _marksTitle = boldWrappingLabel(marks, TextStyle::TitleSmall);
     _marksText = wrappingLabel(marks, TextStyle::BodyMedium, TextTone::Variant);
     marksColumn->addWidget(_marksTitle);
     marksColumn->addWidget(_marksText);
@@ -312,7 +226,7 @@ QWidget *GrillEventTimelineScreen::createContent()
     connect(_openList, &QPushButton::clicked, this, [this] { push(routes::shoppingList); });
     layout->addWidget(_openList, 0, Qt::AlignLeft);
 
-    _orderHeading = boldLabel(column, TextStyle::TitleLarge);
+    _orderHeading = boldWrappingLabel(column, TextStyle::TitleLarge);
     layout->addSpacing(m.spaceS);
     layout->addWidget(_orderHeading);
     _segmentsLayout = new QVBoxLayout;
@@ -339,7 +253,7 @@ void GrillEventTimelineScreen::refresh()
 {
     const auto &event = _viewModel->event();
     const QString title = event ? event->name() : localized(t::screenTitle);
-    static_cast<ElidedLabel *>(_title)->setFullText(title);
+    _appBar->setTitle(title);
     switch (_viewModel->loadState()) {
     case GrillEventTimelineLoadState::loading:
         _body->setCurrentIndex(0);
@@ -461,8 +375,9 @@ void GrillEventTimelineScreen::renderHero(const QDateTime &now)
         QAccessible::updateAccessibility(&alert);
     }
     _window->setText(localized(t::startWindow) + QStringLiteral(": ") +
-                     startWindow(schedule.conservative().startWithBuffer(), schedule.exact().startWithBuffer()));
-    _serving->setText(localized(t::servingTime) + QStringLiteral(": ") + timelineDateTime(schedule.servingAtUtc()));
+                     plannerDateTimeWindow(schedule.conservative().startWithBuffer(), schedule.exact().startWithBuffer(),
+                                           PlannerDateStyle::Medium));
+    _serving->setText(localized(t::servingTime) + QStringLiteral(": ") + plannerDateTime(schedule.servingAtUtc(), PlannerDateStyle::Medium));
 }
 
 void GrillEventTimelineScreen::renderActions()

@@ -20,6 +20,7 @@ class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
 class RecipeRepository;
+class ScreenAppBar;
 class ShoppingListRepository;
 class TimelineInterventionCard;
 class TimelineSegmentCard;
@@ -71,7 +72,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QWidget *createAppBar();
     QWidget *createMessage();
     QWidget *createContent();
     void showMessage();
@@ -86,10 +86,9 @@ private:
     GrillEventTimelineViewModel *_viewModel = nullptr;
     QTimer *_tick = nullptr;
     QDateTime _contentNow;
-    QLabel *_title = nullptr;
+    ScreenAppBar *_appBar = nullptr;
     QStackedWidget *_body = nullptr;
     QWidget *_loading = nullptr;
-    QWidget *_message = nullptr;
     QLabel *_messageTitle = nullptr;
     QLabel *_messageText = nullptr;
     QPushButton *_messageAction = nullptr;

@@ -10,7 +10,7 @@
 #include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/centred_column.h"
-#include "ui/core/widgets/chip.h"
+#include "ui/core/widgets/clamped_label.h"
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/cook_log_marks.h"
 #include "ui/core/widgets/shopping_list_mark.h"
@@ -28,6 +28,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -39,10 +40,10 @@ constexpr int columnWidth = 960;
 constexpr int blockWidth = 520;
 constexpr int sideBySideWidth = 700;
 constexpr int headerIconSize = 52;
-constexpr int shoppingMarkSize = 44;
+constexpr int shoppingMarkSize = 44; // and the cook-log card's flame
 constexpr int emptyIconSize = 72;
 constexpr int noMatchMarkSize = 58;
-constexpr int pillHeight = 48;
+constexpr int pillFlameSize = 18;
 constexpr int pictureSize = 96;
 constexpr int pictureIconSize = 48;
 constexpr int ratingFlameSize = 20;
@@ -113,22 +114,14 @@ private:
     std::function<QString()> _location;
 };
 
-QLabel *textLabel(QWidget *parent, TextStyle style, const QString &text, TextTone tone = TextTone::Normal)
-{
-    QLabel *label = wrappingLabel(parent, style, tone);
-    label->setText(text);
-    return label;
-}
-
 QString completionLine(const CookLogEntry &entry)
 {
     const QLocale locale = plannerLocale();
     const QDateTime local = entry.completedAt().toLocalTime();
-    const bool hungarian = locale.language() == QLocale::Hungarian;
-    const QString date =
-        locale.toString(local.date(), hungarian ? QStringLiteral("yyyy. MMM d.") : QStringLiteral("MMM d, yyyy"));
-    const QString time = plannerTime(local);
-    if (hungarian) {
+    const QString date = plannerDate(local.date(), PlannerDateStyle::Medium);
+    // The cook log keeps the language's own time of day (12-hour in English).
+    const QString time = locale.toString(local.time(), QLocale::ShortFormat);
+    if (locale.language() == QLocale::Hungarian) {
         return QStringLiteral("Befejezve: ") + date + QStringLiteral(", ") + time;
     }
     return QStringLiteral("Completed ") + date + QStringLiteral(" at ") + time;
@@ -155,6 +148,10 @@ QWidget *cookLogCard(const CookLogEntry &entry, QWidget *parent)
     auto *picture = new RecipeMediaImage(RecipeMediaVariantKind::Card, card);
     picture->setFixedSize(pictureSize, pictureSize);
     picture->setCornerRadii(16, 16, 16, 16);
+    // The picture stands on the primary container, which shows where there is none.
+    picture->setFallback([](QPainter &painter, const QRectF &rect) {
+        painter.fillRect(rect, appTheme().colors.primaryContainer);
+    });
     if (entry.imageAssetName()) {
         picture->setImageName(*entry.imageAssetName());
     } else {
@@ -166,32 +163,34 @@ QWidget *cookLogCard(const CookLogEntry &entry, QWidget *parent)
     auto *column = new QVBoxLayout;
     column->setSpacing(m.spaceXs);
     const QString title = entry.title().resolve(Localization::instance().locale());
-    QLabel *titleLabel = textLabel(card, TextStyle::TitleMedium, title);
-    titleLabel->setMaximumHeight(titleLabel->fontMetrics().lineSpacing() * 2 + 2);
+    auto *titleLabel = new ClampedLabel(2, card);
+    setTextStyle(titleLabel, TextStyle::TitleMedium);
+    setTextEmphasis(titleLabel, TextEmphasis::Bold);
+    titleLabel->setFullText(title);
     column->addWidget(titleLabel);
     const QString completed = completionLine(entry);
     const QString progress = progressLine(entry);
-    column->addWidget(textLabel(card, TextStyle::BodySmall, completed, TextTone::Variant));
-    column->addWidget(textLabel(card, TextStyle::BodySmall, progress, TextTone::Variant));
+    column->addWidget(plannerLabel(card, TextStyle::BodySmall, completed, {}, TextTone::Variant));
+    column->addWidget(plannerLabel(card, TextStyle::BodySmall, progress, {}, TextTone::Variant));
     QString accessible = title + QStringLiteral(". ") + completed + QStringLiteral(". ") + progress;
     if (entry.rating()) {
         auto *rating = new QHBoxLayout;
         rating->setSpacing(m.spaceXs);
         rating->addWidget(new CookFlameMark(ratingFlameSize, true, card));
-        rating->addWidget(textLabel(card, TextStyle::LabelLarge, QString::number(*entry.rating()) + QStringLiteral("/5")));
+        rating->addWidget(plannerLabel(card, TextStyle::LabelLarge, QString::number(*entry.rating()) + QStringLiteral("/5")));
         rating->addStretch(1);
         column->addLayout(rating);
         accessible += QStringLiteral(". ") + QString::number(*entry.rating()) + localized(t::ratingOf);
     }
     if (entry.notes() && !entry.notes()->trimmed().isEmpty()) {
-        QLabel *notes = textLabel(card, TextStyle::BodySmall, entry.notes()->trimmed(), TextTone::Variant);
-        QFont italic = notes->font();
-        italic.setItalic(true);
-        notes->setFont(italic);
-        notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 2 + 2);
+        auto *notes = new ClampedLabel(2, card);
+        setTextStyle(notes, TextStyle::BodySmall);
+        setTextTone(notes, TextTone::Variant);
+        setTextEmphasis(notes, TextEmphasis::Italic);
+        notes->setFullText(entry.notes()->trimmed());
         column->addWidget(notes);
     }
-    column->addWidget(textLabel(card, TextStyle::LabelLarge, localized(t::openCookLog), TextTone::Primary));
+    column->addWidget(plannerLabel(card, TextStyle::LabelLarge, localized(t::openCookLog), {}, TextTone::Primary));
     row->addLayout(column, 1);
     card->setAccessibleName(accessible);
     return card;
@@ -201,15 +200,10 @@ QWidget *cookLogCard(const CookLogEntry &entry, QWidget *parent)
 
 PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *parent)
     : QWidget(parent)
+    , _deps(std::move(dependencies))
 {
     setObjectName(QStringLiteral("planner-screen"));
     const ThemeMetrics &m = appTheme().metrics;
-    _plans = new TimingPlansViewModel(dependencies.plans, dependencies.planReminders, dependencies.clock, this);
-    _events = new GrillEventsViewModel(dependencies.events, dependencies.clock, this);
-    if (dependencies.grillProfiles) {
-        _grills = new PlannerGrillProfileViewModel(dependencies.grillProfiles, this);
-    }
-    _cookLog = new CookLogViewModel(dependencies.cookLog, this);
 
     const PageScaffold scaffold = makePageScaffold(this, QStringLiteral("planner-scroll"), columnWidth,
                                                    QMargins(m.spaceXl, m.spaceXl + 4, m.spaceXl, 0));
@@ -238,17 +232,18 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     _conflictsSlot->setObjectName(QStringLiteral("planner-conflicts"));
     auto *conflictsLayout = new QVBoxLayout(_conflictsSlot);
     conflictsLayout->setContentsMargins(0, 0, 0, 0);
-    if (dependencies.conflictStore && dependencies.syncLifecycle) {
-        _conflictsModel = new GrillEventConflictsViewModel(dependencies.conflictStore, dependencies.syncLifecycle, this);
-        _conflicts = new GrillEventConflictsSection(_conflictsModel, _conflictsSlot);
+    if (GrillEventConflictsViewModel *model = conflicts()) {
+        _conflicts = new GrillEventConflictsSection(model, _conflictsSlot);
         conflictsLayout->addWidget(_conflicts);
         _conflicts->installEventFilter(this);
     }
     column->addWidget(_conflictsSlot);
 
-    _servingPlans = new ServingPlansSection(
-        ServingPlansDependencies{_plans, _events, _grills, dependencies.eventReminders, dependencies.clock}, host);
-    column->addWidget(_servingPlans);
+    // The serving plans are built when the first plan shows; only then do
+    // the event and grill view models come to exist.
+    _servingPlansSlot = new QWidget(host);
+    (new QVBoxLayout(_servingPlansSlot))->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_servingPlansSlot);
 
     _filters = new QWidget(host);
     _filters->setObjectName(QStringLiteral("cook-log-filters"));
@@ -264,17 +259,14 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
                        {"cook-log-filter-notes", CookLogFilter::withNotes},
                        {"cook-log-filter-four-plus", CookLogFilter::fourPlus}};
     for (const auto &pill : pillFilters) {
-        auto *chip = new Chip(Chip::Kind::Filter, QString(), _filters);
-        chip->setObjectName(QString::fromLatin1(pill.key));
-        chip->setAccessibleRole(QAccessible::Button);
-        chip->setMinimumHeight(pillHeight);
+        auto *button = new PlannerFilterPill(_filters);
+        button->setObjectName(QString::fromLatin1(pill.key));
+        if (pill.filter == CookLogFilter::fourPlus) {
+            button->setLeading(new CookFlameMark(pillFlameSize, true));
+        }
         const CookLogFilter filter = pill.filter;
-        connect(chip, &Chip::clicked, this, [this, filter] {
-            _cookLog->setFilter(filter);
-            // A click on the selected pill changes no filter; it stays selected.
-            refreshFilterPills();
-        });
-        pills->addWidget(chip);
+        connect(button, &PlannerFilterPill::clicked, this, [this, filter] { _cookLog->setFilter(filter); });
+        pills->addWidget(button);
     }
     pills->addStretch(1);
     column->addWidget(_filters);
@@ -301,30 +293,18 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     shoppingLayout->addLayout(shoppingTexts, 1);
     auto *cookLogInfo = new CardFrame(CardFrame::Variant::Outlined, entries);
     cookLogInfo->setObjectName(QStringLiteral("planner-cook-log-info"));
-    auto *infoTexts = new QVBoxLayout(cookLogInfo);
+    auto *infoLayout = new QHBoxLayout(cookLogInfo);
+    infoLayout->setSpacing(m.spaceL);
+    infoLayout->addWidget(new CookFlameMark(shoppingMarkSize, true, cookLogInfo), 0, Qt::AlignTop);
+    auto *infoTexts = new QVBoxLayout;
     infoTexts->addWidget(wrappingLabel(cookLogInfo, TextStyle::TitleMedium));
     infoTexts->addWidget(wrappingLabel(cookLogInfo, TextStyle::BodyMedium, TextTone::Variant));
     infoTexts->addStretch(1);
+    infoLayout->addLayout(infoTexts, 1);
     entries->boxLayout()->addWidget(shopping, 1);
     entries->boxLayout()->addWidget(cookLogInfo, 1);
 
-    connect(_plans, &TimingPlansViewModel::changed, this, &PlannerScreen::refreshPlans);
-    connect(_events, &GrillEventsViewModel::changed, this, &PlannerScreen::refreshPlans);
-    if (_grills) {
-        connect(_grills, &PlannerGrillProfileViewModel::changed, this, &PlannerScreen::refreshPlans);
-    }
-    connect(_cookLog, &CookLogViewModel::changed, this, &PlannerScreen::refreshCookLog);
-
     retranslate();
-    _plans->load();
-    _events->load();
-    if (_grills) {
-        detach(_grills->load());
-    }
-    _cookLog->load();
-    if (_conflictsModel) {
-        _conflictsModel->load();
-    }
     refreshPlans();
     refreshCookLog();
     refreshConflicts();
@@ -332,12 +312,69 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
 
 PlannerScreen::~PlannerScreen()
 {
-    _plans->dispose();
-    _events->dispose();
-    _cookLog->dispose();
+    if (_plans) {
+        _plans->dispose();
+    }
+    if (_events) {
+        _events->dispose();
+    }
+    if (_cookLog) {
+        _cookLog->dispose();
+    }
     if (_conflictsModel) {
         _conflictsModel->dispose();
     }
+}
+
+// Each view model loads before the screen follows it: a first list that
+// arrives at once is read by the refresh that looked the view model up.
+TimingPlansViewModel *PlannerScreen::timingPlans()
+{
+    if (!_plans) {
+        _plans = new TimingPlansViewModel(_deps.plans, _deps.planReminders, _deps.clock, this);
+        _plans->load();
+        connect(_plans, &TimingPlansViewModel::changed, this, &PlannerScreen::refreshPlans);
+    }
+    return _plans;
+}
+
+GrillEventsViewModel *PlannerScreen::grillEvents()
+{
+    if (!_events) {
+        _events = new GrillEventsViewModel(_deps.events, _deps.clock, this);
+        _events->load();
+        connect(_events, &GrillEventsViewModel::changed, this, &PlannerScreen::refreshPlans);
+    }
+    return _events;
+}
+
+PlannerGrillProfileViewModel *PlannerScreen::grillProfiles()
+{
+    if (!_grills && _deps.grillProfiles) {
+        _grills = new PlannerGrillProfileViewModel(_deps.grillProfiles, this);
+        detach(_grills->load());
+        connect(_grills, &PlannerGrillProfileViewModel::changed, this, &PlannerScreen::refreshPlans);
+    }
+    return _grills;
+}
+
+CookLogViewModel *PlannerScreen::cookLog()
+{
+    if (!_cookLog) {
+        _cookLog = new CookLogViewModel(_deps.cookLog, this);
+        _cookLog->load();
+        connect(_cookLog, &CookLogViewModel::changed, this, &PlannerScreen::refreshCookLog);
+    }
+    return _cookLog;
+}
+
+GrillEventConflictsViewModel *PlannerScreen::conflicts()
+{
+    if (!_conflictsModel && _deps.conflictStore && _deps.syncLifecycle) {
+        _conflictsModel = new GrillEventConflictsViewModel(_deps.conflictStore, _deps.syncLifecycle, this);
+        _conflictsModel->load();
+    }
+    return _conflictsModel;
 }
 
 bool PlannerScreen::eventFilter(QObject *watched, QEvent *event)
@@ -355,22 +392,28 @@ void PlannerScreen::refreshConflicts()
 
 void PlannerScreen::refreshPlans()
 {
-    const bool shown = _plans->state() == LoadState::Ready && !_plans->plans().empty();
-    if (shown) {
+    TimingPlansViewModel *plans = timingPlans();
+    const bool shown = plans->state() == LoadState::Ready && !plans->plans().empty();
+    if (shown && !_servingPlans) {
+        _servingPlans = new ServingPlansSection(
+            ServingPlansDependencies{plans, grillEvents(), grillProfiles(), _deps.eventReminders, _deps.clock},
+            _servingPlansSlot);
+        _servingPlansSlot->layout()->addWidget(_servingPlans);
+    } else if (shown) {
         _servingPlans->rebuild();
     }
-    _servingPlans->setVisible(shown);
+    _servingPlansSlot->setVisible(shown);
 }
 
 void PlannerScreen::refreshFilterPills()
 {
-    const CookLogFilter filter = _cookLog->filter();
+    const CookLogFilter filter = cookLog()->filter();
     const std::pair<const char *, CookLogFilter> pills[] = {{"cook-log-filter-all", CookLogFilter::all},
                                                           {"cook-log-filter-notes", CookLogFilter::withNotes},
                                                           {"cook-log-filter-four-plus", CookLogFilter::fourPlus}};
     for (const auto &[key, pillFilter] : pills) {
-        if (auto *chip = _filters->findChild<Chip *>(QString::fromLatin1(key))) {
-            chip->setChecked(pillFilter == filter);
+        if (auto *pill = _filters->findChild<PlannerFilterPill *>(QString::fromLatin1(key))) {
+            pill->setChecked(pillFilter == filter);
         }
     }
 }
@@ -378,7 +421,7 @@ void PlannerScreen::refreshFilterPills()
 void PlannerScreen::refreshCookLog()
 {
     refreshFilterPills();
-    const LoadState state = _cookLog->state();
+    const LoadState state = cookLog()->state();
     _filters->setVisible(state == LoadState::Ready && !_cookLog->allEntries().empty());
 
     while (QLayoutItem *item = _cookLogLayout->takeAt(0)) {
@@ -420,9 +463,9 @@ void PlannerScreen::refreshCookLog()
         auto *layout = new QVBoxLayout(block);
         layout->setSpacing(appTheme().metrics.spaceM);
         layout->addWidget(new CookFlameMark(noMatchMarkSize, false, block), 0, Qt::AlignHCenter);
-        QLabel *title = textLabel(block, TextStyle::TitleLarge, localized(t::noMatchTitle));
+        QLabel *title = plannerLabel(block, TextStyle::TitleLarge, localized(t::noMatchTitle));
         title->setAlignment(Qt::AlignHCenter);
-        QLabel *text = textLabel(block, TextStyle::BodyMedium, localized(t::noMatchText), TextTone::Variant);
+        QLabel *text = plannerLabel(block, TextStyle::BodyMedium, localized(t::noMatchText), {}, TextTone::Variant);
         text->setAlignment(Qt::AlignHCenter);
         layout->addWidget(title);
         layout->addWidget(text);
@@ -459,8 +502,8 @@ void PlannerScreen::retranslate()
                                                  {"cook-log-filter-notes", t::filterNotes},
                                                  {"cook-log-filter-four-plus", t::filterFourPlus}};
     for (const auto &[key, text] : pills) {
-        if (auto *chip = _filters->findChild<Chip *>(QString::fromLatin1(key))) {
-            chip->setText(localized(text));
+        if (auto *pill = _filters->findChild<PlannerFilterPill *>(QString::fromLatin1(key))) {
+            pill->setText(localized(text));
         }
     }
 }

@@ -56,10 +56,16 @@ public:
     explicit PlannerScreen(PlannerScreenDependencies dependencies, QWidget *parent = nullptr);
     ~PlannerScreen() override;
 
-    TimingPlansViewModel *timingPlans() const { return _plans; }
-    GrillEventsViewModel *grillEvents() const { return _events; }
-    CookLogViewModel *cookLog() const { return _cookLog; }
-    GrillEventConflictsViewModel *conflicts() const { return _conflictsModel; }
+    // The view models of the hub and its sections: each is made at its first
+    // lookup, loaded at once and disposed with the screen. The conflicts exist
+    // only with account sync and the grill profiles only with a grill store
+    // (null otherwise).
+    TimingPlansViewModel *timingPlans();
+    GrillEventsViewModel *grillEvents();
+    PlannerGrillProfileViewModel *grillProfiles();
+    CookLogViewModel *cookLog();
+    GrillEventConflictsViewModel *conflicts();
+    // Null until the first plan has been shown.
     ServingPlansSection *servingPlans() const { return _servingPlans; }
 
 protected:
@@ -73,6 +79,7 @@ private:
     void refreshFilterPills();
     void refreshConflicts();
 
+    PlannerScreenDependencies _deps;
     TimingPlansViewModel *_plans = nullptr;
     GrillEventsViewModel *_events = nullptr;
     PlannerGrillProfileViewModel *_grills = nullptr;
@@ -83,6 +90,7 @@ private:
     QWidget *_entryCards = nullptr;
     QWidget *_conflictsSlot = nullptr;
     QWidget *_conflicts = nullptr;
+    QWidget *_servingPlansSlot = nullptr;
     ServingPlansSection *_servingPlans = nullptr;
     QWidget *_filters = nullptr;
     QWidget *_cookLogBody = nullptr;

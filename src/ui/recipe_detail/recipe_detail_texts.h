@@ -76,11 +76,6 @@ inline constexpr Tr coachLine{"Small, timely details that are easy to miss in th
 inline constexpr Tr stepReferencePattern{"Step %1", "%1. lépés"};
 inline constexpr Tr quietWindowOnePattern{"Hands-off window: %1 min", "Beavatkozásmentes ablak: %1 perc"};
 inline constexpr Tr quietWindowRangePattern{"Hands-off window: %1–%2 min", "Beavatkozásmentes ablak: %1–%2 perc"};
-inline constexpr Tr kindRest{"Rest", "Pihentetés"};
-inline constexpr Tr kindSafety{"Safety", "Biztonság"};
-inline constexpr Tr kindTechnique{"Technique", "Technika"};
-inline constexpr Tr kindTemperature{"Temperature", "Hőmérséklet"};
-inline constexpr Tr kindTiming{"Timing", "Időzítés"};
 inline constexpr Tr draftNotice{
     "These source-bound tools and Grill Coach notes are an editorial draft. Check the original method and use your "
     "own food-safety judgement.",

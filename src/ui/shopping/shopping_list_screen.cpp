@@ -4,7 +4,6 @@
 #include "routing/route_paths.h"
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/widgets/back_button.h"
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/circular_progress.h"
@@ -12,6 +11,7 @@
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/parchment_background.h"
+#include "ui/core/widgets/screen_app_bar.h"
 #include "ui/core/widgets/shopping_item_marks.h"
 #include "ui/core/widgets/shopping_list_mark.h"
 #include "ui/shopping/shopping_texts.h"
@@ -52,7 +52,8 @@ ShoppingListScreen::ShoppingListScreen(std::shared_ptr<ShoppingListRepository> s
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(createAppBar());
+    _appBar = new ScreenAppBar(QStringLiteral("shopping"), routes::planner, this);
+    layout->addWidget(_appBar);
 
     _body = new QStackedWidget(this);
     _loading = new QWidget(_body);
@@ -90,59 +91,15 @@ ShoppingListScreen::~ShoppingListScreen()
     _viewModel->dispose();
 }
 
-QWidget *ShoppingListScreen::createAppBar()
-{
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("shopping-app-bar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 12, 8);
-    row->setSpacing(8);
-    auto *back = new BackButton(routes::planner, bar);
-    back->setObjectName(QStringLiteral("shopping-back"));
-    row->addWidget(back);
-    _title = new QLabel(bar);
-    _title->setTextFormat(Qt::PlainText);
-    setTextStyle(_title, TextStyle::TitleLarge);
-    row->addWidget(_title, 1);
-    return bar;
-}
-
 QWidget *ShoppingListScreen::createMessageBlock(const QString &name, int markSize, QLabel *&title, QLabel *&text,
                                                QPushButton *&button)
 {
-    const ThemeMetrics &m = appTheme().metrics;
-    auto *block = new QWidget(_body);
-    block->setObjectName(name);
-    auto *outer = new QVBoxLayout(block);
-    outer->addStretch(1);
-    auto *column = new QWidget(block);
-    column->setMaximumWidth(messageMaxWidth);
-    auto *layout = new QVBoxLayout(column);
-    layout->setSpacing(m.spaceS);
-    layout->addWidget(new ShoppingListMark(markSize, true, column), 0, Qt::AlignHCenter);
-    title = new QLabel(column);
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    setTextStyle(title, TextStyle::TitleLarge);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
-    text = new QLabel(column);
-    text->setTextFormat(Qt::PlainText);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    setTextStyle(text, TextStyle::BodyMedium);
-    setTextTone(text, TextTone::Variant);
-    layout->addWidget(text);
-    layout->addSpacing(m.spaceS);
-    button = new QPushButton(column);
-    button->setObjectName(name + QStringLiteral("-action"));
-    layout->addWidget(button, 0, Qt::AlignHCenter);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
-    outer->addStretch(2);
-    return block;
+    auto *panel = new MessagePanel(name, new ShoppingListMark(markSize, true), TextStyle::TitleLarge,
+                                   messageMaxWidth, _body);
+    title = panel->title();
+    text = panel->text();
+    button = panel->action();
+    return panel;
 }
 
 QWidget *ShoppingListScreen::createListPage()
@@ -289,7 +246,7 @@ void ShoppingListScreen::renderEntries()
 
 void ShoppingListScreen::retranslate()
 {
-    _title->setText(localized(t::title));
+    _appBar->setTitle(localized(t::title));
     _errorTitle->setText(localized(t::title));
     _errorText->setText(localized(t::readFailure));
     _retry->setText(localized(t::retry));

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLabel;
+class ScreenAppBar;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -38,7 +39,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *createAppBar();
     QWidget *createMessageBlock(const QString &name, int markSize, QLabel *&title, QLabel *&text,
                                 QPushButton *&button);
     QWidget *createListPage();
@@ -56,7 +56,7 @@ private:
     void showMessage(const QString &text);
 
     ShoppingListViewModel *_viewModel = nullptr;
-    QLabel *_title = nullptr;
+    ScreenAppBar *_appBar = nullptr;
     QStackedWidget *_body = nullptr;
     QWidget *_loading = nullptr;
     QWidget *_error = nullptr;

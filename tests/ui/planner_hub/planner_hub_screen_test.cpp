@@ -5,6 +5,8 @@
 #include "ui/cook_log/view_models/cook_log_view_model.h"
 #include "ui/planner/planner_screen.h"
 #include "ui/planner/view_models/grill_event_editor_state.h"
+#include "ui/planner/view_models/grill_events_view_model.h"
+#include "ui/planner/view_models/planner_grill_profile_view_model.h"
 #include "ui/planner/view_models/serving_plans_model.h"
 #include "ui/planner/widgets/grill_event_editor_dialog.h"
 #include "ui/planner/widgets/serving_plans_section.h"
@@ -122,10 +124,14 @@ TEST_F(PlannerHubTest, FilterWithoutMatchesShowsTheNoMatchBlockAndShowAllResetsI
 TEST_F(PlannerHubTest, WithoutCookLogEntriesTheFiltersHideAndTheEmptyBlockShows)
 {
     events->events = {hubEvent("e", {"a", "b"}, hubAt(18))};
-    open();
+    open(true);
     EXPECT_FALSE(find(QStringLiteral("cook-log-filters"))->isVisible());
     EXPECT_TRUE(find(QStringLiteral("cook-log-empty"))->isVisible());
-    EXPECT_FALSE(find(QStringLiteral("serving-plans-section"))->isVisible()) << "events alone show no section";
+    QWidget *section = find(QStringLiteral("serving-plans-section"));
+    EXPECT_TRUE(!section || !section->isVisible()) << "events alone show no section";
+    // The section's event and grill view models come at its first showing.
+    EXPECT_EQ(screen->findChild<GrillEventsViewModel *>(), nullptr);
+    EXPECT_EQ(screen->findChild<PlannerGrillProfileViewModel *>(), nullptr);
     EXPECT_FALSE(find(QStringLiteral("planner-conflicts"))->isVisible()) << "no account sync, no conflicts";
 }
 

@@ -143,6 +143,13 @@ void setTextStyle(QWidget *widget, TextStyle style)
     widget->style()->polish(widget);
 }
 
+void setTextEmphasis(QWidget *widget, TextEmphasis emphasis)
+{
+    widget->setProperty("textEmphasis", emphasis == TextEmphasis::Bold ? QStringLiteral("bold") : QStringLiteral("italic"));
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
 void setTextTone(QWidget *widget, TextTone tone)
 {
     static const char *const names[] = {"normal", "variant", "primary", "error"};
@@ -202,6 +209,9 @@ QString AppTheme::styleSheet() const
                    .arg(entry.pixelSize)
                    .arg(cssWeight(entry.weight));
     }
+    // After the type scale, so an emphasis overrides its style's weight.
+    css += QStringLiteral("*[textEmphasis=\"bold\"] { font-weight: 700; }\n"
+                          "*[textEmphasis=\"italic\"] { font-style: italic; }\n");
     css += QStringLiteral("QLabel { color: %1; background: transparent; }\n").arg(rgba(c.onSurface));
     css += QStringLiteral("QLabel[textTone=\"variant\"] { color: %1; }\n"
                           "QLabel[textTone=\"primary\"] { color: %2; }\n"

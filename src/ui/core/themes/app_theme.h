@@ -126,3 +126,8 @@ void setTextStyle(class QWidget *widget, TextStyle style);
 // The colour role a styled label is drawn in.
 enum class TextTone { Normal, Variant, Primary, Error };
 void setTextTone(class QWidget *widget, TextTone tone);
+
+// Bold or italic over a widget's text style (the style sheet's fonts win
+// over QWidget::setFont, so the emphasis is a style sheet rule as well).
+enum class TextEmphasis { Bold, Italic };
+void setTextEmphasis(class QWidget *widget, TextEmphasis emphasis);

@@ -14,4 +14,11 @@ inline constexpr Tr addToFavorites{"Add to favorites", "Hozzáadás a kedvencekh
 inline constexpr Tr removeFromFavorites{"Remove from favorites", "Eltávolítás a kedvencek közül"};
 inline constexpr Tr saveToFolder{"Save to folder", "Mentés mappába"};
 
+// The kinds of coach tip.
+inline constexpr Tr kindRest{"Rest", "Pihentetés"};
+inline constexpr Tr kindSafety{"Safety", "Biztonság"};
+inline constexpr Tr kindTechnique{"Technique", "Technika"};
+inline constexpr Tr kindTemperature{"Temperature", "Hőmérséklet"};
+inline constexpr Tr kindTiming{"Timing", "Időzítés"};
+
 } // namespace texts::kit

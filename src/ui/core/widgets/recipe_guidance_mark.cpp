@@ -1,6 +1,7 @@
 #include "ui/core/widgets/recipe_guidance_mark.h"
 
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/kit_texts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -308,4 +309,22 @@ void RecipeGuidanceMark::paintMark(QPainter &painter, qreal s, std::optional<Rec
         paintTipSymbol(c, *tipKind);
     }
     painter.restore();
+}
+
+QString coachTipKindLabel(RecipeCoachTipKind kind)
+{
+    namespace t = texts::kit;
+    switch (kind) {
+    case RecipeCoachTipKind::Rest:
+        return localized(t::kindRest);
+    case RecipeCoachTipKind::Safety:
+        return localized(t::kindSafety);
+    case RecipeCoachTipKind::Technique:
+        return localized(t::kindTechnique);
+    case RecipeCoachTipKind::Temperature:
+        return localized(t::kindTemperature);
+    case RecipeCoachTipKind::Timing:
+        break;
+    }
+    return localized(t::kindTiming);
 }

@@ -56,3 +56,6 @@ private:
     Colors _colors;
     mutable int _paintCount = 0;
 };
+
+// The name of a coach tip kind: "Rest", "Safety" …
+QString coachTipKindLabel(RecipeCoachTipKind kind);

@@ -11,3 +11,10 @@ QLabel *wrappingLabel(QWidget *parent, TextStyle style, TextTone tone)
     setTextTone(label, tone);
     return label;
 }
+
+QLabel *boldWrappingLabel(QWidget *parent, TextStyle style, TextTone tone)
+{
+    QLabel *label = wrappingLabel(parent, style, tone);
+    setTextEmphasis(label, TextEmphasis::Bold);
+    return label;
+}

@@ -28,22 +28,11 @@ QString timeOfDay(const QDateTime &local)
     return plannerLocale().toString(local.time(), QLocale::ShortFormat);
 }
 
-QString mediumDate(const QDate &date)
-{
-    const bool hu = l10n().localeName() == QStringLiteral("hu");
-    return plannerLocale().toString(date, hu ? QStringLiteral("yyyy. MMM d.") : QStringLiteral("MMM d, yyyy"));
-}
-
-QString formatServing(const QDateTime &utc)
+// A serving time gives the medium date, a change time the short one.
+QString formatDateTime(const QDateTime &utc, PlannerDateStyle style)
 {
     const QDateTime local = utc.toLocalTime();
-    return mediumDate(local.date()) + QStringLiteral(" · ") + timeOfDay(local);
-}
-
-QString formatDateTime(const QDateTime &utc)
-{
-    const QDateTime local = utc.toLocalTime();
-    return plannerShortDate(local.date()) + QStringLiteral(" · ") + timeOfDay(local);
+    return plannerDate(local.date(), style) + QStringLiteral(" · ") + timeOfDay(local);
 }
 
 QString counted(int count, const Tr &one, const Tr &many)
@@ -86,7 +75,7 @@ GrillEventVersionPanel::GrillEventVersionPanel(const QString &title, const std::
         layout->addWidget(panelLine(this, localized(t::deletedOnThisSide), TextStyle::BodyLarge, TextTone::Error));
     } else {
         layout->addWidget(panelLine(this, event->name(), TextStyle::BodyLarge));
-        layout->addWidget(panelLine(this, formatServing(event->servingAtUtc()), TextStyle::BodyMedium));
+        layout->addWidget(panelLine(this, formatDateTime(event->servingAtUtc(), PlannerDateStyle::Medium), TextStyle::BodyMedium));
         layout->addWidget(panelLine(this, counted(static_cast<int>(event->recipeIds().size()), t::oneRecipe,
                                                   t::manyRecipes),
                                     TextStyle::BodyMedium));
@@ -103,7 +92,7 @@ GrillEventVersionPanel::GrillEventVersionPanel(const QString &title, const std::
     }
     layout->addStretch(1);
     layout->addSpacing(m.spaceS);
-    layout->addWidget(panelLine(this, localized(t::changed) + formatDateTime(changedAt), TextStyle::BodySmall,
+    layout->addWidget(panelLine(this, localized(t::changed) + formatDateTime(changedAt, PlannerDateStyle::Short), TextStyle::BodySmall,
                                 TextTone::Variant));
 }
 

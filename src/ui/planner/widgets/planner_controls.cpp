@@ -140,6 +140,99 @@ void PlannerCheckRow::paintEvent(QPaintEvent *)
 
 namespace {
 
+constexpr int shortLine = 48;
+constexpr int pillHeight = 48;
+constexpr int pillPadding = 16;
+constexpr int pillGap = 8;
+
+} // namespace
+
+QLabel *plannerLabel(QWidget *parent, TextStyle style, const QString &text, const QString &key, TextTone tone)
+{
+    QLabel *label = wrappingLabel(parent, style, tone);
+    label->setText(text);
+    // A wrapping label costs a text layout at every width the page is laid
+    // out at; a short line never needs one.
+    label->setWordWrap(text.size() > shortLine);
+    if (!key.isEmpty()) {
+        label->setObjectName(key);
+    }
+    return label;
+}
+
+PlannerFilterPill::PlannerFilterPill(QWidget *parent)
+    : ClickableWidget(parent)
+{
+    // Checkable only to announce the selected state; the owner selects.
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void PlannerFilterPill::setText(const QString &text)
+{
+    if (text == _text) {
+        return;
+    }
+    _text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void PlannerFilterPill::setLeading(QWidget *pictogram)
+{
+    _leading = pictogram;
+    pictogram->setParent(this);
+    pictogram->setAttribute(Qt::WA_TransparentForMouseEvents);
+    updateGeometry();
+}
+
+QSize PlannerFilterPill::sizeHint() const
+{
+    const QFontMetrics fm(appTheme().font(TextStyle::LabelLarge));
+    int width = 2 * pillPadding + fm.horizontalAdvance(_text);
+    if (_leading) {
+        width += _leading->minimumWidth() + pillGap;
+    }
+    return {width, std::max(pillHeight, fm.height() + 2 * appTheme().metrics.chipPaddingVertical)};
+}
+
+void PlannerFilterPill::resizeEvent(QResizeEvent *event)
+{
+    ClickableWidget::resizeEvent(event);
+    if (_leading) {
+        const QSize size = _leading->minimumSize(); // a pictogram's fixed size
+        _leading->setGeometry(pillPadding, (height() - size.height()) / 2, size.width(), size.height());
+    }
+}
+
+void PlannerFilterPill::paintEvent(QPaintEvent *)
+{
+    const ColorScheme &c = appTheme().colors;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    const bool selected = isChecked();
+    const QColor content = selected ? c.onPrimaryContainer : c.onSurface;
+    painter.fillPath(shape, selected ? c.primaryContainer : c.surface);
+    if (const qreal layer = stateLayerOpacity(); layer > 0) {
+        painter.fillPath(shape, withOpacity(content, layer));
+    }
+    painter.setPen(QPen(selected ? c.primary : c.outlineVariant, 1));
+    painter.drawPath(shape);
+    painter.setFont(appTheme().font(TextStyle::LabelLarge));
+    painter.setPen(content);
+    const qreal x = pillPadding + (_leading ? _leading->width() + pillGap : 0);
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, _text);
+    paintFocusRing(painter, shape);
+}
+
+namespace {
+
 // A centred overlay holding `editor` with Cancel and OK; true on OK.
 QCoro::Task<bool> askInOverlay(QWidget *context, ModalOverlay *overlay, QWidget *editor)
 {
@@ -208,10 +301,32 @@ QLocale plannerLocale()
                                                        : QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-QString plannerShortDate(const QDate &date)
+QString plannerDate(const QDate &date, PlannerDateStyle style)
 {
-    const bool hu = l10n().localeName() == QStringLiteral("hu");
-    return plannerLocale().toString(date, hu ? QStringLiteral("yyyy. MM. dd.") : QStringLiteral("M/d/yyyy"));
+    const bool hu = plannerLocale().language() == QLocale::Hungarian;
+    if (style == PlannerDateStyle::Short) {
+        return plannerLocale().toString(date, hu ? QStringLiteral("yyyy. MM. dd.") : QStringLiteral("M/d/yyyy"));
+    }
+    return plannerLocale().toString(date, hu ? QStringLiteral("yyyy. MMM d.") : QStringLiteral("MMM d, yyyy"));
+}
+
+QString plannerDateTime(const QDateTime &instant, PlannerDateStyle style)
+{
+    const QDateTime local = instant.toLocalTime();
+    return plannerDate(local.date(), style) + QStringLiteral(" · ") + plannerTime(local);
+}
+
+QString plannerDateTimeWindow(const QDateTime &start, const QDateTime &end, PlannerDateStyle style)
+{
+    if (start == end) {
+        return plannerDateTime(start, style);
+    }
+    const QDateTime from = start.toLocalTime();
+    const QDateTime to = end.toLocalTime();
+    if (from.date() == to.date()) {
+        return plannerDateTime(from, style) + QStringLiteral("–") + plannerTime(to);
+    }
+    return plannerDateTime(start, style) + QStringLiteral(" – ") + plannerDateTime(end, style);
 }
 
 QString plannerFullDate(const QDate &date)

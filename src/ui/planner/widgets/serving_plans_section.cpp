@@ -287,9 +287,9 @@ void TimingPlanCard::retranslate()
     const TimingSchedule schedule = TimingEngine().build(_plan);
     _title->setText(_plan.recipeTitle().resolve(Localization::instance().locale()));
     _start->setText(localized(t::recommendedStart) + QStringLiteral(": ")
-                    + formatPlanDateTimeWindow(schedule.conservative().startWithBuffer(),
+                    + plannerDateTimeWindow(schedule.conservative().startWithBuffer(),
                                                schedule.exact().startWithBuffer()));
-    _serve->setText(localized(t::serve) + QStringLiteral(": ") + formatPlanDateTime(schedule.servingAt()));
+    _serve->setText(localized(t::serve) + QStringLiteral(": ") + plannerDateTime(schedule.servingAt()));
     QString total;
     if (_plan.hasAnyRange()) {
         const int low = _plan.preparationMinutes() + _plan.grillHeatingMinutes() + _plan.cookingMinutes()

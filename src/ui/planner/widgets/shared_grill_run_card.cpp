@@ -35,7 +35,6 @@ namespace {
 
 constexpr int markSize = 52;
 constexpr int confirmWidth = 420;
-constexpr int shortLine = 48;
 
 SharedGrillRunCapacity::Inputs capacityInputs(const SharedGrillRunInputs &inputs)
 {
@@ -48,20 +47,6 @@ QPushButton *actionButton(QWidget *parent, const QString &key, const QString &te
     button->setObjectName(key);
     button->setProperty("buttonStyle", QString::fromLatin1(style));
     return button;
-}
-
-QLabel *keyedLabel(QWidget *parent, TextStyle style, const QString &text, const QString &key = {},
-                   TextTone tone = TextTone::Normal)
-{
-    QLabel *label = wrappingLabel(parent, style, tone);
-    label->setText(text);
-    // Short lines (times, headings, the cooking order) stay on one line; a
-    // wrapping label costs a text layout at every width the page is laid out at.
-    label->setWordWrap(text.size() > shortLine);
-    if (!key.isEmpty()) {
-        label->setObjectName(key);
-    }
-    return label;
 }
 
 QStringList namesOf(const GrillEvent::StationNames &names)
@@ -81,26 +66,6 @@ void discardLater(QWidget *widget)
         widget->setParent(nullptr);
         widget->deleteLater();
     }
-}
-
-QString formatPlanDateTime(const QDateTime &instant)
-{
-    const QDateTime local = instant.toLocalTime();
-    return plannerShortDate(local.date()) + QStringLiteral(" · ") + plannerTime(local);
-}
-
-QString formatPlanDateTimeWindow(const QDateTime &start, const QDateTime &end)
-{
-    if (start == end) {
-        return formatPlanDateTime(start);
-    }
-    const QDateTime from = start.toLocalTime();
-    const QDateTime to = end.toLocalTime();
-    if (from.date() == to.date()) {
-        return plannerShortDate(from.date()) + QStringLiteral(" · ") + plannerTime(from) + QStringLiteral("–")
-            + plannerTime(to);
-    }
-    return formatPlanDateTime(start) + QStringLiteral(" – ") + formatPlanDateTime(end);
 }
 
 QCoro::Task<> confirmGrillEventDelete(QWidget *asker, ServingPlansDependencies deps, GrillEvent event)
@@ -215,8 +180,8 @@ void SharedGrillRunCard::rebuild()
     header->addWidget(new GrillRunMark(markSize, _body), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(m.spaceXs);
-    titles->addWidget(keyedLabel(_body, TextStyle::TitleMedium, withEvent ? _inputs.event->name() : localized(t::runTitle)));
-    titles->addWidget(keyedLabel(_body, TextStyle::BodyMedium,
+    titles->addWidget(plannerLabel(_body, TextStyle::TitleMedium, withEvent ? _inputs.event->name() : localized(t::runTitle)));
+    titles->addWidget(plannerLabel(_body, TextStyle::BodyMedium,
                                  localized(t::summaryBefore) + QString::number(planCount) + localized(t::summaryAfter),
                                  {}, TextTone::Variant));
     if (withEvent && !_inputs.event->grills().empty()) {
@@ -224,11 +189,11 @@ void SharedGrillRunCard::rebuild()
         for (const GrillEventGrill &grill : _inputs.event->grills()) {
             names << grill.name();
         }
-        titles->addWidget(keyedLabel(_body, TextStyle::BodySmall, localized(t::grillsLine) + names.join(QStringLiteral(", ")),
+        titles->addWidget(plannerLabel(_body, TextStyle::BodySmall, localized(t::grillsLine) + names.join(QStringLiteral(", ")),
                                      eventKey(QStringLiteral("-grill"))));
     }
     if (withEvent && !_inputs.event->preparationStationNames().isEmpty()) {
-        titles->addWidget(keyedLabel(_body, TextStyle::BodySmall,
+        titles->addWidget(plannerLabel(_body, TextStyle::BodySmall,
                                      localized(t::stationsLine)
                                          + namesOf(_inputs.event->preparationStationNames()).join(QStringLiteral(", ")),
                                      eventKey(QStringLiteral("-preparation-stations"))));
@@ -237,7 +202,7 @@ void SharedGrillRunCard::rebuild()
     layout->addLayout(header);
 
     if (!withEvent && planCount > GrillEvent::maximumRecipes) {
-        layout->addWidget(keyedLabel(_body, TextStyle::BodyMedium, localized(t::tooMany),
+        layout->addWidget(plannerLabel(_body, TextStyle::BodyMedium, localized(t::tooMany),
                                      QStringLiteral("grill-run-too-many"), TextTone::Error));
     } else {
         buildPreview(layout, _body);
@@ -259,18 +224,18 @@ void SharedGrillRunCard::buildPreview(QVBoxLayout *layout, QWidget *body)
         schedule.reset();
     }
     if (schedule) {
-        layout->addWidget(keyedLabel(body, TextStyle::BodyMedium,
+        layout->addWidget(plannerLabel(body, TextStyle::BodyMedium,
                                      localized(t::startWindow) + QStringLiteral(": ")
-                                         + formatPlanDateTimeWindow(schedule->conservative().startWithBuffer(),
+                                         + plannerDateTimeWindow(schedule->conservative().startWithBuffer(),
                                                                     schedule->exact().startWithBuffer())));
-        layout->addWidget(keyedLabel(body, TextStyle::TitleSmall,
+        layout->addWidget(plannerLabel(body, TextStyle::TitleSmall,
                                      localized(t::servingTime) + QStringLiteral(": ")
-                                         + formatPlanDateTime(schedule->servingAtUtc()),
+                                         + plannerDateTime(schedule->servingAtUtc()),
                                      {}, TextTone::Primary));
     }
-    layout->addWidget(keyedLabel(body, TextStyle::TitleSmall, localized(t::capacityHeading)));
+    layout->addWidget(plannerLabel(body, TextStyle::TitleSmall, localized(t::capacityHeading)));
     if (withGrills) {
-        layout->addWidget(keyedLabel(body, TextStyle::BodyMedium,
+        layout->addWidget(plannerLabel(body, TextStyle::BodyMedium,
                                      QString::number(_capacity.capacity()) + localized(t::zonesSuffix)));
     } else {
         auto *chips = new QHBoxLayout;
@@ -287,7 +252,7 @@ void SharedGrillRunCard::buildPreview(QVBoxLayout *layout, QWidget *body)
         layout->addLayout(chips);
     }
     if (!withEvent && !_capacity.isChosen() && _inputs.primary) {
-        layout->addWidget(keyedLabel(body, TextStyle::BodySmall,
+        layout->addWidget(plannerLabel(body, TextStyle::BodySmall,
                                      localized(t::profileNoteBefore) + _inputs.primary->name()
                                          + localized(t::profileNoteAfter),
                                      QStringLiteral("grill-run-capacity-profile-source"), TextTone::Variant));
@@ -295,8 +260,8 @@ void SharedGrillRunCard::buildPreview(QVBoxLayout *layout, QWidget *body)
     if (withEvent) {
         auto *row = new QHBoxLayout;
         auto *texts = new QVBoxLayout;
-        texts->addWidget(keyedLabel(body, TextStyle::BodyLarge, localized(t::reminder)));
-        texts->addWidget(keyedLabel(body, TextStyle::BodySmall, localized(t::reminderSubtitle), {}, TextTone::Variant));
+        texts->addWidget(plannerLabel(body, TextStyle::BodyLarge, localized(t::reminder)));
+        texts->addWidget(plannerLabel(body, TextStyle::BodySmall, localized(t::reminderSubtitle), {}, TextTone::Variant));
         row->addLayout(texts, 1);
         _reminder = new PlannerSwitch(body);
         _reminder->setObjectName(QStringLiteral("grill-event-reminder-") + _inputs.event->eventId());
@@ -310,13 +275,13 @@ void SharedGrillRunCard::buildPreview(QVBoxLayout *layout, QWidget *body)
         return;
     }
     const std::optional<int> stations = schedule->preparationCapacity();
-    layout->addWidget(keyedLabel(body, TextStyle::BodySmall,
+    layout->addWidget(plannerLabel(body, TextStyle::BodySmall,
                                  stations ? localized(t::stationsNoteBefore) + QString::number(*stations)
                                          + localized(t::stationsNoteAfter)
                                           : localized(t::noStationsNote),
                                  {}, TextTone::Variant));
     layout->addWidget(new Divider(Qt::Horizontal, body));
-    layout->addWidget(keyedLabel(body, TextStyle::TitleSmall, localized(t::orderHeading)));
+    layout->addWidget(plannerLabel(body, TextStyle::TitleSmall, localized(t::orderHeading)));
     const bool hungarian = plannerLocale().language() == QLocale::Hungarian;
     for (const GrillRunSegment &segment : schedule->conservative().cookingSegments()) {
         const QString recipeId = segment.recipeId.value_or(QString());
@@ -333,23 +298,23 @@ void SharedGrillRunCard::buildPreview(QVBoxLayout *layout, QWidget *body)
         } else {
             zone = hungarian ? QStringLiteral("%1. zóna").arg(lane + 1) : QStringLiteral("Zone %1").arg(lane + 1);
         }
-        layout->addWidget(keyedLabel(body, TextStyle::BodyMedium,
+        layout->addWidget(plannerLabel(body, TextStyle::BodyMedium,
                                      title + QStringLiteral(" · ") + plannerTime(segment.start) + QStringLiteral("–")
                                          + plannerTime(segment.end) + QStringLiteral(" · ") + zone,
                                      QStringLiteral("grill-run-item-") + recipeId));
     }
     if (!withGrills) {
-        layout->addWidget(keyedLabel(body, TextStyle::BodySmall, localized(t::heatingOnce), {}, TextTone::Variant));
+        layout->addWidget(plannerLabel(body, TextStyle::BodySmall, localized(t::heatingOnce), {}, TextTone::Variant));
     } else {
         for (const GrillEventGrill &grill : _inputs.event->grills()) {
-            layout->addWidget(keyedLabel(body, TextStyle::BodySmall,
+            layout->addWidget(plannerLabel(body, TextStyle::BodySmall,
                                          grill.heatingMinutes()
                                              ? grill.name() + QStringLiteral(": ") + QString::number(*grill.heatingMinutes())
                                                  + localized(t::heatingManual)
                                              : grill.name() + localized(t::heatingByPlans),
                                          {}, TextTone::Variant));
             if (grill.targetTemperatureCelsius()) {
-                layout->addWidget(keyedLabel(body, TextStyle::BodySmall,
+                layout->addWidget(plannerLabel(body, TextStyle::BodySmall,
                                              grill.name() + QStringLiteral(": ")
                                                  + QString::number(*grill.targetTemperatureCelsius()) + localized(t::grillTarget),
                                              {}, TextTone::Variant));
@@ -357,14 +322,14 @@ void SharedGrillRunCard::buildPreview(QVBoxLayout *layout, QWidget *body)
             for (const auto &[zoneNumber, celsius] : grill.zoneTargetTemperaturesCelsius()) {
                 const QString zoneText = hungarian ? QStringLiteral(" · %1. zóna: ").arg(zoneNumber)
                                                    : QStringLiteral(" · zone %1: ").arg(zoneNumber);
-                layout->addWidget(keyedLabel(body, TextStyle::BodySmall,
+                layout->addWidget(plannerLabel(body, TextStyle::BodySmall,
                                              grill.name() + zoneText + QString::number(celsius) + localized(t::zoneTarget),
                                              {}, TextTone::Variant));
             }
         }
     }
     if (schedule->conservative().hasReadyHold()) {
-        layout->addWidget(keyedLabel(body, TextStyle::BodyMedium, localized(t::holdingWarning),
+        layout->addWidget(plannerLabel(body, TextStyle::BodyMedium, localized(t::holdingWarning),
                                      QStringLiteral("grill-run-holding-warning"), TextTone::Error));
     }
 }

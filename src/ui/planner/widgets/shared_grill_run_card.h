@@ -95,10 +95,6 @@ private:
 // back in the event loop: safe while one of its own signals is running.
 void discardLater(QWidget *widget);
 
-// The planner's date and time texts: short date " · " 24-hour time, and a
-// window of two instants (one day: "date · 17:05–17:40"; else both, " – ").
-QString formatPlanDateTime(const QDateTime &instant);
-QString formatPlanDateTimeWindow(const QDateTime &start, const QDateTime &end);
 // Asks before deleting the event; when confirmed (and the asker is still
 // shown) deletes it and cancels its reminder, reporting a failed deletion.
 QCoro::Task<> confirmGrillEventDelete(QWidget *asker, ServingPlansDependencies deps, GrillEvent event);

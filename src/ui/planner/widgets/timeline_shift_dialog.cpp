@@ -26,14 +26,6 @@ constexpr int delays[] = {5, 10, 15, 30};
 
 } // namespace
 
-QString timelineDateTime(const QDateTime &instant)
-{
-    const QDateTime local = instant.toLocalTime();
-    const bool hu = l10n().localeName() == QStringLiteral("hu");
-    return plannerLocale().toString(local.date(), hu ? QStringLiteral("yyyy. MMM d.") : QStringLiteral("MMM d, yyyy")) +
-           QStringLiteral(" · ") + plannerTime(local);
-}
-
 TimelineShiftDialog::TimelineShiftDialog(QWidget *context, QDateTime servingAt)
     : ModalOverlay(context, ModalOverlay::Placement::Centered, dialogWidth)
     , _servingAt(std::move(servingAt))
@@ -65,11 +57,8 @@ TimelineShiftDialog::TimelineShiftDialog(QWidget *context, QDateTime servingAt)
     _current = wrappingLabel(body(), TextStyle::BodyMedium);
     _current->setObjectName(QStringLiteral("grill-event-shift-current-time"));
     layout->addWidget(_current);
-    _new = wrappingLabel(body(), TextStyle::TitleMedium, TextTone::Primary);
+    _new = boldWrappingLabel(body(), TextStyle::TitleMedium, TextTone::Primary);
     _new->setObjectName(QStringLiteral("grill-event-shift-new-time"));
-    QFont bold = _new->font();
-    bold.setBold(true);
-    _new->setFont(bold);
     layout->addWidget(_new);
 
     auto *actions = new QHBoxLayout;
@@ -100,9 +89,9 @@ void TimelineShiftDialog::render()
     for (int i = 0; i < _chips.size(); ++i) {
         _chips[i]->setChecked(delays[i] == _minutes);
     }
-    _current->setText(localized(t::currentServing) + QStringLiteral(": ") + timelineDateTime(_servingAt));
+    _current->setText(localized(t::currentServing) + QStringLiteral(": ") + plannerDateTime(_servingAt, PlannerDateStyle::Medium));
     _new->setText(localized(t::newServing) + QStringLiteral(": ") +
-                  timelineDateTime(_servingAt.addSecs(qint64(_minutes) * 60)));
+                  plannerDateTime(_servingAt.addSecs(qint64(_minutes) * 60), PlannerDateStyle::Medium));
 }
 
 QCoro::Task<std::optional<int>> chooseScheduleDelay(QWidget *context, QDateTime servingAt)

@@ -11,10 +11,6 @@ class Chip;
 class QLabel;
 class QPushButton;
 
-// The medium date and the 24-hour time of an instant in local time:
-// "Jun 14, 2030 · 18:00" / "2030. jún. 14. · 18:00".
-QString timelineDateTime(const QDateTime &instant);
-
 // How late the shared schedule runs: chips for 5, 10, 15 and 30 minutes (5
 // at first), the current and the new serving time, Cancel and "Move
 // schedule". Accepted with selectedMinutes(); rejected when cancelled.

@@ -88,17 +88,6 @@ void showLine(QLabel *label, const QString &text)
     label->setVisible(!text.isEmpty());
 }
 
-QLabel *cardLabel(QWidget *parent, TextStyle style, TextTone tone = TextTone::Normal, bool bold = false)
-{
-    QLabel *label = wrappingLabel(parent, style, tone);
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
-    return label;
-}
-
 QColor interventionColor(GrillEventInterventionState state)
 {
     const ColorScheme &c = appTheme().colors;
@@ -158,14 +147,14 @@ TimelineInterventionCard::TimelineInterventionCard(QWidget *parent)
     row->addWidget(_mark, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(m.spaceXs);
-    _heading = cardLabel(this, TextStyle::TitleLarge, TextTone::Normal, true);
-    _phase = cardLabel(this, TextStyle::TitleMedium);
-    _recipe = cardLabel(this, TextStyle::BodyLarge);
-    _timing = cardLabel(this, TextStyle::BodyMedium, TextTone::Normal, true);
+    _heading = boldWrappingLabel(this, TextStyle::TitleLarge, TextTone::Normal);
+    _phase = wrappingLabel(this, TextStyle::TitleMedium);
+    _recipe = wrappingLabel(this, TextStyle::BodyLarge);
+    _timing = boldWrappingLabel(this, TextStyle::BodyMedium, TextTone::Normal);
     _timing->setObjectName(QStringLiteral("grill-event-intervention-timing"));
-    _count = cardLabel(this, TextStyle::BodyMedium);
+    _count = wrappingLabel(this, TextStyle::BodyMedium);
     _count->setObjectName(QStringLiteral("grill-event-intervention-count"));
-    _remark = cardLabel(this, TextStyle::BodySmall, TextTone::Variant);
+    _remark = wrappingLabel(this, TextStyle::BodySmall, TextTone::Variant);
     for (QLabel *label : {_heading, _phase, _recipe, _timing, _count, _remark}) {
         column->addWidget(label);
     }
@@ -276,14 +265,14 @@ TimelineSegmentCard::TimelineSegmentCard(const Inputs &inputs, const GrillEvent 
     auto *upper = new QVBoxLayout(_target);
     upper->setContentsMargins(0, 0, 0, 0);
     upper->setSpacing(2);
-    _badge = cardLabel(_target, TextStyle::LabelMedium, TextTone::Primary, true);
-    _label = cardLabel(_target, TextStyle::TitleMedium, TextTone::Normal, true);
-    _recipe = cardLabel(_target, TextStyle::BodyMedium);
-    _grillTarget = cardLabel(_target, TextStyle::BodySmall, TextTone::Variant);
-    _time = cardLabel(_target, TextStyle::BodyLarge, TextTone::Normal, true);
-    _lane = cardLabel(_target, TextStyle::BodySmall, TextTone::Variant);
-    _station = cardLabel(_target, TextStyle::BodySmall, TextTone::Variant);
-    _zoneTarget = cardLabel(_target, TextStyle::BodySmall, TextTone::Variant);
+    _badge = boldWrappingLabel(_target, TextStyle::LabelMedium, TextTone::Primary);
+    _label = boldWrappingLabel(_target, TextStyle::TitleMedium, TextTone::Normal);
+    _recipe = wrappingLabel(_target, TextStyle::BodyMedium);
+    _grillTarget = wrappingLabel(_target, TextStyle::BodySmall, TextTone::Variant);
+    _time = boldWrappingLabel(_target, TextStyle::BodyLarge, TextTone::Normal);
+    _lane = wrappingLabel(_target, TextStyle::BodySmall, TextTone::Variant);
+    _station = wrappingLabel(_target, TextStyle::BodySmall, TextTone::Variant);
+    _zoneTarget = wrappingLabel(_target, TextStyle::BodySmall, TextTone::Variant);
     for (QLabel *label : {_badge, _label, _recipe, _grillTarget, _time, _lane, _station, _zoneTarget}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         upper->addWidget(label);
@@ -303,7 +292,7 @@ TimelineSegmentCard::TimelineSegmentCard(const Inputs &inputs, const GrillEvent 
     _checkMark = new GrillStepCheckMark(checkMarkSize, inputs.checked, _check);
     _checkMark->setAttribute(Qt::WA_TransparentForMouseEvents);
     checkRow->addWidget(_checkMark);
-    _checkLabel = cardLabel(_check, TextStyle::LabelLarge);
+    _checkLabel = wrappingLabel(_check, TextStyle::LabelLarge);
     _checkLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     checkRow->addWidget(_checkLabel, 1);
     _check->setCursor(Qt::PointingHandCursor);

@@ -110,31 +110,12 @@ const TimingSegment *segmentOf(const TimingTimeline &timeline, TimingPhase phase
 
 } // namespace
 
-QString formatTimingDateTime(const QDateTime &instant)
-{
-    const QDateTime local = instant.toLocalTime();
-    return plannerShortDate(local.date()) + QStringLiteral(" · ") + plannerTime(local);
-}
-
 QString formatTimingTimeWindow(const QDateTime &first, const QDateTime &second)
 {
     if (first == second) {
         return plannerTime(first);
     }
     return plannerTime(first) + QStringLiteral("–") + plannerTime(second);
-}
-
-QString formatTimingDateTimeWindow(const QDateTime &first, const QDateTime &second)
-{
-    if (first == second) {
-        return formatTimingDateTime(first);
-    }
-    const QDateTime a = first.toLocalTime();
-    const QDateTime b = second.toLocalTime();
-    if (a.date() == b.date()) {
-        return plannerShortDate(a.date()) + QStringLiteral(" · ") + plannerTime(a) + QStringLiteral("–") + plannerTime(b);
-    }
-    return formatTimingDateTime(first) + QStringLiteral(" – ") + formatTimingDateTime(second);
 }
 
 TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedText recipeTitle,
@@ -385,8 +366,8 @@ void TimingPlanSheet::refreshPreview()
     const TimingTimeline &cautious = draft->conservative();
     const TimingTimeline &exact = draft->exact();
     rows.push_back({localized(t::startWithBuffer),
-                    formatTimingDateTimeWindow(cautious.startWithBuffer(), exact.startWithBuffer()), true});
-    rows.push_back({localized(t::workStart), formatTimingDateTimeWindow(cautious.workStart(), exact.workStart()), false});
+                    plannerDateTimeWindow(cautious.startWithBuffer(), exact.startWithBuffer()), true});
+    rows.push_back({localized(t::workStart), plannerDateTimeWindow(cautious.workStart(), exact.workStart()), false});
     for (const TimingSegment &segment : cautious.segments()) {
         // Without the phase in the exact timeline (its minimum is 0), the
         // cautious segment stands alone.
@@ -398,7 +379,7 @@ void TimingPlanSheet::refreshPreview()
                             + formatTimingTimeWindow(segment.end, exactEnd),
                         false});
     }
-    rows.push_back({localized(t::serve), formatTimingDateTime(draft->servingAt()), true});
+    rows.push_back({localized(t::serve), plannerDateTime(draft->servingAt()), true});
 
     // Reuse the row labels; add what is missing and hide what is left over.
     while (_previewLabels.size() < rows.size()) {

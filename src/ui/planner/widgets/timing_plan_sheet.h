@@ -95,7 +95,6 @@ private:
     TimingPlanSheetViewModel::Dependencies _dependencies;
 };
 
-// The preview's formats, in local time and the interface language.
-QString formatTimingDateTime(const QDateTime &instant);
+// Two times of day joined by "–" (one when both instants are equal), in
+// local time; the dates are plannerDateTime's.
 QString formatTimingTimeWindow(const QDateTime &first, const QDateTime &second);
-QString formatTimingDateTimeWindow(const QDateTime &first, const QDateTime &second);

@@ -175,23 +175,6 @@ QString quietWindowLabel(const RecipeCoachWindow &window)
     return t::quietWindow(window.minimumMinutes, window.maximumMinutes);
 }
 
-QString coachTipKindLabel(RecipeCoachTipKind kind)
-{
-    switch (kind) {
-    case RecipeCoachTipKind::Rest:
-        return localized(t::kindRest);
-    case RecipeCoachTipKind::Safety:
-        return localized(t::kindSafety);
-    case RecipeCoachTipKind::Technique:
-        return localized(t::kindTechnique);
-    case RecipeCoachTipKind::Temperature:
-        return localized(t::kindTemperature);
-    case RecipeCoachTipKind::Timing:
-        return localized(t::kindTiming);
-    }
-    return {};
-}
-
 QString equipmentRequirementLabel(RecipeEquipmentRequirement requirement)
 {
     switch (requirement) {
@@ -240,7 +223,7 @@ QWidget *createGuidanceDraftNotice(QWidget *parent)
     card->setPadding(16);
     auto *row = new QHBoxLayout(card);
     row->setSpacing(14);
-    row->addWidget(new RecipeGuidanceMark(std::nullopt, RecipeCoachTipKind::Safety, localized(t::kindSafety),
+    row->addWidget(new RecipeGuidanceMark(std::nullopt, RecipeCoachTipKind::Safety, coachTipKindLabel(RecipeCoachTipKind::Safety),
                                           draftMarkSize, card),
                    0, Qt::AlignTop);
     QLabel *text = createContentLabel(localized(t::draftNotice), TextStyle::BodyMedium, card);

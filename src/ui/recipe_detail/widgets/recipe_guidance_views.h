@@ -18,8 +18,6 @@ class QWidget;
 
 // "Hands-off window: 10 min" or "Hands-off window: 10–15 min".
 QString quietWindowLabel(const RecipeCoachWindow &window);
-// "Rest", "Safety" …
-QString coachTipKindLabel(RecipeCoachTipKind kind);
 // "Required", "Recommended", "Alternative".
 QString equipmentRequirementLabel(RecipeEquipmentRequirement requirement);
 
