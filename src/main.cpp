@@ -1,3 +1,4 @@
+#include "app/background_sync_task.h"
 #include "app/composition_root.h"
 #include "app/developer_tools.h"
 #include "app/notification_agent_process.h"
@@ -85,6 +86,9 @@ int main(int argc, char **argv)
 {
     if (notification_agent_process::isRequested(argc, argv)) {
         return notification_agent_process::run(argc, argv);
+    }
+    if (background_sync_process::isRequested(argc, argv)) {
+        return background_sync_process::run(argc, argv);
     }
 
     // A helper thread works beside the toolkit's start: it loads the

@@ -1,0 +1,207 @@
+#include "app/background_sync_task.h"
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "data/local/pyrello_database.h"
+#include "data/repositories/sqlite_favorite_repository.h"
+#include "data/repositories/sqlite_grill_event_progress_repository.h"
+#include "data/repositories/sqlite_grill_event_repository.h"
+#include "data/repositories/sqlite_recipe_collection_repository.h"
+#include "data/services/auth/auth_configuration.h"
+#include "data/services/auth/keychain_credential_store.h"
+#include "data/services/auth/oidc/browser_launcher.h"
+#include "data/services/auth/oidc/loopback_redirect_listener.h"
+#include "data/services/auth/oidc/oidc_client_credential_manager.h"
+#include "data/services/auth/oidc_auth_gateway.h"
+#include "data/services/profile/profile_sync_service.h"
+#include "data/services/sync/favorite_sync_service.h"
+#include "data/services/sync/grill_event_sync_service.h"
+#include "data/services/sync/http/network_module_sync_transport.h"
+#include "data/services/sync/recipe_collection_sync_service.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+
+#ifndef PYRELLO_APP_ID
+#define PYRELLO_APP_ID "io.pyrello.Pyrello"
+#endif
+
+namespace {
+
+constexpr const char *optionName = "--background-sync";
+
+// What one run builds, released in reverse dependency order.
+struct BackgroundSyncStack
+{
+    std::shared_ptr<PyrelloDatabase> database;
+    std::shared_ptr<SqliteFavoriteRepository> favoritesStore;
+    std::shared_ptr<SqliteRecipeCollectionRepository> collectionsStore;
+    std::shared_ptr<SqliteGrillEventRepository> grillEventStore;
+    std::shared_ptr<SqliteGrillEventProgressRepository> progressStore;
+    std::shared_ptr<AuthGateway> gateway;
+    std::shared_ptr<FavoriteSyncService> favoritesSync;
+    std::shared_ptr<RecipeCollectionSyncService> collectionsSync;
+    std::shared_ptr<ProfileSyncService> profileSync;
+    std::shared_ptr<GrillEventSyncService> grillEventSync;
+};
+
+std::shared_ptr<AuthGateway> makeGateway(const AuthConfiguration &configuration, std::shared_ptr<Clock> clock)
+{
+    const auto transport = std::make_shared<NetworkModuleSyncTransport>();
+    const auto browser = std::make_shared<DesktopBrowserLauncher>();
+    return OidcAuthGateway::fromConfiguration(configuration, [transport, browser, clock](const OidcManagerSettings &settings) {
+        OidcClientSettings client;
+        client.issuer = settings.issuerText;
+        client.clientId = settings.clientId;
+        client.redirectUri = settings.redirectUri;
+        client.defaultScopes = settings.defaultScopes;
+        OidcClientDependencies dependencies{std::make_shared<KeychainCredentialStore>(settings.storeNamespace), transport,
+                                            browser,
+                                            networkModuleLoopbackListeners(NetworkModuleSyncTransport::defaultModulePath()),
+                                            clock};
+        return std::make_shared<OidcClientCredentialManager>(std::move(client), std::move(dependencies));
+    });
+}
+
+void build(BackgroundSyncStack &stack, const AuthConfiguration &configuration)
+{
+    const auto clock = std::make_shared<SystemClock>();
+    const auto ids = std::make_shared<RandomUuidSource>();
+    stack.database = std::make_shared<PyrelloDatabase>();
+    stack.favoritesStore = std::make_shared<SqliteFavoriteRepository>(stack.database, clock, ids);
+    stack.collectionsStore = std::make_shared<SqliteRecipeCollectionRepository>(stack.database, clock, ids);
+    stack.grillEventStore = std::make_shared<SqliteGrillEventRepository>(stack.database, clock, ids);
+    stack.progressStore = std::make_shared<SqliteGrillEventProgressRepository>(stack.database);
+    stack.gateway = makeGateway(configuration, clock);
+    // The engines of this build. Without a profile engine the executor
+    // reports the run disabled before it reaches the server.
+    stack.favoritesSync = std::make_shared<DisabledFavoriteSyncService>();
+    stack.collectionsSync = std::make_shared<DisabledRecipeCollectionSyncService>();
+    stack.profileSync = std::make_shared<DisabledProfileSyncService>();
+    stack.grillEventSync = std::make_shared<DisabledGrillEventSyncService>();
+}
+
+QCoro::Task<> quietly(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        // Release goes on with the rest.
+    }
+}
+
+QCoro::Task<> release(BackgroundSyncStack &stack)
+{
+    if (stack.grillEventSync) {
+        co_await quietly(stack.grillEventSync->dispose());
+    }
+    if (stack.collectionsSync) {
+        co_await quietly(stack.collectionsSync->dispose());
+    }
+    if (stack.profileSync) {
+        co_await quietly(stack.profileSync->dispose());
+    }
+    if (stack.favoritesSync) {
+        co_await quietly(stack.favoritesSync->dispose());
+    }
+    if (stack.gateway) {
+        co_await quietly(stack.gateway->dispose());
+    }
+    stack.progressStore.reset();
+    stack.grillEventStore.reset();
+    stack.collectionsStore.reset();
+    stack.favoritesStore.reset();
+    if (stack.database) {
+        co_await quietly(stack.database->close());
+    }
+}
+
+QCoro::Task<BackgroundSyncOutcome> buildAndRun(BackgroundSyncStack &stack, const AuthConfiguration &configuration)
+{
+    build(stack, configuration);
+    BackgroundSyncExecutorDeps deps;
+    deps.gateway = stack.gateway.get();
+    deps.activateAccountScope = {
+        [store = stack.favoritesStore](QString scope) { return store->activateAccountScope(scope); },
+        [store = stack.collectionsStore](QString scope) { return store->activateAccountScope(scope); },
+        [store = stack.grillEventStore](QString scope) { return store->activateAccountScope(scope); },
+        [store = stack.progressStore](QString scope) -> QCoro::Task<> {
+            store->activateAccountScope(scope);
+            co_return;
+        },
+    };
+    deps.favorites = stack.favoritesSync.get();
+    deps.collections = stack.collectionsSync.get();
+    deps.profile = stack.profileSync.get();
+    deps.grillEvents = stack.grillEventSync.get();
+    BackgroundSyncExecutor executor(std::move(deps));
+    co_return co_await executor.run();
+}
+
+} // namespace
+
+QCoro::Task<BackgroundSyncOutcome> runConfiguredBackgroundSync()
+{
+    const AuthConfiguration configuration = AuthConfiguration::fromEnvironment();
+    if (!configuration.isConfigured()) {
+        co_return BackgroundSyncOutcome::Disabled;
+    }
+    BackgroundSyncStack stack;
+    BackgroundSyncOutcome outcome = BackgroundSyncOutcome::Failed;
+    try {
+        outcome = co_await buildAndRun(stack, configuration);
+    } catch (...) {
+        outcome = BackgroundSyncOutcome::Failed;
+    }
+    co_await release(stack);
+    co_return outcome;
+}
+
+bool isBackgroundSyncTaskName(const QString &taskName)
+{
+    return taskName == QLatin1String("pyrello.background-sync")
+        || taskName == QLatin1String(PYRELLO_APP_ID ".background-sync") || taskName == QLatin1String("iOSPerformFetch");
+}
+
+std::function<QCoro::Task<bool>(QString)> backgroundSyncCallbackDispatcher(BackgroundSyncRun run)
+{
+    return [run = std::move(run)](QString taskName) -> QCoro::Task<bool> {
+        if (!isBackgroundSyncTaskName(taskName)) {
+            co_return true;
+        }
+        const BackgroundSyncOutcome outcome = co_await run();
+        if (outcome == BackgroundSyncOutcome::Failed) {
+            throw BackgroundSyncTaskFailed();
+        }
+        co_return outcome != BackgroundSyncOutcome::RetryRequested;
+    };
+}
+
+namespace background_sync_process {
+
+bool isRequested(int argc, char **argv)
+{
+    return argc >= 2 && std::strcmp(argv[1], optionName) == 0;
+}
+
+int run(int argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Pyrello"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Pyrello"));
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: pyrello --background-sync <task>\n");
+        return 2;
+    }
+    const QString taskName = QString::fromLocal8Bit(argv[2]);
+    try {
+        return runToEnd(backgroundSyncCallbackDispatcher()(taskName)) ? exitDone : exitRetry;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return exitFailed;
+    }
+}
+
+} // namespace background_sync_process

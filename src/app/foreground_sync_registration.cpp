@@ -1,0 +1,39 @@
+#include "app/foreground_sync_registration.h"
+
+#include "core/registry.h"
+#include "data/services/sync/foreground_sync_host.h"
+#include "data/services/sync/foreground_sync_pass.h"
+#include "data/services/sync/grill_event_sync_lifecycle.h"
+#include "ui/collection/view_models/favorites_view_model.h"
+#include "ui/collection/view_models/recipe_collections_view_model.h"
+
+namespace {
+
+QCoro::Task<> foregroundPass(Registry &registry)
+{
+    const auto favorites = registry.get<FavoritesViewModel>();
+    const auto collections = registry.get<RecipeCollectionsViewModel>();
+    const auto grillEvents = registry.find<GrillEventSyncLifecycle>();
+    ForegroundSyncSteps steps;
+    steps.syncFavorites = [favorites] { return favorites->syncNow(); };
+    steps.canSync = [favorites] { return favorites->canSync(); };
+    steps.syncCollections = [collections] { return collections->synchronizeNow(); };
+    if (grillEvents) {
+        steps.syncGrillEvents = [grillEvents]() -> QCoro::Task<> { co_await grillEvents->synchronizeNow(); };
+    }
+    co_await runForegroundSyncPass(std::move(steps));
+}
+
+} // namespace
+
+void registerForegroundSync(Registry &registry)
+{
+    registry.lazy<ForegroundSyncHost>(BuildWhen::FirstDisplay, [](Registry &registry) {
+        auto *lifecycle = new GuiAppLifecycle;
+        auto host = std::make_shared<ForegroundSyncHost>([&registry] { return foregroundPass(registry); },
+                                                         ForegroundSyncHost::defaultInterval, lifecycle,
+                                                         makeSystemPeriodicTimer());
+        lifecycle->setParent(host.get());
+        return host;
+    });
+}

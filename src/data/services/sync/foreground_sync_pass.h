@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+// The steps of one foreground sync pass, each area's own sync entry.
+struct ForegroundSyncSteps
+{
+    // Starts or joins the favorites sync; its failures stay the favorites' status.
+    std::function<QCoro::Task<>()> syncFavorites;
+    // Afterwards: sync is enabled and no device revocation is pending.
+    std::function<bool()> canSync;
+    std::function<QCoro::Task<>()> syncCollections;
+    // Empty when the build has no grill event sync.
+    std::function<QCoro::Task<>()> syncGrillEvents;
+};
+
+// Favorites first; only when sync can go on, collections and then grill
+// events. A failure ends the pass and reaches the caller.
+QCoro::Task<> runForegroundSyncPass(ForegroundSyncSteps steps);
