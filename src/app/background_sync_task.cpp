@@ -8,15 +8,11 @@
 #include "data/repositories/sqlite_grill_event_repository.h"
 #include "data/repositories/sqlite_recipe_collection_repository.h"
 #include "data/services/auth/auth_configuration.h"
-#include "data/services/auth/keychain_credential_store.h"
-#include "data/services/auth/oidc/browser_launcher.h"
-#include "data/services/auth/oidc/loopback_redirect_listener.h"
-#include "data/services/auth/oidc/oidc_client_credential_manager.h"
+#include "data/services/auth/oidc/keyring_oidc_managers.h"
 #include "data/services/auth/oidc_auth_gateway.h"
 #include "data/services/profile/profile_sync_service.h"
 #include "data/services/sync/favorite_sync_service.h"
 #include "data/services/sync/grill_event_sync_service.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 
 #include <QCoreApplication>
@@ -49,20 +45,7 @@ struct BackgroundSyncStack
 
 std::shared_ptr<AuthGateway> makeGateway(const AuthConfiguration &configuration, std::shared_ptr<Clock> clock)
 {
-    const auto transport = std::make_shared<NetworkModuleSyncTransport>();
-    const auto browser = std::make_shared<DesktopBrowserLauncher>();
-    return OidcAuthGateway::fromConfiguration(configuration, [transport, browser, clock](const OidcManagerSettings &settings) {
-        OidcClientSettings client;
-        client.issuer = settings.issuerText;
-        client.clientId = settings.clientId;
-        client.redirectUri = settings.redirectUri;
-        client.defaultScopes = settings.defaultScopes;
-        OidcClientDependencies dependencies{std::make_shared<KeychainCredentialStore>(settings.storeNamespace), transport,
-                                            browser,
-                                            networkModuleLoopbackListeners(NetworkModuleSyncTransport::defaultModulePath()),
-                                            clock};
-        return std::make_shared<OidcClientCredentialManager>(std::move(client), std::move(dependencies));
-    });
+    return OidcAuthGateway::fromConfiguration(configuration, keyringOidcManagers(std::move(clock)));
 }
 
 void build(BackgroundSyncStack &stack, const AuthConfiguration &configuration)

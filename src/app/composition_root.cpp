@@ -1,5 +1,6 @@
 #include "app/composition_root.h"
 
+#include "app/foreground_sync_registration.h"
 #include "app/pyrello_app.h"
 #include "core/async.h"
 #include "core/clock.h"
@@ -18,10 +19,7 @@
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/auth/auth_registration.h"
-#include "data/services/auth/keychain_credential_store.h"
-#include "data/services/auth/oidc/browser_launcher.h"
-#include "data/services/auth/oidc/oidc_client_credential_manager.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
+#include "data/services/auth/oidc/keyring_oidc_managers.h"
 #include "data/services/media/recipe_media_registration.h"
 #include "data/services/notifications/grill_event_notification_service.h"
 #include "data/services/notifications/notification_registration.h"
@@ -198,24 +196,12 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     // one. Its three credential managers share one transport (Qt's network
     // stack, loaded on the first request), the browser and the clock; each
     // keeps its user in the system keyring under a namespace of its own.
-    const auto authTransport = std::make_shared<NetworkModuleSyncTransport>();
-    const auto browser = std::make_shared<DesktopBrowserLauncher>();
-    registerAuth(_registry, configuration, [this, authTransport, browser](const OidcManagerSettings &settings) {
-        OidcClientSettings client;
-        client.issuer = settings.issuerText;
-        client.clientId = settings.clientId;
-        client.redirectUri = settings.redirectUri;
-        client.defaultScopes = settings.defaultScopes;
-        OidcClientDependencies dependencies{std::make_shared<KeychainCredentialStore>(settings.storeNamespace), authTransport,
-                                            browser,
-                                            networkModuleLoopbackListeners(NetworkModuleSyncTransport::defaultModulePath()),
-                                            _registry.get<Clock>()};
-        return std::make_shared<OidcClientCredentialManager>(std::move(client), std::move(dependencies));
-    });
+    registerAuth(_registry, configuration, keyringOidcManagers(_registry.get<Clock>()));
     registerAccountScope(_registry); // switches the scoped stores above as the gateway's session changes
     registerFavoriteSyncServices(_registry); // needs the gateway
     registerGrillEventSyncLifecycle(_registry, configuration.isConfigured()); // only with an account configuration; the planner's conflicts follow it
     registerCollection(_registry); // its view models need the stores, the gateway and the sync
+    registerForegroundSync(_registry); // the sync pass over the collection's view models and the grill event sync lifecycle
     registerLibrary(_registry); // its cards need the collection's card actions
     registerRecipeDetail(_registry); // its app bar needs the collection's card actions
     registerCook(_registry); // the cook screen over the cook stores, the catalog, the notifications and the probe history
