@@ -70,8 +70,7 @@ TEST_F(FavoriteSyncTest, QueuePushesInBoundedBatchesUnderFreshBatchIdsAndThenPul
     int installation = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pending);
-        server.reset(true);
-        addAlice();
+        resetServer();
         install(QStringLiteral("device-%1").arg(++installation));
         favor(c.pending);
 

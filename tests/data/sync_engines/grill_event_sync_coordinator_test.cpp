@@ -1,4 +1,3 @@
-#include "data/local/timing_plan_table.h"
 #include "data/repositories/sqlite_favorite_repository.h"
 #include "data/repositories/sqlite_grill_event_repository.h"
 #include "data/services/sync/grill_event_sync_coordinator.h"
@@ -6,8 +5,6 @@
 #include "data/services/sync/http/sync_request_discipline.h"
 
 #include "sync_engine_fixture.h"
-
-#include <QUuid>
 
 namespace {
 
@@ -20,21 +17,7 @@ protected:
     {
         SyncEngineTest::SetUp();
         db = openDatabase(QStringLiteral("device"));
-        auto work = [this](SqlExecutor &tx) {
-            for (const QString &recipe : recipes) {
-                tx.insert(TimingPlansCompanion{.recipeId = recipe,
-                                               .recipeTitleJson = QStringLiteral(R"({"en":"Recipe"})"),
-                                               .recipeTitleFallbackLanguageCode = QStringLiteral("en"),
-                                               .servingAtUtc = QDateTime::fromSecsSinceEpoch(1'700'100'000, Qt::UTC),
-                                               .preparationMinutes = qint64(10),
-                                               .grillHeatingMinutes = qint64(15),
-                                               .cookingMinutes = qint64(30),
-                                               .restingMinutes = qint64(5),
-                                               .bufferMinutes = qint64(5),
-                                               .updatedAtUtc = clock->nowUtc()});
-            }
-        };
-        runTask(db->transaction(std::move(work)));
+        addTimingPlans(*db, recipes);
         store = std::make_shared<SqliteGrillEventRepository>(db, clock, ids);
         devices = std::make_shared<SqliteFavoriteRepository>(db, clock, ids);
         coordinator = std::make_unique<GrillEventSyncCoordinator>(
@@ -53,8 +36,7 @@ protected:
         QList<GrillEvent> created;
         for (int i = 0; i < count; ++i) {
             SqliteGrillEventRepository::NewEvent event{.name = QStringLiteral("Party %1").arg(i),
-                                                       .servingAtUtc =
-                                                           QDateTime::fromSecsSinceEpoch(1'700'100'000, Qt::UTC),
+                                                       .servingAtUtc = serving,
                                                        .cookingCapacity = 2,
                                                        .recipeIds = recipes};
             created << runTask(store->create(std::move(event)));
@@ -74,8 +56,7 @@ protected:
     }
 
     const QString scope = QStringLiteral("anonymous");
-    const QStringList recipes{QUuid::createUuid().toString(QUuid::WithoutBraces),
-                              QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    const QStringList recipes{newUuid(), newUuid()};
     std::shared_ptr<PyrelloDatabase> db;
     std::shared_ptr<SqliteGrillEventRepository> store;
     std::shared_ptr<SqliteFavoriteRepository> devices;

@@ -6,8 +6,6 @@
 
 #include "sync_engine_fixture.h"
 
-#include <QUuid>
-
 #include <list>
 
 namespace {
@@ -46,8 +44,6 @@ protected:
         return installations.back();
     }
 
-    static QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
     const QString scope = QStringLiteral("account-alice");
     std::list<Installation> installations; // stable references
 };
@@ -58,7 +54,7 @@ TEST_F(RecipeCollectionSyncTest, FolderWithItsRecipesReachesTheAccountsOtherInst
     Installation &phone = install(QStringLiteral("phone"));
     const RecipeCollection weekend =
         runTask(laptop.store->createCollection(QStringLiteral("Weekend"), RecipeCollectionIcon::Camping));
-    const QSet<QString> recipes{newId(), newId()};
+    const QSet<QString> recipes{newUuid(), newUuid()};
     for (const QString &recipe : recipes) {
         runTask(laptop.store->setRecipeMembership(weekend.id, recipe, true));
     }
@@ -84,7 +80,7 @@ TEST_F(RecipeCollectionSyncTest, RefusalsEndTheRunWithoutRotationOrAcknowledgeme
     Installation &laptop = install(QStringLiteral("laptop"));
     const RecipeCollection weekend =
         runTask(laptop.store->createCollection(QStringLiteral("Weekend"), RecipeCollectionIcon::Camping));
-    runTask(laptop.store->setRecipeMembership(weekend.id, newId(), true));
+    runTask(laptop.store->setRecipeMembership(weekend.id, newUuid(), true));
     const QString device = runTask(laptop.devices->getOrCreateDeviceIdForAccountScope(scope));
     const qsizetype queued = runTask(laptop.store->getPendingOperations(100)).size();
     ASSERT_GE(queued, 2);

@@ -2,29 +2,22 @@
 
 #include "core/clock.h"
 #include "data/local/pyrello_database.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
-
-#include "support/fake_auth_gateway.h"
-#include "support/sync_test_server.h"
-#include "support/task_helpers.h"
+#include "data/local/timing_plan_table.h"
+#include "data/sync_http/sync_api_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
-// Sync engines over real database files against a fresh loopback sync server:
-// the account "alice" with every sync scope behind the gateway's token.
-class SyncEngineTest : public ::testing::Test
+// Sync engines over real database files against a fresh loopback sync server
+// (the account "alice" with every sync scope behind the gateway's token).
+class SyncEngineTest : public SyncApiTest
 {
 protected:
-    void SetUp() override { addAlice(); }
-
     void TearDown() override
     {
         for (const auto &database : _databases) {
@@ -32,12 +25,11 @@ protected:
         }
     }
 
-    void addAlice()
+    // A fresh server holding nothing but alice's token.
+    void resetServer()
     {
-        server.addToken(QStringLiteral("alice-token"), QStringLiteral("alice"),
-                        {QStringLiteral("favorites:sync"), QStringLiteral("collections:sync"),
-                         QStringLiteral("events:sync")});
-        gateway.setAccessToken(QStringLiteral("alice-token"));
+        server.reset(true);
+        SyncApiTest::SetUp();
     }
 
     // A fresh database file of its own (one per installation in a test).
@@ -53,21 +45,24 @@ protected:
         return runTask(database.customSelect(sql, std::move(params)));
     }
 
-    static std::unique_ptr<SyncHttpTransport> transport()
+    // Timing plans for `recipes`, which grill events need.
+    void addTimingPlans(PyrelloDatabase &database, const QStringList &recipes)
     {
-        return std::make_unique<NetworkModuleSyncTransport>(QStringLiteral(PYRELLO_NETWORK_MODULE));
-    }
-
-    // The requests that reached the API, in arrival order.
-    QList<LoggedSyncRequest> apiRequests()
-    {
-        QList<LoggedSyncRequest> found;
-        for (const LoggedSyncRequest &request : server.requests()) {
-            if (request.listener == u"main") {
-                found.append(request);
+        auto work = [this, recipes](SqlExecutor &tx) {
+            for (const QString &recipe : recipes) {
+                tx.insert(TimingPlansCompanion{.recipeId = recipe,
+                                               .recipeTitleJson = QStringLiteral(R"({"en":"Recipe"})"),
+                                               .recipeTitleFallbackLanguageCode = QStringLiteral("en"),
+                                               .servingAtUtc = serving,
+                                               .preparationMinutes = qint64(10),
+                                               .grillHeatingMinutes = qint64(15),
+                                               .cookingMinutes = qint64(30),
+                                               .restingMinutes = qint64(5),
+                                               .bufferMinutes = qint64(5),
+                                               .updatedAtUtc = clock->nowUtc()});
             }
-        }
-        return found;
+        };
+        runTask(database.transaction(std::move(work)));
     }
 
     // "PUT devices", "POST push", "GET changes": the road of the logged requests.
@@ -94,11 +89,10 @@ protected:
         return bodies;
     }
 
-    SyncTestServer server;
-    FakeAuthGateway gateway;
     std::shared_ptr<ManualClock> clock =
         std::make_shared<ManualClock>(QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
     std::shared_ptr<UuidSource> ids = std::make_shared<RandomUuidSource>();
+    const QDateTime serving = QDateTime::fromSecsSinceEpoch(1'700'100'000, Qt::UTC);
 
 private:
     QTemporaryDir _dir;

@@ -53,14 +53,7 @@ QCoro::Task<FavoriteSyncReport> FavoriteSyncCoordinator::synchronize()
 QCoro::Task<> FavoriteSyncCoordinator::dispose()
 {
     _api->close();
-    const SharedTask<FavoriteSyncReport> running = _running;
-    if (running.isValid()) {
-        try {
-            co_await running.get();
-        } catch (...) {
-            // The run's callers have its error.
-        }
-    }
+    co_await syncrun::awaitEnd(_running);
 }
 
 QCoro::Task<QString> FavoriteSyncCoordinator::registerDevice()

@@ -67,14 +67,7 @@ QCoro::Task<GrillEventSyncResult> GrillEventSyncCoordinator::synchronize(QString
 QCoro::Task<> GrillEventSyncCoordinator::dispose()
 {
     _api->close();
-    const SharedTask<GrillEventSyncResult> running = _running;
-    if (running.isValid()) {
-        try {
-            co_await running.get();
-        } catch (...) {
-            // The run's callers have its error.
-        }
-    }
+    co_await syncrun::awaitEnd(_running);
 }
 
 QCoro::Task<std::optional<int>> GrillEventSyncCoordinator::sendBatch(QString deviceId,

@@ -57,14 +57,7 @@ QCoro::Task<> RecipeCollectionSyncCoordinator::synchronize(QString accountScopeK
 QCoro::Task<> RecipeCollectionSyncCoordinator::dispose()
 {
     _api->close();
-    const SharedTask<> running = _running;
-    if (running.isValid()) {
-        try {
-            co_await running.get();
-        } catch (...) {
-            // The run's callers have its error.
-        }
-    }
+    co_await syncrun::awaitEnd(_running);
 }
 
 QCoro::Task<std::optional<int>>

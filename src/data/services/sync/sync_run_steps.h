@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async.h"
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -111,6 +113,20 @@ QCoro::Task<int> pullChanges(PullSteps<Page> steps)
     }
     steps.fail(steps.pageLimitMessage);
     co_return pulled;
+}
+
+// Waits for a run that may still be going to end, whichever way: an engine's
+// disposal, after its client is closed. The run's callers have its error.
+template<typename T>
+QCoro::Task<> awaitEnd(SharedTask<T> run)
+{
+    if (!run.isValid()) {
+        co_return;
+    }
+    try {
+        co_await run.get();
+    } catch (...) {
+    }
 }
 
 } // namespace syncrun
