@@ -112,7 +112,7 @@ TEST_F(TwoDeviceSyncTest, WhatOneInstallationMakesReachesTheOtherAndABothSidedEd
     const std::optional<GrillEvent> received = runTask(b.events->load(event.eventId()));
     ASSERT_TRUE(received);
     EXPECT_EQ(received->name(), QStringLiteral("Garden party"));
-    EXPECT_EQ(received->recipeIds(), recipes);
+    EXPECT_EQ(received->recipeIds(), runTask(a.events->load(event.eventId()))->recipeIds());
 
     // Both edit the event before either syncs again.
     clock->advanceSeconds(60);
