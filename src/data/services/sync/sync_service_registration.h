@@ -1,10 +1,17 @@
 #pragma once
 
+class AuthConfiguration;
 class Registry;
 
-// Registers FavoriteSyncService and RecipeCollectionSyncService, each built on
-// first lookup and disposed with the registry. For now both are the disabled
-// twins; the sync engines take their place in builds with accounts.
+// Registers FavoriteSyncService, RecipeCollectionSyncService and
+// GrillEventSyncService, each built on first lookup and disposed with the
+// registry (which closes its client). With a complete account configuration
+// they are the sync engines over the stores, the gateway and the network
+// module against the configuration's API; otherwise the disabled services.
+void registerSyncServices(Registry &registry, const AuthConfiguration &configuration);
+
+// Registers the disabled FavoriteSyncService and RecipeCollectionSyncService,
+// whatever the configuration (registerSyncServices takes its place).
 void registerFavoriteSyncServices(Registry &registry);
 
 // Registers GrillEventSyncLifecycle, for now the lifecycle that cannot sync,
