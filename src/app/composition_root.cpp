@@ -198,7 +198,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     // keeps its user in the system keyring under a namespace of its own.
     registerAuth(_registry, configuration, keyringOidcManagers(_registry.get<Clock>()));
     registerAccountScope(_registry); // switches the scoped stores above as the gateway's session changes
-    registerFavoriteSyncServices(_registry); // needs the gateway
+    registerSyncServices(_registry, configuration); // needs the gateway and the stores
     registerGrillEventSyncLifecycle(_registry, configuration.isConfigured()); // only with an account configuration; the planner's conflicts follow it
     registerCollection(_registry); // its view models need the stores, the gateway and the sync
     registerForegroundSync(_registry); // the sync pass over the collection's view models and the grill event sync lifecycle
