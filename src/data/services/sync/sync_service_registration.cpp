@@ -2,7 +2,6 @@
 
 #include "core/registry.h"
 #include "data/services/sync/favorite_sync_service.h"
-#include "data/services/sync/grill_event_sync_lifecycle.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 
 void registerFavoriteSyncServices(Registry &registry)
@@ -13,11 +12,4 @@ void registerFavoriteSyncServices(Registry &registry)
     registry.lazy<RecipeCollectionSyncService>(
         BuildWhen::FirstLookup, [](Registry &) { return std::make_shared<DisabledRecipeCollectionSyncService>(); },
         [](RecipeCollectionSyncService &service) { return service.dispose(); });
-}
-
-void registerGrillEventSyncLifecycle(Registry &registry, bool accountConfigured)
-{
-    if (accountConfigured) {
-        registry.value<GrillEventSyncLifecycle>(std::make_shared<LocalOnlyGrillEventSyncLifecycle>());
-    }
 }
