@@ -25,6 +25,7 @@
 #include "data/services/notifications/notification_registration.h"
 #include "data/services/notifications/reminder_reconciliation.h"
 #include "data/services/notifications/timing_plan_notification_service.h"
+#include "data/services/sync/grill_event_sync_lifecycle_registration.h"
 #include "data/services/sync/sync_service_registration.h"
 #include "data/services/temperature_probes/temperature_probe_registration.h"
 #include "domain/models/app_locale.h"
@@ -199,7 +200,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerAuth(_registry, configuration, keyringOidcManagers(_registry.get<Clock>()));
     registerAccountScope(_registry); // switches the scoped stores above as the gateway's session changes
     registerSyncServices(_registry, configuration); // needs the gateway and the stores
-    registerGrillEventSyncLifecycle(_registry, configuration.isConfigured()); // only with an account configuration; the planner's conflicts follow it
+    registerGrillEventSyncLifecycle(_registry); // over the account scope, the progress store and the grill event sync engine; reconciles the event reminders after a sync took remote changes
     registerCollection(_registry); // its view models need the stores, the gateway and the sync
     registerForegroundSync(_registry); // the sync pass over the collection's view models and the grill event sync lifecycle
     registerLibrary(_registry); // its cards need the collection's card actions

@@ -9,6 +9,7 @@
 #include "data/repositories/recipe_repository.h"
 #include "data/repositories/shopping_list_repository.h"
 #include "data/repositories/timing_plan_repository.h"
+#include "data/services/auth/auth_gateway.h"
 #include "data/services/notifications/grill_event_notification_service.h"
 #include "data/services/notifications/timing_plan_notification_service.h"
 #include "data/services/sync/grill_event_sync_lifecycle.h"
@@ -17,6 +18,15 @@
 #include "ui/planner/grill_event_timeline_screen.h"
 #include "ui/planner/planner_screen.h"
 #include "ui/planner/widgets/timing_plan_sheet.h"
+
+std::shared_ptr<GrillEventSyncLifecycle> plannerSyncLifecycle(Registry &scope)
+{
+    const auto auth = scope.find<AuthGateway>();
+    if (!auth || !auth->isConfigured()) {
+        return nullptr;
+    }
+    return scope.find<GrillEventSyncLifecycle>();
+}
 
 void registerPlanner(Registry &registry)
 {
@@ -27,6 +37,7 @@ void registerPlanner(Registry &registry)
     registerScreen<TimingPlanRepository, TimingPlanNotificationService, GrillEventRepository,
                    GrillEventNotificationService, CookLogRepository, Clock>(
         registry, routes::planner, [](Registry &scope, const RouteMatch &) -> QWidget * {
+            const std::shared_ptr<GrillEventSyncLifecycle> lifecycle = plannerSyncLifecycle(scope);
             return new PlannerScreen(PlannerScreenDependencies{
                 scope.get<TimingPlanRepository>(),
                 scope.get<TimingPlanNotificationService>(),
@@ -35,8 +46,8 @@ void registerPlanner(Registry &registry)
                 scope.find<GrillProfileRepository>(),
                 scope.get<CookLogRepository>(),
                 scope.get<Clock>(),
-                scope.find<GrillEventSyncRepository>(),
-                scope.find<GrillEventSyncLifecycle>(),
+                lifecycle ? scope.find<GrillEventSyncRepository>() : nullptr,
+                lifecycle,
             });
         });
     registerScreen<GrillEventRepository, TimingPlanRepository, GrillEventProgressRepository,

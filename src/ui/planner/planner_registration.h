@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+class GrillEventSyncLifecycle;
 class Registry;
 
 // The planner feature: publishes the timing plan sheet as
@@ -11,3 +14,7 @@ class Registry;
 // and step-check stores, the event reminders, the catalog, the shopping list
 // and the Clock.
 void registerPlanner(Registry &registry);
+
+// The grill event sync lifecycle the planner's conflict review works with:
+// none in a build without an account configuration, so the review never shows.
+std::shared_ptr<GrillEventSyncLifecycle> plannerSyncLifecycle(Registry &scope);

@@ -1,5 +1,9 @@
 #include "core/registry.h"
-#include "data/services/sync/sync_service_registration.h"
+#include "data/repositories/grill_event_progress_repository.h"
+#include "data/services/account_scope/account_scope_coordinator.h"
+#include "data/services/sync/grill_event_sync_lifecycle_registration.h"
+#include "support/fake_auth_gateway.h"
+#include "ui/planner/planner_registration.h"
 #include "support/task_helpers.h"
 #include "ui/planner/view_models/grill_event_conflicts_view_model.h"
 #include "ui/planner/widgets/grill_event_conflicts_section.h"
@@ -31,7 +35,7 @@ protected:
     GrillEventConflictsViewModelTest()
     {
         repository->conflicts = {conflictOf(QStringLiteral("e1"), QStringLiteral("Ribs night")),
-                                 conflictOf(QStringLiteral("e2"), QStringLiteral("Garden party"))};
+                                            conflictOf(QStringLiteral("e2"), QStringLiteral("Garden party"))};
         model.load();
     }
 
@@ -73,7 +77,7 @@ TEST_F(GrillEventConflictsViewModelTest, ResolveReportsHowFarTheChoiceGot)
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(repository->resolutions,
                   QStringList{(c.choice == Choice::KeepLocal ? QStringLiteral("local:") : QStringLiteral("remote:"))
-                              + QStringLiteral("e2")});
+                               + QStringLiteral("e2")});
         EXPECT_EQ(lifecycle->syncs, c.syncs);
         EXPECT_FALSE(model.resolvingEventId().has_value());
     }
@@ -122,7 +126,13 @@ TEST_F(GrillEventConflictsViewModelTest, AFailedStreamKeepsTheListUntilTheNextOn
     EXPECT_TRUE(model.conflicts().empty());
 }
 
-// Without an account configuration no lifecycle is registered, so the hub
+class IgnoredProgressScopes final : public AccountScopedGrillEventProgressRepository
+{
+public:
+    void activateAccountScope(std::optional<QString>) override {}
+};
+
+// Without an account configuration the planner takes no lifecycle, so the hub
 // gets no view model and the section never shows, not even while loading.
 TEST(GrillEventConflictsRegistration, NoAccountConfigurationMeansNoSection)
 {
@@ -132,12 +142,22 @@ TEST(GrillEventConflictsRegistration, NoAccountConfigurationMeansNoSection)
         auto repository = std::make_shared<FakeGrillEventSyncRepository>();
         repository->deliverAtOnce = false; // stays loading
         registry.value<GrillEventSyncRepository>(repository);
-        registerGrillEventSyncLifecycle(registry, configured);
+        std::shared_ptr<AuthGateway> auth;
+        if (configured) {
+            auth = std::make_shared<FakeAuthGateway>();
+        } else {
+            auth = std::make_shared<DisabledAuthGateway>();
+        }
+        registry.value<AuthGateway>(auth);
+        registry.value(
+            std::make_shared<AccountScopeCoordinator>(auth, std::vector<std::shared_ptr<AccountScopedStore>>{}));
+        registry.value<AccountScopedGrillEventProgressRepository>(std::make_shared<IgnoredProgressScopes>());
+        registerGrillEventSyncLifecycle(registry); // over the disabled engine: it can never sync
         QWidget page;
         auto *layout = new QVBoxLayout(&page);
 
         GrillEventConflictsViewModel *model = createGrillEventConflictsViewModel(
-            registry.find<GrillEventSyncRepository>(), registry.find<GrillEventSyncLifecycle>(), &page);
+            registry.find<GrillEventSyncRepository>(), plannerSyncLifecycle(registry), &page);
         auto *section = new GrillEventConflictsSection(model, &page);
         layout->addWidget(section);
         page.show();
@@ -149,6 +169,7 @@ TEST(GrillEventConflictsRegistration, NoAccountConfigurationMeansNoSection)
             EXPECT_FALSE(registry.get<GrillEventSyncLifecycle>()->canSync());
             EXPECT_FALSE(runTask(registry.get<GrillEventSyncLifecycle>()->synchronizeNow()).has_value());
         }
+        runTask(registry.dispose());
     }
 }
 

@@ -6,9 +6,11 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Clock;
+class GrillEventRepository;
 class GrillEventNotificationService;
 class TimingPlanNotificationService;
 class TimingPlanRepository;
@@ -23,5 +25,13 @@ using FirstGrillEvents = std::function<QCoro::Task<std::vector<GrillEvent>>()>;
 // ends the step and reaches the caller, who ignores it.
 QCoro::Task<> reconcileStartupReminders(AppLocale locale, const Clock &clock, TimingPlanRepository &plans,
                                         TimingPlanNotificationService &planReminders,
-                                        GrillEventNotificationService &eventReminders,
-                                        FirstGrillEvents firstEvents);
+                                        GrillEventNotificationService &eventReminders, FirstGrillEvents firstEvents);
+
+// The first list `events` delivers: the grill events of the scope active now.
+FirstGrillEvents firstGrillEventsOf(std::shared_ptr<GrillEventRepository> events);
+
+// Brings the pending event reminders in line with the events of the scope
+// active now (after a sync took changes from the server), timed with the
+// stored plans. A failure ends the step and reaches the caller.
+QCoro::Task<> reconcileEventReminders(AppLocale locale, const Clock &clock, TimingPlanRepository &plans,
+                                      GrillEventNotificationService &eventReminders, FirstGrillEvents firstEvents);

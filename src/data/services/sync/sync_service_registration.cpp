@@ -11,7 +11,6 @@
 #include "data/services/sync/favorite_sync_coordinator.h"
 #include "data/services/sync/grill_event_sync_coordinator.h"
 #include "data/services/sync/recipe_collection_sync_coordinator.h"
-#include "data/services/sync/grill_event_sync_lifecycle.h"
 #include "data/services/sync/grill_event_sync_service.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
 #include "data/services/sync/http/http_grill_event_sync_api.h"
@@ -80,11 +79,4 @@ void registerFavoriteSyncServices(Registry &registry)
     registry.lazy<RecipeCollectionSyncService>(
         BuildWhen::FirstLookup, [](Registry &) { return std::make_shared<DisabledRecipeCollectionSyncService>(); },
         [](RecipeCollectionSyncService &service) { return service.dispose(); });
-}
-
-void registerGrillEventSyncLifecycle(Registry &registry, bool accountConfigured)
-{
-    if (accountConfigured) {
-        registry.value<GrillEventSyncLifecycle>(std::make_shared<LocalOnlyGrillEventSyncLifecycle>());
-    }
 }

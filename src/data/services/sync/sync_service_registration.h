@@ -13,9 +13,3 @@ void registerSyncServices(Registry &registry, const AuthConfiguration &configura
 // Registers the disabled FavoriteSyncService and RecipeCollectionSyncService,
 // whatever the configuration (registerSyncServices takes its place).
 void registerFavoriteSyncServices(Registry &registry);
-
-// Registers GrillEventSyncLifecycle, for now the lifecycle that cannot sync,
-// only in a build with an account configuration: without one there is no
-// lifecycle, and nothing that depends on it (the planner's conflict review)
-// appears.
-void registerGrillEventSyncLifecycle(Registry &registry, bool accountConfigured);
