@@ -58,44 +58,6 @@ QCoro::Task<> showFailureOf(QCoro::Task<AppPreferences> read, QPointer<AppSettin
     }
 }
 
-// The grill events of the scope active now: the store's first list.
-QCoro::Task<std::vector<GrillEvent>> firstGrillEvents(std::shared_ptr<GrillEventRepository> events)
-{
-    struct First
-    {
-        QObject context;
-        pyrello::detail::Completion delivered;
-        std::vector<GrillEvent> events;
-        std::exception_ptr error;
-    };
-    const auto first = std::make_shared<First>();
-    const std::weak_ptr<First> weak = first;
-    Subscription watch = events->watchEvents(
-        &first->context,
-        [weak](std::vector<GrillEvent> list) {
-            const auto state = weak.lock();
-            if (state && !state->delivered.isDone()) {
-                state->events = std::move(list);
-                state->delivered.complete();
-            }
-        },
-        [weak](std::exception_ptr error) {
-            const auto state = weak.lock();
-            if (state && !state->delivered.isDone()) {
-                state->error = std::move(error);
-                state->delivered.complete();
-            }
-        });
-    if (!first->delivered.isDone()) {
-        co_await qCoro(&first->delivered, &pyrello::detail::Completion::finished);
-    }
-    watch.cancel();
-    if (first->error) {
-        std::rethrow_exception(first->error);
-    }
-    co_return std::move(first->events);
-}
-
 // Brings the scheduled timing-plan and grill-event reminders in line with the
 // stored plans and events, in the stored language or else the system's. Runs
 // once the first frame is on screen: it reads the database and may have to
@@ -105,9 +67,8 @@ QCoro::Task<> reconcileReminders(AppLocale locale, std::shared_ptr<Clock> clock,
                                  std::shared_ptr<GrillEventNotificationService> eventReminders,
                                  std::shared_ptr<GrillEventRepository> events)
 {
-    FirstGrillEvents firstEvents = [events] { return firstGrillEvents(events); };
     co_await reconcileStartupReminders(std::move(locale), *clock, *plans, *planReminders, *eventReminders,
-                                       std::move(firstEvents));
+                                       firstGrillEventsOf(std::move(events)));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "data/services/sync/recipe_collection_sync_service.h"
 #include "data/services/account_scope/account_scope_coordinator.h"
 #include "data/services/auth/auth_gateway.h"
+#include "data/services/auth/auth_configuration.h"
 #include "data/services/sync/sync_service_registration.h"
 #include "ui/collection/recipe_collection_models.h"
 #include "ui/collection/view_models/collection_view_model_registration.h"
@@ -84,7 +85,7 @@ protected:
     virtual std::shared_ptr<RecipeRepository> recipeRepository() { return LocalRecipeRepository::bundled(); }
 
     // The disabled twins, as in a build without accounts.
-    virtual void registerSyncServices() { registerFavoriteSyncServices(registry); }
+    virtual void registerSyncServices() { ::registerSyncServices(registry, AuthConfiguration::fromSettings({}, {}, {})); }
 
     void TearDown() override
     {

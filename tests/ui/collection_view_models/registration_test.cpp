@@ -3,6 +3,7 @@
 #include "core/registry.h"
 #include "data/repositories/favorite_store_registration.h"
 #include "data/services/account_scope/account_scope_registration.h"
+#include "data/services/auth/auth_configuration.h"
 #include "data/services/sync/sync_service_registration.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "ui/collection/view_models/recipe_collections_view_model.h"
@@ -21,7 +22,7 @@ TEST_F(RegistrationTest, TheFirstDisplayBuildsBothViewModelsOverOneStoreEach)
     registry.value<AuthGateway>(std::make_shared<DisabledAuthGateway>());
     registerFavoriteStores(registry);
     registerAccountScope(registry);
-    registerFavoriteSyncServices(registry);
+    registerSyncServices(registry, AuthConfiguration::fromSettings({}, {}, {}));
     registerCollectionViewModels(registry);
 
     registry.buildFirstDisplay();

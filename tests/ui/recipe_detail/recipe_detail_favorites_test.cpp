@@ -5,6 +5,7 @@
 #include "data/repositories/favorite_store_registration.h"
 #include "data/services/account_scope/account_scope_registration.h"
 #include "data/services/auth/auth_gateway.h"
+#include "data/services/auth/auth_configuration.h"
 #include "data/services/sync/sync_service_registration.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
@@ -42,7 +43,7 @@ protected:
         registry.value<RecipeRepository>(std::make_shared<CatalogRecipes>());
         registerFavoriteStores(registry);
         registerAccountScope(registry);
-        registerFavoriteSyncServices(registry);
+        registerSyncServices(registry, AuthConfiguration::fromSettings({}, {}, {}));
         registerCollectionViewModels(registry);
         registry.buildFirstDisplay();
         favorites = registry.get<FavoritesViewModel>();

@@ -70,13 +70,3 @@ void registerSyncServices(Registry &registry, const AuthConfiguration &configura
                                                            r.get<UuidSource>(), currentSyncPlatform());
     });
 }
-
-void registerFavoriteSyncServices(Registry &registry)
-{
-    registry.lazy<FavoriteSyncService>(
-        BuildWhen::FirstLookup, [](Registry &) { return std::make_shared<DisabledFavoriteSyncService>(); },
-        [](FavoriteSyncService &service) { return service.dispose(); });
-    registry.lazy<RecipeCollectionSyncService>(
-        BuildWhen::FirstLookup, [](Registry &) { return std::make_shared<DisabledRecipeCollectionSyncService>(); },
-        [](RecipeCollectionSyncService &service) { return service.dispose(); });
-}

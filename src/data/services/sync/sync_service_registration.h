@@ -9,7 +9,3 @@ class Registry;
 // they are the sync engines over the stores, the gateway and the network
 // module against the configuration's API; otherwise the disabled services.
 void registerSyncServices(Registry &registry, const AuthConfiguration &configuration);
-
-// Registers the disabled FavoriteSyncService and RecipeCollectionSyncService,
-// whatever the configuration (registerSyncServices takes its place).
-void registerFavoriteSyncServices(Registry &registry);
