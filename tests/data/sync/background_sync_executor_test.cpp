@@ -67,7 +67,9 @@ public:
     QCoro::Task<ProfileSyncResult> synchronize(QString scope) override
     {
         script.enter(QStringLiteral("profile ") + scope);
-        co_return ProfileSyncResult{script.conflict ? ProfileSyncResultKind::Conflict : ProfileSyncResultKind::Completed};
+        ProfileSyncResult result;
+        result.kind = script.conflict ? ProfileSyncResultKind::Conflict : ProfileSyncResultKind::Completed;
+        co_return result;
     }
     QCoro::Task<> dispose() override { co_return; }
 };

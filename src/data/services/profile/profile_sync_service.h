@@ -1,7 +1,11 @@
 #pragma once
 
+#include "domain/models/user_profile.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
+
+#include <optional>
 
 // How a profile sync ended: nothing was queued, the queued edit went through,
 // or it met a different server version and waits for the user.
@@ -10,6 +14,10 @@ enum class ProfileSyncResultKind { NoPending, Completed, Conflict };
 struct ProfileSyncResult
 {
     ProfileSyncResultKind kind = ProfileSyncResultKind::NoPending;
+    // The server's accepted profile, with Completed.
+    std::optional<UserProfile> profile;
+    // The scope's state with the edit marked for resolution, with Conflict.
+    std::optional<UserProfileLocalState> localState;
 };
 
 // The profile sync engine: pushes the account scope's queued profile edit and

@@ -1,0 +1,61 @@
+#include "domain/models/user_profile.h"
+
+QString measurementSystemName(MeasurementSystem system)
+{
+    return system == MeasurementSystem::Imperial ? QStringLiteral("imperial") : QStringLiteral("metric");
+}
+
+std::optional<MeasurementSystem> measurementSystemFromName(const QString &name)
+{
+    if (name == QLatin1String("metric"))
+        return MeasurementSystem::Metric;
+    if (name == QLatin1String("imperial"))
+        return MeasurementSystem::Imperial;
+    return std::nullopt;
+}
+
+UserProfile UserProfile::copyWith(std::optional<QString> newDisplayName, QString newLocale,
+                                  MeasurementSystem newMeasurementSystem) const
+{
+    UserProfile copy = *this;
+    copy.displayName = std::move(newDisplayName);
+    copy.locale = std::move(newLocale);
+    copy.measurementSystem = newMeasurementSystem;
+    return copy;
+}
+
+bool UserProfile::operator==(const UserProfile &other) const
+{
+    return displayName == other.displayName && locale == other.locale
+        && measurementSystem == other.measurementSystem && version == other.version
+        && updatedAt.toUTC() == other.updatedAt.toUTC();
+}
+
+size_t qHash(const UserProfile &profile, size_t seed)
+{
+    return qHashMulti(seed, profile.displayName.value_or(QString()), profile.displayName.has_value(),
+                      profile.locale, static_cast<int>(profile.measurementSystem), profile.version,
+                      profile.updatedAt.toMSecsSinceEpoch());
+}
+
+UserProfile PendingUserProfileUpdate::applyTo(const UserProfile &profile) const
+{
+    return profile.copyWith(displayName, locale, measurementSystem);
+}
+
+bool PendingUserProfileUpdate::matches(const UserProfile &profile) const
+{
+    return displayName == profile.displayName && locale == profile.locale
+        && measurementSystem == profile.measurementSystem;
+}
+
+int codePointCount(const QString &text)
+{
+    int count = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
