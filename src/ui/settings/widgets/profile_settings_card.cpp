@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "domain/models/user_profile.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/flow_layout.h"
 #include "ui/core/widgets/wrapping_label.h"
 #include "ui/settings/profile_texts.h"
 #include "ui/settings/view_models/profile_view_model.h"
@@ -82,12 +83,14 @@ ProfileSettingsCard::ProfileSettingsCard(ProfileViewModel *viewModel, QWidget *p
     _mark = new ProfileEmberMark(ProfileEmberMark::defaultSize, this);
     header->addWidget(_mark, 0, Qt::AlignTop);
     auto *headerText = new QVBoxLayout;
+    headerText->setSpacing(m.spaceXs);
     _title = wrappingLabel(this, TextStyle::TitleLarge);
     _title->setObjectName(QStringLiteral("profile-title"));
     setTextEmphasis(_title, TextEmphasis::Bold);
     headerText->addWidget(_title);
     _text = wrappingLabel(this, TextStyle::BodyMedium, TextTone::Variant);
     headerText->addWidget(_text);
+    headerText->addStretch(1);
     header->addLayout(headerText, 1);
     column->addLayout(header);
 
@@ -124,27 +127,28 @@ ProfileSettingsCard::ProfileSettingsCard(ProfileViewModel *viewModel, QWidget *p
     footer->addWidget(_counter, 0, Qt::AlignRight | Qt::AlignTop);
     editor->addLayout(footer);
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(m.spaceS);
-    _save = button(_editor, QStringLiteral("profile-save"), QString());
+    // The actions wrap on a narrow page.
+    auto *actionRow = new QWidget(_editor);
+    auto *actions = new FlowLayout(actionRow, m.spaceS, m.spaceS);
+    actions->setContentsMargins(0, 0, 0, 0);
+    _save = button(actionRow, QStringLiteral("profile-save"), QString());
     connect(_save, &QPushButton::clicked, this, [this] { detach(save(), [](std::exception_ptr) {}); });
     actions->addWidget(_save);
-    _useServer = button(_editor, QStringLiteral("profile-use-server"), QStringLiteral("outlined"));
+    _useServer = button(actionRow, QStringLiteral("profile-use-server"), QStringLiteral("outlined"));
     connect(_useServer, &QPushButton::clicked, this, [this] {
         if (_viewModel) {
             detach(_viewModel->useServerAfterConflict(), [](std::exception_ptr) {});
         }
     });
     actions->addWidget(_useServer);
-    _keepLocal = button(_editor, QStringLiteral("profile-keep-local"), QStringLiteral("tonal"));
+    _keepLocal = button(actionRow, QStringLiteral("profile-keep-local"), QStringLiteral("tonal"));
     connect(_keepLocal, &QPushButton::clicked, this, [this] {
         if (_viewModel) {
             detach(_viewModel->keepLocalAfterConflict(), [](std::exception_ptr) {});
         }
     });
     actions->addWidget(_keepLocal);
-    actions->addStretch(1);
-    editor->addLayout(actions);
+    editor->addWidget(actionRow);
     column->addWidget(_editor);
 
     _retry = button(this, QStringLiteral("profile-retry"), QStringLiteral("text"));
