@@ -181,14 +181,15 @@ QCoro::Task<> ProfileViewModel::activate(std::optional<AuthSession> session)
         }
         auto saving = deps.store->saveRemote(scope, server);
         co_await std::move(saving);
-        if (!self || !isCurrent(owner, generation)) {
+        if (!self) {
             co_return;
         }
-        auto reloading = deps.store->load(scope);
-        std::optional<UserProfileLocalState> fresh = co_await std::move(reloading);
-        if (!self || !isCurrent(owner, generation)) {
+        auto reloading = reloadIfCurrent(owner, generation);
+        std::optional<std::optional<UserProfileLocalState>> freshRead = co_await std::move(reloading);
+        if (!freshRead) {
             co_return;
         }
+        std::optional<UserProfileLocalState> fresh = std::move(*freshRead);
         const bool pending = fresh && fresh->pending;
         setLocalState(std::move(fresh));
         setStatus(pending ? ProfileStatus::queued : ProfileStatus::ready);
@@ -238,31 +239,17 @@ QCoro::Task<> ProfileViewModel::saveDisplayName(QString text)
 
 QCoro::Task<> ProfileViewModel::keepLocalAfterConflict()
 {
-    if (_disposed || !_owner || !canResolveConflict()) {
-        co_return;
-    }
-    const QPointer<ProfileViewModel> self(this);
-    const quint64 generation = _generation;
-    const AuthSession owner = *_owner;
-    const QString scope = owner.accountScopeKey();
-    const ProfileViewModelDependencies deps = _deps;
-    auto requeueing = deps.store->requeueConflict(scope, deps.uuids->next(), deps.clock->nowUtc());
-    co_await std::move(requeueing);
-    if (!self || !isCurrent(owner, generation)) {
-        co_return;
-    }
-    auto loading = deps.store->load(scope);
-    std::optional<UserProfileLocalState> state = co_await std::move(loading);
-    if (!self || !isCurrent(owner, generation)) {
-        co_return;
-    }
-    setLocalState(std::move(state));
-    setStatus(ProfileStatus::saving);
-    auto flushing = flushPending(owner, generation);
-    co_await std::move(flushing);
+    auto resolving = resolveConflict(true);
+    co_await std::move(resolving);
 }
 
 QCoro::Task<> ProfileViewModel::useServerAfterConflict()
+{
+    auto resolving = resolveConflict(false);
+    co_await std::move(resolving);
+}
+
+QCoro::Task<> ProfileViewModel::resolveConflict(bool keepLocal)
 {
     if (_disposed || !_owner || !canResolveConflict()) {
         co_return;
@@ -272,19 +259,47 @@ QCoro::Task<> ProfileViewModel::useServerAfterConflict()
     const AuthSession owner = *_owner;
     const QString scope = owner.accountScopeKey();
     const ProfileViewModelDependencies deps = _deps;
-    auto discarding = deps.store->discardPending(scope);
-    co_await std::move(discarding);
-    if (!self || !isCurrent(owner, generation)) {
+    if (keepLocal) {
+        auto requeueing = deps.store->requeueConflict(scope, deps.uuids->next(), deps.clock->nowUtc());
+        co_await std::move(requeueing);
+    } else {
+        auto discarding = deps.store->discardPending(scope);
+        co_await std::move(discarding);
+    }
+    if (!self) {
         co_return;
     }
-    auto loading = deps.store->load(scope);
-    std::optional<UserProfileLocalState> state = co_await std::move(loading);
-    if (!self || !isCurrent(owner, generation)) {
+    auto loading = reloadIfCurrent(owner, generation);
+    std::optional<std::optional<UserProfileLocalState>> stateRead = co_await std::move(loading);
+    if (!stateRead) {
         co_return;
     }
+    std::optional<UserProfileLocalState> state = std::move(*stateRead);
     const bool cached = state.has_value();
     setLocalState(std::move(state));
-    setStatus(cached ? ProfileStatus::ready : ProfileStatus::failed);
+    if (!keepLocal) {
+        setStatus(cached ? ProfileStatus::ready : ProfileStatus::failed);
+        co_return;
+    }
+    setStatus(ProfileStatus::saving);
+    auto flushing = flushPending(owner, generation);
+    co_await std::move(flushing);
+}
+
+QCoro::Task<std::optional<std::optional<UserProfileLocalState>>>
+ProfileViewModel::reloadIfCurrent(AuthSession owner, quint64 generation)
+{
+    const QPointer<ProfileViewModel> self(this);
+    if (!isCurrent(owner, generation)) {
+        co_return std::nullopt;
+    }
+    const std::shared_ptr<UserProfileRepository> store = _deps.store;
+    auto loading = store->load(owner.accountScopeKey());
+    std::optional<UserProfileLocalState> state = co_await std::move(loading);
+    if (!self || !isCurrent(owner, generation)) {
+        co_return std::nullopt;
+    }
+    co_return std::optional<std::optional<UserProfileLocalState>>(std::move(state));
 }
 
 QCoro::Task<> ProfileViewModel::flushPending(AuthSession owner, quint64 generation)
@@ -296,14 +311,15 @@ QCoro::Task<> ProfileViewModel::flushPending(AuthSession owner, quint64 generati
     try {
         auto syncing = deps.sync->synchronize(scope);
         const ProfileSyncResult result = co_await std::move(syncing);
-        if (!self || !isCurrent(owner, generation)) {
+        if (!self) {
             co_return;
         }
-        auto loading = deps.store->load(scope);
-        std::optional<UserProfileLocalState> state = co_await std::move(loading);
-        if (!self || !isCurrent(owner, generation)) {
+        auto loading = reloadIfCurrent(owner, generation);
+        std::optional<std::optional<UserProfileLocalState>> stateRead = co_await std::move(loading);
+        if (!stateRead) {
             co_return;
         }
+        std::optional<UserProfileLocalState> state = std::move(*stateRead);
         const bool pending = state && state->pending;
         setLocalState(std::move(state));
         setStatus(result.kind == ProfileSyncResultKind::Conflict ? ProfileStatus::conflict

@@ -89,6 +89,11 @@ Q_SIGNALS:
 private:
     QCoro::Task<> activate(std::optional<AuthSession> session);
     QCoro::Task<> flushPending(AuthSession owner, quint64 generation);
+    // The scope's state read again; none when the step was superseded before or meanwhile.
+    QCoro::Task<std::optional<std::optional<UserProfileLocalState>>> reloadIfCurrent(AuthSession owner,
+                                                                                     quint64 generation);
+    // Requeues this device's conflicting edit and pushes it, or drops it for the server's profile.
+    QCoro::Task<> resolveConflict(bool keepLocal);
     bool isCurrent(const AuthSession &session, quint64 generation) const;
     void setLocalState(std::optional<UserProfileLocalState> state);
     void setStatus(ProfileStatus status);
