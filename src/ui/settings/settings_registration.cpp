@@ -6,7 +6,10 @@
 #include "data/repositories/app_preferences_repository.h"
 #include "data/repositories/content_package_repository.h"
 #include "data/repositories/grill_profile_repository.h"
+#include "data/repositories/user_profile_repository.h"
 #include "data/services/auth/auth_gateway.h"
+#include "data/services/profile/profile_api.h"
+#include "data/services/profile/profile_sync_service.h"
 #include "routing/route_paths.h"
 #include "routing/screen_registration.h"
 #include "ui/settings/settings_screen.h"
@@ -41,9 +44,12 @@ void registerSettings(Registry &registry, AppPreferences preferences, std::excep
         });
     registerScreen<AppSettingsViewModel, AuthViewModel>(
         registry, routes::settings, [](Registry &scope, const RouteMatch &) -> QWidget * {
+            // The profile card joins when the profile store, client and sync
+            // service are all registered.
             return new SettingsScreen(SettingsScreenDependencies{
                 scope.get<AppSettingsViewModel>(), scope.find<GrillProfileRepository>(),
                 scope.find<ContentPackageRepository>(), scope.get<Clock>(), scope.get<UuidSource>(),
-                scope.get<AuthViewModel>()});
+                scope.get<AuthViewModel>(), scope.find<UserProfileRepository>(), scope.find<ProfileApi>(),
+                scope.find<ProfileSyncService>(), scope.get<AuthGateway>()});
         });
 }

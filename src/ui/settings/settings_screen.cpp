@@ -10,11 +10,13 @@
 #include "ui/settings/view_models/auth_view_model.h"
 #include "ui/settings/view_models/content_package_view_model.h"
 #include "ui/settings/view_models/grill_profile_view_model.h"
+#include "ui/settings/view_models/profile_view_model.h"
 #include "ui/settings/widgets/account_settings_card.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
 #include "ui/settings/widgets/content_package_settings_card.h"
 #include "ui/settings/widgets/grill_profile_settings_card.h"
 #include "ui/settings/widgets/preferences_persistence_error.h"
+#include "ui/settings/widgets/profile_settings_card.h"
 #include "ui/settings/widgets/settings_card_placeholder.h"
 
 #include <QAccessible>
@@ -129,6 +131,20 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
     if (_auth) {
         _column->addWidget(new AccountSettingsCard(_auth.get(), content));
     }
+    if (_auth && dependencies.profiles && dependencies.profileApi && dependencies.profileSync && dependencies.gateway
+        && dependencies.clock && dependencies.uuids) {
+        _profile = new ProfileViewModel(ProfileViewModelDependencies{std::move(dependencies.profiles),
+                                                                     std::move(dependencies.profileApi),
+                                                                     std::move(dependencies.profileSync),
+                                                                     std::move(dependencies.gateway),
+                                                                     dependencies.clock, dependencies.uuids},
+                                        this);
+        _profileCard = new ProfileSettingsCard(_profile, content);
+        _column->addWidget(_profileCard);
+        connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards);
+        placeSignedInCards();
+        detach(_profile->initialize());
+    }
     if (dependencies.grillProfiles) {
         _grillProfiles = new GrillProfileViewModel(std::move(dependencies.grillProfiles), std::move(dependencies.clock),
                                                    std::move(dependencies.uuids), this);
@@ -180,9 +196,17 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
 
 SettingsScreen::~SettingsScreen()
 {
+    if (_profile) {
+        _profile->dispose();
+    }
     if (_contentPackage) {
         _contentPackage->dispose();
     }
+}
+
+void SettingsScreen::placeSignedInCards()
+{
+    _profileCard->setVisible(_auth->status() == AuthStatus::signedIn);
 }
 
 void SettingsScreen::setTextScale(qreal scale)

@@ -7,6 +7,7 @@
 class AdaptiveSingleChoice;
 class AccountSettingsCard;
 class AppSettingsViewModel;
+class AuthGateway;
 class AuthViewModel;
 class Clock;
 class ContentPackageRepository;
@@ -14,9 +15,14 @@ class ContentPackageViewModel;
 class GrillProfileRepository;
 class GrillProfileViewModel;
 class PreferencesPersistenceError;
+class ProfileApi;
+class ProfileSettingsCard;
+class ProfileSyncService;
+class ProfileViewModel;
 class QLabel;
 class QProgressBar;
 class QVBoxLayout;
+class UserProfileRepository;
 class UuidSource;
 
 // What the settings screen shows; the optional features are null when absent.
@@ -32,6 +38,12 @@ struct SettingsScreenDependencies
     std::shared_ptr<UuidSource> uuids;
     // The app-wide sign-in state; the account card shows it, first of the account cards.
     std::shared_ptr<AuthViewModel> auth;
+    // The profile card's collaborators: with all four, the screen keeps a
+    // profile view model and shows its card after the account card while signed in.
+    std::shared_ptr<UserProfileRepository> profiles = nullptr;
+    std::shared_ptr<ProfileApi> profileApi = nullptr;
+    std::shared_ptr<ProfileSyncService> profileSync = nullptr;
+    std::shared_ptr<AuthGateway> gateway = nullptr;
 };
 
 // The settings destination ("/settings"): one scrolling column, at most 760
@@ -58,11 +70,14 @@ protected:
 private:
     void refresh();
     void retranslate();
+    void placeSignedInCards();
 
     std::shared_ptr<AppSettingsViewModel> _settings;
     std::shared_ptr<AuthViewModel> _auth;
     ContentPackageViewModel *_contentPackage = nullptr;
     GrillProfileViewModel *_grillProfiles = nullptr;
+    ProfileViewModel *_profile = nullptr;
+    ProfileSettingsCard *_profileCard = nullptr;
     QVBoxLayout *_column = nullptr;
     QLabel *_title = nullptr;
     QLabel *_note = nullptr;

@@ -9,7 +9,11 @@
 #include "ui/settings/view_models/app_settings_view_model.h"
 #include "ui/settings/view_models/auth_view_model.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
+#include "core/clock.h"
 
+#include "support/fake_auth_gateway.h"
+#include "support/fake_profile_services.h"
+#include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 
 #include <QCoreApplication>
@@ -200,6 +204,46 @@ TEST_F(SettingsScreenTest, ANarrowPageStacksTheChoices)
     QTest::mouseClick(dark, Qt::LeftButton);
     EXPECT_EQ(_settings->themeMode(), ThemeMode::Dark);
     EXPECT_TRUE(dark->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsScreenTest, ShowsTheProfileCardAfterTheAccountCardOnlyWhileSignedIn)
+{
+    _settings = std::make_shared<AppSettingsViewModel>(_store, AppPreferences{}, nullptr);
+    auto gateway = std::make_shared<FakeAuthGateway>();
+    auto auth = std::make_shared<AuthViewModel>(gateway);
+    runTask(auth->initialize());
+    auto profiles = std::make_shared<FakeUserProfileRepository>();
+    SettingsScreenDependencies dependencies{_settings, nullptr, nullptr,
+                                            std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()),
+                                            std::make_shared<RandomUuidSource>(), auth};
+    dependencies.profiles = profiles;
+    dependencies.profileApi = std::make_shared<FakeProfileApi>();
+    dependencies.profileSync = std::make_shared<FakeProfileSyncService>(profiles);
+    dependencies.gateway = gateway;
+    SettingsScreen screen(std::move(dependencies));
+    screen.resize(1000, 900);
+    screen.show();
+    settle();
+    EXPECT_FALSE(shown(screen, "profile-settings-card"));
+
+    gateway->setSession(sessionOf(QStringLiteral("ada")));
+    settle();
+
+    ASSERT_TRUE(shown(screen, "profile-settings-card"));
+    const QWidget *account = screen.findChild<QWidget *>(QStringLiteral("account-settings-card"));
+    const QWidget *profile = screen.findChild<QWidget *>(QStringLiteral("profile-settings-card"));
+    const QWidget *devices = screen.findChild<QWidget *>(QStringLiteral("sync-devices-card"));
+    EXPECT_LT(account->y(), profile->y());
+    EXPECT_LT(profile->y(), devices->y());
+    EXPECT_TRUE(screen.findChild<QWidget *>(QStringLiteral("profile-display-name"))->isVisibleTo(&screen));
+
+    gateway->setSession(std::nullopt);
+    settle();
+    EXPECT_FALSE(shown(screen, "profile-settings-card"));
 }
 
 } // namespace

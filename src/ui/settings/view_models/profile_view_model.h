@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/errors.h"
+#include "domain/models/auth_session.h"
+#include "domain/models/user_profile.h"
+
+#include <QCoro/QCoroTask>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+class AuthGateway;
+class Clock;
+class ProfileApi;
+class ProfileSyncService;
+class UserProfileRepository;
+class UuidSource;
+
+enum class ProfileStatus { signedOut, loading, ready, saving, queued, offline, conflict, forbidden, failed };
+
+// A display name of more than 100 code points after trimming.
+class ProfileDisplayNameInvalid : public PyrelloError
+{
+public:
+    ProfileDisplayNameInvalid()
+        : PyrelloError(QStringLiteral("ProfileDisplayNameInvalid"))
+    {
+    }
+};
+
+struct ProfileViewModelDependencies
+{
+    std::shared_ptr<UserProfileRepository> store;
+    std::shared_ptr<ProfileApi> api;
+    std::shared_ptr<ProfileSyncService> sync;
+    std::shared_ptr<AuthGateway> gateway;
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<UuidSource> uuids;
+};
+
+// The signed-in account's profile as the settings card edits it: the cached
+// profile of the session's account scope with its queued edit, refreshed from
+// the server on every session value. Edits are queued in the store first and
+// then pushed; a version conflict waits for the user to keep this device's
+// edit or take the server's. Every asynchronous step remembers the activation
+// it started in and drops its result once another session value, retry or
+// sign-out has superseded it.
+class ProfileViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProfileViewModel(ProfileViewModelDependencies dependencies, QObject *parent = nullptr);
+    ~ProfileViewModel() override;
+
+    ProfileStatus status() const { return _status; }
+    // The cached profile with the queued edit applied, or none.
+    std::optional<UserProfile> profile() const;
+    bool hasPendingUpdate() const { return _localState && _localState->pending; }
+    bool canSave() const;
+    bool canResolveConflict() const;
+    // Moves whenever the effective profile changes; the card resets its field then.
+    quint64 profileRevision() const { return _profileRevision; }
+    // The failure behind the last forbidden, failed, offline or queued status (null before any).
+    std::exception_ptr lastError() const { return _lastError; }
+
+    // Follows the gateway's session and activates with the current one. Never throws.
+    QCoro::Task<> initialize();
+    // Activates again with the gateway's current session. Never throws.
+    QCoro::Task<> retry();
+    // Queues the trimmed name (empty clears it) and pushes it. Throws
+    // ProfileDisplayNameInvalid above 100 code points and passes on a failure
+    // of the store while queueing; a failed push ends in the status.
+    QCoro::Task<> saveDisplayName(QString text);
+    // Sends this device's conflicting edit again, based on the server's version.
+    QCoro::Task<> keepLocalAfterConflict();
+    // Drops this device's conflicting edit and shows the server's profile.
+    QCoro::Task<> useServerAfterConflict();
+
+    // Stops following the session; nothing changes or notifies afterwards.
+    void dispose();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> activate(std::optional<AuthSession> session);
+    QCoro::Task<> flushPending(AuthSession owner, quint64 generation);
+    // The scope's state read again; none when the step was superseded before or meanwhile.
+    QCoro::Task<std::optional<std::optional<UserProfileLocalState>>> reloadIfCurrent(AuthSession owner,
+                                                                                     quint64 generation);
+    // Requeues this device's conflicting edit and pushes it, or drops it for the server's profile.
+    QCoro::Task<> resolveConflict(bool keepLocal);
+    bool isCurrent(const AuthSession &session, quint64 generation) const;
+    void setLocalState(std::optional<UserProfileLocalState> state);
+    void setStatus(ProfileStatus status);
+    // Ends a failed activation or push in the status its failure calls for.
+    void failWith(std::exception_ptr failure, ProfileStatus otherwise);
+
+    ProfileViewModelDependencies _deps;
+    QMetaObject::Connection _subscription;
+    std::optional<AuthSession> _owner;
+    std::optional<UserProfileLocalState> _localState;
+    ProfileStatus _status = ProfileStatus::signedOut;
+    quint64 _generation = 0;
+    quint64 _profileRevision = 0;
+    bool _disposed = false;
+    std::exception_ptr _lastError;
+};

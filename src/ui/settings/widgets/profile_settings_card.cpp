@@ -1,0 +1,261 @@
+#include "ui/settings/widgets/profile_settings_card.h"
+
+#include "core/async.h"
+#include "domain/models/user_profile.h"
+#include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/flow_layout.h"
+#include "ui/core/widgets/wrapping_label.h"
+#include "ui/settings/profile_texts.h"
+#include "ui/settings/view_models/profile_view_model.h"
+#include "ui/settings/widgets/profile_ember_mark.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace t = texts::profile;
+
+namespace {
+
+QPushButton *button(QWidget *parent, const QString &key, const QString &style)
+{
+    auto *b = new QPushButton(parent);
+    b->setObjectName(key);
+    if (!style.isEmpty()) {
+        b->setProperty("buttonStyle", style);
+    }
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// The status message, or none.
+const Tr *statusText(ProfileStatus status)
+{
+    switch (status) {
+    case ProfileStatus::loading:
+        return &t::loading;
+    case ProfileStatus::offline:
+        return &t::offline;
+    case ProfileStatus::queued:
+        return &t::queued;
+    case ProfileStatus::forbidden:
+        return &t::forbidden;
+    case ProfileStatus::conflict:
+        return &t::conflict;
+    case ProfileStatus::failed:
+        return &t::failed;
+    case ProfileStatus::ready:
+    case ProfileStatus::saving:
+    case ProfileStatus::signedOut:
+        break;
+    }
+    return nullptr;
+}
+
+// The first `limit` code points of `text`.
+QString leadingCodePoints(const QString &text, int limit)
+{
+    int end = 0;
+    for (int points = 0; end < text.size() && points < limit; ++points) {
+        end += (text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()) ? 2 : 1;
+    }
+    return text.left(end);
+}
+
+} // namespace
+
+ProfileSettingsCard::ProfileSettingsCard(ProfileViewModel *viewModel, QWidget *parent)
+    : CardFrame(parent)
+    , _viewModel(viewModel)
+{
+    setObjectName(QStringLiteral("profile-settings-card"));
+    const ThemeMetrics &m = appTheme().metrics;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0); // the card's own padding
+    column->setSpacing(m.spaceM);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(m.spaceL);
+    _mark = new ProfileEmberMark(ProfileEmberMark::defaultSize, this);
+    header->addWidget(_mark, 0, Qt::AlignTop);
+    auto *headerText = new QVBoxLayout;
+    headerText->setSpacing(m.spaceXs);
+    _title = wrappingLabel(this, TextStyle::TitleLarge);
+    _title->setObjectName(QStringLiteral("profile-title"));
+    setTextEmphasis(_title, TextEmphasis::Bold);
+    headerText->addWidget(_title);
+    _text = wrappingLabel(this, TextStyle::BodyMedium, TextTone::Variant);
+    headerText->addWidget(_text);
+    headerText->addStretch(1);
+    header->addLayout(headerText, 1);
+    column->addLayout(header);
+
+    _status = wrappingLabel(this, TextStyle::BodyMedium, TextTone::Variant);
+    _status->setObjectName(QStringLiteral("profile-status"));
+    column->addWidget(_status);
+
+    _editor = new QWidget(this);
+    auto *editor = new QVBoxLayout(_editor);
+    editor->setContentsMargins(0, 0, 0, 0);
+    editor->setSpacing(m.spaceS);
+    _nameLabel = wrappingLabel(_editor, TextStyle::LabelLarge);
+    editor->addWidget(_nameLabel);
+    _name = new QLineEdit(_editor);
+    _name->setObjectName(QStringLiteral("profile-display-name"));
+    connect(_name, &QLineEdit::textEdited, this, &ProfileSettingsCard::limitTyping);
+    connect(_name, &QLineEdit::textChanged, this, [this](const QString &text) {
+        _counter->setText(QStringLiteral("%1/%2").arg(codePointCount(text)).arg(kMaxDisplayNameCodePoints));
+    });
+    connect(_name, &QLineEdit::returnPressed, this, [this] {
+        if (_viewModel && _viewModel->canSave()) {
+            detach(save(), [](std::exception_ptr) {}); // the store keeps the edit as it was
+        }
+    });
+    editor->addWidget(_name);
+    auto *footer = new QHBoxLayout;
+    _nameError = wrappingLabel(_editor, TextStyle::BodySmall, TextTone::Error);
+    _nameError->setObjectName(QStringLiteral("profile-display-name-error"));
+    footer->addWidget(_nameError, 1);
+    _counter = wrappingLabel(_editor, TextStyle::BodySmall, TextTone::Variant);
+    _counter->setObjectName(QStringLiteral("profile-display-name-counter"));
+    _counter->setWordWrap(false);
+    _counter->setText(QStringLiteral("0/%1").arg(kMaxDisplayNameCodePoints));
+    footer->addWidget(_counter, 0, Qt::AlignRight | Qt::AlignTop);
+    editor->addLayout(footer);
+
+    // The actions wrap on a narrow page.
+    auto *actionRow = new QWidget(_editor);
+    auto *actions = new FlowLayout(actionRow, m.spaceS, m.spaceS);
+    actions->setContentsMargins(0, 0, 0, 0);
+    _save = button(actionRow, QStringLiteral("profile-save"), QString());
+    connect(_save, &QPushButton::clicked, this, [this] { detach(save(), [](std::exception_ptr) {}); });
+    actions->addWidget(_save);
+    _useServer = button(actionRow, QStringLiteral("profile-use-server"), QStringLiteral("outlined"));
+    connect(_useServer, &QPushButton::clicked, this, [this] {
+        if (_viewModel) {
+            detach(_viewModel->useServerAfterConflict(), [](std::exception_ptr) {});
+        }
+    });
+    actions->addWidget(_useServer);
+    _keepLocal = button(actionRow, QStringLiteral("profile-keep-local"), QStringLiteral("tonal"));
+    connect(_keepLocal, &QPushButton::clicked, this, [this] {
+        if (_viewModel) {
+            detach(_viewModel->keepLocalAfterConflict(), [](std::exception_ptr) {});
+        }
+    });
+    actions->addWidget(_keepLocal);
+    editor->addWidget(actionRow);
+    column->addWidget(_editor);
+
+    _retry = button(this, QStringLiteral("profile-retry"), QStringLiteral("text"));
+    connect(_retry, &QPushButton::clicked, this, [this] {
+        if (_viewModel) {
+            detach(_viewModel->retry());
+        }
+    });
+    column->addWidget(_retry, 0, Qt::AlignLeft);
+
+    if (_viewModel) {
+        connect(_viewModel, &ProfileViewModel::changed, this, &ProfileSettingsCard::showViewModel);
+    }
+    retranslate();
+}
+
+ProfileSettingsCard::~ProfileSettingsCard() = default;
+
+QCoro::Task<> ProfileSettingsCard::save()
+{
+    const QPointer<ProfileSettingsCard> self(this);
+    const QPointer<ProfileViewModel> viewModel = _viewModel;
+    _nameTooLong = false;
+    showViewModel();
+    if (!viewModel) {
+        co_return;
+    }
+    try {
+        auto saving = viewModel->saveDisplayName(_name->text());
+        co_await std::move(saving);
+    } catch (const ProfileDisplayNameInvalid &) {
+        if (self) {
+            _nameTooLong = true;
+            showViewModel();
+        }
+    }
+}
+
+void ProfileSettingsCard::limitTyping()
+{
+    // Typing stops at 100 code points, as the counter shows them.
+    const QString text = _name->text();
+    if (codePointCount(text) <= kMaxDisplayNameCodePoints) {
+        return;
+    }
+    const int cursor = _name->cursorPosition();
+    const QString kept = leadingCodePoints(text, kMaxDisplayNameCodePoints);
+    _name->setText(kept);
+    _name->setCursorPosition(std::min(cursor, int(kept.size())));
+}
+
+void ProfileSettingsCard::showViewModel()
+{
+    const ProfileStatus status = _viewModel ? _viewModel->status() : ProfileStatus::signedOut;
+    const std::optional<UserProfile> profile = _viewModel ? _viewModel->profile() : std::nullopt;
+
+    if (profile && _appliedRevision != _viewModel->profileRevision()) {
+        _appliedRevision = _viewModel->profileRevision();
+        _name->setText(profile->displayName.value_or(QString()));
+        _name->setCursorPosition(_name->text().size());
+    }
+
+    const Tr *message = statusText(status);
+    const QString text = message ? localized(*message) : QString();
+    const bool alarming =
+        status == ProfileStatus::forbidden || status == ProfileStatus::conflict || status == ProfileStatus::failed;
+    setTextTone(_status, alarming ? TextTone::Error : TextTone::Variant);
+    _status->setVisible(message != nullptr);
+    if (_status->text() != text) {
+        _status->setText(text);
+        if (message && isVisible()) {
+            QAccessibleEvent alert(_status, QAccessible::Alert);
+            QAccessible::updateAccessibility(&alert);
+        }
+    }
+
+    const bool canSave = _viewModel && _viewModel->canSave();
+    const bool resolving = _viewModel && _viewModel->canResolveConflict();
+    _editor->setVisible(profile.has_value());
+    _name->setEnabled(canSave);
+    _save->setEnabled(canSave);
+    _save->setText(localized(status == ProfileStatus::saving ? t::saving : t::save));
+    _useServer->setVisible(resolving);
+    _keepLocal->setVisible(resolving);
+    _nameError->setText(_nameTooLong ? localized(t::displayNameTooLong) : QString());
+    _nameError->setVisible(_nameTooLong);
+    _retry->setVisible(!profile && status != ProfileStatus::loading);
+}
+
+void ProfileSettingsCard::retranslate()
+{
+    _mark->setAccessibleName(localized(t::title));
+    _title->setText(localized(t::title));
+    _text->setText(localized(t::text));
+    _nameLabel->setText(localized(t::displayName));
+    _name->setPlaceholderText(localized(t::displayNameHint));
+    _name->setAccessibleName(localized(t::displayName));
+    _useServer->setText(localized(t::useServer));
+    _keepLocal->setText(localized(t::keepLocal));
+    _retry->setText(localized(t::retry));
+    showViewModel();
+}
+
+void ProfileSettingsCard::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    CardFrame::changeEvent(event);
+}
