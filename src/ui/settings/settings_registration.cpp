@@ -7,6 +7,8 @@
 #include "data/repositories/content_package_repository.h"
 #include "data/repositories/grill_profile_repository.h"
 #include "data/services/auth/auth_gateway.h"
+#include "data/services/sync/devices/device_management_service.h"
+#include "data/services/sync/devices/favorites_device_revocation.h"
 #include "routing/route_paths.h"
 #include "routing/screen_registration.h"
 #include "ui/settings/settings_screen.h"
@@ -44,6 +46,7 @@ void registerSettings(Registry &registry, AppPreferences preferences, std::excep
             return new SettingsScreen(SettingsScreenDependencies{
                 scope.get<AppSettingsViewModel>(), scope.find<GrillProfileRepository>(),
                 scope.find<ContentPackageRepository>(), scope.get<Clock>(), scope.get<UuidSource>(),
-                scope.get<AuthViewModel>()});
+                scope.get<AuthViewModel>(), scope.find<DeviceManagementService>(), scope.find<AuthGateway>(),
+                scope.find<FavoritesDeviceRevocation>()});
         });
 }

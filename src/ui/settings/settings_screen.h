@@ -7,7 +7,10 @@
 class AdaptiveSingleChoice;
 class AccountSettingsCard;
 class AppSettingsViewModel;
+class AuthGateway;
 class AuthViewModel;
+class DeviceManagementService;
+class FavoritesDeviceRevocation;
 class Clock;
 class ContentPackageRepository;
 class ContentPackageViewModel;
@@ -17,6 +20,7 @@ class PreferencesPersistenceError;
 class QLabel;
 class QProgressBar;
 class QVBoxLayout;
+class SyncDevicesViewModel;
 class UuidSource;
 
 // What the settings screen shows; the optional features are null when absent.
@@ -32,6 +36,12 @@ struct SettingsScreenDependencies
     std::shared_ptr<UuidSource> uuids;
     // The app-wide sign-in state; the account card shows it, first of the account cards.
     std::shared_ptr<AuthViewModel> auth;
+    // The synchronization devices card, always shown; disabled while either is
+    // missing or not configured.
+    std::shared_ptr<DeviceManagementService> devices;
+    std::shared_ptr<AuthGateway> gateway;
+    // The favorites' part in revoking this installation (none: nothing to pause).
+    std::shared_ptr<FavoritesDeviceRevocation> favoritesRevocation;
 };
 
 // The settings destination ("/settings"): one scrolling column, at most 760
@@ -63,6 +73,7 @@ private:
     std::shared_ptr<AuthViewModel> _auth;
     ContentPackageViewModel *_contentPackage = nullptr;
     GrillProfileViewModel *_grillProfiles = nullptr;
+    SyncDevicesViewModel *_syncDevices = nullptr;
     QVBoxLayout *_column = nullptr;
     QLabel *_title = nullptr;
     QLabel *_note = nullptr;
