@@ -25,7 +25,8 @@ namespace t = texts::syncDevices;
 
 namespace {
 
-constexpr int headerIconSize = 24;
+constexpr int headerMarkSize = 44; // the other account cards' mark
+constexpr int headerIconSize = 23;
 constexpr int headerProgressSize = 18;
 constexpr int tileIconSize = 22;
 constexpr int buttonIconSize = 18;
@@ -178,7 +179,9 @@ SyncDevicesSettingsCard::SyncDevicesSettingsCard(SyncDevicesViewModel *viewModel
 
     auto *header = new QHBoxLayout;
     header->setSpacing(m.spaceM);
-    _headerIcon = iconLabel(this, headerIconSize);
+    _headerIcon = iconLabel(this, headerMarkSize);
+    _headerIcon->setObjectName(QStringLiteral("sync-devices-mark"));
+    _headerIcon->setAlignment(Qt::AlignCenter);
     header->addWidget(_headerIcon, 0, Qt::AlignVCenter);
     _title = boldWrappingLabel(this, TextStyle::TitleMedium);
     _title->setObjectName(QStringLiteral("sync-devices-title"));
@@ -443,7 +446,11 @@ void SyncDevicesSettingsCard::confirmAndRevoke(const SyncDeviceListItem &item)
 void SyncDevicesSettingsCard::updateIcons()
 {
     const ColorScheme &c = appTheme().colors;
-    setIcon(_headerIcon, SyncDeviceIcon::Devices, headerIconSize, c.primary);
+    // A devices icon on a secondary container circle, like the account card's mark.
+    _headerIcon->setStyleSheet(QStringLiteral("#sync-devices-mark { background: %1; border-radius: %2px; }")
+                                   .arg(c.secondaryContainer.name())
+                                   .arg(headerMarkSize / 2));
+    setIcon(_headerIcon, SyncDeviceIcon::Devices, headerIconSize, c.onSecondaryContainer);
     _retry->setIcon(kitIcon(KitIcon::Refresh, buttonIconSize, c.primary, devicePixelRatioF()));
 }
 
