@@ -328,43 +328,72 @@ public:
     QStringList log;
 };
 
-TEST_F(SyncDevicesCardTest, DetachingThisInstallationOnTheSettingsScreenPausesRevokesSignsOutAndRenews)
+TEST_F(SyncDevicesCardTest, DetachingThisInstallationOnTheSettingsScreenEndsAtTheSecurityBoundary)
 {
-    auto auth = std::make_shared<AuthViewModel>(gateway);
-    runTask(auth->initialize());
-    auto favorites = std::make_shared<RecordingFavoritesRevocation>();
-    auto store = std::make_shared<FakePreferencesStore>();
-    service->revokeResult = {true, false};
-    SettingsScreen screen(SettingsScreenDependencies{std::make_shared<AppSettingsViewModel>(store, AppPreferences{},
-                                                                                            nullptr),
-                                                     nullptr, nullptr, nullptr, nullptr, auth, service, gateway,
-                                                     favorites});
-    screen.resize(1000, 1400);
-    screen.show();
-    settle();
-    ASSERT_TRUE(shown(screen, detachKey(thisInstallation)));
+    const QString revokedNotice = QStringLiteral(
+        "This installation was detached and its identity was replaced. Sign in again to resume synchronization.");
+    const QString signOutIncomplete = QStringLiteral(
+        "This installation was detached and synchronization remains disabled, but secure sign-out did not finish. "
+        "Sign out manually, then sign in again.");
+    const struct
+    {
+        const char *name;
+        std::function<void(SyncDevicesCardTest &)> whileRevoking;
+        QStringList favoritesSteps;
+        int signOuts;
+        QString message;
+        const char *accountAction; // the account card's action afterwards
+    } cases[] = {
+        {"signed out and renewed", [](SyncDevicesCardTest &) {}, {"pause alice", "confirm", "renew after sign-out"}, 1,
+         revokedNotice, "account-sign-in"},
+        {"the provider's sign-out fails",
+         [](SyncDevicesCardTest &t) { t.gateway->setSignOutFailure(QStringLiteral("provider down")); },
+         {"pause alice", "confirm"}, 1, signOutIncomplete, "account-retry"},
+        {"the sign-out leaves the session", [](SyncDevicesCardTest &t) { t.gateway->setSignOutKeepsSession(true); },
+         {"pause alice", "confirm"}, 1, signOutIncomplete, "account-retry"},
+        {"another account signed in meanwhile",
+         [](SyncDevicesCardTest &t) { t.gateway->setSession(sessionOf(QStringLiteral("bob"))); },
+         {"pause alice", "renew alice"}, 0, QString(), "account-sign-out"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway = std::make_shared<FakeAuthGateway>();
+        gateway->setSession(alice);
+        auto auth = std::make_shared<AuthViewModel>(gateway);
+        runTask(auth->initialize());
+        auto favorites = std::make_shared<RecordingFavoritesRevocation>();
+        auto store = std::make_shared<FakePreferencesStore>();
+        service->revokeResult = {true, false};
+        service->gate = nullptr;
+        SettingsScreen screen(SettingsScreenDependencies{
+            std::make_shared<AppSettingsViewModel>(store, AppPreferences{}, nullptr), nullptr, nullptr, nullptr,
+            nullptr, auth, service, gateway, favorites});
+        screen.resize(1000, 1400);
+        screen.show();
+        settle();
+        ASSERT_TRUE(shown(screen, detachKey(thisInstallation)));
 
-    Gate gate;
-    gate.close();
-    service->gate = &gate;
-    find<QPushButton>(screen, detachKey(thisInstallation))->click();
-    settle();
-    find<QPushButton>(screen, "sync-device-detach-confirm")->click();
-    settle();
-    // Sign-in and sign-out wait while the revocation runs.
-    EXPECT_FALSE(find<QPushButton>(screen, "account-sign-out")->isEnabled());
+        Gate gate;
+        gate.close();
+        service->gate = &gate;
+        find<QPushButton>(screen, detachKey(thisInstallation))->click();
+        settle();
+        find<QPushButton>(screen, "sync-device-detach-confirm")->click();
+        settle();
+        // Sign-in and sign-out wait while the revocation runs.
+        EXPECT_FALSE(find<QPushButton>(screen, "account-sign-out")->isEnabled());
 
-    gate.open();
-    settle();
+        c.whileRevoking(*this);
+        gate.open();
+        settle();
 
-    EXPECT_EQ(favorites->log, QStringList({"pause alice", "confirm", "renew after sign-out"}));
-    EXPECT_EQ(gateway->signOutCount(), 1);
-    EXPECT_EQ(textOf(screen, "sync-device-action-text"),
-              u"This installation was detached and its identity was replaced. Sign in again to resume "
-              u"synchronization.");
-    EXPECT_EQ(textOf(screen, "sync-devices-status"), u"Sign in to view and detach your synchronization devices.");
-    EXPECT_TRUE(find<QPushButton>(screen, "account-sign-in")->isEnabled());
-    store->finishPending();
+        EXPECT_EQ(favorites->log, c.favoritesSteps);
+        EXPECT_EQ(gateway->signOutCount(), c.signOuts);
+        EXPECT_EQ(textOf(screen, "sync-device-action-text"), c.message);
+        EXPECT_TRUE(shown(screen, QString::fromLatin1(c.accountAction)));
+        EXPECT_TRUE(find<QPushButton>(screen, QString::fromLatin1(c.accountAction))->isEnabled());
+        store->finishPending();
+    }
 }
 
 } // namespace
