@@ -10,6 +10,8 @@
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/profile/profile_api.h"
 #include "data/services/profile/profile_sync_service.h"
+#include "data/services/sync/devices/device_management_service.h"
+#include "data/services/sync/devices/favorites_device_revocation.h"
 #include "routing/route_paths.h"
 #include "routing/screen_registration.h"
 #include "ui/settings/settings_screen.h"
@@ -49,7 +51,8 @@ void registerSettings(Registry &registry, AppPreferences preferences, std::excep
             return new SettingsScreen(SettingsScreenDependencies{
                 scope.get<AppSettingsViewModel>(), scope.find<GrillProfileRepository>(),
                 scope.find<ContentPackageRepository>(), scope.get<Clock>(), scope.get<UuidSource>(),
-                scope.get<AuthViewModel>(), scope.find<UserProfileRepository>(), scope.find<ProfileApi>(),
-                scope.find<ProfileSyncService>(), scope.get<AuthGateway>()});
+                scope.get<AuthViewModel>(), scope.find<AuthGateway>(), scope.find<UserProfileRepository>(),
+                scope.find<ProfileApi>(), scope.find<ProfileSyncService>(), scope.find<DeviceManagementService>(),
+                scope.find<FavoritesDeviceRevocation>()});
         });
 }

@@ -2,6 +2,9 @@
 
 #include "core/async.h"
 #include "data/repositories/content_package_repository.h"
+#include "data/services/auth/auth_gateway.h"
+#include "data/services/sync/devices/device_management_service.h"
+#include "data/services/sync/devices/favorites_device_revocation.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/kit_icons.h"
@@ -11,6 +14,7 @@
 #include "ui/settings/view_models/content_package_view_model.h"
 #include "ui/settings/view_models/grill_profile_view_model.h"
 #include "ui/settings/view_models/profile_view_model.h"
+#include "ui/settings/view_models/sync_devices_view_model.h"
 #include "ui/settings/widgets/account_settings_card.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
 #include "ui/settings/widgets/content_package_settings_card.h"
@@ -18,6 +22,7 @@
 #include "ui/settings/widgets/preferences_persistence_error.h"
 #include "ui/settings/widgets/profile_settings_card.h"
 #include "ui/settings/widgets/settings_card_placeholder.h"
+#include "ui/settings/widgets/sync_devices_settings_card.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -81,6 +86,43 @@ QLabel *label(QWidget *parent, TextStyle style, bool wrap = true)
     return text;
 }
 
+// After the server revoked this installation: when another account is signed
+// in by now, only the old account's identity is renewed; otherwise a session
+// is ended at the security boundary and the identity renewed after it.
+QCoro::Task<> finishCurrentRevocation(std::shared_ptr<AuthGateway> gateway, std::shared_ptr<AuthViewModel> auth,
+                                      std::shared_ptr<FavoritesDeviceRevocation> favorites, AuthSession owner)
+{
+    const std::optional<AuthSession> current = gateway->currentSession();
+    if (current && current->accountScopeKey() != owner.accountScopeKey()) {
+        co_await favorites->completeCurrentDeviceRevocationAfterOwnerSwitch(owner);
+    } else if (current) {
+        co_await auth->signOutForSecurityBoundary();
+        co_await favorites->completeCurrentDeviceRevocationAfterSignOut();
+    }
+}
+
+SyncDeviceRevocationCallbacks revocationCallbacks(const std::shared_ptr<AuthGateway> &gateway,
+                                                  const std::shared_ptr<AuthViewModel> &auth,
+                                                  const std::shared_ptr<FavoritesDeviceRevocation> &favorites)
+{
+    if (!favorites || !auth) {
+        return {};
+    }
+    return SyncDeviceRevocationCallbacks{
+        .onPrepareCurrentRevocation = [favorites](AuthSession owner) {
+            return favorites->prepareCurrentDeviceRevocationForAccount(std::move(owner));
+        },
+        .onConfirmCurrentRevocation = [favorites] { favorites->confirmCurrentDeviceRemoteRevocation(); },
+        .onCancelCurrentRevocation = [favorites] { favorites->cancelPreparedCurrentDeviceRevocation(); },
+        .onSignOutAfterCurrentRevocation = [gateway, auth, favorites](AuthSession owner) {
+            return finishCurrentRevocation(gateway, auth, favorites, std::move(owner));
+        },
+        .onCompleteAfterOwnerSwitch = [favorites](AuthSession owner) {
+            return favorites->completeCurrentDeviceRevocationAfterOwnerSwitch(std::move(owner));
+        },
+    };
+}
+
 } // namespace
 
 SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget *parent)
@@ -128,15 +170,17 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
 
     // The cards of the account, grill, device and content features, in their
     // places; the signed-in cards (profile, export, erasure) join with sign-in.
+    AccountSettingsCard *accountCard = nullptr;
     if (_auth) {
-        _column->addWidget(new AccountSettingsCard(_auth.get(), content));
+        accountCard = new AccountSettingsCard(_auth.get(), content);
+        _column->addWidget(accountCard);
     }
     if (_auth && dependencies.profiles && dependencies.profileApi && dependencies.profileSync && dependencies.gateway
         && dependencies.clock && dependencies.uuids) {
         _profile = new ProfileViewModel(ProfileViewModelDependencies{std::move(dependencies.profiles),
                                                                      std::move(dependencies.profileApi),
                                                                      std::move(dependencies.profileSync),
-                                                                     std::move(dependencies.gateway),
+                                                                     dependencies.gateway,
                                                                      dependencies.clock, dependencies.uuids},
                                         this);
         _profileCard = new ProfileSettingsCard(_profile, content);
@@ -151,8 +195,29 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
         _column->addWidget(new GrillProfileSettingsCard(_grillProfiles, content));
         detach(_grillProfiles->initialize());
     }
-    _column->addWidget(
-        new SettingsCardPlaceholder(texts::settings::syncDevicesCard, QStringLiteral("sync-devices-card"), content));
+    {
+        std::shared_ptr<DeviceManagementService> devices = dependencies.devices;
+        if (!devices) {
+            devices = std::make_shared<DisabledDeviceManagementService>();
+        }
+        std::shared_ptr<AuthGateway> gateway = dependencies.gateway;
+        if (!gateway) {
+            gateway = std::make_shared<DisabledAuthGateway>();
+        }
+        SyncDeviceRevocationCallbacks callbacks;
+        if (devices->isConfigured()) {
+            callbacks = revocationCallbacks(gateway, _auth, dependencies.favoritesRevocation);
+        }
+        _syncDevices = new SyncDevicesViewModel(devices, gateway, std::move(callbacks), this);
+        _column->addWidget(new SyncDevicesSettingsCard(_syncDevices, content));
+        if (accountCard) {
+            // Sign-in and sign-out wait while this installation is being revoked.
+            connect(_syncDevices, &SyncDevicesViewModel::changed, accountCard, [this, accountCard] {
+                accountCard->setRevokingCurrentInstallation(_syncDevices->isRevokingCurrentInstallation());
+            });
+        }
+        detach(_syncDevices->initialize());
+    }
     if (dependencies.contentPackage) {
         _contentPackage = new ContentPackageViewModel(std::move(dependencies.contentPackage), this);
         _column->addWidget(new ContentPackageSettingsCard(_contentPackage, content));
@@ -199,6 +264,7 @@ SettingsScreen::~SettingsScreen()
     if (_profile) {
         _profile->dispose();
     }
+    _syncDevices->dispose();
     if (_contentPackage) {
         _contentPackage->dispose();
     }

@@ -9,6 +9,8 @@ class AccountSettingsCard;
 class AppSettingsViewModel;
 class AuthGateway;
 class AuthViewModel;
+class DeviceManagementService;
+class FavoritesDeviceRevocation;
 class Clock;
 class ContentPackageRepository;
 class ContentPackageViewModel;
@@ -22,6 +24,7 @@ class ProfileViewModel;
 class QLabel;
 class QProgressBar;
 class QVBoxLayout;
+class SyncDevicesViewModel;
 class UserProfileRepository;
 class UuidSource;
 
@@ -38,12 +41,19 @@ struct SettingsScreenDependencies
     std::shared_ptr<UuidSource> uuids;
     // The app-wide sign-in state; the account card shows it, first of the account cards.
     std::shared_ptr<AuthViewModel> auth;
-    // The profile card's collaborators: with all four, the screen keeps a
-    // profile view model and shows its card after the account card while signed in.
+    // The sign-in gateway the profile and devices cards follow.
+    std::shared_ptr<AuthGateway> gateway = nullptr;
+    // The profile card's collaborators: with these three and the gateway, the
+    // screen keeps a profile view model and shows its card after the account
+    // card while signed in.
     std::shared_ptr<UserProfileRepository> profiles = nullptr;
     std::shared_ptr<ProfileApi> profileApi = nullptr;
     std::shared_ptr<ProfileSyncService> profileSync = nullptr;
-    std::shared_ptr<AuthGateway> gateway = nullptr;
+    // The synchronization devices card, always shown; disabled while the
+    // service or the gateway is missing or not configured.
+    std::shared_ptr<DeviceManagementService> devices = nullptr;
+    // The favorites' part in revoking this installation (none: nothing to pause).
+    std::shared_ptr<FavoritesDeviceRevocation> favoritesRevocation = nullptr;
 };
 
 // The settings destination ("/settings"): one scrolling column, at most 760
@@ -78,6 +88,7 @@ private:
     GrillProfileViewModel *_grillProfiles = nullptr;
     ProfileViewModel *_profile = nullptr;
     ProfileSettingsCard *_profileCard = nullptr;
+    SyncDevicesViewModel *_syncDevices = nullptr;
     QVBoxLayout *_column = nullptr;
     QLabel *_title = nullptr;
     QLabel *_note = nullptr;

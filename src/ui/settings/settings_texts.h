@@ -26,8 +26,4 @@ inline constexpr Tr darkOption{"Dark", "Sötét"};
 inline constexpr const char *hungarian = "Magyar";
 inline constexpr const char *english = "English";
 
-// Titles of the cards other parts of the app fill in; until then they stand
-// as placeholders.
-inline constexpr Tr syncDevicesCard{"Synchronization devices", "Szinkronizáló eszközök"};
-
 } // namespace texts::settings

@@ -5,6 +5,8 @@
 #include "data/repositories/grill_event_store_registration.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/auth_gateway.h"
+#include "data/services/sync/devices/device_management_registration.h"
+#include "data/services/sync/devices/device_management_service.h"
 #include "data/services/sync/favorite_sync_service.h"
 #include "data/services/sync/grill_event_sync_service.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
@@ -46,10 +48,12 @@ TEST(SyncServiceRegistrationTest, EnginesOnlyWithACompleteAccountConfiguration)
         registerGrillEventStore(registry);
 
         registerSyncServices(registry, c.configuration);
+        registerDeviceManagement(registry, c.configuration);
 
         EXPECT_EQ(registry.get<FavoriteSyncService>()->isConfigured(), c.engines);
         EXPECT_EQ(registry.get<RecipeCollectionSyncService>()->isConfigured(), c.engines);
         EXPECT_EQ(registry.get<GrillEventSyncService>()->isConfigured(), c.engines);
+        EXPECT_EQ(registry.get<DeviceManagementService>()->isConfigured(), c.engines);
         runTask(registry.dispose());
     }
 }

@@ -65,7 +65,7 @@ TEST_F(AppSettingsBindingTest, EnglishAndDarkApplyToTheWholeAppAtOnceAndComeBack
     const QString file = _dir.filePath(QStringLiteral("local.sqlite"));
     {
         AppRun first(file);
-        SettingsScreen screen(SettingsScreenDependencies{first.settings, nullptr, nullptr, nullptr, nullptr, nullptr});
+        SettingsScreen screen(SettingsScreenDependencies{first.settings, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
         screen.resize(1000, 900);
         screen.show();
         settle();

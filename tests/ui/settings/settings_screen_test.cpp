@@ -91,7 +91,8 @@ protected:
     {
         _settings = std::make_shared<AppSettingsViewModel>(_store, loaded, loadError);
         SettingsScreenDependencies dependencies{_settings, nullptr, nullptr, nullptr, nullptr,
-                                                std::make_shared<AuthViewModel>(std::make_shared<DisabledAuthGateway>())};
+                                                std::make_shared<AuthViewModel>(std::make_shared<DisabledAuthGateway>()),
+                                                nullptr, nullptr, nullptr};
         if (withGrills) {
             dependencies.grillProfiles = std::make_shared<NoGrillProfiles>();
             dependencies.contentPackage = LocalRecipeRepository::bundled();
@@ -133,7 +134,7 @@ TEST_F(SettingsScreenTest, PlacesTheCardsOfTheOtherFeaturesWhileSignedOut)
                             "content-package-card"}) {
         EXPECT_TRUE(shown(*screen, key)) << key;
     }
-    SettingsScreen plain(SettingsScreenDependencies{_settings, nullptr, nullptr, nullptr, nullptr, nullptr});
+    SettingsScreen plain(SettingsScreenDependencies{_settings, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("grill-profile-settings-card")), nullptr);
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("content-package-card")), nullptr);
 }

@@ -26,6 +26,8 @@ void registerCollectionViewModels(Registry &registry)
             viewModel.dispose();
             co_return;
         });
+    // The device list's revocation of this installation pauses and renews through it.
+    registry.alias<FavoritesDeviceRevocation, FavoritesViewModel>();
     registry.lazy<RecipeCollectionsViewModel>(
         BuildWhen::FirstDisplay,
         [](Registry &r) {

@@ -3,6 +3,8 @@
 #include "core/async.h"
 #include "core/errors.h"
 #include "core/subscription.h"
+#include "data/services/sync/devices/device_revocation_errors.h"
+#include "data/services/sync/devices/favorites_device_revocation.h"
 #include "domain/models/auth_session.h"
 
 #include <QHash>
@@ -38,23 +40,6 @@ enum class FavoriteToggleResult {
     Disposed, // the view model was disposed before the toggle ran
 };
 
-// The recovery after this installation's revocation did not complete; cause()
-// is the store's error when there was one.
-class DeviceReauthenticationRecoveryFailed : public PyrelloError
-{
-public:
-    explicit DeviceReauthenticationRecoveryFailed(std::exception_ptr cause = nullptr)
-        : PyrelloError(QStringLiteral("The device identity could not be renewed."))
-        , _cause(std::move(cause))
-    {
-    }
-
-    std::exception_ptr cause() const { return _cause; }
-
-private:
-    std::exception_ptr _cause;
-};
-
 // The application-wide favorites: shows a toggle the moment it is made, writes
 // it through the favorites store and keeps the default collection in step,
 // takes part in the account-scope switches of the AccountScopeCoordinator, runs
@@ -65,7 +50,7 @@ private:
 // identity; after the switch the favorites are read again, filed in the
 // default collection and watched. Toggles wait for a pending switch; writes of
 // one recipe run in toggle order; at most one sync loop runs.
-class FavoritesViewModel : public QObject
+class FavoritesViewModel : public QObject, public FavoritesDeviceRevocation
 {
     Q_OBJECT
 public:
@@ -94,12 +79,12 @@ public:
     QCoro::Task<> syncNow();
 
     // Revocation of this installation, in the order the device list calls them.
-    QCoro::Task<> prepareCurrentDeviceRevocationForAccount(AuthSession owner);
-    void confirmCurrentDeviceRemoteRevocation();
-    void cancelPreparedCurrentDeviceRevocation();
+    QCoro::Task<> prepareCurrentDeviceRevocationForAccount(AuthSession owner) override;
+    void confirmCurrentDeviceRemoteRevocation() override;
+    void cancelPreparedCurrentDeviceRevocation() override;
     // Throw DeviceReauthenticationRecoveryFailed.
-    QCoro::Task<> completeCurrentDeviceRevocationAfterSignOut();
-    QCoro::Task<> completeCurrentDeviceRevocationAfterOwnerSwitch(AuthSession previousOwner);
+    QCoro::Task<> completeCurrentDeviceRevocationAfterSignOut() override;
+    QCoro::Task<> completeCurrentDeviceRevocationAfterOwnerSwitch(AuthSession previousOwner) override;
 
     // Stops notifications and subscriptions; running work stops at its next test.
     void dispose();
