@@ -1,5 +1,6 @@
 #include "data/services/account_export/account_export_archive_builder.h"
 
+#include "core/keyed_hash.h"
 #include "data/services/account_export/canonical_export_json.h"
 #include "data/services/account_export/device_account_export_exception.h"
 #include "data/services/account_export/stored_zip_writer.h"

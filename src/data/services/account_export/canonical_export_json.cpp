@@ -2,7 +2,6 @@
 
 #include "data/services/account_export/device_account_export_exception.h"
 
-#include <QCryptographicHash>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -155,9 +154,4 @@ QString exportInstantText(const QDateTime &instant)
 {
     // QDateTime keeps milliseconds, so the six-digit form never arises.
     return instant.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
-}
-
-QString sha256Hex(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }

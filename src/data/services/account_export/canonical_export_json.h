@@ -34,5 +34,3 @@ QVariant decodeCanonicalExportJson(const QString &text, const QString &label);
 // "2026-01-02T03:04:05.000Z": milliseconds always, microseconds never stored.
 QString exportInstantText(const QDateTime &instant);
 
-// Lower-case hexadecimal SHA-256.
-QString sha256Hex(const QByteArray &bytes);

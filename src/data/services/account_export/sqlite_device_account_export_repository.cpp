@@ -117,7 +117,8 @@ QCoro::Task<DeviceAccountExportSnapshot> SqliteDeviceAccountExportRepository::ca
     if (scope.isEmpty()) {
         throw DeviceAccountExportException(QStringLiteral("Account scope is required."));
     }
-    co_return co_await _database->transaction([scope, clock = _clock](SqlExecutor &tx) {
+    // A named closure: g++ 12 destroys a temporary argument of an awaited call twice.
+    auto read = [scope, clock = _clock](SqlExecutor &tx) {
         DeviceAccountExportSnapshot snapshot;
         snapshot.capturedAtUtc = clock->nowUtc();
         std::vector<SqlRows> tableRows;
@@ -160,5 +161,6 @@ QCoro::Task<DeviceAccountExportSnapshot> SqliteDeviceAccountExportRepository::ca
             });
         }
         return snapshot;
-    });
+    };
+    co_return co_await _database->transaction(std::move(read));
 }
