@@ -1,10 +1,14 @@
 #include "account_export_fixture.h"
 
+#include "core/registry.h"
+#include "data/services/account_export/account_export_archive_builder.h"
+#include "data/services/account_export/account_export_registration.h"
 #include "data/services/account_export/canonical_export_json.h"
 #include "data/services/account_export/device_account_export_builder.h"
 #include "data/services/account_export/device_account_export_exception.h"
 #include "data/services/account_export/device_account_export_service.h"
 #include "data/services/account_export/sqlite_device_account_export_repository.h"
+#include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
 
 #include <QCryptographicHash>
 
@@ -210,6 +214,43 @@ TEST_F(DeviceAccountExportTest, TheCaptureRefusesABlankScopeAndNamesABrokenJsonC
 
     const QString message = expectThrows<DeviceAccountExportException>(exporter.build(scope, {})).message();
     EXPECT_TRUE(message.startsWith(QStringLiteral("cookLogEntries.titleJson contains invalid JSON: "))) << qPrintable(message);
+}
+
+TEST_F(DeviceAccountExportTest, TheRegisteredServiceReadsPhotosThroughThePhotoServicesPaths)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    auto photos = std::make_shared<ManagedCookLogPhotoService>(root.path(), nullptr, clock,
+                                                               std::make_shared<RandomUuidSource>());
+    const QString managedKey = QStringLiteral("cook_log_photos/log-1/p-managed.jpg");
+    QDir(root.path()).mkpath(QStringLiteral("cook_log_photos/log-1"));
+    QFile file(*photos->resolvePath(managedKey));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("JPEG");
+    file.close();
+    seedEveryTable();
+    for (const auto &[id, key] : {std::pair{"p-managed", managedKey}, std::pair{"p-outside", QStringLiteral("../p.jpg")}}) {
+        runTask(database->insert(CookLogPhotosCompanion{.photoId = QString::fromLatin1(id), .logId = QStringLiteral("log-1"),
+                                                        .storageKey = key, .byteLength = qint64(4), .width = qint64(1),
+                                                        .height = qint64(1), .addedAtUtc = at(t0)}));
+    }
+    Registry registry;
+    registry.value<PyrelloDatabase>(database);
+    registry.value<Clock>(clock);
+    registry.value<CookLogPhotoService>(photos);
+    registerAccountExport(registry);
+
+    const DeviceAccountExportArtifact supplement =
+        runTask(registry.get<DeviceAccountExportService>()->build(scope, {}));
+    const AccountExportArchiveArtifact archive =
+        registry.get<AccountExportArchiveBuilder>()->build(supplement, std::nullopt);
+
+    ASSERT_EQ(supplement.photos.size(), 1u);
+    EXPECT_EQ(supplement.photos[0].bytes, QByteArray("JPEG"));
+    EXPECT_EQ(supplement.issues, QStringList{QStringLiteral("cook-log-photo-missing:p-outside")});
+    EXPECT_TRUE(archive.bytes.contains("device/photos/p-managed.jpg"));
+    EXPECT_EQ(archive.issues, (QStringList{QStringLiteral("cook-log-photo-missing:p-outside"),
+                                           QStringLiteral("server-component-unavailable")}));
 }
 
 TEST(CanonicalExportJsonTest, KeysSortByUtf16CodeUnitsAtEveryDepthAndListsKeepTheirOrder)
