@@ -1,8 +1,8 @@
+#include "core/keyed_hash.h"
 #include "data/services/account_export/account_export_archive_builder.h"
 #include "data/services/account_export/device_account_export_builder.h"
 #include "data/services/account_export/device_account_export_exception.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,11 +18,9 @@ namespace {
 const QByteArray serverComponent =
     R"({"parentFormatId":"pyrello-account-export-v1","formatId":"pyrello-account-export-server-v1","favorites":[1]})";
 
-QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
-
-QString hexDigest(const QByteArray &bytes)
+QDateTime at(qint64 seconds)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
 // A device supplement built by the real builder from a small snapshot with two
@@ -37,9 +35,10 @@ DeviceAccountExportArtifact device(QDateTime capturedAt = at(1'800'000'000), QSt
     snapshot.records[QStringLiteral("appPreferences")] = {
         {{QStringLiteral("localeCode"), QStringLiteral("hu")}, {QStringLiteral("themeMode"), QStringLiteral("dark")}}};
     for (const char *id : {"b", "a"}) {
-        snapshot.photos.push_back({.photoId = QString::fromLatin1(id), .logId = QStringLiteral("log-1"),
-                                   .storageKey = QString::fromLatin1(id), .declaredByteLength = 5, .width = 2,
-                                   .height = 2, .addedAtUtc = capturedAt});
+        snapshot.photos.push_back({.photoId = QString::fromLatin1(id),
+                                   .logId = QStringLiteral("log-1"), .storageKey = QString::fromLatin1(id),
+                                                           .declaredByteLength = 5, .width = 2, .height = 2,
+                                                           .addedAtUtc = capturedAt});
     }
     snapshot.issues = issues;
     const DeviceAccountExportBuilder builder(
@@ -55,8 +54,14 @@ struct ZipEntry
     quint16 flags, method, time, date, versionNeeded;
 };
 
-quint16 u16(const QByteArray &zip, qsizetype at) { return qFromLittleEndian<quint16>(zip.constData() + at); }
-quint32 u32(const QByteArray &zip, qsizetype at) { return qFromLittleEndian<quint32>(zip.constData() + at); }
+quint16 u16(const QByteArray &zip, qsizetype at)
+{
+    return qFromLittleEndian<quint16>(zip.constData() + at);
+}
+quint32 u32(const QByteArray &zip, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(zip.constData() + at);
+}
 
 // Reads the archive through its central directory and checks, field by field,
 // that every central record agrees with its local header and holds the fixed values.
@@ -135,26 +140,29 @@ TEST(AccountExportArchiveTest, TheZipHoldsStoredEntriesInPathOrderWithFixedHeade
         EXPECT_EQ(entry.date, 0x0021) << qPrintable(entry.name);
         EXPECT_EQ(entry.versionNeeded, 20) << qPrintable(entry.name);
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("manifest.json"), QStringLiteral("device/device-supplement.json"),
-                                  QStringLiteral("device/photos/a.jpg"), QStringLiteral("device/photos/b.jpg"),
-                                  QStringLiteral("server/server-canonical.json")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("manifest.json"),
+                         QStringLiteral("device/device-supplement.json"),
+                                        QStringLiteral("device/photos/a.jpg"),
+                                                       QStringLiteral("device/photos/b.jpg"),
+                                                                      QStringLiteral("server/server-canonical.json")}));
     EXPECT_EQ(entries[1].bytes, supplement.jsonBytes);
     EXPECT_EQ(entries[2].bytes, QByteArray("JPEGa"));
     EXPECT_EQ(entries[4].bytes, serverComponent); // passed through byte for byte
-    EXPECT_EQ(archive.sha256, hexDigest(archive.bytes));
+    EXPECT_EQ(archive.sha256, sha256Hex(archive.bytes));
     EXPECT_EQ(archive.completeness, QStringLiteral("complete"));
     EXPECT_TRUE(archive.issues.isEmpty());
 
     QByteArray expectedManifest = R"({"archiveFormat":"zip","completeness":"complete","files":[)";
     for (std::size_t i = 1; i < entries.size(); ++i) {
         const ZipEntry &entry = entries[i];
-        expectedManifest += (i > 1 ? "," : "") + QStringLiteral(R"({"byteLength":%1,"mediaType":"%2","path":"%3","sha256":"%4"})")
-                                                     .arg(entry.bytes.size())
-                                                     .arg(entry.name.endsWith(QStringLiteral(".jpg"))
-                                                              ? QStringLiteral("image/jpeg")
-                                                              : QStringLiteral("application/json"))
-                                                     .arg(entry.name, hexDigest(entry.bytes))
-                                                     .toUtf8();
+        expectedManifest += (i > 1 ? "," : "")
+                            + QStringLiteral(R"({"byteLength":%1,"mediaType":"%2","path":"%3","sha256":"%4"})")
+                                                 .arg(entry.bytes.size())
+                                                 .arg(entry.name.endsWith(QStringLiteral(".jpg"))
+                                                      ? QStringLiteral("image/jpeg")
+                                                      : QStringLiteral("application/json"))
+                                                          .arg(entry.name, sha256Hex(entry.bytes))
+                                                          .toUtf8();
     }
     expectedManifest += R"(],"formatId":"pyrello-account-export-v1","generatedAtUtc":"2027-01-15T08:00:00.000Z",)"
                         R"("issues":[],"schemaVersion":1,"secretPolicy":"never-export"})"
@@ -234,11 +242,13 @@ TEST(AccountExportArchiveTest, TwoExportsOfTheSameDataDifferOnlyInTheirTime)
 
 TEST(AccountExportArchiveTest, AnOfflineExportListsTheMissingServerPartOnlyInTheManifest)
 {
-    const DeviceAccountExportArtifact supplement = device(at(1'800'000'000), {QStringLiteral("offline-export-requested")});
+    const DeviceAccountExportArtifact supplement =
+        device(at(1'800'000'000), {QStringLiteral("offline-export-requested")});
 
     const AccountExportArchiveArtifact archive = AccountExportArchiveBuilder().build(supplement, std::nullopt);
 
-    const QStringList issues{QStringLiteral("offline-export-requested"), QStringLiteral("server-component-unavailable")};
+    const QStringList issues{QStringLiteral("offline-export-requested"),
+                                            QStringLiteral("server-component-unavailable")};
     EXPECT_EQ(archive.issues, issues);
     EXPECT_EQ(archive.completeness, QStringLiteral("incomplete"));
     const nlohmann::json manifest = manifestOf(archive.bytes);
@@ -253,7 +263,8 @@ TEST(AccountExportArchiveTest, AnOfflineExportListsTheMissingServerPartOnlyInThe
 
 TEST(AccountExportArchiveTest, EachRefusedInputFailsWithItsMessage)
 {
-    const QString serverFormat = QStringLiteral("Export component format does not match pyrello-account-export-server-v1.");
+    const QString serverFormat =
+        QStringLiteral("Export component format does not match pyrello-account-export-server-v1.");
     const QString invalidJson = QStringLiteral("Export component contains invalid UTF-8 JSON: ");
     const QString invalidSize = QStringLiteral("Export component has an invalid size.");
     const QString unsafePaths = QStringLiteral("Archive paths must be unique and traversal-safe.");
@@ -265,7 +276,7 @@ TEST(AccountExportArchiveTest, EachRefusedInputFailsWithItsMessage)
     };
     const auto photoAt = [](const QString &archivePath) {
         return [archivePath](DeviceAccountExportArtifact &d, std::optional<QByteArray> &) {
-            d.photos.push_back({archivePath, QByteArray("x"), hexDigest("x")});
+            d.photos.push_back({archivePath, QByteArray("x"), sha256Hex(QByteArray("x"))});
         };
     };
     const std::vector<Case> cases{
@@ -274,7 +285,8 @@ TEST(AccountExportArchiveTest, EachRefusedInputFailsWithItsMessage)
          [](auto &, auto &s) { s = QByteArray(R"({"formatId":"pyrello-account-export-server-v1"})"); }, serverFormat},
         {"server body carries the device format",
          [](auto &, auto &s) {
-             s = QByteArray(R"({"formatId":"pyrello-account-export-device-v1","parentFormatId":"pyrello-account-export-v1"})");
+             s = QByteArray(
+                 R"({"formatId":"pyrello-account-export-device-v1","parentFormatId":"pyrello-account-export-v1"})");
          },
          serverFormat},
         {"server body is empty", [](auto &, auto &s) { s = QByteArray(); }, invalidSize},
@@ -284,18 +296,18 @@ TEST(AccountExportArchiveTest, EachRefusedInputFailsWithItsMessage)
         {"server body is not JSON", [](auto &, auto &s) { s = QByteArray("{\"formatId\":"); }, invalidJson},
         {"device bytes changed after the build", [](auto &d, auto &) { d.jsonBytes.replace("dark", "lite"); },
          QStringLiteral("Device export digest changed before archive assembly.")},
-        {"completeness disagrees with the issues", [](auto &d, auto &) { d.issues = {QStringLiteral("x")}; },
-         QStringLiteral("Device export completeness does not match its issues.")},
-        {"photo bytes changed after the build", [](auto &d, auto &) { d.photos[0].bytes[0] = 'X'; },
-         QStringLiteral("Device photo digest changed before archive assembly.")},
-        {"duplicate photo path", photoAt(QStringLiteral("device/photos/a.jpg")), unsafePaths},
-        {"dot-dot segment", photoAt(QStringLiteral("device/../a.jpg")), unsafePaths},
-        {"dot segment", photoAt(QStringLiteral("device/./a.jpg")), unsafePaths},
-        {"empty segment", photoAt(QStringLiteral("device//a.jpg")), unsafePaths},
-        {"backslash", photoAt(QStringLiteral("device\\a.jpg")), unsafePaths},
-        {"leading slash", photoAt(QStringLiteral("/a.jpg")), unsafePaths},
-        {"empty path", photoAt(QString()), unsafePaths},
-    };
+         {"completeness disagrees with the issues", [](auto &d, auto &) { d.issues = {QStringLiteral("x")}; },
+          QStringLiteral("Device export completeness does not match its issues.")},
+          {"photo bytes changed after the build", [](auto &d, auto &) { d.photos[0].bytes[0] = 'X'; },
+           QStringLiteral("Device photo digest changed before archive assembly.")},
+           {"duplicate photo path", photoAt(QStringLiteral("device/photos/a.jpg")), unsafePaths},
+            {"dot-dot segment", photoAt(QStringLiteral("device/../a.jpg")), unsafePaths},
+             {"dot segment", photoAt(QStringLiteral("device/./a.jpg")), unsafePaths},
+              {"empty segment", photoAt(QStringLiteral("device//a.jpg")), unsafePaths},
+               {"backslash", photoAt(QStringLiteral("device\\a.jpg")), unsafePaths},
+                {"leading slash", photoAt(QStringLiteral("/a.jpg")), unsafePaths},
+                 {"empty path", photoAt(QString()), unsafePaths},
+               };
     const DeviceAccountExportArtifact good = device();
     for (const Case &c : cases) {
         DeviceAccountExportArtifact supplement = good;

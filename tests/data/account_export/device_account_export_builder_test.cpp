@@ -21,21 +21,23 @@ DeviceAccountExportSnapshot emptySnapshot()
 
 DeviceExportPhotoMetadata photo(const QString &id, qint64 declared = 4)
 {
-    return DeviceExportPhotoMetadata{.photoId = id, .logId = QStringLiteral("log-1"), .storageKey = id,
-                                     .declaredByteLength = declared, .width = 1, .height = 1,
-                                     .addedAtUtc = capturedAt};
+    return DeviceExportPhotoMetadata{.photoId = id,
+                                     .logId = QStringLiteral("log-1"), .storageKey = id, .declaredByteLength = declared,
+                                                             .width = 1, .height = 1, .addedAtUtc = capturedAt};
 }
 
 DeviceExportRecord preflightCheck(int n)
 {
     return DeviceExportRecord{{QStringLiteral("recipeId"), QStringLiteral("recipe-%1").arg(n)},
-                              {QStringLiteral("itemKey"), QStringLiteral("safe-grill-area")},
-                              {QStringLiteral("isChecked"), true},
-                              {QStringLiteral("updatedAtUtc"), capturedAt}};
+                               {QStringLiteral("itemKey"), QStringLiteral("safe-grill-area")},
+                                {QStringLiteral("isChecked"), true}, {QStringLiteral("updatedAtUtc"), capturedAt}};
 }
 
 // Every photo storage key reads as four bytes.
-std::optional<QByteArray> fourBytes(const QString &) { return QByteArray("abcd"); }
+std::optional<QByteArray> fourBytes(const QString &)
+{
+    return QByteArray("abcd");
+}
 
 QString failureOf(const DeviceAccountExportBuilder &builder, const DeviceAccountExportSnapshot &snapshot)
 {
@@ -64,50 +66,56 @@ TEST(DeviceAccountExportBuilderTest, EachBrokenRuleFailsWithItsMessage)
         {"clock before 2000",
          [](auto &s) { s.capturedAtUtc = QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59), Qt::UTC); },
          QStringLiteral("Snapshot time must be a realistic UTC timestamp.")},
-        {"blank issue", [](auto &s) { s.issues = {QStringLiteral("x"), QStringLiteral("  ")}; },
-         QStringLiteral("Export issue cannot be empty.")},
-        {"photo id with a slash", [](auto &s) { s.photos = {photo(QStringLiteral("a/b"))}; }, unsafeId},
-        {"photo id with a dot", [](auto &s) { s.photos = {photo(QStringLiteral("a.b"))}; }, unsafeId},
-        {"photo id with a blank", [](auto &s) { s.photos = {photo(QStringLiteral("a b"))}; }, unsafeId},
-        {"blank photo id", [](auto &s) { s.photos = {photo(QStringLiteral(" "))}; }, unsafeId},
-        {"same trimmed photo id", [](auto &s) { s.photos = {photo(QStringLiteral("p1")), photo(QStringLiteral(" p1"))}; },
-         unsafeId},
-        {"blank log id",
-         [](auto &s) {
-             s.photos = {photo(QStringLiteral("p1"))};
-             s.photos[0].logId = QStringLiteral(" ");
-         },
-         QStringLiteral("Photo metadata is invalid for p1.")},
-        {"zero width",
-         [](auto &s) {
-             s.photos = {photo(QStringLiteral(" p2 "))};
-             s.photos[0].width = 0;
-         },
-         QStringLiteral("Photo metadata is invalid for p2.")},
-        {"zero declared length", [](auto &s) { s.photos = {photo(QStringLiteral("p3"), 0)}; },
-         QStringLiteral("Photo metadata is invalid for p3.")},
-        {"extra field",
-         [](auto &s) {
-             DeviceExportRecord record = preflightCheck(1);
-             record.insert(QStringLiteral("accountScope"), QStringLiteral("a"));
-             s.records[QStringLiteral("cookPreflightChecks")] = {record};
-         },
-         QStringLiteral("cookPreflightChecks fields are incomplete or contain extras.")},
-        {"missing field",
-         [](auto &s) {
-             DeviceExportRecord record = preflightCheck(1);
-             record.remove(QStringLiteral("isChecked"));
-             s.records[QStringLiteral("cookPreflightChecks")] = {record};
-         },
-         QStringLiteral("cookPreflightChecks fields are incomplete or contain extras.")},
-        {"value JSON cannot carry",
-         [](auto &s) {
-             DeviceExportRecord record = preflightCheck(1);
-             record.insert(QStringLiteral("isChecked"), QByteArray("1"));
-             s.records[QStringLiteral("cookPreflightChecks")] = {record};
-         },
-         QStringLiteral("Unsupported export value type: QByteArray.")},
-    };
+         {"blank issue",
+          [](auto &s) {
+              s.issues = {QStringLiteral("x"), QStringLiteral("  ")};
+          },
+          QStringLiteral("Export issue cannot be empty.")},
+          {"photo id with a slash", [](auto &s) { s.photos = {photo(QStringLiteral("a/b"))}; }, unsafeId},
+          {"photo id with a dot", [](auto &s) { s.photos = {photo(QStringLiteral("a.b"))}; }, unsafeId},
+          {"photo id with a blank", [](auto &s) { s.photos = {photo(QStringLiteral("a b"))}; }, unsafeId},
+          {"blank photo id", [](auto &s) { s.photos = {photo(QStringLiteral(" "))}; }, unsafeId},
+          {"same trimmed photo id",
+           [](auto &s) {
+               s.photos = {photo(QStringLiteral("p1")), photo(QStringLiteral(" p1"))};
+           },
+           unsafeId},
+          {"blank log id",
+           [](auto &s) {
+               s.photos = {photo(QStringLiteral("p1"))};
+               s.photos[0].logId = QStringLiteral(" ");
+           },
+           QStringLiteral("Photo metadata is invalid for p1.")},
+           {"zero width",
+            [](auto &s) {
+                s.photos = {photo(QStringLiteral(" p2 "))};
+                s.photos[0].width = 0;
+            },
+            QStringLiteral("Photo metadata is invalid for p2.")},
+            {"zero declared length", [](auto &s) { s.photos = {photo(QStringLiteral("p3"), 0)}; },
+             QStringLiteral("Photo metadata is invalid for p3.")},
+             {"extra field",
+              [](auto &s) {
+                  DeviceExportRecord record = preflightCheck(1);
+                  record.insert(QStringLiteral("accountScope"), QStringLiteral("a"));
+                  s.records[QStringLiteral("cookPreflightChecks")] = {record};
+              },
+              QStringLiteral("cookPreflightChecks fields are incomplete or contain extras.")},
+              {"missing field",
+               [](auto &s) {
+                   DeviceExportRecord record = preflightCheck(1);
+                   record.remove(QStringLiteral("isChecked"));
+                   s.records[QStringLiteral("cookPreflightChecks")] = {record};
+               },
+               QStringLiteral("cookPreflightChecks fields are incomplete or contain extras.")},
+               {"value JSON cannot carry",
+                [](auto &s) {
+                    DeviceExportRecord record = preflightCheck(1);
+                    record.insert(QStringLiteral("isChecked"), QByteArray("1"));
+                    s.records[QStringLiteral("cookPreflightChecks")] = {record};
+                },
+                QStringLiteral("Unsupported export value type: QByteArray.")},
+              };
     int reads = 0;
     const DeviceAccountExportBuilder builder([&reads](const QString &key) {
         ++reads;
@@ -128,8 +136,9 @@ TEST(DeviceAccountExportBuilderTest, EachBrokenRuleFailsWithItsMessage)
 TEST(DeviceAccountExportBuilderTest, TheSameIssueFromCaptureAndCallerIsListedOnce)
 {
     DeviceAccountExportSnapshot snapshot = emptySnapshot();
-    snapshot.issues = {QStringLiteral("pending-favorite-sync"), QStringLiteral(" offline-export-requested"),
-                       QStringLiteral("pending-favorite-sync ")};
+    snapshot.issues = {QStringLiteral("pending-favorite-sync"),
+                                      QStringLiteral(" offline-export-requested"),
+                                                     QStringLiteral("pending-favorite-sync ")};
 
     const DeviceAccountExportArtifact artifact = DeviceAccountExportBuilder(fourBytes).build(snapshot);
 
@@ -175,7 +184,7 @@ TEST(DeviceAccountExportBuilderTest, LimitsHoldAtTheirBoundaries)
             DeviceAccountExportSnapshot snapshot = emptySnapshot();
             snapshot.records[QStringLiteral("appPreferences")] = {
                 DeviceExportRecord{{QStringLiteral("localeCode"), QString(length, QLatin1Char('p'))},
-                                   {QStringLiteral("themeMode"), QStringLiteral("dark")}}};
+                                    {QStringLiteral("themeMode"), QStringLiteral("dark")}}};
             return snapshot;
         };
         const qsizetype base = builder.build(withPadding(0)).jsonBytes.size();

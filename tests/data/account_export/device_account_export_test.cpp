@@ -1,6 +1,7 @@
 #include "account_export_fixture.h"
 
 #include "core/registry.h"
+#include "core/keyed_hash.h"
 #include "data/services/account_export/account_export_archive_builder.h"
 #include "data/services/account_export/account_export_registration.h"
 #include "data/services/account_export/canonical_export_json.h"
@@ -9,8 +10,6 @@
 #include "data/services/account_export/device_account_export_service.h"
 #include "data/services/account_export/sqlite_device_account_export_repository.h"
 #include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
-
-#include <QCryptographicHash>
 
 #include <nlohmann/json.hpp>
 
@@ -30,11 +29,6 @@ std::vector<std::string> keysOf(const nlohmann::json &object)
         keys.push_back(key);
     }
     return keys;
-}
-
-QString hexDigest(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 class DeviceAccountExportTest : public AccountExportFixture
@@ -62,7 +56,7 @@ TEST_F(DeviceAccountExportTest, AnEmptyDeviceGivesAllThirteenListsEmptyAndComple
         R"("grillProfiles":[],"shoppingListItems":[],"timingPlans":[]},"schemaVersion":1,"scope":"device-supplement"})"
         "\n";
     EXPECT_EQ(artifact.jsonBytes, expected);
-    EXPECT_EQ(artifact.sha256, hexDigest(expected));
+    EXPECT_EQ(artifact.sha256, sha256Hex(expected));
     EXPECT_EQ(artifact.completeness, QStringLiteral("complete"));
     EXPECT_TRUE(artifact.issues.isEmpty());
     EXPECT_TRUE(artifact.photos.empty());
@@ -82,54 +76,60 @@ TEST_F(DeviceAccountExportTest, ASeededDeviceExportsEveryTableWithItsFieldsTheSc
     addPhoto(QStringLiteral("p-short"), 60, QByteArray(50, 's'));
     DeviceAccountExportService exporter = service();
 
-    const DeviceAccountExportArtifact artifact = runTask(exporter.build(
-        scope, {QStringLiteral("offline-export-requested"), QStringLiteral("pending-favorite-sync")}));
+    const DeviceAccountExportArtifact artifact = runTask(
+        exporter.build(scope, {QStringLiteral("offline-export-requested"), QStringLiteral("pending-favorite-sync")}));
 
     const QStringList issues{QStringLiteral("cook-log-photo-length-mismatch:p-short"),
-                             QStringLiteral("cook-log-photo-missing:p-empty"),
-                             QStringLiteral("cook-log-photo-missing:p-gone"),
-                             QStringLiteral("offline-export-requested"),
-                             QStringLiteral("pending-account-profile-sync"),
-                             QStringLiteral("pending-favorite-sync"),
-                             QStringLiteral("pending-grill-event-sync"),
-                             QStringLiteral("pending-recipe-collection-sync"),
-                             QStringLiteral("unresolved-grill-event-conflicts")};
+        QStringLiteral("cook-log-photo-missing:p-empty"),
+            QStringLiteral("cook-log-photo-missing:p-gone"),
+                QStringLiteral("offline-export-requested"),
+                    QStringLiteral("pending-account-profile-sync"),
+                        QStringLiteral("pending-favorite-sync"),
+                            QStringLiteral("pending-grill-event-sync"),
+                                           QStringLiteral("pending-recipe-collection-sync"),
+                                                          QStringLiteral("unresolved-grill-event-conflicts")};
     EXPECT_EQ(artifact.issues, issues);
     EXPECT_EQ(artifact.completeness, QStringLiteral("incomplete"));
-    EXPECT_EQ(artifact.sha256, hexDigest(artifact.jsonBytes));
+    EXPECT_EQ(artifact.sha256, sha256Hex(artifact.jsonBytes));
     EXPECT_EQ(artifact.jsonBytes.count('\n'), 1); // compact, one final line feed
     EXPECT_TRUE(artifact.jsonBytes.endsWith('\n'));
-    for (const char *never : {"accountScope", "singletonId", "step-account-b", "\"event-conflict\""}) { // no scope or other account
+    for (const char *never :
+         {"accountScope", "singletonId", "step-account-b", "\"event-conflict\""}) { // no scope or other account
         EXPECT_FALSE(artifact.jsonBytes.contains(never)) << never;
     }
 
     const nlohmann::json document = parse(artifact.jsonBytes);
     const nlohmann::json &records = document["records"];
     const std::map<std::string, std::vector<std::string>> fields{
-        {"activeCookProbeSamples", {"channelKeyHash", "kind", "measuredAtUtc", "providerId", "receivedAtUtc",
-                                    "sampleBucketUtc", "sessionId", "temperatureMilliCelsius", "transport"}},
-        {"activeCookSessions", {"currentStepIndex", "dismissedCoachTipIds", "imageAssetName", "persistProbeHistory",
-                                "probeHistoryEnabledAtUtc", "recipeId", "sessionId", "sourceLocale", "startedAtUtc",
-                                "steps", "subtitle", "subtitleFallbackLanguageCode", "title",
-                                "titleFallbackLanguageCode", "updatedAtUtc"}},
-        {"activeCookTimers", {"createdAtUtc", "deadlineUtc", "durationSeconds", "label", "sessionId", "stepIndex",
-                              "timerId"}},
+        {"activeCookProbeSamples",
+         {"channelKeyHash", "kind", "measuredAtUtc", "providerId", "receivedAtUtc", "sampleBucketUtc", "sessionId",
+          "temperatureMilliCelsius", "transport"}},
+        {"activeCookSessions",
+         {"currentStepIndex", "dismissedCoachTipIds", "imageAssetName", "persistProbeHistory",
+          "probeHistoryEnabledAtUtc", "recipeId", "sessionId", "sourceLocale", "startedAtUtc", "steps", "subtitle",
+          "subtitleFallbackLanguageCode", "title", "titleFallbackLanguageCode", "updatedAtUtc"}},
+        {"activeCookTimers",
+         {"createdAtUtc", "deadlineUtc", "durationSeconds", "label", "sessionId", "stepIndex", "timerId"}},
         {"appPreferences", {"localeCode", "themeMode"}},
-        {"cookLogEntries", {"completedAtUtc", "completedStepIndex", "imageAssetName", "logId", "notes", "rating",
-                            "recipeId", "sourceLocale", "startedAtUtc", "steps", "subtitle",
-                            "subtitleFallbackLanguageCode", "title", "titleFallbackLanguageCode"}},
-        {"cookLogProbeSamples", {"channelKeyHash", "kind", "logId", "measuredAtUtc", "providerId", "receivedAtUtc",
-                                 "sampleBucketUtc", "temperatureMilliCelsius", "transport"}},
+        {"cookLogEntries",
+         {"completedAtUtc", "completedStepIndex", "imageAssetName", "logId", "notes", "rating", "recipeId",
+          "sourceLocale", "startedAtUtc", "steps", "subtitle", "subtitleFallbackLanguageCode", "title",
+          "titleFallbackLanguageCode"}},
+        {"cookLogProbeSamples",
+         {"channelKeyHash", "kind", "logId", "measuredAtUtc", "providerId", "receivedAtUtc", "sampleBucketUtc",
+          "temperatureMilliCelsius", "transport"}},
         {"cookPreflightChecks", {"isChecked", "itemKey", "recipeId", "updatedAtUtc"}},
         {"grillEventConflicts", {"changedAtUtc", "eventId", "remoteDeleted", "remoteSnapshot", "remoteVersion"}},
         {"grillEventStepChecks", {"checkedAtUtc", "eventId", "stepKey"}},
         {"grillProfiles", {"cookingZones", "grillId", "grillType", "isPrimary", "name", "updatedAtUtc"}},
-        {"shoppingListItems", {"addedAtUtc", "isChecked", "isManual", "itemId", "normalizedKey", "rawText", "recipeId",
-                               "recipeTitle", "recipeTitleFallbackLanguageCode", "updatedAtUtc"}},
-        {"timingPlans", {"bufferMinutes", "cookingMaximumMinutes", "cookingMinutes", "grillHeatingMaximumMinutes",
-                         "grillHeatingMinutes", "preparationMaximumMinutes", "preparationMinutes", "recipeId",
-                         "recipeTitle", "recipeTitleFallbackLanguageCode", "reminderEnabled", "restingMaximumMinutes",
-                         "restingMinutes", "servingAtUtc", "updatedAtUtc"}},
+        {"shoppingListItems",
+         {"addedAtUtc", "isChecked", "isManual", "itemId", "normalizedKey", "rawText", "recipeId", "recipeTitle",
+          "recipeTitleFallbackLanguageCode", "updatedAtUtc"}},
+        {"timingPlans",
+         {"bufferMinutes", "cookingMaximumMinutes", "cookingMinutes", "grillHeatingMaximumMinutes",
+          "grillHeatingMinutes", "preparationMaximumMinutes", "preparationMinutes", "recipeId", "recipeTitle",
+          "recipeTitleFallbackLanguageCode", "reminderEnabled", "restingMaximumMinutes", "restingMinutes",
+          "servingAtUtc", "updatedAtUtc"}},
     };
     for (const auto &[name, expected] : fields) {
         ASSERT_EQ(records[name].size(), 1u) << name;
@@ -160,8 +160,8 @@ TEST_F(DeviceAccountExportTest, ASeededDeviceExportsEveryTableWithItsFieldsTheSc
     }
     EXPECT_EQ(byId["p-ok"].dump(),
               R"({"addedAtUtc":"2027-01-15T08:00:09.000Z","archivePath":"device/photos/p-ok.jpg","available":true,)"
-              R"("byteLength":100,"declaredByteLength":100,"height":30,"logId":"log-1","photoId":"p-ok","sha256":")" +
-                  hexDigest(okBytes).toStdString() + R"(","width":40})");
+              R"("byteLength":100,"declaredByteLength":100,"height":30,"logId":"log-1","photoId":"p-ok","sha256":")"
+                  + sha256Hex(okBytes).toStdString() + R"(","width":40})");
     EXPECT_EQ(byId["p-short"]["byteLength"], 50);
     EXPECT_EQ(byId["p-short"]["declaredByteLength"], 60);
     for (const char *gone : {"p-gone", "p-empty"}) {
@@ -174,17 +174,17 @@ TEST_F(DeviceAccountExportTest, ASeededDeviceExportsEveryTableWithItsFieldsTheSc
     ASSERT_EQ(artifact.photos.size(), 2u);
     EXPECT_EQ(artifact.photos[0].archivePath, QStringLiteral("device/photos/p-ok.jpg"));
     EXPECT_EQ(artifact.photos[0].bytes, okBytes);
-    EXPECT_EQ(artifact.photos[0].sha256, hexDigest(okBytes));
+    EXPECT_EQ(artifact.photos[0].sha256, sha256Hex(okBytes));
     EXPECT_EQ(artifact.photos[1].archivePath, QStringLiteral("device/photos/p-short.jpg"));
 }
 
 TEST_F(DeviceAccountExportTest, RecordListsAreSortedByTheirCanonicalText)
 {
     for (const char *id : {"grill-b", "grill-a", "grill-c"}) {
-        runTask(database->insert(GrillProfilesCompanion{.grillId = QString::fromLatin1(id),
-                                                        .name = QStringLiteral("Grill"),
-                                                        .grillType = QStringLiteral("gas"),
-                                                        .cookingZones = qint64(1), .updatedAtUtc = at(t0)}));
+        runTask(database->insert(GrillProfilesCompanion{
+            .grillId = QString::fromLatin1(id),
+            .name = QStringLiteral("Grill"), .grillType = QStringLiteral("gas"), .cookingZones = qint64(1),
+                                                                         .updatedAtUtc = at(t0)}));
     }
     DeviceAccountExportService exporter = service();
 
@@ -202,26 +202,30 @@ TEST_F(DeviceAccountExportTest, TheCaptureRefusesABlankScopeAndNamesABrokenJsonC
     DeviceAccountExportService exporter = service();
     SqliteDeviceAccountExportRepository repository(database, clock);
     EXPECT_EQ(expectThrows<DeviceAccountExportException>(exporter.build(QStringLiteral("  "), {})).message(),
-              QStringLiteral("Account scope is required."));
+                                                         QStringLiteral("Account scope is required."));
     EXPECT_EQ(expectThrows<DeviceAccountExportException>(repository.capture(QString())).message(),
               QStringLiteral("Account scope is required."));
 
     runTask(database->insert(CookLogEntriesCompanion{
-        .logId = QStringLiteral("log-x"), .recipeId = QStringLiteral("tarja"), .titleJson = QStringLiteral("{\"hu\":"),
-        .titleFallbackLanguageCode = QStringLiteral("hu"), .subtitleJson = QStringLiteral("{}"),
-        .subtitleFallbackLanguageCode = QStringLiteral("hu"), .stepsJson = QStringLiteral("[]"),
-        .completedStepIndex = qint64(0), .startedAtUtc = at(t0), .completedAtUtc = at(t0)}));
+        .logId = QStringLiteral("log-x"),
+            .recipeId = QStringLiteral("tarja"),
+                .titleJson = QStringLiteral("{\"hu\":"),
+                    .titleFallbackLanguageCode = QStringLiteral("hu"),
+                        .subtitleJson = QStringLiteral("{}"),
+                            .subtitleFallbackLanguageCode = QStringLiteral("hu"), .stepsJson = QStringLiteral("[]"), .completedStepIndex = qint64(0),
+                                                                   .startedAtUtc = at(t0), .completedAtUtc = at(t0)}));
 
     const QString message = expectThrows<DeviceAccountExportException>(exporter.build(scope, {})).message();
-    EXPECT_TRUE(message.startsWith(QStringLiteral("cookLogEntries.titleJson contains invalid JSON: "))) << qPrintable(message);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("cookLogEntries.titleJson contains invalid JSON: ")))
+                << qPrintable(message);
 }
 
 TEST_F(DeviceAccountExportTest, TheRegisteredServiceReadsPhotosThroughThePhotoServicesPaths)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    auto photos = std::make_shared<ManagedCookLogPhotoService>(root.path(), nullptr, clock,
-                                                               std::make_shared<RandomUuidSource>());
+    auto photos =
+        std::make_shared<ManagedCookLogPhotoService>(root.path(), nullptr, clock, std::make_shared<RandomUuidSource>());
     const QString managedKey = QStringLiteral("cook_log_photos/log-1/p-managed.jpg");
     QDir(root.path()).mkpath(QStringLiteral("cook_log_photos/log-1"));
     QFile file(*photos->resolvePath(managedKey));
@@ -229,10 +233,12 @@ TEST_F(DeviceAccountExportTest, TheRegisteredServiceReadsPhotosThroughThePhotoSe
     file.write("JPEG");
     file.close();
     seedEveryTable();
-    for (const auto &[id, key] : {std::pair{"p-managed", managedKey}, std::pair{"p-outside", QStringLiteral("../p.jpg")}}) {
-        runTask(database->insert(CookLogPhotosCompanion{.photoId = QString::fromLatin1(id), .logId = QStringLiteral("log-1"),
-                                                        .storageKey = key, .byteLength = qint64(4), .width = qint64(1),
-                                                        .height = qint64(1), .addedAtUtc = at(t0)}));
+    for (const auto &[id, key] :
+         {std::pair{"p-managed", managedKey}, std::pair{"p-outside", QStringLiteral("../p.jpg")}}) {
+        runTask(database->insert(CookLogPhotosCompanion{
+            .photoId = QString::fromLatin1(id),
+            .logId = QStringLiteral("log-1"), .storageKey = key, .byteLength = qint64(4), .width = qint64(1),
+                                    .height = qint64(1), .addedAtUtc = at(t0)}));
     }
     Registry registry;
     registry.value<PyrelloDatabase>(database);
@@ -250,7 +256,7 @@ TEST_F(DeviceAccountExportTest, TheRegisteredServiceReadsPhotosThroughThePhotoSe
     EXPECT_EQ(supplement.issues, QStringList{QStringLiteral("cook-log-photo-missing:p-outside")});
     EXPECT_TRUE(archive.bytes.contains("device/photos/p-managed.jpg"));
     EXPECT_EQ(archive.issues, (QStringList{QStringLiteral("cook-log-photo-missing:p-outside"),
-                                           QStringLiteral("server-component-unavailable")}));
+                                                          QStringLiteral("server-component-unavailable")}));
 }
 
 TEST(CanonicalExportJsonTest, KeysSortByUtf16CodeUnitsAtEveryDepthAndListsKeepTheirOrder)
@@ -261,12 +267,13 @@ TEST(CanonicalExportJsonTest, KeysSortByUtf16CodeUnitsAtEveryDepthAndListsKeepTh
         std::string canonical;
     };
     const std::vector<Case> cases{
-        {QStringLiteral(R"({"b":1,"a":{"d":[{"y":1,"x":2}],"c":null}})"), R"({"a":{"c":null,"d":[{"x":2,"y":1}]},"b":1})"},
-        // U+1F600 is a surrogate pair (0xD83D …) and so sorts before U+FFFF, unlike in UTF-8 byte order.
-        {QString::fromUtf8("{\"\xEF\xBF\xBF\":1,\"\xF0\x9F\x98\x80\":2,\"Z\":3,\"a\":4}"),
-         "{\"Z\":3,\"a\":4,\"\xF0\x9F\x98\x80\":2,\"\xEF\xBF\xBF\":1}"},
-        {QStringLiteral(R"([3,1.5,-0.25,1e3,"x",true])"), R"([3,1.5,-0.25,1000.0,"x",true])"},
-    };
+        {QStringLiteral(R"({"b":1,"a":{"d":[{"y":1,"x":2}],"c":null}})"),
+                        R"({"a":{"c":null,"d":[{"x":2,"y":1}]},"b":1})"},
+         // U+1F600 is a surrogate pair (0xD83D …) and so sorts before U+FFFF, unlike in UTF-8 byte order.
+         {QString::fromUtf8("{\"\xEF\xBF\xBF\":1,\"\xF0\x9F\x98\x80\":2,\"Z\":3,\"a\":4}"),
+          "{\"Z\":3,\"a\":4,\"\xF0\x9F\x98\x80\":2,\"\xEF\xBF\xBF\":1}"},
+         {QStringLiteral(R"([3,1.5,-0.25,1e3,"x",true])"), R"([3,1.5,-0.25,1000.0,"x",true])"},
+        };
     for (const Case &c : cases) {
         const QVariant value = decodeCanonicalExportJson(c.json, QStringLiteral("t.valueJson"));
         EXPECT_EQ(canonicalJsonText(value).toStdString(), c.canonical) << qPrintable(c.json);
@@ -281,12 +288,15 @@ TEST(CanonicalExportJsonTest, KeysSortByUtf16CodeUnitsAtEveryDepthAndListsKeepTh
         }
         return QStringLiteral("no failure");
     };
-    EXPECT_TRUE(refusal([] { decodeCanonicalExportJson(QStringLiteral("[1,"), QStringLiteral("timingPlans.recipeTitleJson")); })
-                    .startsWith(QStringLiteral("timingPlans.recipeTitleJson contains invalid JSON: ")));
+    EXPECT_TRUE(refusal([] {
+                    decodeCanonicalExportJson(QStringLiteral("[1,"), QStringLiteral("timingPlans.recipeTitleJson"));
+                }).startsWith(QStringLiteral("timingPlans.recipeTitleJson contains invalid JSON: ")));
     EXPECT_EQ(refusal([] { canonicalJsonText(QVariantList{QByteArray("x")}); }),
               QStringLiteral("Unsupported export value type: QByteArray."));
-    EXPECT_EQ(refusal([] { encodeCanonicalJson(QVariantMap{{QStringLiteral("t"), QDateTime::currentDateTimeUtc()}},
-                                               CanonicalValues::Manifest); }),
+    EXPECT_EQ(refusal([] {
+                  encodeCanonicalJson(QVariantMap{{QStringLiteral("t"), QDateTime::currentDateTimeUtc()}},
+                                                  CanonicalValues::Manifest);
+              }),
               QStringLiteral("Unsupported archive manifest value: QDateTime."));
 }
 

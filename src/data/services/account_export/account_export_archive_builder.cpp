@@ -33,7 +33,8 @@ struct ArchiveInput
 bool isTextEqual(const nlohmann::json &object, const char *key, const QString &expected)
 {
     const auto found = object.find(key);
-    return found != object.end() && found->is_string() && found->get_ref<const std::string &>() == expected.toStdString();
+    return found != object.end() && found->is_string()
+           && found->get_ref<const std::string &>() == expected.toStdString();
 }
 
 void validateComponent(const QByteArray &bytes, const QString &expectedFormatId)
@@ -49,8 +50,8 @@ void validateComponent(const QByteArray &bytes, const QString &expectedFormatId)
     } catch (const nlohmann::json::exception &error) {
         fail(QStringLiteral("Export component contains invalid UTF-8 JSON: ") + QString::fromUtf8(error.what()));
     }
-    if (!parsed.is_object() || !isTextEqual(parsed, "formatId", expectedFormatId) ||
-        !isTextEqual(parsed, "parentFormatId", parentFormatId)) {
+    if (!parsed.is_object() || !isTextEqual(parsed, "formatId", expectedFormatId)
+        || !isTextEqual(parsed, "parentFormatId", parentFormatId)) {
         fail(QStringLiteral("Export component format does not match ") + expectedFormatId + QLatin1Char('.'));
     }
 }
@@ -114,21 +115,19 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(const DeviceAcco
     for (const ArchiveInput &input : inputs) {
         files.push_back(QVariantMap{
             {QStringLiteral("byteLength"), qint64(input.bytes.size())},
-            {QStringLiteral("mediaType"), input.mediaType},
-            {QStringLiteral("path"), input.path},
-            {QStringLiteral("sha256"), sha256Hex(input.bytes)},
-        });
+             {QStringLiteral("mediaType"), input.mediaType}, {QStringLiteral("path"), input.path},
+                                                              {QStringLiteral("sha256"), sha256Hex(input.bytes)},
+                                                             });
     }
     const QVariantMap manifest{
         {QStringLiteral("archiveFormat"), QStringLiteral("zip")},
-        {QStringLiteral("completeness"), completeness},
-        {QStringLiteral("files"), files},
-        {QStringLiteral("formatId"), parentFormatId},
-        {QStringLiteral("generatedAtUtc"), exportInstantText(device.generatedAtUtc)},
-        {QStringLiteral("issues"), issueList},
-        {QStringLiteral("schemaVersion"), 1},
-        {QStringLiteral("secretPolicy"), QStringLiteral("never-export")},
-    };
+         {QStringLiteral("completeness"), completeness},
+          {QStringLiteral("files"), files},
+           {QStringLiteral("formatId"), parentFormatId},
+            {QStringLiteral("generatedAtUtc"), exportInstantText(device.generatedAtUtc)},
+             {QStringLiteral("issues"), issueList}, {QStringLiteral("schemaVersion"), 1},
+                                                     {QStringLiteral("secretPolicy"), QStringLiteral("never-export")},
+                                                    };
 
     std::vector<StoredZipEntry> entries;
     entries.reserve(inputs.size() + 1);

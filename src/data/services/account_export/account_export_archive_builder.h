@@ -21,11 +21,14 @@ struct AccountExportArchiveArtifact
 class AccountExportArchiveBuilder
 {
 public:
-    static constexpr qint64 maxComponentBytes = 33'554'432; // 32 MiB
+    static constexpr qint64 maxComponentBytes = 33'554'432;   // 32 MiB
     static constexpr qint64 defaultMaxZipBytes = 201'326'592; // 192 MiB
 
     // `maxZipBytes` stays at its default in the app.
-    explicit AccountExportArchiveBuilder(qint64 maxZipBytes = defaultMaxZipBytes) : _maxZipBytes(maxZipBytes) {}
+    explicit AccountExportArchiveBuilder(qint64 maxZipBytes = defaultMaxZipBytes)
+        : _maxZipBytes(maxZipBytes)
+    {
+    }
 
     AccountExportArchiveArtifact build(const DeviceAccountExportArtifact &device,
                                        const std::optional<QByteArray> &serverComponent) const;

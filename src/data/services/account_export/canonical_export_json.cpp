@@ -14,8 +14,8 @@ namespace {
 {
     const QString type = QString::fromLatin1(value.metaType().isValid() ? value.metaType().name() : "invalid");
     if (kind == CanonicalValues::Manifest) {
-        throw DeviceAccountExportException(QStringLiteral("Unsupported archive manifest value: ") + type +
-                                           QLatin1Char('.'));
+        throw DeviceAccountExportException(QStringLiteral("Unsupported archive manifest value: ") + type
+                                                          + QLatin1Char('.'));
     }
     throw DeviceAccountExportException(QStringLiteral("Unsupported export value type: ") + type + QLatin1Char('.'));
 }
@@ -144,8 +144,8 @@ QVariant decodeCanonicalExportJson(const QString &text, const QString &label)
     try {
         parsed = nlohmann::json::parse(utf8(text));
     } catch (const nlohmann::json::parse_error &error) {
-        throw DeviceAccountExportException(label + QStringLiteral(" contains invalid JSON: ") +
-                                           QString::fromUtf8(error.what()));
+        throw DeviceAccountExportException(
+            label + QStringLiteral(" contains invalid JSON: ") + QString::fromUtf8(error.what()));
     }
     return fromJson(parsed);
 }

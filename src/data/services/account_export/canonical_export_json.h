@@ -33,4 +33,3 @@ QVariant decodeCanonicalExportJson(const QString &text, const QString &label);
 
 // "2026-01-02T03:04:05.000Z": milliseconds always, microseconds never stored.
 QString exportInstantText(const QDateTime &instant);
-

@@ -33,15 +33,14 @@ QVariantMap photoRecord(const QString &photoId, const DeviceExportPhotoMetadata 
                         const DeviceExportPhotoFile *file)
 {
     QVariantMap record{
-        {QStringLiteral("photoId"), photoId},
-        {QStringLiteral("logId"), photo.logId.trimmed()},
-        {QStringLiteral("archivePath"), archivePath},
-        {QStringLiteral("available"), file != nullptr},
-        {QStringLiteral("declaredByteLength"), photo.declaredByteLength},
-        {QStringLiteral("width"), photo.width},
-        {QStringLiteral("height"), photo.height},
-        {QStringLiteral("addedAtUtc"), exportInstantText(photo.addedAtUtc)},
-    };
+        {QStringLiteral("photoId"), photoId}, {QStringLiteral("logId"), photo.logId.trimmed()},
+                                               {QStringLiteral("archivePath"), archivePath},
+                                                {QStringLiteral("available"), file != nullptr},
+                                                 {QStringLiteral("declaredByteLength"), photo.declaredByteLength},
+                                                  {QStringLiteral("width"), photo.width},
+                                                   {QStringLiteral("height"), photo.height},
+                                                    {QStringLiteral("addedAtUtc"), exportInstantText(photo.addedAtUtc)},
+                                                   };
     if (file) {
         record.insert(QStringLiteral("byteLength"), qint64(file->bytes.size()));
         record.insert(QStringLiteral("sha256"), file->sha256);
@@ -59,61 +58,89 @@ DeviceAccountExportBuilder::DeviceAccountExportBuilder(PhotoBytesReader readPhot
 const QMap<QString, QStringList> &DeviceAccountExportBuilder::recordAllowlist()
 {
     static const QMap<QString, QStringList> allowlist = [] {
-        const QStringList probeSample{QStringLiteral("channelKeyHash"), QStringLiteral("providerId"),
-                                      QStringLiteral("transport"),      QStringLiteral("kind"),
-                                      QStringLiteral("temperatureMilliCelsius"), QStringLiteral("sampleBucketUtc"),
-                                      QStringLiteral("measuredAtUtc"),  QStringLiteral("receivedAtUtc")};
+        const QStringList probeSample{QStringLiteral("channelKeyHash"),
+            QStringLiteral("providerId"),
+                QStringLiteral("transport"),
+                    QStringLiteral("kind"),
+                                   QStringLiteral("temperatureMilliCelsius"),
+                                                  QStringLiteral("sampleBucketUtc"),
+                                                                 QStringLiteral("measuredAtUtc"),
+                                                                                QStringLiteral("receivedAtUtc")};
         const QStringList recipeSnapshot{QStringLiteral("recipeId"),
-                                         QStringLiteral("title"),
-                                         QStringLiteral("titleFallbackLanguageCode"),
-                                         QStringLiteral("subtitle"),
-                                         QStringLiteral("subtitleFallbackLanguageCode"),
-                                         QStringLiteral("steps"),
-                                         QStringLiteral("sourceLocale"),
-                                         QStringLiteral("imageAssetName")};
+            QStringLiteral("title"),
+                QStringLiteral("titleFallbackLanguageCode"),
+                    QStringLiteral("subtitle"),
+                                   QStringLiteral("subtitleFallbackLanguageCode"),
+                                                  QStringLiteral("steps"),
+                                                                 QStringLiteral("sourceLocale"),
+                                                                                QStringLiteral("imageAssetName")};
         QMap<QString, QStringList> fields{
             {QStringLiteral("activeCookSessions"),
-             recipeSnapshot + QStringList{QStringLiteral("sessionId"), QStringLiteral("currentStepIndex"),
-                                          QStringLiteral("startedAtUtc"), QStringLiteral("updatedAtUtc"),
-                                          QStringLiteral("persistProbeHistory"),
-                                          QStringLiteral("probeHistoryEnabledAtUtc"),
-                                          QStringLiteral("dismissedCoachTipIds")}},
-            {QStringLiteral("activeCookProbeSamples"), probeSample + QStringList{QStringLiteral("sessionId")}},
-            {QStringLiteral("activeCookTimers"),
-             {QStringLiteral("timerId"), QStringLiteral("sessionId"), QStringLiteral("label"),
-              QStringLiteral("durationSeconds"), QStringLiteral("deadlineUtc"), QStringLiteral("createdAtUtc"),
-              QStringLiteral("stepIndex")}},
-            {QStringLiteral("appPreferences"), {QStringLiteral("localeCode"), QStringLiteral("themeMode")}},
-            {QStringLiteral("cookLogEntries"),
-             recipeSnapshot + QStringList{QStringLiteral("logId"), QStringLiteral("completedStepIndex"),
-                                          QStringLiteral("startedAtUtc"), QStringLiteral("completedAtUtc"),
-                                          QStringLiteral("notes"), QStringLiteral("rating")}},
-            {QStringLiteral("cookLogProbeSamples"), probeSample + QStringList{QStringLiteral("logId")}},
-            {QStringLiteral("cookPreflightChecks"),
-             {QStringLiteral("recipeId"), QStringLiteral("itemKey"), QStringLiteral("isChecked"),
-              QStringLiteral("updatedAtUtc")}},
-            {QStringLiteral("grillEventConflicts"),
-             {QStringLiteral("eventId"), QStringLiteral("remoteSnapshot"), QStringLiteral("remoteVersion"),
-              QStringLiteral("remoteDeleted"), QStringLiteral("changedAtUtc")}},
-            {QStringLiteral("grillEventStepChecks"),
-             {QStringLiteral("eventId"), QStringLiteral("stepKey"), QStringLiteral("checkedAtUtc")}},
-            {QStringLiteral("grillProfiles"),
-             {QStringLiteral("grillId"), QStringLiteral("name"), QStringLiteral("grillType"),
-              QStringLiteral("cookingZones"), QStringLiteral("isPrimary"), QStringLiteral("updatedAtUtc")}},
-            {QStringLiteral("shoppingListItems"),
-             {QStringLiteral("itemId"), QStringLiteral("recipeId"), QStringLiteral("recipeTitle"),
-              QStringLiteral("recipeTitleFallbackLanguageCode"), QStringLiteral("rawText"),
-              QStringLiteral("normalizedKey"), QStringLiteral("isManual"), QStringLiteral("isChecked"),
-              QStringLiteral("addedAtUtc"), QStringLiteral("updatedAtUtc")}},
-            {QStringLiteral("timingPlans"),
-             {QStringLiteral("recipeId"), QStringLiteral("recipeTitle"),
-              QStringLiteral("recipeTitleFallbackLanguageCode"), QStringLiteral("servingAtUtc"),
-              QStringLiteral("preparationMinutes"), QStringLiteral("preparationMaximumMinutes"),
-              QStringLiteral("grillHeatingMinutes"), QStringLiteral("grillHeatingMaximumMinutes"),
-              QStringLiteral("cookingMinutes"), QStringLiteral("cookingMaximumMinutes"),
-              QStringLiteral("restingMinutes"), QStringLiteral("restingMaximumMinutes"),
-              QStringLiteral("bufferMinutes"), QStringLiteral("reminderEnabled"), QStringLiteral("updatedAtUtc")}},
-        };
+                recipeSnapshot
+                    + QStringList{
+                        QStringLiteral("sessionId"),
+                            QStringLiteral("currentStepIndex"),
+                                QStringLiteral("startedAtUtc"),
+                                    QStringLiteral("updatedAtUtc"),
+                                        QStringLiteral("persistProbeHistory"),
+                                                       QStringLiteral("probeHistoryEnabledAtUtc"),
+                                                                      QStringLiteral("dismissedCoachTipIds")}},
+                                    {QStringLiteral("activeCookProbeSamples"),
+                                                    probeSample + QStringList{QStringLiteral("sessionId")}},
+                                     {QStringLiteral("activeCookTimers"),
+                                         {QStringLiteral("timerId"),
+                                             QStringLiteral("sessionId"),
+                                                 QStringLiteral("label"),
+                                                     QStringLiteral("durationSeconds"),
+                                                         QStringLiteral("deadlineUtc"),
+                                                                        QStringLiteral("createdAtUtc"),
+                                                                                       QStringLiteral("stepIndex")}},
+                                                     {QStringLiteral("appPreferences"),
+                                                         {QStringLiteral("localeCode"), QStringLiteral("themeMode")}},
+                                                         {QStringLiteral("cookLogEntries"),
+                                                             recipeSnapshot
+                                                                 + QStringList{
+                                                                     QStringLiteral("logId"),
+                                                                         QStringLiteral("completedStepIndex"),
+                                                                             QStringLiteral("startedAtUtc"),
+                                                                                 QStringLiteral("completedAtUtc"),
+                                                                                     QStringLiteral("notes"),
+                                                                                         QStringLiteral("rating")}},
+                                                                             {QStringLiteral("cookLogProbeSamples"),
+                                                                                             probeSample + QStringList{QStringLiteral("logId")}},
+                                                                              {QStringLiteral("cookPreflightChecks"),
+                                                                                  {QStringLiteral("recipeId"),
+                                                                                      QStringLiteral("itemKey"),
+                                                                                          QStringLiteral("isChecked"),
+                                                                                              QStringLiteral("updatedAtUtc")}},
+                                                                                   {QStringLiteral("grillEventConflicts"),
+                                                                                       {QStringLiteral("eventId"),
+                                                                                           QStringLiteral("remoteSnapshot"),
+                                                                                               QStringLiteral("remoteVersion"),
+                                                                                                   QStringLiteral("remoteDeleted"),
+                                                                                                       QStringLiteral("changedAtUtc")}},
+                                                                                           {QStringLiteral("grillEventStepChecks"),
+                                                                                               {QStringLiteral("eventId"),
+                                                                                                   QStringLiteral("stepKey"),
+                                                                                                       QStringLiteral("checkedAtUtc")}},
+                                                                                               {QStringLiteral("grillProfiles"),
+                                                                                                   {QStringLiteral("grillId"),
+                                                                                                       QStringLiteral("name"),
+                                                                                                           QStringLiteral("grillType"),
+                                                                                                               QStringLiteral("cookingZones"),
+                                                                                                                   QStringLiteral("isPrimary"),
+                                                                                                                       QStringLiteral("updatedAtUtc")}},
+                                                                                                           {QStringLiteral("shoppingListItems"), {QStringLiteral("itemId"),
+                                                                                                                                                     QStringLiteral("recipeId"), QStringLiteral("recipeTitle"), QStringLiteral("recipeTitleFallbackLanguageCode"), QStringLiteral("rawText"), QStringLiteral("normalizedKey"), QStringLiteral("isManual"), QStringLiteral("isChecked"), QStringLiteral("addedAtUtc"), QStringLiteral("updatedAtUtc")}},
+                                                                                                                                                                                                                                                                                                             {QStringLiteral("timingPlans"),
+                                                                                                                                                                                                                                                                                                                 {QStringLiteral("recipeId"), QStringLiteral("recipeTitle"),
+                                                                                                                                                                                                                                                                                                                                                  QStringLiteral("recipeTitleFallbackLanguageCode"),
+                                                                                                                                                                                                                                                                                                                                                      QStringLiteral("servingAtUtc"), QStringLiteral("preparationMinutes"), QStringLiteral("preparationMaximumMinutes"),
+                                                                                                                                                                                                                                                                                                                                                                                                                                QStringLiteral("grillHeatingMinutes"), QStringLiteral("grillHeatingMaximumMinutes"),
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                      QStringLiteral("cookingMinutes"), QStringLiteral("cookingMaximumMinutes"),
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                            QStringLiteral("restingMinutes"), QStringLiteral("restingMaximumMinutes"), QStringLiteral("bufferMinutes"),
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                           QStringLiteral("reminderEnabled"), QStringLiteral("updatedAtUtc")}},
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                             };
         for (QStringList &names : fields) {
             names = sorted(names);
         }
@@ -144,8 +171,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
     }
 
     std::vector<DeviceExportPhotoMetadata> photos = snapshot.photos;
-    std::stable_sort(photos.begin(), photos.end(),
-                     [](const auto &a, const auto &b) { return a.photoId < b.photoId; });
+    std::stable_sort(photos.begin(), photos.end(), [](const auto &a, const auto &b) { return a.photoId < b.photoId; });
     static const QRegularExpression safeSegment(QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9_-]+")));
     QSet<QString> photoIds;
     qint64 photoBytes = 0;
@@ -195,8 +221,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
             }
             canonical.emplace_back(canonicalJsonText(record), record);
         }
-        std::sort(canonical.begin(), canonical.end(),
-                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::sort(canonical.begin(), canonical.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         QVariantList list;
         list.reserve(qsizetype(canonical.size()));
         for (auto &entry : canonical) {
@@ -215,16 +240,15 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
 
     const QVariantMap document{
         {QStringLiteral("completeness"), completeness},
-        {QStringLiteral("consistencyBoundary"), QStringLiteral("sqlite-read-transaction-plus-photo-validation")},
-        {QStringLiteral("formatId"), QStringLiteral("pyrello-account-export-device-v1")},
-        {QStringLiteral("generatedAtUtc"), exportInstantText(capturedAtUtc)},
-        {QStringLiteral("issues"), issueList},
-        {QStringLiteral("parentFormatId"), QStringLiteral("pyrello-account-export-v1")},
-        {QStringLiteral("recordCount"), recordCount},
-        {QStringLiteral("records"), records},
-        {QStringLiteral("schemaVersion"), 1},
-        {QStringLiteral("scope"), QStringLiteral("device-supplement")},
-    };
+         {QStringLiteral("consistencyBoundary"), QStringLiteral("sqlite-read-transaction-plus-photo-validation")},
+          {QStringLiteral("formatId"), QStringLiteral("pyrello-account-export-device-v1")},
+           {QStringLiteral("generatedAtUtc"), exportInstantText(capturedAtUtc)},
+            {QStringLiteral("issues"), issueList},
+             {QStringLiteral("parentFormatId"), QStringLiteral("pyrello-account-export-v1")},
+              {QStringLiteral("recordCount"), recordCount},
+               {QStringLiteral("records"), records}, {QStringLiteral("schemaVersion"), 1},
+                                                      {QStringLiteral("scope"), QStringLiteral("device-supplement")},
+                                                     };
     QByteArray jsonBytes = encodeCanonicalJson(document);
     if (jsonBytes.size() > maxJsonBytes) {
         fail(QStringLiteral("Device export JSON exceeds the byte limit."));

@@ -8,7 +8,10 @@
 class DeviceAccountExportException : public PyrelloError
 {
 public:
-    explicit DeviceAccountExportException(QString message) : PyrelloError(std::move(message)) {}
+    explicit DeviceAccountExportException(QString message)
+        : PyrelloError(std::move(message))
+    {
+    }
 
     QString toString() const { return QStringLiteral("DeviceAccountExportException: ") + message(); }
 };

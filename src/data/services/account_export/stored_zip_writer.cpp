@@ -9,8 +9,8 @@ namespace {
 constexpr quint16 zipVersion = 20;
 constexpr quint16 utf8NamesFlag = 0x0800;
 constexpr quint16 storedMethod = 0;
-constexpr quint16 dosTime = 0x0000;       // 00:00:00
-constexpr quint16 dosDate = 0x0021;       // 1980-01-01
+constexpr quint16 dosTime = 0x0000; // 00:00:00
+constexpr quint16 dosDate = 0x0021; // 1980-01-01
 constexpr quint32 fileMode0644 = 0644u << 16;
 
 void put16(QByteArray &out, quint16 value)
