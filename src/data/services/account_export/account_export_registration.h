@@ -1,0 +1,17 @@
+#pragma once
+
+#include "data/services/account_export/device_account_export_models.h"
+
+#include <memory>
+
+class CookLogPhotoService;
+class Registry;
+
+// The whole file of a photo's storage key, as the photo service resolves it;
+// nothing when the key resolves to no path or the file is not there.
+PhotoBytesReader cookLogPhotoBytesReader(std::shared_ptr<const CookLogPhotoService> photos);
+
+// The device part of the account export and the archive builder: the capture
+// over the database and the clock, the service reading photo files through
+// the cook-log photo service, and the one stateless archive builder.
+void registerAccountExport(Registry &registry);

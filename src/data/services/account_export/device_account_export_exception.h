@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/errors.h"
+
+// The one failure of the device supplement and of the archive assembly; the
+// message is one of the fixed texts of the checks. Its text form is
+// "DeviceAccountExportException: " followed by the message.
+class DeviceAccountExportException : public PyrelloError
+{
+public:
+    explicit DeviceAccountExportException(QString message)
+        : PyrelloError(std::move(message))
+    {
+    }
+
+    QString toString() const { return QStringLiteral("DeviceAccountExportException: ") + message(); }
+};
