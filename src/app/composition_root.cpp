@@ -15,6 +15,7 @@
 #include "data/repositories/sqlite_app_preferences_repository.h"
 #include "data/repositories/timing_plan_repository.h"
 #include "data/repositories/timing_store_registration.h"
+#include "data/services/account_export/account_export_registration.h"
 #include "data/services/account_scope/account_scope_registration.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/auth_gateway.h"
@@ -25,6 +26,7 @@
 #include "data/services/notifications/notification_registration.h"
 #include "data/services/notifications/reminder_reconciliation.h"
 #include "data/services/notifications/timing_plan_notification_service.h"
+#include "data/services/sync/devices/device_management_registration.h"
 #include "data/services/sync/grill_event_sync_lifecycle_registration.h"
 #include "data/services/sync/sync_service_registration.h"
 #include "data/services/temperature_probes/temperature_probe_registration.h"
@@ -161,6 +163,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerAuth(_registry, configuration, keyringOidcManagers(_registry.get<Clock>()));
     registerAccountScope(_registry); // switches the scoped stores above as the gateway's session changes
     registerSyncServices(_registry, configuration); // needs the gateway and the stores
+    registerDeviceManagement(_registry, configuration); // the device list and revocation over the gateway and the device identities, with a client of its own
     registerGrillEventSyncLifecycle(_registry); // over the account scope, the progress store and the grill event sync engine; reconciles the event reminders after a sync took remote changes
     registerCollection(_registry); // its view models need the stores, the gateway and the sync
     registerForegroundSync(_registry); // the sync pass over the collection's view models and the grill event sync lifecycle
@@ -169,6 +172,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerCook(_registry); // the cook screen over the cook stores, the catalog, the notifications and the probe history
     registerShoppingListScreen(_registry); // over the shopping list store
     registerCookLog(_registry); // the photo service (over the clock and the identifiers) and the cook-log detail screen
+    registerAccountExport(_registry); // the device part of the account export over the database, the clock and the photo service, and the archive builder
     registerPlanner(_registry); // the timing plan sheet for the recipe page and the planner screen, over the plan, event and grill stores
     // Last, so it is disposed first: the last choice of language or theme
     // reaches the file before the database closes.
