@@ -45,12 +45,13 @@ std::optional<UserProfileLocalState> loadIn(SqlExecutor &tx, const QString &scop
 
 void saveRemoteIn(SqlExecutor &tx, const QString &scope, const UserProfile &profile)
 {
-    tx.upsert(CachedAccountProfile{.accountScope = scope,
-                                   .displayName = profile.displayName,
-                                   .locale = profile.locale,
-                                   .measurementSystem = measurementSystemName(profile.measurementSystem),
-                                   .serverVersion = profile.version,
-                                   .updatedAtUtc = profile.updatedAt.toUTC()});
+    // Every column given, a missing display name as NULL, so a conflict replaces them all.
+    tx.upsert(CachedAccountProfilesCompanion{.accountScope = scope,
+                                             .displayName = profile.displayName,
+                                             .locale = profile.locale,
+                                             .measurementSystem = measurementSystemName(profile.measurementSystem),
+                                             .serverVersion = profile.version,
+                                             .updatedAtUtc = profile.updatedAt.toUTC()});
 }
 
 } // namespace

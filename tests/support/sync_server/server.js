@@ -46,7 +46,7 @@ function accountData(account) {
       collections: {log: [], operations: new Map(), version: 0},
       grillEvents: {log: [], operations: new Map(), events: new Map()},
       profile: {displayName: null, locale: 'en', measurementSystem: 'metric', version: 1,
-                updatedAt: new Date().toISOString()},
+                updatedAt: profileTime()},
     });
   }
   return accounts.get(account);
@@ -384,6 +384,11 @@ function pushGrillEvents(account, body) {
 
 // ---- profile -------------------------------------------------------------------
 
+// Whole seconds, as the device keeps them.
+function profileTime() {
+  return new Date().toISOString().replace(/\.\d{3}Z$/, 'Z');
+}
+
 function codePoints(text) {
   return [...text].length;
 }
@@ -404,7 +409,7 @@ function putProfile(account, body) {
     throw new HttpError(409, `The profile is at version ${data.profile.version}.`);
   }
   data.profile = {displayName: name, locale: payload.locale, measurementSystem: payload.measurementSystem,
-                  version: data.profile.version + 1, updatedAt: new Date().toISOString()};
+                  version: data.profile.version + 1, updatedAt: profileTime()};
   return {status: 200, json: {...data.profile}};
 }
 
