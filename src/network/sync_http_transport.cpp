@@ -93,6 +93,9 @@ public:
                 return;
             }
             body += chunk;
+            if (request.bodyTimeoutIsIdle && headReceived && !chunk.isEmpty()) {
+                bodyTimer.start(request.bodyTimeout);
+            }
         };
         QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, headArrived);
         QObject::connect(raw, &QNetworkReply::readyRead, raw, [&] {
@@ -126,7 +129,9 @@ public:
             co_return response;
         case AbortReason::BodyTimeout:
             response.outcome = SyncHttpOutcome::BodyTimedOut;
-            response.errorText = QStringLiteral("response body exceeded %1").arg(millisecondsText(request.bodyTimeout));
+            response.errorText = request.bodyTimeoutIsIdle
+                                     ? QStringLiteral("no response data within %1").arg(millisecondsText(request.bodyTimeout))
+                                     : QStringLiteral("response body exceeded %1").arg(millisecondsText(request.bodyTimeout));
             co_return response;
         case AbortReason::TooLarge:
             response.outcome = SyncHttpOutcome::BodyTooLarge;

@@ -5,7 +5,7 @@
 // cached_account_profiles: the last profile the server confirmed, per account scope.
 #define PYRELLO_CACHED_ACCOUNT_PROFILES_COLUMNS(C)                                      \
     C(QString, accountScope, "account_scope", column::plain())                          \
-    C(std::optional<QString>, displayName, "display_name", column::length(1, 100))      \
+    C(std::optional<QString>, displayName, "display_name", column::codePointLength(1, 100))\
     C(QString, locale, "locale", column::length(2, 35))                                 \
     C(QString, measurementSystem, "measurement_system", column::plain())                \
     C(qint64, serverVersion, "server_version", column::plain())                         \
@@ -17,7 +17,7 @@ PYRELLO_TABLE(CachedAccountProfilesTable, CachedAccountProfile, CachedAccountPro
 #define PYRELLO_PENDING_ACCOUNT_PROFILE_UPDATES_COLUMNS(C)                              \
     C(QString, accountScope, "account_scope", column::plain())                          \
     C(QString, operationId, "operation_id", column::unique())                           \
-    C(std::optional<QString>, displayName, "display_name", column::length(1, 100))      \
+    C(std::optional<QString>, displayName, "display_name", column::codePointLength(1, 100))\
     C(QString, locale, "locale", column::length(2, 35))                                 \
     C(QString, measurementSystem, "measurement_system", column::plain())                \
     C(qint64, expectedVersion, "expected_version", column::plain())                     \

@@ -116,7 +116,8 @@ void checkRow(const TableSchema &table, const ColumnAssignments &values, bool is
             continue;
         }
         if (column.kind == ValueKind::Text && (column.options.minLength >= 0 || column.options.maxLength >= 0)) {
-            const qsizetype length = value->value.toText().size();
+            const QString text = value->value.toText();
+            const qsizetype length = column.options.lengthInCodePoints ? text.toUcs4().size() : text.size();
             if ((column.options.minLength >= 0 && length < column.options.minLength)
                 || (column.options.maxLength >= 0 && length > column.options.maxLength)) {
                 failures.append({field, lengthRule(column.options)});

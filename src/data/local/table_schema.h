@@ -109,6 +109,7 @@ struct ColumnOptions
     const char *constraint = nullptr;     // "UNIQUE", "REFERENCES …"
     int minLength = -1;                   // UTF-16 units; checked before writes only
     int maxLength = -1;
+    bool lengthInCodePoints = false; // the bounds count Unicode code points instead
     bool autoIncrementKey = false; // "PRIMARY KEY AUTOINCREMENT"
 
     constexpr ColumnOptions operator|(ColumnOptions other) const
@@ -118,6 +119,7 @@ struct ColumnOptions
         if (other.constraint) merged.constraint = other.constraint;
         if (other.minLength >= 0) merged.minLength = other.minLength;
         if (other.maxLength >= 0) merged.maxLength = other.maxLength;
+        merged.lengthInCodePoints = merged.lengthInCodePoints || other.lengthInCodePoints;
         merged.autoIncrementKey = merged.autoIncrementKey || other.autoIncrementKey;
         return merged;
     }
@@ -128,6 +130,11 @@ constexpr ColumnOptions plain() { return {}; }
 constexpr ColumnOptions defaultsTo(const char *literal) { return {.defaultLiteral = literal}; }
 constexpr ColumnOptions length(int min, int max) { return {.minLength = min, .maxLength = max}; }
 constexpr ColumnOptions maxLength(int max) { return {.maxLength = max}; }
+// Bounds in code points, for texts whose limit is stated in characters a user sees.
+constexpr ColumnOptions codePointLength(int min, int max)
+{
+    return {.minLength = min, .maxLength = max, .lengthInCodePoints = true};
+}
 constexpr ColumnOptions unique() { return {.constraint = "UNIQUE"}; }
 constexpr ColumnOptions references(const char *clause) { return {.constraint = clause}; }
 constexpr ColumnOptions autoIncrementKey() { return {.autoIncrementKey = true}; }

@@ -21,7 +21,9 @@
 // contain "+", "/" and "="; pushes idempotent by operation id; devices bound
 // to one account (409 for another's id, 410 on every request after
 // revocation); grill events with optimistic concurrency (any mismatch answers
-// 409 for the whole batch and applies nothing).
+// 409 for the whole batch and applies nothing); one profile per account
+// (version 1 with no display name at first) replaced by PUT only when its
+// "expectedVersion" is the current version (409 otherwise).
 
 const crypto = require('node:crypto');
 const http = require('node:http');
@@ -43,6 +45,8 @@ function accountData(account) {
       favorites: {log: [], operations: new Map(), version: 0},
       collections: {log: [], operations: new Map(), version: 0},
       grillEvents: {log: [], operations: new Map(), events: new Map()},
+      profile: {displayName: null, locale: 'en', measurementSystem: 'metric', version: 1,
+                updatedAt: profileTime()},
     });
   }
   return accounts.get(account);
@@ -378,6 +382,37 @@ function pushGrillEvents(account, body) {
   return {status: 200, json: {results}};
 }
 
+// ---- profile -------------------------------------------------------------------
+
+// Whole seconds, as the device keeps them.
+function profileTime() {
+  return new Date().toISOString().replace(/\.\d{3}Z$/, 'Z');
+}
+
+function codePoints(text) {
+  return [...text].length;
+}
+
+function putProfile(account, body) {
+  const payload = parseJson(body);
+  check(payload && typeof payload === 'object' && !Array.isArray(payload), 'The body must be an object.');
+  const name = payload.displayName;
+  check('displayName' in payload && (name === null || (typeof name === 'string' && name.length > 0 &&
+        name.trim() === name && codePoints(name) <= 100)), 'displayName must be null or 1 to 100 trimmed characters.');
+  check(typeof payload.locale === 'string' && payload.locale.length >= 2 && payload.locale.length <= 35,
+        'locale must be a string of 2 to 35 characters.');
+  check(['metric', 'imperial'].includes(payload.measurementSystem), 'measurementSystem must be metric or imperial.');
+  check(Number.isInteger(payload.expectedVersion) && payload.expectedVersion >= 1,
+        'expectedVersion must be a positive integer.');
+  const data = accountData(account);
+  if (payload.expectedVersion !== data.profile.version) {
+    throw new HttpError(409, `The profile is at version ${data.profile.version}.`);
+  }
+  data.profile = {displayName: name, locale: payload.locale, measurementSystem: payload.measurementSystem,
+                  version: data.profile.version + 1, updatedAt: profileTime()};
+  return {status: 200, json: {...data.profile}};
+}
+
 // ---- routing ----------------------------------------------------------------
 
 async function route(request, url, body) {
@@ -392,6 +427,15 @@ async function route(request, url, body) {
   }
   if (devicePath && method === 'DELETE') {
     return revokeDevice(await authorize(request, 'favorites:sync'), decodeURIComponent(devicePath[1]));
+  }
+  if (path === '/api/v1/profile') {
+    if (method === 'GET') {
+      return {status: 200, json: {...accountData(await authorize(request, 'profile:read')).profile}};
+    }
+    if (method === 'PUT') {
+      return putProfile(await authorize(request, 'profile:write'), body);
+    }
+    throw new HttpError(405, 'Method not allowed.');
   }
   const areas = {
     favorites: ['favorites:sync', 'favorites', pushFavorites],
@@ -465,6 +509,9 @@ function sleep(ms) {
 
 // Answers `outcome` ({status, json | text, headers?}) as the fault (if any) says:
 //   respond: {status, json | body | headers}   answer this instead of the handler
+//                                              (with "applied": true the handler runs
+//                                              first, so its change is kept and its
+//                                              answer lost)
 //   replace: [[from, to], ...]                 textual replacements in the body
 //   padTo: N                                   trailing blanks up to exactly N bytes
 //   headDelayMs: T                             wait before the head
@@ -587,6 +634,9 @@ async function main() {
       }
       logRequest('main', request, body);
       fault = takeFault(request.method, url.pathname);
+      if (fault && fault.applied && fault.respond) {
+        await route(request, url, body);
+      }
       outcome = fault && (fault.respond || fault.redirectTo) ? {status: 200, text: ''}
                                                             : await route(request, url, body);
     } catch (error) {

@@ -20,8 +20,10 @@ struct SyncHttpRequest
     std::optional<QByteArray> body;
     // From sending until the response head arrives.
     std::chrono::milliseconds headTimeout{0};
-    // From the start of reading the body until its end (a total, not an idle time).
+    // From the start of reading the body until its end (a total, not an idle
+    // time), or with bodyTimeoutIsIdle the longest wait for the next chunk.
     std::chrono::milliseconds bodyTimeout{0};
+    bool bodyTimeoutIsIdle = false;
     // The largest body accepted; one byte more ends the read.
     qint64 maxBodyBytes = 0;
 };

@@ -1,0 +1,12 @@
+#pragma once
+
+class AuthConfiguration;
+class Registry;
+
+// Registers UserProfileRepository (the store, always), ProfileApi and
+// ProfileSyncService, each built on first lookup. With a complete account
+// configuration the client is HttpProfileApi over the network module against
+// the configuration's API and the service is the sync coordinator over the
+// store and that client; otherwise the disabled twins. The client is closed
+// and the service disposed with the registry.
+void registerProfile(Registry &registry, const AuthConfiguration &configuration);
