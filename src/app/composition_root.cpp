@@ -26,6 +26,7 @@
 #include "data/services/notifications/notification_registration.h"
 #include "data/services/notifications/reminder_reconciliation.h"
 #include "data/services/notifications/timing_plan_notification_service.h"
+#include "data/services/profile/profile_registration.h"
 #include "data/services/sync/devices/device_management_registration.h"
 #include "data/services/sync/grill_event_sync_lifecycle_registration.h"
 #include "data/services/sync/sync_service_registration.h"
@@ -163,6 +164,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerAuth(_registry, configuration, keyringOidcManagers(_registry.get<Clock>()));
     registerAccountScope(_registry); // switches the scoped stores above as the gateway's session changes
     registerSyncServices(_registry, configuration); // needs the gateway and the stores
+    registerProfile(_registry, configuration); // the store over the database; with accounts the client and its sync engine over the gateway
     registerDeviceManagement(_registry, configuration); // the device list and revocation over the gateway and the device identities, with a client of its own
     registerGrillEventSyncLifecycle(_registry); // over the account scope, the progress store and the grill event sync engine; reconciles the event reminders after a sync took remote changes
     registerCollection(_registry); // its view models need the stores, the gateway and the sync
