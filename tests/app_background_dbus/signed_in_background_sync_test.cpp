@@ -4,21 +4,16 @@
 // headless run restores it as it would after a sign-in in the app.
 #include "data/services/auth/keychain_credential_store.h"
 
+#include "support/keyring_daemon.h"
 #include "support/sync_test_server.h"
 #include "support/task_helpers.h"
 #include "support/temporary_home.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDir>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -31,21 +26,7 @@ QString s(const char *text) { return QString::fromUtf8(text); }
 
 constexpr int exitDone = 0;
 constexpr int exitRetry = 75;
-const QString kSecretService = s("org.freedesktop.secrets");
 const QString kIssuer = s("http://127.0.0.1:9/");
-
-bool loginKeyringReady()
-{
-    if (!QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecretService)) {
-        return false;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(kSecretService, s("/org/freedesktop/secrets"),
-                                                       s("org.freedesktop.Secret.Service"), s("ReadAlias"));
-    call << s("default");
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-        && qvariant_cast<QDBusObjectPath>(reply.arguments().first()).path() != u"/";
-}
 
 void stop(QProcess &process)
 {
@@ -64,24 +45,8 @@ class SignedInBackgroundSyncTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
-        ASSERT_TRUE(home.isValid() && keyringFolder.isValid());
-        const QString runtime = keyringFolder.filePath(s("runtime"));
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(s("HOME"), keyringFolder.path());
-        environment.insert(s("XDG_DATA_HOME"), keyringFolder.filePath(s("data")));
-        environment.insert(s("XDG_CONFIG_HOME"), keyringFolder.filePath(s("config")));
-        environment.insert(s("XDG_RUNTIME_DIR"), runtime);
-        keyring.setProcessEnvironment(environment);
-        keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        keyring.start(s("gnome-keyring-daemon"), {s("--foreground"), s("--unlock"), s("--components=secrets"),
-                                                   s("--control-directory=") + keyringFolder.filePath(s("runtime/keyring"))});
-        ASSERT_TRUE(keyring.waitForStarted(10'000)) << "gnome-keyring-daemon did not start";
-        keyring.write("\n"); // the empty password of the new login keyring
-        keyring.closeWriteChannel();
-        ASSERT_TRUE(QTest::qWaitFor(loginKeyringReady, 10'000)) << "no unlocked keyring on the bus";
+        ASSERT_TRUE(home.isValid());
+        ASSERT_EQ(keyring.start(), QString());
 
         server.addToken(s("alice-token"), s("alice"),
                         {s("favorites:sync"), s("collections:sync"), s("events:sync")});
@@ -98,8 +63,6 @@ protected:
         };
         runTask(KeychainCredentialStore(s("pyrello")).write(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
     }
-
-    void TearDown() override { stop(keyring); }
 
     QProcessEnvironment appEnvironment() const
     {
@@ -157,8 +120,7 @@ protected:
     }
 
     TemporaryHome home;
-    QTemporaryDir keyringFolder;
-    QProcess keyring;
+    KeyringDaemon keyring;
     SyncTestServer server;
 };
 
