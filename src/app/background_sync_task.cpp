@@ -7,13 +7,20 @@
 #include "data/repositories/sqlite_grill_event_progress_repository.h"
 #include "data/repositories/sqlite_grill_event_repository.h"
 #include "data/repositories/sqlite_recipe_collection_repository.h"
+#include "data/repositories/sqlite_user_profile_repository.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/oidc/keyring_oidc_managers.h"
 #include "data/services/auth/oidc_auth_gateway.h"
-#include "data/services/profile/profile_sync_service.h"
-#include "data/services/sync/favorite_sync_service.h"
-#include "data/services/sync/grill_event_sync_service.h"
-#include "data/services/sync/recipe_collection_sync_service.h"
+#include "data/services/profile/http_profile_api.h"
+#include "data/services/profile/profile_sync_coordinator.h"
+#include "data/services/sync/favorite_sync_coordinator.h"
+#include "data/services/sync/grill_event_sync_coordinator.h"
+#include "data/services/sync/http/http_favorite_sync_api.h"
+#include "data/services/sync/http/http_grill_event_sync_api.h"
+#include "data/services/sync/http/http_recipe_collection_sync_api.h"
+#include "data/services/sync/http/sync_client_factory.h"
+#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/sync/recipe_collection_sync_coordinator.h"
 
 #include <QCoreApplication>
 
@@ -58,46 +65,43 @@ void build(BackgroundSyncStack &stack, const AuthConfiguration &configuration)
     stack.grillEventStore = std::make_shared<SqliteGrillEventRepository>(stack.database, clock, ids);
     stack.progressStore = std::make_shared<SqliteGrillEventProgressRepository>(stack.database);
     stack.gateway = makeGateway(configuration, clock);
-    // The engines of this build. Without a profile engine the executor
-    // reports the run disabled before it reaches the server.
-    stack.favoritesSync = std::make_shared<DisabledFavoriteSyncService>();
-    stack.collectionsSync = std::make_shared<DisabledRecipeCollectionSyncService>();
-    stack.profileSync = std::make_shared<DisabledProfileSyncService>();
-    stack.grillEventSync = std::make_shared<DisabledGrillEventSyncService>();
-}
-
-QCoro::Task<> quietly(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        // Release goes on with the rest.
-    }
+    AuthGateway &gateway = *stack.gateway;
+    const QUrl api = configuration.apiBaseUrl();
+    stack.favoritesSync = std::make_shared<FavoriteSyncCoordinator>(
+        stack.favoritesStore, makeSyncClient<HttpFavoriteSyncApi>(api, gateway), ids, currentSyncPlatform());
+    stack.collectionsSync = std::make_shared<RecipeCollectionSyncCoordinator>(
+        stack.collectionsStore, stack.favoritesStore, makeSyncClient<HttpRecipeCollectionSyncApi>(api, gateway), ids,
+        currentSyncPlatform());
+    stack.profileSync = std::make_shared<ProfileSyncCoordinator>(
+        std::make_shared<SqliteUserProfileRepository>(stack.database), makeSyncClient<HttpProfileApi>(api, gateway));
+    stack.grillEventSync = std::make_shared<GrillEventSyncCoordinator>(
+        stack.grillEventStore, stack.favoritesStore, makeSyncClient<HttpGrillEventSyncApi>(api, gateway), ids,
+        currentSyncPlatform());
 }
 
 QCoro::Task<> release(BackgroundSyncStack &stack)
 {
     if (stack.grillEventSync) {
-        co_await quietly(stack.grillEventSync->dispose());
+        co_await awaitQuietly(stack.grillEventSync->dispose());
     }
     if (stack.collectionsSync) {
-        co_await quietly(stack.collectionsSync->dispose());
+        co_await awaitQuietly(stack.collectionsSync->dispose());
     }
     if (stack.profileSync) {
-        co_await quietly(stack.profileSync->dispose());
+        co_await awaitQuietly(stack.profileSync->dispose());
     }
     if (stack.favoritesSync) {
-        co_await quietly(stack.favoritesSync->dispose());
+        co_await awaitQuietly(stack.favoritesSync->dispose());
     }
     if (stack.gateway) {
-        co_await quietly(stack.gateway->dispose());
+        co_await awaitQuietly(stack.gateway->dispose());
     }
     stack.progressStore.reset();
     stack.grillEventStore.reset();
     stack.collectionsStore.reset();
     stack.favoritesStore.reset();
     if (stack.database) {
-        co_await quietly(stack.database->close());
+        co_await awaitQuietly(stack.database->close());
     }
 }
 

@@ -129,6 +129,27 @@ void detach(QCoro::Task<T> task, std::function<void(std::exception_ptr)> onError
            std::move(onError));
 }
 
+// Awaits a task to its end and drops its result and any failure: for waiting
+// until work is over when how it ended is reported elsewhere (or nowhere).
+template<typename T>
+QCoro::Task<> awaitQuietly(QCoro::Task<T> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+// The same for shared work; an empty handle (nothing started) is over at once.
+template<typename T>
+QCoro::Task<> awaitQuietly(SharedTask<T> task)
+{
+    if (!task.isValid()) {
+        co_return;
+    }
+    co_await awaitQuietly(task.get());
+}
+
 // Runs steps one after another: each step starts after the previous one ended,
 // whether it succeeded or failed (the previous failure is swallowed here; the
 // caller of the failed step still sees it).
@@ -140,7 +161,7 @@ public:
     {
         SharedTask<> previous = _tail;
         auto shared = SharedTask<T>(runAfter<T>(std::move(previous), std::move(step)));
-        _tail = SharedTask<>(ignoreResult<T>(shared));
+        _tail = SharedTask<>(awaitQuietly(shared));
         return shared.get();
     }
 
@@ -151,22 +172,8 @@ private:
     template<typename T>
     static QCoro::Task<T> runAfter(SharedTask<> previous, std::function<QCoro::Task<T>()> step)
     {
-        if (previous.isValid()) {
-            try {
-                co_await previous.get();
-            } catch (...) {
-            }
-        }
+        co_await awaitQuietly(std::move(previous));
         co_return co_await step();
-    }
-
-    template<typename T>
-    static QCoro::Task<> ignoreResult(SharedTask<T> shared)
-    {
-        try {
-            co_await shared.get();
-        } catch (...) {
-        }
     }
 
     SharedTask<> _tail;

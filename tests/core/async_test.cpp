@@ -68,6 +68,22 @@ TEST(SharedTaskTest, EveryAwaiterSeesTheException)
     EXPECT_TRUE(shared.hasFailed());
 }
 
+TEST(AwaitQuietlyTest, WaitsForTheEndAndDropsTheFailure)
+{
+    int starts = 0;
+    SharedTask<int> succeeding(delayedValue(7, &starts));
+    SharedTask<int> failing(delayedFailure());
+
+    runTask(awaitQuietly(delayedFailure()));
+    runTask(awaitQuietly(failing));
+    runTask(awaitQuietly(succeeding));
+    runTask(awaitQuietly(SharedTask<int>()));
+
+    EXPECT_TRUE(failing.hasFailed());
+    EXPECT_TRUE(succeeding.isDone());
+    EXPECT_EQ(starts, 1);
+}
+
 TEST(DetachTest, CatchesWhatTheTaskThrows)
 {
     bool caught = false;

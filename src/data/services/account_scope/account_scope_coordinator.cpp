@@ -3,21 +3,6 @@
 #include "data/repositories/account_scoped_store.h"
 #include "data/services/auth/auth_gateway.h"
 
-namespace {
-
-QCoro::Task<> awaitQuietly(SharedTask<> task)
-{
-    if (!task.isValid()) {
-        co_return;
-    }
-    try {
-        co_await task.get();
-    } catch (...) {
-    }
-}
-
-} // namespace
-
 QCoro::Task<> awaitAllQuietly(std::vector<SharedTask<>> tasks)
 {
     for (const SharedTask<> &task : tasks) {

@@ -27,17 +27,6 @@ GrillEventSyncStatus statusOfFailure(const std::exception_ptr &failure)
     }
 }
 
-QCoro::Task<> awaitResultQuietly(SharedTask<GrillEventSyncResult> task)
-{
-    if (!task.isValid()) {
-        co_return;
-    }
-    try {
-        co_await task.get();
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 GrillEventSyncLifecycleController::GrillEventSyncLifecycleController(GrillEventSyncLifecycleDependencies deps,
@@ -94,7 +83,7 @@ QCoro::Task<> GrillEventSyncLifecycleController::initialize()
 
 QCoro::Task<> GrillEventSyncLifecycleController::waitForRunningSync() const
 {
-    return awaitResultQuietly(_running);
+    return awaitQuietly(_running);
 }
 
 QCoro::Task<> GrillEventSyncLifecycleController::enterScope(AccountScopeChange change)

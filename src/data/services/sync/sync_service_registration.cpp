@@ -15,7 +15,7 @@
 #include "data/services/sync/http/http_favorite_sync_api.h"
 #include "data/services/sync/http/http_grill_event_sync_api.h"
 #include "data/services/sync/http/http_recipe_collection_sync_api.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
+#include "data/services/sync/http/sync_client_factory.h"
 #include "data/services/sync/http/sync_request_discipline.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 
@@ -31,8 +31,7 @@ void registerService(Registry &registry, std::function<std::shared_ptr<Service>(
 template<typename Api>
 std::unique_ptr<Api> clientFor(Registry &r, const QUrl &apiBaseUrl)
 {
-    return std::make_unique<Api>(apiBaseUrl, *r.get<AuthGateway>(), std::make_unique<NetworkModuleSyncTransport>(),
-                                 Api::defaultTimeout);
+    return makeSyncClient<Api>(apiBaseUrl, *r.get<AuthGateway>());
 }
 
 } // namespace

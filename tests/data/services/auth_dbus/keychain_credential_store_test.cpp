@@ -3,16 +3,8 @@
 // password, and stops it at the end.
 #include "data/services/auth/keychain_credential_store.h"
 
+#include "support/keyring_daemon.h"
 #include "support/task_helpers.h"
-
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -20,69 +12,12 @@ namespace {
 
 QString s(const char *text) { return QString::fromUtf8(text); }
 
-const QString kSecretService = s("org.freedesktop.secrets");
-
-bool secretServiceRuns()
-{
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecretService);
-}
-
-// The daemon has made and unlocked the login keyring, the default one.
-bool loginKeyringReady()
-{
-    if (!secretServiceRuns()) {
-        return false;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(kSecretService, s("/org/freedesktop/secrets"),
-                                                       s("org.freedesktop.Secret.Service"), s("ReadAlias"));
-    call << s("default");
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-        && qvariant_cast<QDBusObjectPath>(reply.arguments().first()).path() != u"/";
-}
-
 class KeychainCredentialStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_FALSE(secretServiceRuns());
-        const QString runtime = dir.filePath(s("runtime"));
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    void SetUp() override { ASSERT_EQ(daemon.start(), QString()); }
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // Never the keyring of the person running the tests.
-        environment.insert(s("HOME"), dir.path());
-        environment.insert(s("XDG_DATA_HOME"), dir.filePath(s("data")));
-        environment.insert(s("XDG_CONFIG_HOME"), dir.filePath(s("config")));
-        environment.insert(s("XDG_RUNTIME_DIR"), runtime);
-        daemon.setProcessEnvironment(environment);
-        daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon.start(s("gnome-keyring-daemon"),
-                     {s("--foreground"), s("--unlock"), s("--components=secrets"),
-                      s("--control-directory=") + dir.filePath(s("runtime/keyring"))});
-        ASSERT_TRUE(daemon.waitForStarted(10'000)) << "gnome-keyring-daemon did not start";
-        daemon.write("\n"); // the empty password of the new login keyring
-        daemon.closeWriteChannel();
-        ASSERT_TRUE(QTest::qWaitFor(loginKeyringReady, 10'000)) << "no unlocked keyring on the bus";
-    }
-
-    void TearDown() override
-    {
-        if (daemon.state() != QProcess::NotRunning) {
-            daemon.terminate();
-            if (!daemon.waitForFinished(5'000)) {
-                daemon.kill();
-                daemon.waitForFinished(5'000);
-            }
-        }
-    }
-
-    QTemporaryDir dir;
-    QProcess daemon;
+    KeyringDaemon daemon;
 };
 
 TEST_F(KeychainCredentialStoreTest, StoresReadsAndRemovesOneSecretPerNamespace)

@@ -1,0 +1,253 @@
+// `pyrello --background-sync` as a process, with an account configuration
+// against the loopback sync server and a session kept in a keyring daemon of
+// this test's own (on the private session bus of dbus-run-session), so the
+// headless run restores it as it would after a sign-in in the app.
+#include "data/local/pyrello_database.h"
+#include "data/repositories/sqlite_user_profile_repository.h"
+#include "data/services/auth/keychain_credential_store.h"
+#include "domain/models/auth_session.h"
+
+#include "support/keyring_daemon.h"
+#include "support/sync_test_server.h"
+#include "support/task_helpers.h"
+#include "support/temporary_home.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+constexpr int exitDone = 0;
+constexpr int exitRetry = 75;
+const QString kIssuer = s("http://127.0.0.1:9/");
+
+void stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning) {
+        return;
+    }
+    process.terminate();
+    if (!process.waitForFinished(10'000)) {
+        process.kill();
+        process.waitForFinished(10'000);
+    }
+}
+
+class SignedInBackgroundSyncTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_EQ(keyring.start(), QString());
+
+        server.addToken(s("alice-token"), s("alice"),
+                        {s("favorites:sync"), s("collections:sync"), s("events:sync"), s("profile:read"),
+                         s("profile:write")});
+        // The session as the sign-in leaves it in the keyring: the server's
+        // token, valid for an hour, and the ID token's claims.
+        const QJsonObject stored{
+            {s("version"), 1},
+            {s("accessToken"), s("alice-token")},
+            {s("refreshToken"), QString()},
+            {s("idToken"), s("id-token")},
+            {s("claims"), QJsonObject{{s("iss"), kIssuer}, {s("sub"), s("alice")}}},
+            {s("scopes"), QJsonArray{s("openid")}},
+            {s("accessTokenExpiresAt"), double(QDateTime::currentSecsSinceEpoch() + 3600)},
+        };
+        runTask(KeychainCredentialStore(s("pyrello")).write(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    }
+
+    QProcessEnvironment appEnvironment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(s("HOME"), home.filePath(QString()));
+        environment.insert(s("XDG_CONFIG_HOME"), home.filePath(s(".config")));
+        environment.insert(s("XDG_DATA_HOME"), home.filePath(s(".local/share")));
+        environment.insert(s("PYRELLO_OIDC_ISSUER"), kIssuer);
+        environment.insert(s("PYRELLO_OIDC_CLIENT_ID"), s("pyrello"));
+        environment.insert(s("PYRELLO_API_BASE_URL"), server.baseUrl().toString());
+        return environment;
+    }
+
+    // Runs `pyrello --background-sync <task>` headless; the exit code, or -1
+    // when it did not end in time.
+    int runBackgroundSync(const QString &task)
+    {
+        QProcess process;
+        QProcessEnvironment environment = appEnvironment();
+        environment.remove(s("DISPLAY"));
+        environment.remove(s("WAYLAND_DISPLAY"));
+        environment.remove(s("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(s(PYRELLO_BINARY), {s("--background-sync"), task});
+        if (!process.waitForFinished(60'000)) {
+            stop(process);
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QString databaseFile() const { return home.filePath(s("Documents/pyrello_local_state.sqlite")); }
+
+    QStringList filesInHome() const
+    {
+        QStringList files;
+        QDirIterator it(home.filePath(QString()), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            files.append(it.next());
+        }
+        return files;
+    }
+
+    // "PUT devices", "GET favorites/changes", …: the road of the API requests.
+    QStringList road()
+    {
+        QStringList steps;
+        for (const LoggedSyncRequest &request : server.requests()) {
+            if (request.listener == u"main") {
+                steps << request.method + QLatin1Char(' ') + request.path.section(QLatin1Char('/'), -2);
+            }
+        }
+        return steps;
+    }
+
+    TemporaryHome home;
+    KeyringDaemon keyring;
+    SyncTestServer server;
+};
+
+QString integrityOf(const QString &file)
+{
+    sqlite3 *connection = nullptr;
+    QString answer;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(connection, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW) {
+            answer = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(connection);
+    return answer;
+}
+
+TEST_F(SignedInBackgroundSyncTest, ExitsByHowTheServerAnsweredAndAnOtherTaskTouchesNothing)
+{
+    struct Case
+    {
+        const char *task;
+        const char *fault; // none: the server answers everything
+        int exitCode;
+        bool reachesServer;
+    };
+    const Case cases[] = {
+        {"some.other-task", nullptr, exitDone, false},
+        {"pyrello.background-sync",
+         R"({"method":"*","path":"/api/v1/sync/favorites/","times":1000,"respond":{"status":503,"json":{"detail":"Down."}}})",
+         exitRetry, true},
+        {"pyrello.background-sync", nullptr, exitDone, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.task) + " " + (c.fault ? c.fault : ""));
+        server.reset();
+        if (c.fault) {
+            server.addFault(c.fault);
+        }
+
+        EXPECT_EQ(runBackgroundSync(s(c.task)), c.exitCode);
+
+        const QStringList steps = road();
+        if (!c.reachesServer) {
+            EXPECT_EQ(steps, QStringList{});
+            EXPECT_EQ(filesInHome(), QStringList{});
+            continue;
+        }
+        ASSERT_GE(steps.size(), 2);
+        EXPECT_TRUE(steps.front().startsWith(u"PUT devices/")) << steps.join(u", ").toStdString();
+        EXPECT_EQ(steps.at(1), s("GET favorites/changes"));
+        if (c.exitCode == exitRetry) {
+            EXPECT_EQ(steps.size(), 2); // nothing after the unavailable favorites
+        } else {
+            // Every area synced: collections and grill events after favorites.
+            EXPECT_TRUE(steps.contains(s("GET recipe-collections/changes"))) << steps.join(u", ").toStdString();
+            EXPECT_EQ(steps.back(), s("GET grill-events/changes"));
+        }
+        EXPECT_EQ(integrityOf(databaseFile()), s("ok"));
+    }
+}
+
+TEST_F(SignedInBackgroundSyncTest, RunsBesideTheOpenAppOnTheSameFile)
+{
+    QProcess app;
+    QProcessEnvironment environment = appEnvironment();
+    environment.insert(s("QT_QPA_PLATFORM"), s("offscreen"));
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(s(PYRELLO_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted(10'000));
+    // The app makes its file once its first frame is on screen.
+    const bool opened = QTest::qWaitFor([this] { return QFile::exists(databaseFile()); }, 60'000);
+    if (!opened) {
+        stop(app);
+    }
+    ASSERT_TRUE(opened) << "the app made no database file";
+
+    const int exitCode = runBackgroundSync(s("pyrello.background-sync"));
+    const bool appStillRuns = app.state() == QProcess::Running;
+    stop(app);
+
+    EXPECT_EQ(exitCode, exitDone);
+    EXPECT_TRUE(appStillRuns);
+    EXPECT_TRUE(road().contains(s("GET grill-events/changes")));
+    EXPECT_EQ(integrityOf(databaseFile()), s("ok"));
+}
+
+TEST_F(SignedInBackgroundSyncTest, AProfileConflictWaitsForThePersonAndLeavesTheGrillEventsAlone)
+{
+    // A first run makes the file; then the account's profile is cached with
+    // an edit queued, and the server has moved on meanwhile.
+    ASSERT_EQ(runBackgroundSync(s("pyrello.background-sync")), exitDone);
+    const QString scope = AuthSession{kIssuer, s("alice"), std::nullopt, std::nullopt}.accountScopeKey();
+    {
+        auto database = std::make_shared<PyrelloDatabase>(databaseFile());
+        SqliteUserProfileRepository profiles(database);
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+        runTask(profiles.saveRemote(scope, UserProfile{std::nullopt, s("en"), MeasurementSystem::Metric, 1, now}));
+        runTask(profiles.queueUpdate(scope, s("Weekend pitmaster"), 1, s("en"), MeasurementSystem::Metric,
+                                     s("5c0f1d3e-8a4b-4c2d-9e6f-7a8b9c0d1e2f"), now));
+        runTask(database->close());
+    }
+    server.reset();
+    server.addFault(
+        R"({"method":"PUT","path":"/api/v1/profile","times":1,"respond":{"status":409,"json":{"detail":"Stale."}}})");
+
+    EXPECT_EQ(runBackgroundSync(s("pyrello.background-sync")), exitDone);
+
+    const QStringList steps = road();
+    EXPECT_TRUE(steps.contains(s("PUT v1/profile"))) << steps.join(u", ").toStdString();
+    EXPECT_EQ(steps.back(), s("GET v1/profile")) << steps.join(u", ").toStdString();
+    EXPECT_FALSE(steps.contains(s("GET grill-events/changes")));
+
+    auto database = std::make_shared<PyrelloDatabase>(databaseFile());
+    const auto state = runTask(SqliteUserProfileRepository(database).load(scope));
+    runTask(database->close());
+    ASSERT_TRUE(state && state->pending);
+    EXPECT_TRUE(state->pending->requiresResolution);
+    EXPECT_EQ(state->pending->displayName, s("Weekend pitmaster"));
+    EXPECT_EQ(integrityOf(databaseFile()), s("ok"));
+}
+
+} // namespace
