@@ -117,17 +117,9 @@ QCoro::Task<QByteArray> HttpProfileApi::send(QByteArray method, std::optional<QB
         throw ProfileUnauthenticated(QStringLiteral("Sign-in is required."), 401);
     }
 
-    SyncHttpRequest request;
-    request.method = std::move(method);
     // An absolute path: any path of the base URL is replaced.
-    request.url = _apiBaseUrl.resolved(QUrl(QStringLiteral("/api/v1/profile")));
-    request.headers.append({QByteArrayLiteral("accept"), QByteArrayLiteral("application/json")});
-    request.headers.append({QByteArrayLiteral("authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8()});
-    if (body) {
-        request.headers.append(
-            {QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")});
-        request.body = std::move(body);
-    }
+    SyncHttpRequest request = bearerJsonRequest(
+        std::move(method), _apiBaseUrl.resolved(QUrl(QStringLiteral("/api/v1/profile"))), *token, std::move(body));
     request.headTimeout = _timeout;
     request.bodyTimeout = _timeout;
     request.bodyTimeoutIsIdle = true;

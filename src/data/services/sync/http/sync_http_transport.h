@@ -28,6 +28,24 @@ struct SyncHttpRequest
     qint64 maxBodyBytes = 0;
 };
 
+// A JSON request under a bearer token: "accept" and "authorization", and with
+// a body its UTF-8 "content-type". The caller sets the time-outs and the cap.
+inline SyncHttpRequest bearerJsonRequest(QByteArray method, QUrl url, const QString &token,
+                                         std::optional<QByteArray> body)
+{
+    SyncHttpRequest request;
+    request.method = std::move(method);
+    request.url = std::move(url);
+    request.headers.append({QByteArrayLiteral("accept"), QByteArrayLiteral("application/json")});
+    request.headers.append({QByteArrayLiteral("authorization"), QByteArrayLiteral("Bearer ") + token.toUtf8()});
+    if (body) {
+        request.headers.append(
+            {QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")});
+        request.body = std::move(body);
+    }
+    return request;
+}
+
 enum class SyncHttpOutcome {
     Completed,    // a status and the whole body (any status, redirects included)
     HeadTimedOut, // no response head within headTimeout

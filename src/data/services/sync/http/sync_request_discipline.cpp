@@ -48,17 +48,12 @@ QCoro::Task<QByteArray> SyncRequestDiscipline::sendJson(QByteArray method, QUrl 
         _family.raiseError(SyncErrorKind::Unauthenticated, QStringLiteral("Sign-in is required."), 401);
     }
 
-    SyncHttpRequest request;
-    request.method = std::move(method);
-    request.url = std::move(url);
-    request.headers.append({QByteArrayLiteral("accept"), QByteArrayLiteral("application/json")});
-    request.headers.append({QByteArrayLiteral("authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8()});
+    std::optional<QByteArray> bytes;
     if (body) {
-        request.headers.append(
-            {QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")});
         const std::string text = body->dump(-1, ' ', false, SyncJson::error_handler_t::replace);
-        request.body = QByteArray(text.data(), qsizetype(text.size()));
+        bytes = QByteArray(text.data(), qsizetype(text.size()));
     }
+    SyncHttpRequest request = bearerJsonRequest(std::move(method), std::move(url), *token, std::move(bytes));
     request.headTimeout = _timeout;
     request.bodyTimeout = _timeout;
     request.maxBodyBytes = maxBodyBytes;
