@@ -1,6 +1,7 @@
 #include "data/services/account_erasure/device_account_erasure_finalizer.h"
 
 #include "data/services/account_erasure/account_erasure_errors.h"
+#include "data/services/account_erasure/device_erasure_cleanup.h"
 #include "data/services/auth/auth_gateway.h"
 
 DeviceAccountErasureFinalizer::DeviceAccountErasureFinalizer(
@@ -12,9 +13,20 @@ DeviceAccountErasureFinalizer::DeviceAccountErasureFinalizer(
 {
 }
 
-QCoro::Task<> DeviceAccountErasureFinalizer::finalizeAfterPrimaryConfirmation(DeviceLocalDataDisposition, AuthSession)
+QCoro::Task<> DeviceAccountErasureFinalizer::finalizeAfterPrimaryConfirmation(DeviceLocalDataDisposition disposition,
+                                                                              AuthSession session)
 {
-    // Filled in with the device clean-up services.
-    throw StateError(QStringLiteral("The device clean-up is not available yet."));
-    co_return;
+    const auto localCleanup = _localCleanup;
+    const auto scopeCleanup = _scopeCleanup;
+    AccountErasureCredentialGateway &credentials = _credentials;
+    const std::function<void()> verifySession = [&credentials, session] {
+        if (credentials.currentSession() != session) {
+            throw DeviceAccountScopeCleanupSessionMismatch();
+        }
+    };
+    verifySession();
+    auto applying = localCleanup->applyExplicitDisposition(disposition, verifySession);
+    co_await std::move(applying);
+    auto erasing = scopeCleanup->eraseAfterPrimaryConfirmation(session);
+    co_await std::move(erasing);
 }
