@@ -53,7 +53,6 @@ public:
     }
 
     CookTimerNotificationStatus status = CookTimerNotificationStatus::ready;
-    QStringList *sharedLog = nullptr;
     QStringList log;
     std::function<void(const QString &)> hook;
 };
