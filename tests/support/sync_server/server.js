@@ -38,6 +38,7 @@ let devices = new Map(); // deviceId -> {account, platform, displayName, created
 let accounts = new Map(); // account -> area data
 let faults = [];
 let requestLog = [];
+let erasedAccounts = new Set(); // accounts deleted by DELETE /api/v1/account
 
 function accountData(account) {
   if (!accounts.has(account)) {
@@ -168,6 +169,9 @@ async function authorize(request, scope) {
   const entry = match ? (tokens.get(match[1]) ?? await providerTokenEntry(match[1])) : undefined;
   if (!entry || (entry.expiresAt !== null && Date.now() >= entry.expiresAt)) {
     throw new HttpError(401, 'The access token is missing, unknown or expired.');
+  }
+  if (erasedAccounts.has(entry.account)) {
+    throw new HttpError(401, 'The account was deleted.');
   }
   if (!entry.scopes.has(scope)) {
     throw new HttpError(403, `The access token lacks the scope ${scope}.`);
@@ -413,6 +417,28 @@ function putProfile(account, body) {
   return {status: 200, json: {...data.profile}};
 }
 
+// ---- account erasure ---------------------------------------------------------
+
+// The phrase the client sends to confirm an account deletion (the same build
+// constant as the client's).
+const erasureConfirmationPhrase = 'DELETE MY ACCOUNT';
+
+// Deletes the account's data and devices; every later token of it is refused.
+function eraseAccount(account, body) {
+  const payload = parseJson(body);
+  check(payload && payload.confirmation === erasureConfirmationPhrase, 'The confirmation phrase is wrong.');
+  accounts.delete(account);
+  for (const [id, device] of [...devices.entries()]) {
+    if (device.account === account) {
+      devices.delete(id);
+    }
+  }
+  erasedAccounts.add(account);
+  return {status: 200, json: {status: 'primary-erased-backup-pending'},
+          headers: {'content-type': 'application/json; charset=utf-8', 'cache-control': 'private, no-store',
+                    'x-content-type-options': 'nosniff'}};
+}
+
 // ---- routing ----------------------------------------------------------------
 
 async function route(request, url, body) {
@@ -436,6 +462,9 @@ async function route(request, url, body) {
       return putProfile(await authorize(request, 'profile:write'), body);
     }
     throw new HttpError(405, 'Method not allowed.');
+  }
+  if (path === '/api/v1/account' && method === 'DELETE') {
+    return eraseAccount(await authorize(request, 'account:delete'), body);
   }
   const areas = {
     favorites: ['favorites:sync', 'favorites', pushFavorites],
@@ -520,6 +549,7 @@ function sleep(ms) {
 //   dripBytes: K, dripIntervalMs: T            send the body in slices with gaps
 //   redirectTo: "other" | URL, status?         3xx with Location (the other listener
 //                                              on the same path and query)
+//   responseHeaders: {name: value | null}      replace or (null) drop headers of the answer
 // and the JSON transforms of transformJson.
 async function send(response, request, url, outcome, fault, otherPort) {
   let status = outcome.status;
@@ -552,6 +582,13 @@ async function send(response, request, url, outcome, fault, otherPort) {
   }
   if (response.destroyed) {
     return;
+  }
+  for (const [name, value] of Object.entries((fault && fault.responseHeaders) || {})) {
+    if (value === null) {
+      delete headers[name];
+    } else {
+      headers[name] = value;
+    }
   }
   headers['content-length'] = String(bytes.length);
   response.writeHead(status, headers);
@@ -611,6 +648,7 @@ function control(request, url, body) {
       tokens = new Map();
       devices = new Map();
       accounts = new Map();
+      erasedAccounts = new Set();
     }
     return {status: 204, text: ''};
   }

@@ -227,8 +227,18 @@ QCoro::Task<> ManagedCookLogPhotoService::remove(QString storageKey)
 
 QCoro::Task<> ManagedCookLogPhotoService::eraseManagedPhotoStore()
 {
-    QDir store(QDir(_root).filePath(storeFolder));
-    if (store.exists() && !store.removeRecursively()) {
+    // Exactly the store folder under the root. A link in its place is removed
+    // as a link; links inside it are removed, never followed (removeRecursively
+    // descends only into real folders).
+    const QString path = QDir(_root).filePath(storeFolder);
+    const QFileInfo info(path);
+    bool erased = true;
+    if (info.isSymLink()) {
+        erased = QFile::remove(path);
+    } else if (info.exists()) {
+        erased = QDir(path).removeRecursively();
+    }
+    if (!erased) {
         throw StateError(QStringLiteral("The photo store could not be erased."));
     }
     co_return;
