@@ -285,6 +285,16 @@ TEST_F(AccountErasureDialogTest, CompletionShowsOnePanelAndCloseEndsTheDialog)
     find<QPushButton>(*dialog, "account-erasure-close")->click();
     settle();
     EXPECT_FALSE(find<AccountErasureDialog>(window, "account-erasure-dialog"));
+
+    // Another account signed in on the same screen starts from the form.
+    card->setSession(sessionOf(QStringLiteral("bob")));
+    find<QPushButton>(*card, "account-erasure-open")->click();
+    settle();
+    dialog = find<AccountErasureDialog>(window, "account-erasure-dialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(shown(*dialog, "account-erasure-completed"));
+    EXPECT_TRUE(shown(*dialog, "account-erasure-confirmation"));
+    EXPECT_EQ(labelText(*dialog, "account-erasure-dialog-title"), QStringLiteral("Végleg törlöd ezt a fiókot?"));
 }
 
 TEST_F(AccountErasureDialogTest, CardShowsOnlyForASessionWithErasureConfigured)

@@ -339,6 +339,7 @@ void AccountErasureDialog::confirm()
     if (!_viewModel || !_confirm->isEnabled() || !_disposition) {
         return;
     }
+    _sent = true;
     detach(_viewModel->erase(*_disposition, _session, l10n().localeName()));
 }
 
@@ -346,7 +347,9 @@ void AccountErasureDialog::showViewModel()
 {
     const AccountErasureStatus status = _viewModel ? _viewModel->status() : AccountErasureStatus::idle;
     const bool working = status == AccountErasureStatus::working;
-    const bool completed = status == AccountErasureStatus::completed;
+    // An erasure completed earlier in this screen (a later sign-in opens the
+    // dialog again) is not this session's: the form shows.
+    const bool completed = status == AccountErasureStatus::completed && _sent;
 
     _title->setText(localized(completed ? t::title : t::dialogTitle));
     _form->setVisible(!completed);

@@ -80,6 +80,8 @@ private:
     AuthSession _session;
     QPointer<AccountErasureViewModel> _viewModel;
     std::optional<DeviceLocalDataDisposition> _disposition;
+    // Whether this dialog sent an erasure: only its own run's completion shows.
+    bool _sent = false;
     QLabel *_title = nullptr;
     QWidget *_form = nullptr;
     QLabel *_explanation = nullptr;
