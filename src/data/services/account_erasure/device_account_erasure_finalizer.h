@@ -1,0 +1,32 @@
+#pragma once
+
+#include "data/services/account_erasure/device_local_data_disposition.h"
+#include "domain/models/auth_session.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+class AccountErasureCredentialGateway;
+class DeviceAccountScopeCleanupService;
+class DeviceLocalErasureCleanupService;
+
+// The device half of an account erasure, after the server confirmed it: the
+// user's choice for the cooking history, then the account scope's rows and
+// reminders, then the local credentials. Every stage and step first checks
+// that `session` is still the signed-in one (DeviceAccountScopeCleanupSessionMismatch).
+class DeviceAccountErasureFinalizer
+{
+public:
+    DeviceAccountErasureFinalizer(AccountErasureCredentialGateway &credentials,
+                                  std::shared_ptr<DeviceLocalErasureCleanupService> localCleanup,
+                                  std::shared_ptr<DeviceAccountScopeCleanupService> scopeCleanup);
+
+    QCoro::Task<> finalizeAfterPrimaryConfirmation(DeviceLocalDataDisposition disposition, AuthSession session);
+
+private:
+    AccountErasureCredentialGateway &_credentials;
+    std::shared_ptr<DeviceLocalErasureCleanupService> _localCleanup;
+    std::shared_ptr<DeviceAccountScopeCleanupService> _scopeCleanup;
+};
