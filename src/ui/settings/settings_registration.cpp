@@ -7,6 +7,7 @@
 #include "data/repositories/content_package_repository.h"
 #include "data/repositories/grill_profile_repository.h"
 #include "data/repositories/user_profile_repository.h"
+#include "data/services/account_erasure/account_erasure_coordinator.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/profile/profile_api.h"
 #include "data/services/profile/profile_sync_service.h"
@@ -47,12 +48,12 @@ void registerSettings(Registry &registry, AppPreferences preferences, std::excep
     registerScreen<AppSettingsViewModel, AuthViewModel>(
         registry, routes::settings, [](Registry &scope, const RouteMatch &) -> QWidget * {
             // The profile card joins when the profile store, client and sync
-            // service are all registered.
+            // service are all registered; the erasure card with the coordinator.
             return new SettingsScreen(SettingsScreenDependencies{
                 scope.get<AppSettingsViewModel>(), scope.find<GrillProfileRepository>(),
                 scope.find<ContentPackageRepository>(), scope.get<Clock>(), scope.get<UuidSource>(),
                 scope.get<AuthViewModel>(), scope.find<AuthGateway>(), scope.find<UserProfileRepository>(),
                 scope.find<ProfileApi>(), scope.find<ProfileSyncService>(), scope.find<DeviceManagementService>(),
-                scope.find<FavoritesDeviceRevocation>()});
+                scope.find<FavoritesDeviceRevocation>(), scope.find<AccountErasureCoordinator>()});
         });
 }

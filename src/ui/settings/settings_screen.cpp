@@ -9,12 +9,14 @@
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/settings/settings_texts.h"
+#include "ui/settings/view_models/account_erasure_view_model.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 #include "ui/settings/view_models/auth_view_model.h"
 #include "ui/settings/view_models/content_package_view_model.h"
 #include "ui/settings/view_models/grill_profile_view_model.h"
 #include "ui/settings/view_models/profile_view_model.h"
 #include "ui/settings/view_models/sync_devices_view_model.h"
+#include "ui/settings/widgets/account_erasure_settings_card.h"
 #include "ui/settings/widgets/account_settings_card.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
 #include "ui/settings/widgets/content_package_settings_card.h"
@@ -185,9 +187,16 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
                                         this);
         _profileCard = new ProfileSettingsCard(_profile, content);
         _column->addWidget(_profileCard);
+        detach(_profile->initialize());
+    }
+    if (_auth && dependencies.erasure && dependencies.gateway) {
+        _erasure = new AccountErasureViewModel(std::move(dependencies.erasure), this);
+        _erasureCard = new AccountErasureSettingsCard(_erasure, content);
+        _column->addWidget(_erasureCard);
+    }
+    if (_profileCard || _erasureCard) {
         connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards);
         placeSignedInCards();
-        detach(_profile->initialize());
     }
     if (dependencies.grillProfiles) {
         _grillProfiles = new GrillProfileViewModel(std::move(dependencies.grillProfiles), std::move(dependencies.clock),
@@ -272,7 +281,14 @@ SettingsScreen::~SettingsScreen()
 
 void SettingsScreen::placeSignedInCards()
 {
-    _profileCard->setVisible(_auth->status() == AuthStatus::signedIn);
+    const bool signedIn = _auth->status() == AuthStatus::signedIn;
+    if (_profileCard) {
+        _profileCard->setVisible(signedIn);
+    }
+    if (_erasureCard) {
+        // The card hides itself while erasure is not configured.
+        _erasureCard->setSession(signedIn ? _auth->session() : std::nullopt);
+    }
 }
 
 void SettingsScreen::setTextScale(qreal scale)

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+class AccountErasureCoordinator;
+class AccountErasureSettingsCard;
+class AccountErasureViewModel;
 class AdaptiveSingleChoice;
 class AccountSettingsCard;
 class AppSettingsViewModel;
@@ -54,6 +57,9 @@ struct SettingsScreenDependencies
     std::shared_ptr<DeviceManagementService> devices = nullptr;
     // The favorites' part in revoking this installation (none: nothing to pause).
     std::shared_ptr<FavoritesDeviceRevocation> favoritesRevocation = nullptr;
+    // The account erasure: with it and the gateway, the screen keeps an
+    // erasure view model and shows its card while signed in and configured.
+    std::shared_ptr<AccountErasureCoordinator> erasure = nullptr;
 };
 
 // The settings destination ("/settings"): one scrolling column, at most 760
@@ -88,6 +94,8 @@ private:
     GrillProfileViewModel *_grillProfiles = nullptr;
     ProfileViewModel *_profile = nullptr;
     ProfileSettingsCard *_profileCard = nullptr;
+    AccountErasureViewModel *_erasure = nullptr;
+    AccountErasureSettingsCard *_erasureCard = nullptr;
     SyncDevicesViewModel *_syncDevices = nullptr;
     QVBoxLayout *_column = nullptr;
     QLabel *_title = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/settings/widgets/adaptive_single_choice.h"
 #include "core/clock.h"
 
+#include "support/fake_account_erasure_coordinator.h"
 #include "support/fake_auth_gateway.h"
 #include "support/fake_profile_services.h"
 #include "support/task_helpers.h"
@@ -211,7 +212,7 @@ TEST_F(SettingsScreenTest, ANarrowPageStacksTheChoices)
 
 namespace {
 
-TEST_F(SettingsScreenTest, ShowsTheProfileCardAfterTheAccountCardOnlyWhileSignedIn)
+TEST_F(SettingsScreenTest, ShowsTheProfileAndErasureCardsAfterTheAccountCardOnlyWhileSignedIn)
 {
     _settings = std::make_shared<AppSettingsViewModel>(_store, AppPreferences{}, nullptr);
     auto gateway = std::make_shared<FakeAuthGateway>();
@@ -225,11 +226,13 @@ TEST_F(SettingsScreenTest, ShowsTheProfileCardAfterTheAccountCardOnlyWhileSigned
     dependencies.profileApi = std::make_shared<FakeProfileApi>();
     dependencies.profileSync = std::make_shared<FakeProfileSyncService>(profiles);
     dependencies.gateway = gateway;
+    dependencies.erasure = std::make_shared<FakeAccountErasureCoordinator>();
     SettingsScreen screen(std::move(dependencies));
     screen.resize(1000, 900);
     screen.show();
     settle();
     EXPECT_FALSE(shown(screen, "profile-settings-card"));
+    EXPECT_FALSE(shown(screen, "account-erasure-card"));
 
     gateway->setSession(sessionOf(QStringLiteral("ada")));
     settle();
@@ -239,12 +242,16 @@ TEST_F(SettingsScreenTest, ShowsTheProfileCardAfterTheAccountCardOnlyWhileSigned
     const QWidget *profile = screen.findChild<QWidget *>(QStringLiteral("profile-settings-card"));
     const QWidget *devices = screen.findChild<QWidget *>(QStringLiteral("sync-devices-card"));
     EXPECT_LT(account->y(), profile->y());
-    EXPECT_LT(profile->y(), devices->y());
+    const QWidget *erasure = screen.findChild<QWidget *>(QStringLiteral("account-erasure-card"));
+    ASSERT_TRUE(shown(screen, "account-erasure-card"));
+    EXPECT_LT(profile->y(), erasure->y());
+    EXPECT_LT(erasure->y(), devices->y());
     EXPECT_TRUE(screen.findChild<QWidget *>(QStringLiteral("profile-display-name"))->isVisibleTo(&screen));
 
     gateway->setSession(std::nullopt);
     settle();
     EXPECT_FALSE(shown(screen, "profile-settings-card"));
+    EXPECT_FALSE(shown(screen, "account-erasure-card"));
 }
 
 } // namespace

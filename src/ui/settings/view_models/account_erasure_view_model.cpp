@@ -1,0 +1,81 @@
+#include "ui/settings/view_models/account_erasure_view_model.h"
+
+#include "data/services/auth/auth_gateway.h"
+
+#include <QPointer>
+
+AccountErasureFailureKind accountErasureFailureKindOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AuthenticationNotConfigured &) {
+        return AccountErasureFailureKind::authorization;
+    } catch (const AccountErasureAuthorizationFailed &) {
+        return AccountErasureFailureKind::authorization;
+    } catch (const AccountErasureServerException &server) {
+        switch (server.reason()) {
+        case AccountErasureServerFailureReason::accountChanged:
+            return AccountErasureFailureKind::accountChanged;
+        case AccountErasureServerFailureReason::unavailable:
+            return AccountErasureFailureKind::unavailable;
+        case AccountErasureServerFailureReason::unauthenticated:
+        case AccountErasureServerFailureReason::forbidden:
+            return AccountErasureFailureKind::authorization;
+        case AccountErasureServerFailureReason::protocol:
+            return AccountErasureFailureKind::failed;
+        }
+        return AccountErasureFailureKind::failed;
+    } catch (const AccountErasureLocalFinalizationFailed &) {
+        return AccountErasureFailureKind::localCleanup;
+    } catch (const AccountErasureSessionChanged &) {
+        return AccountErasureFailureKind::accountChanged;
+    } catch (...) {
+        return AccountErasureFailureKind::failed;
+    }
+}
+
+AccountErasureViewModel::AccountErasureViewModel(std::shared_ptr<AccountErasureCoordinator> coordinator,
+                                                 QObject *parent)
+    : QObject(parent)
+    , _coordinator(std::move(coordinator))
+{
+}
+
+AccountErasureViewModel::~AccountErasureViewModel() = default;
+
+bool AccountErasureViewModel::isConfigured() const
+{
+    return _coordinator && _coordinator->isConfigured();
+}
+
+QCoro::Task<> AccountErasureViewModel::erase(DeviceLocalDataDisposition disposition, AuthSession session,
+                                             QString uiLocale)
+{
+    if (_status == AccountErasureStatus::working || !isConfigured()) {
+        co_return;
+    }
+    const QPointer<AccountErasureViewModel> self(this);
+    // The coordinator outlives this call even when the screen goes meanwhile.
+    const std::shared_ptr<AccountErasureCoordinator> coordinator = _coordinator;
+    _status = AccountErasureStatus::working;
+    _failure.reset();
+    Q_EMIT changed();
+
+    std::exception_ptr error;
+    try {
+        auto erasing = coordinator->erase(disposition, std::move(session), std::move(uiLocale));
+        co_await std::move(erasing);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (error) {
+        _failure = accountErasureFailureKindOf(error);
+        _status = AccountErasureStatus::failed;
+    } else {
+        _status = AccountErasureStatus::completed;
+    }
+    Q_EMIT changed();
+}
