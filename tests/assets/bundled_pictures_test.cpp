@@ -4,7 +4,10 @@
 #include "data/services/bundled_content/bundled_content_service.h"
 #include "domain/models/recipe_media_variant.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <string>
 
@@ -45,7 +49,7 @@ constexpr BundledPicture kPictures[] = {
     {":/assets/visual/collections/collection-quick-v2.png", 116, true},
     {":/assets/visual/collections/collection-experiments-v2.png", 116, true},
     {":/assets/brand/pyrello-mark-v1.png", 96, true},
-    {":/assets/visual/parchment-embers-background-v1.png", 512, false},
+    {":/assets/visual/parchment-embers-background-v1.webp", 512, false},
     // WebP needs the image-formats plugin at run time; the library hero proves it is there.
     {":/assets/images/recipes/hamburgerek-hero.webp", 600, false},
 };
@@ -130,6 +134,47 @@ TEST(BundledPictures, EveryCatalogImageKeyDecodes)
         ASSERT_FALSE(image.isNull()) << key.toStdString() << ": " << reader.errorString().toStdString();
         EXPECT_GE(image.width(), 900) << key.toStdString();
     }
+}
+
+// Cards and chips decode the smaller copies kept beside a picture: each must
+// show that picture (not a stale drawing of it or another one), at its size.
+TEST(BundledPictures, SmallCopiesShowTheirPicture)
+{
+    const struct {
+        const char *folder;
+        QSize size;
+    } copies[] = {{"card", QSize(600, 400)}, {"thumb", QSize(192, 128)}};
+    int compared = 0;
+    QDirIterator pictures(QStringLiteral(":/assets/images/recipes"), {QStringLiteral("*.webp")}, QDir::Files);
+    while (pictures.hasNext()) {
+        const QString path = pictures.next();
+        const QImage full = QImage(path).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(full.isNull()) << path.toStdString();
+        for (const auto &copy : copies) {
+            const QString copyPath = QStringLiteral(":/assets/images/recipes/%1/%2")
+                                         .arg(QLatin1String(copy.folder), QFileInfo(path).fileName());
+            if (!QFile::exists(copyPath))
+                continue;
+            const QImage small = QImage(copyPath).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(small.size(), copy.size) << copyPath.toStdString();
+            // Compared at a size where compression noise averages out.
+            const QImage a = full.scaled(48, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QImage b = small.scaled(48, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            double difference = 0;
+            for (int y = 0; y < a.height(); ++y) {
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y);
+                    const QRgb q = b.pixel(x, y);
+                    difference += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                                  + std::abs(qBlue(p) - qBlue(q));
+                }
+            }
+            EXPECT_LT(difference / (a.width() * a.height() * 3), 6.0) << copyPath.toStdString();
+            ++compared;
+        }
+    }
+    // Every recipe and category picture has a card copy, the categories a thumb.
+    EXPECT_GE(compared, 117 + 11);
 }
 
 } // namespace

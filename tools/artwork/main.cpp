@@ -3,10 +3,12 @@
 // is a path written here, and the same input always gives the same pictures.
 //
 // Usage (from the repository root; tools/artwork/generate.sh builds and runs it):
-//   pyrello_artwork [--root DIR] [--only ui|categories|recipes] [--sheets DIR]
+//   pyrello_artwork [--root DIR] [--only ui|categories|recipes|variants] [--sheets DIR]
 //     --root DIR     repository root (default: current folder); pictures go to DIR/assets/...
 //     --only WHAT    draw only the interface pictures, the category pictures and
-//                    library hero, or the recipe pictures (default: everything)
+//                    library hero, or the recipe pictures; or only make the small
+//                    variants of the pictures already drawn (default: everything,
+//                    variants last)
 //     --sheets DIR   also write contact sheets (PNG grids) into DIR for review
 //     --match TEXT   draw only the recipe pictures whose key contains TEXT
 //     --list         print each recipe's key and the dish it is drawn as, draw nothing
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QTextStream>
 
 namespace {
@@ -37,6 +40,46 @@ QTextStream &out()
 bool ensureDir(const QString &path)
 {
     return QDir().mkpath(path);
+}
+
+// The parchment is shown faint under every screen: a lossy picture of it looks
+// the same there and decodes in a fraction of a PNG's time.
+constexpr int kBackgroundBudget = 160 * 1024;
+
+// The drop-down and spin-box arrows of the style sheet, for both themes, at
+// 14 px and at twice that for dense displays ("@2x", which the toolkit picks).
+bool drawArrows(const QString &dir)
+{
+    if (!ensureDir(dir))
+        return false;
+    const struct {
+        const char *theme;
+        QColor color;
+    } themes[] = {{"light", QColor(0x53, 0x43, 0x41)}, {"dark", QColor(0xd8, 0xc2, 0xbe)}};
+    for (const auto &theme : themes) {
+        for (const bool up : {false, true}) {
+            for (const int scale : {1, 2}) {
+                const int side = 14 * scale;
+                QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                // The 24-unit chevron "M6 9.5 l6 6 6-6", stroke 2.2, round ends.
+                painter.scale(side / 24.0, side / 24.0);
+                QPen pen(theme.color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+                painter.setPen(pen);
+                const qreal tip = up ? 8.5 : 15.5;
+                const qreal ends = up ? 14.5 : 9.5;
+                painter.drawPolyline(QPolygonF({QPointF(6, ends), QPointF(12, tip), QPointF(18, ends)}));
+                painter.end();
+                const QString name = QString("%1/chevron-%2-%3%4.png")
+                                         .arg(dir, up ? "up" : "down", theme.theme, scale == 2 ? "@2x" : "");
+                if (!art::savePng(image, name))
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 int drawInterface(const QString &root, const QString &sheets)
@@ -64,7 +107,9 @@ int drawInterface(const QString &root, const QString &sheets)
         pictograms.append(image);
     }
     const QImage background = art::parchmentBackground(1024);
-    if (!art::savePng(background, visual + "/parchment-embers-background-v1.png"))
+    if (!art::saveWebp(background, visual + "/parchment-embers-background-v1.webp", kBackgroundBudget, 92))
+        return 1;
+    if (!drawArrows(root + "/assets/ui"))
         return 1;
     out() << "interface pictures written\n";
     if (!sheets.isEmpty()) {
@@ -157,6 +202,46 @@ int drawRecipes(const QString &root, const QString &sheets, const QString &match
     return 0;
 }
 
+// The card variant of a recipe picture covers the widest card's picture box
+// (424 x 132) up to about 1.4 times the density, the thumb variant a category
+// chip's avatar at twice it. The interface takes the smallest bundled variant
+// that covers the box it shows (denser screens get the full picture), so a
+// card decodes a quarter of the full picture's pixels.
+constexpr QSize kCardVariant(600, 400);
+constexpr int kCardBudget = 40 * 1024;
+constexpr QSize kThumbVariant(192, 128);
+constexpr int kThumbBudget = 8 * 1024;
+
+int drawVariants(const QString &root)
+{
+    const QString dir = root + "/assets/images/recipes";
+    if (!ensureDir(dir + "/card") || !ensureDir(dir + "/thumb"))
+        return 1;
+    const QStringList names = QDir(dir).entryList({"*.webp"}, QDir::Files, QDir::Name);
+    int written = 0;
+    for (const QString &name : names) {
+        QImageReader reader(dir + "/" + name);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            out() << "cannot read " << name << "\n";
+            return 1;
+        }
+        if (image.width() * kCardVariant.height() != image.height() * kCardVariant.width())
+            continue; // not of a recipe picture's proportions (the library hero)
+        const QImage card = image.scaled(kCardVariant, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!art::saveWebp(card, dir + "/card/" + name, kCardBudget, 90))
+            return 1;
+        if (name.startsWith("kategoria-")) {
+            const QImage thumb = image.scaled(kThumbVariant, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (!art::saveWebp(thumb, dir + "/thumb/" + name, kThumbBudget, 90))
+                return 1;
+        }
+        ++written;
+    }
+    out() << "picture variants: " << written << " written\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -168,7 +253,7 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription("Draws Pyrello's built-in pictures.");
     parser.addHelpOption();
     const QCommandLineOption rootOption("root", "Repository root.", "dir", QDir::currentPath());
-    const QCommandLineOption onlyOption("only", "ui, categories or recipes.", "what");
+    const QCommandLineOption onlyOption("only", "ui, categories, recipes or variants.", "what");
     const QCommandLineOption sheetsOption("sheets", "Write contact sheets into this folder.", "dir");
     const QCommandLineOption matchOption("match", "Only recipe pictures whose key contains this text.", "text");
     const QCommandLineOption listOption("list", "Print each recipe's key and dish; draw nothing.");
@@ -195,6 +280,10 @@ int main(int argc, char *argv[])
     }
     if (only.isEmpty() || only == "recipes") {
         if (const int rc = drawRecipes(root, sheets, parser.value(matchOption)))
+            return rc;
+    }
+    if (only.isEmpty() || only == "variants") {
+        if (const int rc = drawVariants(root))
             return rc;
     }
     return 0;

@@ -47,7 +47,7 @@ constexpr int headerBaseHeight = 220;
 constexpr int headerScaleStep = 100;
 constexpr int coachMarkSize = 46;
 constexpr int comingNextLines = 3;
-const QString backgroundPicture = QStringLiteral(":/assets/visual/parchment-embers-background-v1.png");
+const QString backgroundPicture = QStringLiteral(":/assets/visual/parchment-embers-background-v1.webp");
 
 AppLocale interfaceLocale()
 {

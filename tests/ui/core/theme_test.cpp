@@ -178,15 +178,27 @@ TEST_F(ThemeTest, StyleSheetFillsInputsAndSizesStyledText)
 
 TEST(AppTheme, ChevronPicturesUseTheVariantTextColourOfTheirBrightness)
 {
-    // The style sheet's arrows are pictures; their colour must stay the theme's.
+    // The style sheet's arrows are pictures, with a copy at twice the density;
+    // their strokes must stay the theme's colour.
     for (const AppTheme &theme : {AppTheme::light(), AppTheme::dark()}) {
         const QString tone = theme.isDark() ? QStringLiteral("dark") : QStringLiteral("light");
         for (const char *direction : {"down", "up"}) {
-            QFile file(QStringLiteral(":/assets/ui/chevron-%1-%2.svg").arg(QLatin1String(direction), tone));
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-            const QString svg = QString::fromUtf8(file.readAll());
-            EXPECT_TRUE(svg.contains(theme.colors.onSurfaceVariant.name(), Qt::CaseInsensitive))
-                << file.fileName().toStdString();
+            for (const int scale : {1, 2}) {
+                const QString path = QStringLiteral(":/assets/ui/chevron-%1-%2%3.png")
+                                         .arg(QLatin1String(direction), tone, scale == 2 ? "@2x" : "");
+                const QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+                ASSERT_EQ(image.size(), QSize(14, 14) * scale) << path.toStdString();
+                QRgb strongest = 0;
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        if (qAlpha(image.pixel(x, y)) > qAlpha(strongest)) {
+                            strongest = image.pixel(x, y);
+                        }
+                    }
+                }
+                EXPECT_EQ(qAlpha(strongest), 255) << path.toStdString();
+                EXPECT_EQ(QColor(strongest).name(), theme.colors.onSurfaceVariant.name()) << path.toStdString();
+            }
         }
     }
 }

@@ -113,10 +113,41 @@ QByteArray bundledFormat(const QString &path)
     return QFileInfo(path).suffix().toLower().toLatin1();
 }
 
-// Decodes a picture of the bundle straight from its bytes in the program
-// file, or nullopt for a path that is not an uncompressed resource.
-std::optional<QImage> decodeBundled(const QString &path, QSize bucket)
+// The bundle keeps smaller copies of some pictures beside them, in the folders
+// "thumb" and "card" of the picture's folder, under the same name. The smallest
+// copy at least as large as `box` in both directions, else the picture itself:
+// a decode then reads no more pixels than the box needs.
+QString bundledVariantCovering(const QString &path, QSize box)
 {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (!path.startsWith(u':') || slash < 0 || box.isEmpty()) {
+        return path;
+    }
+    for (const QLatin1StringView folder : {QLatin1StringView("thumb"), QLatin1StringView("card")}) {
+        const QString variant = path.left(slash + 1) + folder + path.mid(slash);
+        const QResource resource(variant);
+        if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression || !resource.data()) {
+            continue;
+        }
+        QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, bundledFormat(path));
+        reader.setAutoDetectImageFormat(false);
+        const QSize size = reader.size();
+        if (size.width() >= box.width() && size.height() >= box.height()) {
+            return variant;
+        }
+    }
+    return path;
+}
+
+// Decodes a picture of the bundle straight from its bytes in the program
+// file (its smallest copy covering the bucket), or nullopt for a path that is
+// not an uncompressed resource.
+std::optional<QImage> decodeBundled(const QString &picturePath, QSize bucket)
+{
+    const QString path = bundledVariantCovering(picturePath, bucket);
     const QResource resource(path);
     if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression || !resource.data()
         || resource.size() <= 0) {
@@ -283,12 +314,15 @@ void PictureCache::clear()
 
 namespace {
 
-QImage readSmallPictureNow(const QString &path)
+// The picture at `path`; with a `deviceSize`, from the smallest bundled copy
+// that covers it.
+QImage readSmallPictureNow(const QString &path, QSize deviceSize = {})
 {
-    QImageReader reader(path);
-    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
-        // Qt's built-in reader, without loading every format plugin to ask it.
-        reader.setFormat(QByteArrayLiteral("png"));
+    QImageReader reader(bundledVariantCovering(path, deviceSize));
+    if (path.startsWith(u':') || path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        // The reader the name gives (Qt's built-in one for PNG), without
+        // loading every format plugin to ask it.
+        reader.setFormat(bundledFormat(path));
         reader.setAutoDetectImageFormat(false);
     }
     return reader.read();
@@ -349,7 +383,7 @@ QPixmap smallPicture(const QString &path, QSize deviceSize)
     }
     // The kept decode, else one read on the spot (and not kept).
     std::optional<QImage> kept = findKept(path);
-    QImage image = kept ? *kept : readSmallPictureNow(path);
+    QImage image = kept ? *kept : readSmallPictureNow(path, deviceSize);
     if (image.isNull()) {
         return {};
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString picturePath = QStringLiteral(":/assets/visual/parchment-embers-background-v1.png");
+const QString picturePath = QStringLiteral(":/assets/visual/parchment-embers-background-v1.webp");
 constexpr QSize pictureBox(1024, 1024);
 
 } // namespace
