@@ -122,6 +122,9 @@ public:
 
         SyncHttpResponse response;
         response.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        for (const QNetworkReply::RawHeaderPair &header : raw->rawHeaderPairs()) {
+            response.headers.append({header.first, header.second});
+        }
         switch (reason) {
         case AbortReason::HeadTimeout:
             response.outcome = SyncHttpOutcome::HeadTimedOut;

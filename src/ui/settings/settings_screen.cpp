@@ -9,12 +9,14 @@
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/settings/settings_texts.h"
+#include "ui/settings/view_models/account_export_view_model.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 #include "ui/settings/view_models/auth_view_model.h"
 #include "ui/settings/view_models/content_package_view_model.h"
 #include "ui/settings/view_models/grill_profile_view_model.h"
 #include "ui/settings/view_models/profile_view_model.h"
 #include "ui/settings/view_models/sync_devices_view_model.h"
+#include "ui/settings/widgets/account_export_settings_card.h"
 #include "ui/settings/widgets/account_settings_card.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
 #include "ui/settings/widgets/content_package_settings_card.h"
@@ -218,6 +220,23 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
         }
         detach(_syncDevices->initialize());
     }
+    if (_auth && dependencies.exportCoordinator) {
+        _export = new AccountExportViewModel(std::move(dependencies.exportCoordinator), this);
+        const std::weak_ptr<AuthViewModel> auth = _auth;
+        _exportCard = new AccountExportSettingsCard(
+            _export,
+            [auth]() -> std::optional<AuthSession> {
+                const std::shared_ptr<AuthViewModel> model = auth.lock();
+                if (!model || model->status() != AuthStatus::signedIn) {
+                    return std::nullopt;
+                }
+                return model->session();
+            },
+            content);
+        _column->addWidget(_exportCard);
+        connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards, Qt::UniqueConnection);
+        placeSignedInCards();
+    }
     if (dependencies.contentPackage) {
         _contentPackage = new ContentPackageViewModel(std::move(dependencies.contentPackage), this);
         _column->addWidget(new ContentPackageSettingsCard(_contentPackage, content));
@@ -272,7 +291,13 @@ SettingsScreen::~SettingsScreen()
 
 void SettingsScreen::placeSignedInCards()
 {
-    _profileCard->setVisible(_auth->status() == AuthStatus::signedIn);
+    const bool signedIn = _auth->status() == AuthStatus::signedIn;
+    if (_profileCard) {
+        _profileCard->setVisible(signedIn);
+    }
+    if (_exportCard) {
+        _exportCard->setVisible(signedIn);
+    }
 }
 
 void SettingsScreen::setTextScale(qreal scale)

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+class AccountExportCoordinator;
+class AccountExportSettingsCard;
+class AccountExportViewModel;
 class AdaptiveSingleChoice;
 class AccountSettingsCard;
 class AppSettingsViewModel;
@@ -54,6 +57,8 @@ struct SettingsScreenDependencies
     std::shared_ptr<DeviceManagementService> devices = nullptr;
     // The favorites' part in revoking this installation (none: nothing to pause).
     std::shared_ptr<FavoritesDeviceRevocation> favoritesRevocation = nullptr;
+    // With it, the account export card follows the devices card while signed in.
+    std::shared_ptr<AccountExportCoordinator> exportCoordinator = nullptr;
 };
 
 // The settings destination ("/settings"): one scrolling column, at most 760
@@ -89,6 +94,8 @@ private:
     ProfileViewModel *_profile = nullptr;
     ProfileSettingsCard *_profileCard = nullptr;
     SyncDevicesViewModel *_syncDevices = nullptr;
+    AccountExportViewModel *_export = nullptr;
+    AccountExportSettingsCard *_exportCard = nullptr;
     QVBoxLayout *_column = nullptr;
     QLabel *_title = nullptr;
     QLabel *_note = nullptr;

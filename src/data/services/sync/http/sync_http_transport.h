@@ -42,6 +42,8 @@ struct SyncHttpResponse
 {
     SyncHttpOutcome outcome = SyncHttpOutcome::SendFailed;
     int status = 0;
+    // The response head's fields as received (names as the server wrote them).
+    QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QString errorText; // what went wrong, for every outcome but Completed
 };
