@@ -59,9 +59,10 @@ void AccountExportMark::paintPictogram(QPainter &painter, const QSizeF &size) co
         painter.fillPath(sheet, c[1]);
         painter.strokePath(sheet, strokePen(c[0], 2.2));
     }
-    // The spine.
+    // The spine, parted around the flame.
     painter.setPen(strokePen(c[0], 1.8));
-    painter.drawLine(QPointF(27, 14), QPointF(27, 44));
+    painter.drawLine(QPointF(27, 14), QPointF(27, 16.5));
+    painter.drawLine(QPointF(27, 33.5), QPointF(27, 44));
 
     // Grill bars across the pages, short and slanted, clear of the flame.
     painter.setPen(strokePen(c[3], 1.8));
@@ -70,11 +71,11 @@ void AccountExportMark::paintPictogram(QPainter &painter, const QSizeF &size) co
     }
 
     // The flame at the centre, over the spine.
-    QPainterPath flame(QPointF(27, 19));
-    flame.quadTo(QPointF(32.5, 24), QPointF(31, 28.2));
-    flame.quadTo(QPointF(29.6, 31), QPointF(27, 31));
-    flame.quadTo(QPointF(24.4, 31), QPointF(23, 28.2));
-    flame.quadTo(QPointF(22, 24.8), QPointF(27, 19));
+    QPainterPath flame(QPointF(27, 18));
+    flame.quadTo(QPointF(33.5, 23.5), QPointF(32, 28.4));
+    flame.quadTo(QPointF(30.6, 32), QPointF(27, 32));
+    flame.quadTo(QPointF(23.4, 32), QPointF(22, 28.4));
+    flame.quadTo(QPointF(20.8, 24.2), QPointF(27, 18));
     painter.fillPath(flame, c[2]);
     painter.restore();
 }
