@@ -3,11 +3,9 @@
 #include "core/keyed_hash.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/sync/http/sync_http_transport.h"
-#include "domain/models/text_trim.h"
+#include "data/services/sync/http/sync_json_reader.h"
 
 #include <QRegularExpression>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -32,18 +30,7 @@ std::optional<QString> headerValue(const QList<std::pair<QByteArray, QByteArray>
 // The trimmed "detail" of a problem body, or the generic text for the status.
 QString failureMessage(int status, const QByteArray &body)
 {
-    const nlohmann::json problem = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    if (problem.is_object()) {
-        const auto detail = problem.find("detail");
-        if (detail != problem.end() && detail->is_string()) {
-            const std::string &text = detail->get_ref<const std::string &>();
-            const QString trimmed = trimEcmaScriptWhitespace(QString::fromUtf8(text.data(), qsizetype(text.size())));
-            if (!trimmed.isEmpty()) {
-                return trimmed;
-            }
-        }
-    }
-    return QStringLiteral("Account export request failed with HTTP %1.").arg(status);
+    return problemDetail(body).value_or(QStringLiteral("Account export request failed with HTTP %1.").arg(status));
 }
 
 Reason reasonForStatus(int status)
