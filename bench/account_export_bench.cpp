@@ -1,9 +1,9 @@
 // The offline account export end to end (capture, photo reading and hashing,
 // the device supplement, the stored ZIP and writing the file) over 20,000
 // records with 60 photos of 1.5 MB, beside `zip -0` of the same files in the
-// same run. Figures: the wall time of each, the archive's size and the
-// export's peak resident growth over the process before it, with its ratio to
-// the archive.
+// same run. Figures: the wall time of each (and of writing the file, which
+// QSaveFile flushes to disk), the archive's size and the export's peak
+// resident growth over the process before it, with its ratio to the archive.
 
 #include "core/clock.h"
 #include "data/local/database_tables.h"
@@ -24,6 +24,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,14 +53,31 @@ qint64 statusKib(const char *field)
     return -1;
 }
 
-// Starts the peak over at the current resident set.
-void resetPeak()
+// The largest resident set seen while it runs, sampled every 2 ms, in KiB.
+class PeakSampler
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
+public:
+    PeakSampler()
+        : _thread([this] {
+            while (!_stop.load()) {
+                _peak = std::max(_peak.load(), statusKib("VmRSS:"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        })
+    {
     }
-}
+    qint64 stop()
+    {
+        _stop = true;
+        _thread.join();
+        return std::max(_peak.load(), statusKib("VmRSS:"));
+    }
+
+private:
+    std::atomic<bool> _stop{false};
+    std::atomic<qint64> _peak{0};
+    std::thread _thread;
+};
 
 // Writes the archive to a file through the app's own writer.
 class FileSaver final : public AccountExportFileSaver
@@ -70,10 +90,14 @@ public:
     QCoro::Task<AccountExportSaveResult> save(QByteArray bytes, QString) override
     {
         size = bytes.size();
+        QElapsedTimer timer;
+        timer.start();
         writeAccountExportFile(_path, bytes);
+        seconds = double(timer.nsecsElapsed()) / 1e9;
         co_return AccountExportSaveResult{AccountExportSaveStatus::saved, _path};
     }
     qint64 size = 0;
+    double seconds = 0; // writing the file (with its flush to disk)
 
 private:
     QString _path;
@@ -163,12 +187,14 @@ void BM_OfflineAccountExport(benchmark::State &state)
     double peakGrowthMb = 0;
     for (auto _ : state) {
         const qint64 before = statusKib("VmRSS:");
-        resetPeak();
+        PeakSampler sampler;
         QElapsedTimer timer;
         timer.start();
         const AccountExportResult result = runTask(coordinator.create(session, false, QString()));
         exportSeconds = double(timer.nsecsElapsed()) / 1e9;
-        peakGrowthMb = double(statusKib("VmHWM:") - before) / 1024;
+        // The first run's growth is the export's own: later runs start on heap
+        // the allocator kept from it.
+        peakGrowthMb = std::max(peakGrowthMb, double(sampler.stop() - before) / 1024);
         benchmark::DoNotOptimize(result);
         state.SetIterationTime(exportSeconds);
     }
@@ -195,6 +221,7 @@ void BM_OfflineAccountExport(benchmark::State &state)
     const double archiveMb = double(saver->size) / (1024 * 1024);
     state.counters["archive_MiB"] = archiveMb;
     state.counters["export_s"] = exportSeconds;
+    state.counters["save_s"] = saver->seconds;
     state.counters["zip0_s"] = zipSeconds;
     state.counters["peak_growth_MiB"] = peakGrowthMb;
     state.counters["peak_per_archive"] = archiveMb > 0 ? peakGrowthMb / archiveMb : 0;
