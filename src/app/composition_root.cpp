@@ -15,6 +15,7 @@
 #include "data/repositories/sqlite_app_preferences_repository.h"
 #include "data/repositories/timing_plan_repository.h"
 #include "data/repositories/timing_store_registration.h"
+#include "data/services/account_erasure/account_erasure_registration.h"
 #include "data/services/account_export/account_export_registration.h"
 #include "data/services/account_scope/account_scope_registration.h"
 #include "data/services/auth/auth_configuration.h"
@@ -174,7 +175,8 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerCook(_registry); // the cook screen over the cook stores, the catalog, the notifications and the probe history
     registerShoppingListScreen(_registry); // over the shopping list store
     registerCookLog(_registry); // the photo service (over the clock and the identifiers) and the cook-log detail screen
-    registerAccountExport(_registry); // the device part of the account export over the database, the clock and the photo service, and the archive builder
+    registerAccountExport(_registry, configuration); // the account export: device part and archive builder, the server part (HTTP with an account configuration, else disabled), the sync preflight and the coordinator
+    registerAccountErasure(_registry, configuration); // the erasure's server client, checkpoint, coordinator and device clean-up over the gateway, the database, the notifications and the photo service
     registerPlanner(_registry); // the timing plan sheet for the recipe page and the planner screen, over the plan, event and grill stores
     // Last, so it is disposed first: the last choice of language or theme
     // reaches the file before the database closes.

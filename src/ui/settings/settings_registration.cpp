@@ -8,6 +8,7 @@
 #include "data/repositories/grill_profile_repository.h"
 #include "data/repositories/user_profile_repository.h"
 #include "data/services/account_erasure/account_erasure_coordinator.h"
+#include "data/services/account_export/account_export_coordinator.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/profile/profile_api.h"
 #include "data/services/profile/profile_sync_service.h"
@@ -18,6 +19,7 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 #include "ui/settings/view_models/auth_view_model.h"
+#include "ui/settings/widgets/native_account_export_file_saver.h"
 
 void registerSettings(Registry &registry, AppPreferences preferences, std::exception_ptr loadFailure)
 {
@@ -45,6 +47,9 @@ void registerSettings(Registry &registry, AppPreferences preferences, std::excep
             auth.dispose();
             co_return;
         });
+    // Where the account export's archive goes: the platform's save dialog.
+    registry.lazy<AccountExportFileSaver>(BuildWhen::FirstLookup,
+                                          [](Registry &) { return std::make_shared<NativeAccountExportFileSaver>(); });
     registerScreen<AppSettingsViewModel, AuthViewModel>(
         registry, routes::settings, [](Registry &scope, const RouteMatch &) -> QWidget * {
             // The profile card joins when the profile store, client and sync
@@ -54,6 +59,7 @@ void registerSettings(Registry &registry, AppPreferences preferences, std::excep
                 scope.find<ContentPackageRepository>(), scope.get<Clock>(), scope.get<UuidSource>(),
                 scope.get<AuthViewModel>(), scope.find<AuthGateway>(), scope.find<UserProfileRepository>(),
                 scope.find<ProfileApi>(), scope.find<ProfileSyncService>(), scope.find<DeviceManagementService>(),
-                scope.find<FavoritesDeviceRevocation>(), scope.find<AccountErasureCoordinator>()});
+                scope.find<FavoritesDeviceRevocation>(), scope.find<AccountExportCoordinator>(),
+                scope.find<AccountErasureCoordinator>()});
         });
 }

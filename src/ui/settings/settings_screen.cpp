@@ -10,6 +10,7 @@
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/settings/settings_texts.h"
 #include "ui/settings/view_models/account_erasure_view_model.h"
+#include "ui/settings/view_models/account_export_view_model.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 #include "ui/settings/view_models/auth_view_model.h"
 #include "ui/settings/view_models/content_package_view_model.h"
@@ -17,6 +18,7 @@
 #include "ui/settings/view_models/profile_view_model.h"
 #include "ui/settings/view_models/sync_devices_view_model.h"
 #include "ui/settings/widgets/account_erasure_settings_card.h"
+#include "ui/settings/widgets/account_export_settings_card.h"
 #include "ui/settings/widgets/account_settings_card.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
 #include "ui/settings/widgets/content_package_settings_card.h"
@@ -189,13 +191,8 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
         _column->addWidget(_profileCard);
         detach(_profile->initialize());
     }
-    if (_auth && dependencies.erasure && dependencies.gateway) {
-        _erasure = new AccountErasureViewModel(std::move(dependencies.erasure), this);
-        _erasureCard = new AccountErasureSettingsCard(_erasure, content);
-        _column->addWidget(_erasureCard);
-    }
-    if (_profileCard || _erasureCard) {
-        connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards);
+    if (_profileCard) {
+        connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards, Qt::UniqueConnection);
         placeSignedInCards();
     }
     if (dependencies.grillProfiles) {
@@ -226,6 +223,30 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
             });
         }
         detach(_syncDevices->initialize());
+    }
+    if (_auth && dependencies.exportCoordinator) {
+        _export = new AccountExportViewModel(std::move(dependencies.exportCoordinator), this);
+        const std::weak_ptr<AuthViewModel> auth = _auth;
+        _exportCard = new AccountExportSettingsCard(
+            _export,
+            [auth]() -> std::optional<AuthSession> {
+                const std::shared_ptr<AuthViewModel> model = auth.lock();
+                if (!model || model->status() != AuthStatus::signedIn) {
+                    return std::nullopt;
+                }
+                return model->session();
+            },
+            content);
+        _column->addWidget(_exportCard);
+        connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards, Qt::UniqueConnection);
+        placeSignedInCards();
+    }
+    if (_auth && dependencies.erasure && dependencies.gateway) {
+        _erasure = new AccountErasureViewModel(std::move(dependencies.erasure), this);
+        _erasureCard = new AccountErasureSettingsCard(_erasure, content);
+        _column->addWidget(_erasureCard);
+        connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards, Qt::UniqueConnection);
+        placeSignedInCards();
     }
     if (dependencies.contentPackage) {
         _contentPackage = new ContentPackageViewModel(std::move(dependencies.contentPackage), this);
@@ -284,6 +305,9 @@ void SettingsScreen::placeSignedInCards()
     const bool signedIn = _auth->status() == AuthStatus::signedIn;
     if (_profileCard) {
         _profileCard->setVisible(signedIn);
+    }
+    if (_exportCard) {
+        _exportCard->setVisible(signedIn);
     }
     if (_erasureCard) {
         // The card hides itself while erasure is not configured.

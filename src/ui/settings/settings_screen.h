@@ -7,6 +7,9 @@
 class AccountErasureCoordinator;
 class AccountErasureSettingsCard;
 class AccountErasureViewModel;
+class AccountExportCoordinator;
+class AccountExportSettingsCard;
+class AccountExportViewModel;
 class AdaptiveSingleChoice;
 class AccountSettingsCard;
 class AppSettingsViewModel;
@@ -57,6 +60,8 @@ struct SettingsScreenDependencies
     std::shared_ptr<DeviceManagementService> devices = nullptr;
     // The favorites' part in revoking this installation (none: nothing to pause).
     std::shared_ptr<FavoritesDeviceRevocation> favoritesRevocation = nullptr;
+    // With it, the account export card follows the devices card while signed in.
+    std::shared_ptr<AccountExportCoordinator> exportCoordinator = nullptr;
     // The account erasure: with it and the gateway, the screen keeps an
     // erasure view model and shows its card while signed in and configured.
     std::shared_ptr<AccountErasureCoordinator> erasure = nullptr;
@@ -97,6 +102,8 @@ private:
     AccountErasureViewModel *_erasure = nullptr;
     AccountErasureSettingsCard *_erasureCard = nullptr;
     SyncDevicesViewModel *_syncDevices = nullptr;
+    AccountExportViewModel *_export = nullptr;
+    AccountExportSettingsCard *_exportCard = nullptr;
     QVBoxLayout *_column = nullptr;
     QLabel *_title = nullptr;
     QLabel *_note = nullptr;

@@ -3,6 +3,11 @@
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/monotonic_clock.h"
 #include "data/services/auth/oidc_auth_gateway.h"
+#include "data/services/account_export/http_account_export_server_api.h"
+
+#include "support/sync_test_server.h"
+
+#include <QJsonDocument>
 
 #include <QMap>
 
@@ -137,6 +142,30 @@ TEST_F(OidcGatewayTest, ARestartedGatewayHasTheSessionAtOnceAndSignOutEndsIt)
     EXPECT_FALSE(announced.last());
     EXPECT_FALSE(stores.value(OidcAuthGateway::kRegularNamespace)->contents());
     runTask(restarted->dispose());
+}
+
+// The export's server part with a real step-up at the provider: the fresh
+// token reaches the account API, which answers for the signed-in subject.
+TEST_F(OidcGatewayTest, TheExportDownloadsTheServerCopyWithAFreshStepUpToken)
+{
+    SyncTestServer api;
+    api.trustIdentityProvider(provider->issuer(), QStringLiteral("pyrello-api"));
+    const auto signIn = gateway(QStringLiteral("pyrello-rs256"));
+    runTask(signIn->initialize());
+    const std::optional<AuthSession> session = runTask(signIn->signIn(QStringLiteral("hu")));
+    ASSERT_TRUE(session);
+    clock->advance(480s); // too old to reuse: the export signs in again
+    HttpAccountExportServerApi exporter(api.baseUrl(), *signIn, _transport, false);
+    const qsizetype opened = browser->opened.size();
+
+    const QByteArray body = runTask(exporter.download(session->accountScopeKey(), QStringLiteral("en")));
+
+    EXPECT_EQ(browser->opened.size(), opened + 1);
+    EXPECT_EQ(QJsonDocument::fromJson(body).object().value("account").toString(), session->subject);
+    const QList<LoggedSyncRequest> requests = api.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(requests[0].headers.value(QStringLiteral("authorization")).startsWith(QStringLiteral("Bearer ey")));
+    runTask(signIn->dispose());
 }
 
 } // namespace

@@ -439,11 +439,67 @@ function eraseAccount(account, body) {
                     'x-content-type-options': 'nosniff'}};
 }
 
+// ---- account export ---------------------------------------------------------
+
+// The server copy of an account: its profile, favorites, folders and grill
+// events as the logs hold them, with the headers a protected download carries
+// and the SHA-256 of the exact bytes. Export faults (on this path):
+//   exportHeaders: {name: value | null}   replace or (null) drop response headers
+//   exportDigest: "hex"                    send this digest instead of the body's
+//   exportUpperCaseDigest: true            the body's digest in capitals
+//   exportPadTo: N                         trailing blanks up to exactly N bytes,
+//                                          before the digest is taken
+function exportServerComponent(account, fault) {
+  const data = accountData(account);
+  const component = {
+    formatId: 'pyrello-account-export-server-v1',
+    parentFormatId: 'pyrello-account-export-v1',
+    account,
+    profile: data.profile,
+    favorites: data.favorites.log,
+    recipeCollections: data.collections.log,
+    grillEvents: [...data.grillEvents.events.values()],
+    devices: [...devices.entries()].filter(([, device]) => device.account === account)
+                                   .map(([id, device]) => deviceJson(id, device)),
+  };
+  let bytes = Buffer.from(JSON.stringify(component), 'utf8');
+  if (fault && fault.exportPadTo !== undefined) {
+    bytes = Buffer.concat([bytes, Buffer.alloc(Math.max(0, fault.exportPadTo - bytes.length), ' ')]);
+  }
+  let digest = crypto.createHash('sha256').update(bytes).digest('hex');
+  if (fault && fault.exportUpperCaseDigest) {
+    digest = digest.toUpperCase();
+  }
+  if (fault && typeof fault.exportDigest === 'string') {
+    digest = fault.exportDigest;
+  }
+  const headers = {
+    'content-type': 'application/json; charset=utf-8',
+    'cache-control': 'private, no-store',
+    'x-content-type-options': 'nosniff',
+    'x-content-sha256': digest,
+  };
+  for (const [name, value] of Object.entries((fault && fault.exportHeaders) || {})) {
+    if (value === null) {
+      delete headers[name];
+    } else {
+      headers[name] = value;
+    }
+  }
+  return {status: 200, text: bytes.toString('utf8'), bytes, headers};
+}
+
 // ---- routing ----------------------------------------------------------------
 
-async function route(request, url, body) {
+async function route(request, url, body, fault) {
   const path = url.pathname;
   const method = request.method;
+  if (path === '/api/v1/account/export/server-component') {
+    if (method !== 'GET') {
+      throw new HttpError(405, 'Method not allowed.');
+    }
+    return exportServerComponent(await authorize(request, 'account:export'), fault);
+  }
   const devicePath = /^\/api\/v1\/sync\/devices\/([^/]+)$/.exec(path);
   if (path === '/api/v1/sync/devices' && method === 'GET') {
     return listDevices(await authorize(request, 'favorites:sync'));
@@ -554,6 +610,9 @@ function sleep(ms) {
 async function send(response, request, url, outcome, fault, otherPort) {
   let status = outcome.status;
   let headers = {'content-type': 'application/json', ...(outcome.headers || {})};
+  if (outcome.headers && !('content-type' in outcome.headers)) {
+    delete headers['content-type']; // a handler that drops it means it
+  }
   let text = outcome.text ?? (outcome.json === undefined ? '' : JSON.stringify(outcome.json));
   if (fault) {
     if (fault.redirectTo) {
@@ -573,7 +632,8 @@ async function send(response, request, url, outcome, fault, otherPort) {
       text = text.split(from).join(to);
     }
   }
-  let bytes = Buffer.from(text, 'utf8');
+  let bytes = outcome.bytes && !(fault && (fault.redirectTo || fault.respond || fault.replace)) ? outcome.bytes
+                                                                                                : Buffer.from(text, 'utf8');
   if (fault && fault.padTo !== undefined) {
     bytes = Buffer.concat([bytes, Buffer.alloc(Math.max(0, fault.padTo - bytes.length), ' ')]);
   }
@@ -673,10 +733,10 @@ async function main() {
       logRequest('main', request, body);
       fault = takeFault(request.method, url.pathname);
       if (fault && fault.applied && fault.respond) {
-        await route(request, url, body);
+        await route(request, url, body, fault);
       }
       outcome = fault && (fault.respond || fault.redirectTo) ? {status: 200, text: ''}
-                                                            : await route(request, url, body);
+                                                            : await route(request, url, body, fault);
     } catch (error) {
       outcome = error instanceof HttpError ? problem(error.status, error.message) : problem(500, 'Internal error.');
     }

@@ -244,8 +244,9 @@ TEST_F(SettingsScreenTest, ShowsTheProfileAndErasureCardsAfterTheAccountCardOnly
     EXPECT_LT(account->y(), profile->y());
     const QWidget *erasure = screen.findChild<QWidget *>(QStringLiteral("account-erasure-card"));
     ASSERT_TRUE(shown(screen, "account-erasure-card"));
-    EXPECT_LT(profile->y(), erasure->y());
-    EXPECT_LT(erasure->y(), devices->y());
+    // Erasure comes last of the account cards, after the devices card.
+    EXPECT_LT(profile->y(), devices->y());
+    EXPECT_LT(devices->y(), erasure->y());
     EXPECT_TRUE(screen.findChild<QWidget *>(QStringLiteral("profile-display-name"))->isVisibleTo(&screen));
 
     gateway->setSession(std::nullopt);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class AuthConfiguration;
 class CookLogPhotoService;
 class Registry;
 
@@ -15,3 +16,10 @@ PhotoBytesReader cookLogPhotoBytesReader(std::shared_ptr<const CookLogPhotoServi
 // over the database and the clock, the service reading photo files through
 // the cook-log photo service, and the one stateless archive builder.
 void registerAccountExport(Registry &registry);
+
+// The whole account export: the device part and the archive builder as above,
+// the server part (over HTTP with an account configuration, else the disabled
+// one, released when the registry is disposed), the sync preflight and the
+// coordinator. The coordinator takes the AccountExportFileSaver the interface
+// registers.
+void registerAccountExport(Registry &registry, const AuthConfiguration &configuration);

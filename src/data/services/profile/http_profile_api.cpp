@@ -39,17 +39,7 @@ QString requiredText(const Json &object, const char *key)
 // The trimmed "detail" of a problem body, or the generic text for the status.
 QString problemMessage(int status, const QByteArray &body)
 {
-    const Json problem = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (problem.is_object()) {
-        const auto detail = problem.find("detail");
-        if (detail != problem.end() && detail->is_string()) {
-            const QString trimmed = trimEcmaScriptWhitespace(fromStd(detail->get_ref<const std::string &>()));
-            if (!trimmed.isEmpty()) {
-                return trimmed;
-            }
-        }
-    }
-    return QStringLiteral("Profile request failed with HTTP %1.").arg(status);
+    return problemDetail(body).value_or(QStringLiteral("Profile request failed with HTTP %1.").arg(status));
 }
 
 [[noreturn]] void throwForStatus(int status, const QByteArray &body)

@@ -1,5 +1,7 @@
 #include "data/services/sync/http/sync_json_reader.h"
 
+#include "domain/models/text_trim.h"
+
 #include <QRegularExpression>
 
 #include <cstdint>
@@ -231,4 +233,22 @@ std::optional<QDateTime> parseRfc3339Instant(const QString &text)
         return std::nullopt;
     }
     return parsed.toUTC();
+}
+
+std::optional<QString> problemDetail(const QByteArray &body)
+{
+    const nlohmann::json problem = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    if (!problem.is_object()) {
+        return std::nullopt;
+    }
+    const auto detail = problem.find("detail");
+    if (detail == problem.end() || !detail->is_string()) {
+        return std::nullopt;
+    }
+    const std::string &text = detail->get_ref<const std::string &>();
+    const QString trimmed = trimEcmaScriptWhitespace(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    return trimmed;
 }

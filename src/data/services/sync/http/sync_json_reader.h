@@ -2,6 +2,7 @@
 
 #include "data/services/sync/sync_exception.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -97,3 +98,8 @@ bool isSyncUuid(const QString &value);
 // digits, Z or a ±hh:mm offset) that names a real date and time, in UTC;
 // none otherwise.
 std::optional<QDateTime> parseRfc3339Instant(const QString &text);
+
+// The "detail" of a problem body (a UTF-8 JSON object) trimmed of ECMAScript
+// white space; none when the body is not such an object, or the detail is
+// missing, not a text or blank.
+std::optional<QString> problemDetail(const QByteArray &body);

@@ -1,0 +1,89 @@
+#include "data/services/account_export/account_export_coordinator.h"
+
+#include "data/services/account_export/account_export_server_api.h"
+#include "data/services/account_export/account_export_sync_preflight.h"
+#include "data/services/account_export/device_account_export_service.h"
+#include "data/services/auth/auth_gateway.h"
+
+#include <QCoro/QCoroFuture>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <variant>
+
+namespace {
+
+const QString syncPreflightFailed = QStringLiteral("sync-preflight-failed");
+const QString offlineExportRequested = QStringLiteral("offline-export-requested");
+
+// The archive, or the failure of building it, carried back from the pool.
+using ArchiveOutcome = std::variant<AccountExportArchiveArtifact, std::exception_ptr>;
+
+} // namespace
+
+DefaultAccountExportCoordinator::DefaultAccountExportCoordinator(AccountExportCoordinatorDependencies dependencies)
+    : _d(std::move(dependencies))
+{
+}
+
+QString DefaultAccountExportCoordinator::suggestedFileName(const QDateTime &generatedAtUtc)
+{
+    return QStringLiteral("pyrello-account-export-") + generatedAtUtc.toUTC().toString(Qt::ISODate).left(10)
+           + QStringLiteral(".zip");
+}
+
+QCoro::Task<AccountExportResult> DefaultAccountExportCoordinator::create(AuthSession session,
+                                                                        bool includeServerComponent, QString uiLocale)
+{
+    // Owned handles: the export keeps what it uses alive to its end.
+    const AccountExportCoordinatorDependencies d = _d;
+    const QString scope = session.accountScopeKey();
+    checkAccountExportAccount(*d.gateway, scope);
+
+    QSet<QString> issues;
+    std::optional<QByteArray> serverComponent;
+    if (includeServerComponent) {
+        bool synchronized = true;
+        try {
+            auto preflight = d.preflight->run(scope);
+            co_await std::move(preflight);
+        } catch (const AccountExportAccountChanged &) {
+            throw;
+        } catch (...) {
+            synchronized = false;
+        }
+        if (!synchronized) {
+            issues.insert(syncPreflightFailed);
+        }
+        checkAccountExportAccount(*d.gateway, scope);
+        auto downloading = d.server->download(scope, uiLocale);
+        serverComponent = co_await std::move(downloading);
+    } else {
+        issues.insert(offlineExportRequested);
+    }
+
+    checkAccountExportAccount(*d.gateway, scope);
+    auto building = d.device->build(scope, issues);
+    DeviceAccountExportArtifact device = co_await std::move(building);
+    const QString name = suggestedFileName(device.generatedAtUtc);
+
+    checkAccountExportAccount(*d.gateway, scope);
+    QFuture<ArchiveOutcome> assembling =
+        QtConcurrent::run([archive = d.archive, device = std::move(device), serverComponent = std::move(serverComponent)]() -> ArchiveOutcome {
+            try {
+                return archive->build(device, serverComponent);
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
+    ArchiveOutcome outcome = co_await assembling;
+    if (auto *failure = std::get_if<std::exception_ptr>(&outcome)) {
+        std::rethrow_exception(*failure);
+    }
+    AccountExportArchiveArtifact archive = std::get<AccountExportArchiveArtifact>(std::move(outcome));
+
+    auto saving = d.saver->save(std::move(archive.bytes), name);
+    const AccountExportSaveResult saved = co_await std::move(saving);
+    co_return AccountExportResult{saved.status, archive.completeness};
+}

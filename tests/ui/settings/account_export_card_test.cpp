@@ -1,0 +1,347 @@
+#include "ui/settings/widgets/account_export_settings_card.h"
+
+#include "data/services/account_export/account_export_server_api.h"
+#include "data/services/account_export/account_export_sync_preflight.h"
+#include "data/services/account_export/device_account_export_exception.h"
+#include "data/services/auth/auth_gateway.h"
+#include "fake_preferences_store.h"
+#include "l10n/app_localizations.h"
+#include "ui/settings/account_export_texts.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/settings/view_models/account_export_view_model.h"
+#include "ui/settings/view_models/app_settings_view_model.h"
+#include "ui/settings/view_models/auth_view_model.h"
+#include "ui/settings/widgets/native_account_export_file_saver.h"
+
+#include "support/fake_auth_gateway.h"
+#include "support/gate.h"
+#include "support/task_helpers.h"
+#include "support/ui_test_setup.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+namespace t = texts::account_export;
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+void settle()
+{
+    for (int i = 0; i < 8; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Ends each export with the set result or failure, after its gate.
+class FakeAccountExportCoordinator final : public AccountExportCoordinator
+{
+public:
+    QCoro::Task<AccountExportResult> create(AuthSession session, bool includeServerComponent, QString uiLocale) override
+    {
+        calls << (includeServerComponent ? s("complete ") : s("offline ")) + session.subject + u' ' + uiLocale;
+        co_await gate.passed();
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        co_return result;
+    }
+
+    Gate gate;
+    QStringList calls;
+    AccountExportResult result{AccountExportSaveStatus::saved, s("complete")};
+    std::exception_ptr failure;
+};
+
+// Which kind each failure of an export becomes, for a complete and an offline export.
+TEST(AccountExportViewModel, EachFailureBecomesItsKind)
+{
+    using Kind = AccountExportFailureKind;
+    using Reason = AccountExportServerFailureReason;
+    struct Case
+    {
+        const char *name;
+        std::exception_ptr error;
+        Kind complete;
+        Kind offline;
+    };
+    const auto server = [](Reason reason) {
+        return std::make_exception_ptr(AccountExportServerException(reason, s("x")));
+    };
+    const Case cases[] = {
+        {"account changed", std::make_exception_ptr(AccountExportAccountChanged()), Kind::accountChanged,
+         Kind::accountChanged},
+        {"server: account changed", server(Reason::accountChanged), Kind::accountChanged, Kind::accountChanged},
+        {"server: unavailable", server(Reason::unavailable), Kind::unavailable, Kind::unavailable},
+        {"server: rate limited", server(Reason::rateLimited), Kind::unavailable, Kind::unavailable},
+        {"server: unauthenticated", server(Reason::unauthenticated), Kind::authorization, Kind::authorization},
+        {"server: forbidden", server(Reason::forbidden), Kind::authorization, Kind::authorization},
+        {"server: protocol", server(Reason::protocol), Kind::failed, Kind::failed},
+        {"device part", std::make_exception_ptr(DeviceAccountExportException(s("x"))), Kind::failed, Kind::failed},
+        {"saving", std::make_exception_ptr(AccountExportFileSaveException()), Kind::failed, Kind::failed},
+        {"cancelled step-up", std::make_exception_ptr(AccountExportAuthorizationFailed(s("cancelled"))),
+         Kind::authorization, Kind::failed},
+        {"anything else", std::make_exception_ptr(std::runtime_error("x")), Kind::authorization, Kind::failed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AccountExportViewModel::failureKindOf(c.error, true), c.complete);
+        EXPECT_EQ(AccountExportViewModel::failureKindOf(c.error, false), c.offline);
+    }
+}
+
+class AccountExportCardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        prepareUiForTest(s("en"));
+        card.resize(700, 600);
+        card.show();
+        settle();
+    }
+
+    void tap(const char *key)
+    {
+        auto *button = card.findChild<QPushButton *>(s(key));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+
+    QString status() const
+    {
+        const auto *label = card.findChild<QLabel *>(s("account-export-status"));
+        return label && label->isVisibleTo(&card) ? label->text() : QString();
+    }
+
+    bool panelInErrorColours() const
+    {
+        return card.findChild<QWidget *>(s("account-export-status-panel"))->property("failed").toBool();
+    }
+
+    bool enabled(const char *key) const { return card.findChild<QPushButton *>(s(key))->isEnabled(); }
+
+    std::shared_ptr<FakeAccountExportCoordinator> coordinator = std::make_shared<FakeAccountExportCoordinator>();
+    AccountExportViewModel viewModel{coordinator};
+    std::optional<AuthSession> session = sessionOf(s("ada"));
+    AccountExportSettingsCard card{&viewModel, [this] { return session; }};
+};
+
+TEST_F(AccountExportCardTest, ASecondTapWhileWorkingIsIgnored)
+{
+    coordinator->gate.close();
+    EXPECT_TRUE(status().isEmpty()); // idle: no panel
+
+    tap("account-export-complete");
+    EXPECT_EQ(status(), localized(t::working));
+    EXPECT_TRUE(card.findChild<QWidget *>(s("account-export-progress"))->isVisibleTo(&card));
+    EXPECT_FALSE(enabled("account-export-complete"));
+    EXPECT_FALSE(enabled("account-export-offline"));
+    runTask(viewModel.createOffline(*session)); // ignored at once
+    tap("account-export-complete");
+
+    coordinator->gate.open();
+    settle();
+    EXPECT_EQ(coordinator->calls, QStringList{s("complete ada en")});
+    EXPECT_EQ(viewModel.status(), AccountExportStatus::saved);
+    EXPECT_TRUE(enabled("account-export-complete"));
+    EXPECT_FALSE(card.findChild<QWidget *>(s("account-export-progress"))->isVisibleTo(&card));
+}
+
+// The panel's text and colours for each way an export ends.
+TEST_F(AccountExportCardTest, ThePanelTellsHowTheLastExportEnded)
+{
+    struct Case
+    {
+        const char *name;
+        const char *button;
+        AccountExportResult result;
+        std::exception_ptr failure;
+        Tr text;
+        bool error;
+    };
+    const Case cases[] = {
+        {"dismissed", "account-export-complete", {AccountExportSaveStatus::dismissed, s("complete")}, nullptr,
+         t::dismissed, false},
+        {"complete", "account-export-complete", {AccountExportSaveStatus::saved, s("complete")}, nullptr,
+         t::savedComplete, false},
+        {"offline", "account-export-offline", {AccountExportSaveStatus::saved, s("incomplete")}, nullptr,
+         t::savedIncomplete, false},
+        {"complete with issues", "account-export-complete", {AccountExportSaveStatus::saved, s("incomplete")},
+         nullptr, t::savedIncomplete, false},
+        {"cancelled step-up, complete", "account-export-complete", {},
+         std::make_exception_ptr(AccountExportAuthorizationFailed(s("cancelled"))), t::authorization, true},
+        {"same error, offline", "account-export-offline", {},
+         std::make_exception_ptr(AccountExportAuthorizationFailed(s("cancelled"))), t::failed, true},
+        {"rate limited", "account-export-complete", {},
+         std::make_exception_ptr(
+             AccountExportServerException(AccountExportServerFailureReason::rateLimited, s("Slow down."))),
+         t::unavailable, true},
+        {"account changed", "account-export-offline", {}, std::make_exception_ptr(AccountExportAccountChanged()),
+         t::accountChanged, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        coordinator->result = c.result;
+        coordinator->failure = c.failure;
+
+        tap(c.button);
+
+        EXPECT_EQ(status(), localized(c.text));
+        EXPECT_EQ(panelInErrorColours(), c.error);
+        EXPECT_EQ(viewModel.failure().has_value(), c.error);
+        EXPECT_EQ(viewModel.lastResult().has_value(), !c.error);
+    }
+}
+
+TEST_F(AccountExportCardTest, TheCardSpeaksHungarian)
+{
+    coordinator->result = {AccountExportSaveStatus::dismissed, s("complete")};
+    tap("account-export-complete");
+    prepareUiForTest(s("hu"));
+    settle();
+
+    EXPECT_EQ(status(), s("Nem történt fájlmentés."));
+    EXPECT_EQ(card.findChild<QPushButton *>(s("account-export-offline"))->text(), s("Inkább offline export készítése"));
+    EXPECT_EQ(card.findChild<QLabel *>(s("account-export-title"))->text(), s("Saját fiókarchívum"));
+    prepareUiForTest(s("en"));
+}
+
+TEST(AccountExportSettingsPlacement, TheCardFollowsTheDevicesCardOnlyWhileSignedIn)
+{
+    prepareUiForTest(s("en"));
+    auto store = std::make_shared<FakePreferencesStore>();
+    auto gateway = std::make_shared<FakeAuthGateway>();
+    auto auth = std::make_shared<AuthViewModel>(gateway);
+    runTask(auth->initialize());
+    SettingsScreenDependencies dependencies{std::make_shared<AppSettingsViewModel>(store, AppPreferences{}, nullptr),
+                                            nullptr, nullptr, nullptr, nullptr, auth};
+    dependencies.gateway = gateway;
+    auto coordinator = std::make_shared<FakeAccountExportCoordinator>();
+    dependencies.exportCoordinator = coordinator;
+    SettingsScreen screen(std::move(dependencies));
+    screen.resize(1000, 1400);
+    screen.show();
+    settle();
+    const auto *card = screen.findChild<QWidget *>(s("account-export-settings-card"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->isVisibleTo(&screen));
+
+    gateway->setSession(sessionOf(s("ada")));
+    settle();
+    ASSERT_TRUE(card->isVisibleTo(&screen));
+    EXPECT_LT(screen.findChild<QWidget *>(s("sync-devices-card"))->y(), card->y());
+    QTest::mouseClick(card->findChild<QPushButton *>(s("account-export-offline")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(coordinator->calls, QStringList{s("offline ada ")});
+
+    gateway->setSession(std::nullopt);
+    settle();
+    EXPECT_FALSE(card->isVisibleTo(&screen));
+    store->finishPending();
+}
+
+// The file saver writes the whole archive or leaves what was there.
+class AccountExportFileSaverTest : public ::testing::Test
+{
+protected:
+    QString path(const char *name) const { return dir.filePath(s(name)); }
+
+    static QByteArray contentsOf(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir dir;
+    QStringList suggested;
+};
+
+TEST_F(AccountExportFileSaverTest, SavesTheWholeArchiveAtTheChosenPathReplacingAnEarlierFile)
+{
+    const QString chosen = path("archive.zip");
+    QFile earlier(chosen);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write(QByteArray(10000, 'o'));
+    earlier.close();
+    NativeAccountExportFileSaver saver([&](QString name) -> QCoro::Task<std::optional<QString>> {
+        suggested << name;
+        co_return chosen;
+    });
+
+    const AccountExportSaveResult result = runTask(saver.save(QByteArray("PK new"), s("pyrello-account-export.zip")));
+
+    EXPECT_EQ(result.status, AccountExportSaveStatus::saved);
+    EXPECT_EQ(result.path, chosen);
+    EXPECT_EQ(suggested, QStringList{s("pyrello-account-export.zip")});
+    EXPECT_EQ(contentsOf(chosen), QByteArray("PK new"));
+}
+
+TEST_F(AccountExportFileSaverTest, ADismissedDialogWritesNothing)
+{
+    NativeAccountExportFileSaver saver([](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
+
+    const AccountExportSaveResult result = runTask(saver.save(QByteArray("PK"), s("a.zip")));
+
+    EXPECT_EQ(result.status, AccountExportSaveStatus::dismissed);
+    EXPECT_TRUE(result.path.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// A write that fails half-way (the file size limit of the process) leaves the
+// earlier file whole and no partial file beside it; so does a folder that is
+// not there, and a failing dialog.
+TEST_F(AccountExportFileSaverTest, AFailedWriteLeavesTheEarlierFileAndNoPartialArchive)
+{
+    const QString chosen = path("archive.zip");
+    QFile earlier(chosen);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier archive");
+    earlier.close();
+    NativeAccountExportFileSaver saver([&](QString) -> QCoro::Task<std::optional<QString>> { co_return chosen; });
+
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+        runTask(saver.save(QByteArray(1 << 20, 'z'), s("archive.zip")));
+    } catch (const AccountExportFileSaveException &) {
+        failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(contentsOf(chosen), QByteArray("earlier archive"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{s("archive.zip")});
+
+    NativeAccountExportFileSaver nowhere(
+        [&](QString) -> QCoro::Task<std::optional<QString>> { co_return path("missing/archive.zip"); });
+    expectThrows<AccountExportFileSaveException>(nowhere.save(QByteArray("PK"), s("a.zip")));
+    NativeAccountExportFileSaver broken([](QString) -> QCoro::Task<std::optional<QString>> {
+        throw StateError(s("no dialog"));
+        co_return std::nullopt;
+    });
+    expectThrows<AccountExportFileSaveException>(broken.save(QByteArray("PK"), s("a.zip")));
+}
+
+} // namespace
