@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package needed to build, run and test Pyrello.
 # With --bench also what the benchmarks compare against (libvips' vipsthumbnail
-# for the cook-log photo benchmark); the tests never need it.
+# for the cook-log photo benchmark, zip for the account export benchmark); the
+# tests never need them.
 # Safe to run repeatedly: packages already present are skipped.
 set -euo pipefail
 
@@ -10,14 +11,14 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-httpserver-dev qt6-l10n-tools qt6-translations-l10n
   qt6-image-formats-plugins qcoro-qt6-dev
   libsqlite3-dev nlohmann-json3-dev libfontconfig-dev
-  libzip-dev zipcmp zipmerge ziptool
+  libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libssl-dev libcjose-dev libjansson-dev libjpeg62-turbo-dev libexif-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-daemon dbus-x11 fonts-dejavu-core fonts-inter
-  nodejs
+  nodejs python3
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libvips-tools)
+  packages+=(libvips-tools zip)
 fi
 
 missing=()
