@@ -195,7 +195,10 @@ TEST_F(SignedInBackgroundSyncTest, RunsBesideTheOpenAppOnTheSameFile)
     QProcessEnvironment environment = appEnvironment();
     environment.insert(s("QT_QPA_PLATFORM"), s("offscreen"));
     app.setProcessEnvironment(environment);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The notification agent the app may start outlives it until its own idle
+    // time-out; it must not hold the test's output open that long.
+    app.setStandardOutputFile(QProcess::nullDevice());
+    app.setStandardErrorFile(QProcess::nullDevice());
     app.start(s(PYRELLO_BINARY), {});
     ASSERT_TRUE(app.waitForStarted(10'000));
     // The app makes its file once its first frame is on screen.
