@@ -25,7 +25,6 @@
 #include "ui/settings/widgets/grill_profile_settings_card.h"
 #include "ui/settings/widgets/preferences_persistence_error.h"
 #include "ui/settings/widgets/profile_settings_card.h"
-#include "ui/settings/widgets/settings_card_placeholder.h"
 #include "ui/settings/widgets/sync_devices_settings_card.h"
 
 #include <QAccessible>
