@@ -8,6 +8,7 @@
 #include "ui/settings/account_export_texts.h"
 #include "ui/settings/view_models/account_export_view_model.h"
 #include "ui/settings/widgets/account_export_mark.h"
+#include "ui/settings/widgets/settings_card_header.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -81,27 +82,17 @@ AccountExportSettingsCard::AccountExportSettingsCard(AccountExportViewModel *vie
     column->setContentsMargins(0, 0, 0, 0); // the card's own padding
     column->setSpacing(m.spaceM);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(m.spaceL);
     _mark = new AccountExportMark(AccountExportMark::defaultSize, this);
     _mark->setAccessibleName(QString());
     _mark->setAccessibleDescription(QString());
-    header->addWidget(_mark, 0, Qt::AlignTop);
-    auto *headerText = new QVBoxLayout;
-    headerText->setSpacing(m.spaceXs);
-    _title = wrappingLabel(this, TextStyle::TitleLarge);
-    _title->setObjectName(QStringLiteral("account-export-title"));
-    setTextEmphasis(_title, TextEmphasis::Bold);
-    headerText->addWidget(_title);
-    _text = wrappingLabel(this, TextStyle::BodyMedium, TextTone::Variant);
-    headerText->addWidget(_text);
-    headerText->addStretch(1);
-    header->addLayout(headerText, 1);
+    const SettingsCardHeader header = makeSettingsCardHeader(this, _mark, "account-export-title");
+    _title = header.title;
+    _text = header.text;
     _progress = new CircularProgress(progressDiameter, this);
     _progress->setObjectName(QStringLiteral("account-export-progress"));
     _progress->hide();
-    header->addWidget(_progress, 0, Qt::AlignTop);
-    column->addLayout(header);
+    header.row->addWidget(_progress, 0, Qt::AlignTop);
+    column->addLayout(header.row);
 
     const auto start = [this](bool complete) {
         if (!_viewModel || _viewModel->status() == AccountExportStatus::working) {

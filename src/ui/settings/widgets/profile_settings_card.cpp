@@ -8,6 +8,7 @@
 #include "ui/settings/profile_texts.h"
 #include "ui/settings/view_models/profile_view_model.h"
 #include "ui/settings/widgets/profile_ember_mark.h"
+#include "ui/settings/widgets/settings_card_header.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -78,21 +79,11 @@ ProfileSettingsCard::ProfileSettingsCard(ProfileViewModel *viewModel, QWidget *p
     column->setContentsMargins(0, 0, 0, 0); // the card's own padding
     column->setSpacing(m.spaceM);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(m.spaceL);
     _mark = new ProfileEmberMark(ProfileEmberMark::defaultSize, this);
-    header->addWidget(_mark, 0, Qt::AlignTop);
-    auto *headerText = new QVBoxLayout;
-    headerText->setSpacing(m.spaceXs);
-    _title = wrappingLabel(this, TextStyle::TitleLarge);
-    _title->setObjectName(QStringLiteral("profile-title"));
-    setTextEmphasis(_title, TextEmphasis::Bold);
-    headerText->addWidget(_title);
-    _text = wrappingLabel(this, TextStyle::BodyMedium, TextTone::Variant);
-    headerText->addWidget(_text);
-    headerText->addStretch(1);
-    header->addLayout(headerText, 1);
-    column->addLayout(header);
+    const SettingsCardHeader header = makeSettingsCardHeader(this, _mark, "profile-title");
+    _title = header.title;
+    _text = header.text;
+    column->addLayout(header.row);
 
     _status = wrappingLabel(this, TextStyle::BodyMedium, TextTone::Variant);
     _status->setObjectName(QStringLiteral("profile-status"));
