@@ -175,6 +175,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     registerCook(_registry); // the cook screen over the cook stores, the catalog, the notifications and the probe history
     registerShoppingListScreen(_registry); // over the shopping list store
     registerCookLog(_registry); // the photo service (over the clock and the identifiers) and the cook-log detail screen
+    registerAccountExportFileSaver(_registry); // the save dialog the export coordinator writes its archive through
     registerAccountExport(_registry, configuration); // the account export: device part and archive builder, the server part (HTTP with an account configuration, else disabled), the sync preflight and the coordinator
     registerAccountErasure(_registry, configuration); // the erasure's server client, checkpoint, coordinator and device clean-up over the gateway, the database, the notifications and the photo service
     registerPlanner(_registry); // the timing plan sheet for the recipe page and the planner screen, over the plan, event and grill stores

@@ -85,6 +85,22 @@ TEST_F(AppStartTest, OpensAtDiscoverKeepsTheChosenLanguageAcrossARunAndShutsDown
     runTask(again.shutDown());
 }
 
+// Every destination of the whole application opens: each screen's
+// registrations (and what they look up) stand in the order the registry needs.
+TEST_F(AppStartTest, EveryDestinationOpensInTheWholeApplication)
+{
+    CompositionRoot root;
+    runTask(root.start(LaunchOptions()));
+    ASSERT_NE(root.app(), nullptr);
+    for (const QString &destination : {routes::planner, routes::cook, routes::collection, routes::settings,
+                                       routes::discover}) {
+        SCOPED_TRACE(destination.toStdString());
+        root.app()->router().go(destination);
+        EXPECT_TRUE(settleUntil([&] { return root.app()->router().location() == destination; }));
+    }
+    runTask(root.shutDown());
+}
+
 // A first start whose database cannot be made still opens, in the defaults,
 // without waiting for the file; the settings show the failure once known.
 TEST_F(AppStartTest, AFirstStartThatCannotMakeItsDatabaseOpensAndTheSettingsShowWhy)

@@ -21,6 +21,12 @@
 #include "ui/settings/view_models/auth_view_model.h"
 #include "ui/settings/widgets/native_account_export_file_saver.h"
 
+void registerAccountExportFileSaver(Registry &registry)
+{
+    registry.lazy<AccountExportFileSaver>(BuildWhen::FirstLookup,
+                                          [](Registry &) { return std::make_shared<NativeAccountExportFileSaver>(); });
+}
+
 void registerSettings(Registry &registry, AppPreferences preferences, std::exception_ptr loadFailure)
 {
     registry.lazy<AppSettingsViewModel>(
@@ -47,9 +53,6 @@ void registerSettings(Registry &registry, AppPreferences preferences, std::excep
             auth.dispose();
             co_return;
         });
-    // Where the account export's archive goes: the platform's save dialog.
-    registry.lazy<AccountExportFileSaver>(BuildWhen::FirstLookup,
-                                          [](Registry &) { return std::make_shared<NativeAccountExportFileSaver>(); });
     registerScreen<AppSettingsViewModel, AuthViewModel>(
         registry, routes::settings, [](Registry &scope, const RouteMatch &) -> QWidget * {
             // The profile card joins when the profile store, client and sync

@@ -14,3 +14,7 @@ class Registry;
 // the app-wide AuthViewModel over the registered AuthGateway, built and
 // initialised when the registry is first shown.
 void registerSettings(Registry &registry, AppPreferences preferences, std::exception_ptr loadFailure);
+
+// Where the account export's archive goes: the platform's save dialog. The
+// export coordinator looks it up, so it is registered before the export.
+void registerAccountExportFileSaver(Registry &registry);
