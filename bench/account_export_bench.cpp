@@ -152,13 +152,7 @@ struct Inputs
 
     PhotoBytesReader reader() const
     {
-        return [root = photos](const QString &key) -> std::optional<QByteArray> {
-            QFile file(QDir(root).filePath(key));
-            if (!file.open(QIODevice::ReadOnly)) {
-                return std::nullopt;
-            }
-            return file.readAll();
-        };
+        return [root = photos](const QString &key) { return readWholePhotoFile(QDir(root).filePath(key)); };
     }
 };
 

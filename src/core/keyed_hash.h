@@ -6,6 +6,10 @@
 // Rows that must keep one identity across repeated adds use it as their id.
 QString keyedSha256(const QString &owner, const QString &key);
 
+// The 32 bytes of SHA-256 of `bytes` (OpenSSL's, which uses the processor's
+// SHA instructions where there are some: several times Qt's own on large inputs).
+QByteArray sha256Digest(const QByteArray &bytes);
+
 // Lower-case hexadecimal SHA-256 of the UTF-8 text.
 QString sha256Hex(const QString &text);
 QString sha256Hex(const QByteArray &bytes);

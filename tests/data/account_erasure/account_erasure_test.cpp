@@ -1,10 +1,13 @@
 #include "data/account_export/account_export_fixture.h"
 
+#include "core/registry.h"
 #include "data/services/account_erasure/account_erasure_coordinator.h"
+#include "data/services/account_erasure/account_erasure_registration.h"
 #include "data/services/account_erasure/device_account_erasure_finalizer.h"
 #include "data/services/account_erasure/device_erasure_cleanup.h"
 #include "data/services/account_erasure/http_account_erasure_server_api.h"
 #include "data/services/account_erasure/sqlite_account_erasure_checkpoint_repository.h"
+#include "data/services/auth/auth_configuration.h"
 #include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
 #include "data/services/notifications/cook_timer_notification_service.h"
 #include "data/services/notifications/grill_event_notification_service.h"
@@ -184,9 +187,8 @@ protected:
             std::make_unique<NetworkModuleSyncTransport>(QStringLiteral(PYRELLO_NETWORK_MODULE)),
             std::chrono::milliseconds(5000));
         checkpoints = std::make_shared<SqliteAccountErasureCheckpointRepository>(database);
-        coordinator = std::make_shared<DefaultAccountErasureCoordinator>(
-            gateway, api, checkpoints,
-            std::make_shared<DeviceAccountErasureFinalizer>(gateway, std::move(local), std::move(scope)));
+        finalizer = std::make_shared<DeviceAccountErasureFinalizer>(gateway, std::move(local), std::move(scope));
+        coordinator = std::make_shared<DefaultAccountErasureCoordinator>(gateway, api, checkpoints, finalizer);
     }
 
     QCoro::Task<> erase(DeviceLocalDataDisposition disposition)
@@ -262,6 +264,7 @@ protected:
     std::shared_ptr<SpyNotifications> notifications;
     std::shared_ptr<HttpAccountErasureServerApi> api;
     std::shared_ptr<SqliteAccountErasureCheckpointRepository> checkpoints;
+    std::shared_ptr<DeviceAccountErasureFinalizer> finalizer;
     std::shared_ptr<AccountErasureCoordinator> coordinator;
 
 private:
@@ -387,6 +390,91 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SessionChangeCase> &info) {
         return std::string(info.param.nextUser ? "AnotherAccount" : "SignOut") + std::to_string(info.index);
     });
+
+// Hands the checkpoint on, then lets the test act once it is written.
+class HookedCheckpoints final : public AccountErasureCheckpointRepository
+{
+public:
+    HookedCheckpoints(std::shared_ptr<AccountErasureCheckpointRepository> inner, std::function<void()> afterMark)
+        : _inner(std::move(inner))
+        , _afterMark(std::move(afterMark))
+    {
+    }
+    QCoro::Task<bool> isPrimaryConfirmed(QString accountScope) override
+    {
+        return _inner->isPrimaryConfirmed(std::move(accountScope));
+    }
+    QCoro::Task<> markPrimaryConfirmed(QString accountScope) override
+    {
+        auto marking = _inner->markPrimaryConfirmed(std::move(accountScope));
+        co_await std::move(marking);
+        _afterMark();
+    }
+    QCoro::Task<> clearPrimaryConfirmed(QString accountScope) override
+    {
+        return _inner->clearPrimaryConfirmed(std::move(accountScope));
+    }
+
+private:
+    std::shared_ptr<AccountErasureCheckpointRepository> _inner;
+    std::function<void()> _afterMark;
+};
+
+TEST_F(AccountErasureTest, AnotherAccountSignedInWhileTheServerAnsweredLeavesTheDeviceHalfForARetry)
+{
+    auto hooked = std::make_shared<HookedCheckpoints>(checkpoints, [this] { gateway.setSession(bob); });
+    coordinator = std::make_shared<DefaultAccountErasureCoordinator>(gateway, api, hooked, finalizer);
+    const QStringList before = rows();
+
+    expectThrows<AccountErasureSessionChanged>(erase(DeviceLocalDataDisposition::erase));
+    // The server erased the account; this device kept everything and the mark.
+    EXPECT_EQ(deleteRequests(), 1);
+    EXPECT_TRUE(runTask(checkpoints->isPrimaryConfirmed(aliceScope)));
+    EXPECT_EQ(rows().size(), before.size() + 1);
+    EXPECT_TRUE(notifications->log.isEmpty());
+    EXPECT_EQ(gateway.currentSession(), std::optional(bob));
+
+    // Back as the erased account, the device half finishes without the server.
+    build();
+    gateway.setSession(alice);
+    runTask(erase(DeviceLocalDataDisposition::erase));
+    EXPECT_EQ(deleteRequests(), 1);
+    EXPECT_FALSE(runTask(checkpoints->isPrimaryConfirmed(aliceScope)));
+    EXPECT_EQ(matching(rows(), aliceScope), QStringList());
+}
+
+TEST_F(AccountErasureTest, TheRegisteredCoordinatorReachesTheServerOnlyWithAnAccountConfiguration)
+{
+    for (const bool configured : {false, true}) {
+        SCOPED_TRACE(configured);
+        Registry registry;
+        registry.value<PyrelloDatabase>(database);
+        registry.value<AuthGateway>(std::shared_ptr<AuthGateway>(std::shared_ptr<void>(), &gateway));
+        registry.value<CookTimerNotificationService>(notifications);
+        registry.value<TimingPlanNotificationService>(notifications);
+        registry.value<GrillEventNotificationService>(notifications);
+        registry.value<CookLogPhotoService>(
+            std::make_shared<ManagedCookLogPhotoService>(photoRoot, nullptr, nullptr, nullptr));
+        registerAccountErasure(registry,
+                               AuthConfiguration(configured ? std::optional(QUrl(QStringLiteral("https://id.example/")))
+                                                            : std::nullopt,
+                                                 QStringLiteral("pyrello"), server.baseUrl()));
+
+        // Every dependency of the coordinator resolves in either case.
+        const auto coordinator = registry.get<AccountErasureCoordinator>();
+        ASSERT_NE(coordinator, nullptr);
+        EXPECT_EQ(registry.get<AccountErasureServerApi>()->isConfigured(), configured);
+        if (!configured) {
+            const auto error = expectThrows<AccountErasureServerException>(
+                coordinator->erase(DeviceLocalDataDisposition::erase, alice, QStringLiteral("en")));
+            EXPECT_EQ(error.reason(), AccountErasureServerFailureReason::unavailable);
+            EXPECT_EQ(deleteRequests(), 0);
+            EXPECT_TRUE(notifications->log.isEmpty());
+            EXPECT_FALSE(runTask(checkpoints->isPrimaryConfirmed(aliceScope)));
+        }
+        runTask(registry.dispose());
+    }
+}
 
 TEST_F(AccountErasureTest, AnUnacceptedServerAnswerLeavesTheDeviceUntouched)
 {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,7 @@ struct ArchiveInput
     QString path;
     QString mediaType;
     QByteArray bytes;
+    QString sha256;
 };
 
 [[noreturn]] void fail(const QString &message)
@@ -69,8 +71,8 @@ bool AccountExportArchiveBuilder::isSafeArchivePath(const QString &path)
     });
 }
 
-AccountExportArchiveArtifact AccountExportArchiveBuilder::build(const DeviceAccountExportArtifact &device,
-                                                                const std::optional<QByteArray> &serverComponent) const
+AccountExportArchiveArtifact AccountExportArchiveBuilder::build(DeviceAccountExportArtifact device,
+                                                                std::optional<QByteArray> serverComponent) const
 {
     if (sha256Hex(device.jsonBytes) != device.sha256) {
         fail(QStringLiteral("Device export digest changed before archive assembly."));
@@ -87,15 +89,17 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(const DeviceAcco
         issues.insert(QStringLiteral("server-component-unavailable"));
     } else {
         validateComponent(*serverComponent, serverFormatId);
-        inputs.push_back({QStringLiteral("server/server-canonical.json"), jsonMediaType, *serverComponent});
+        const QString digest = sha256Hex(*serverComponent);
+        inputs.push_back({QStringLiteral("server/server-canonical.json"), jsonMediaType,
+                          std::exchange(*serverComponent, {}), digest});
     }
     validateComponent(device.jsonBytes, deviceFormatId);
-    inputs.push_back({QStringLiteral("device/device-supplement.json"), jsonMediaType, device.jsonBytes});
-    for (const DeviceExportPhotoFile &photo : device.photos) {
+    inputs.push_back({QStringLiteral("device/device-supplement.json"), jsonMediaType, device.jsonBytes, device.sha256});
+    for (DeviceExportPhotoFile &photo : device.photos) {
         if (sha256Hex(photo.bytes) != photo.sha256) {
             fail(QStringLiteral("Device photo digest changed before archive assembly."));
         }
-        inputs.push_back({photo.archivePath, QStringLiteral("image/jpeg"), photo.bytes});
+        inputs.push_back({photo.archivePath, QStringLiteral("image/jpeg"), std::exchange(photo.bytes, {}), photo.sha256});
     }
 
     std::sort(inputs.begin(), inputs.end(), [](const auto &a, const auto &b) { return a.path < b.path; });
@@ -116,7 +120,7 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(const DeviceAcco
         files.push_back(QVariantMap{
             {QStringLiteral("byteLength"), qint64(input.bytes.size())},
              {QStringLiteral("mediaType"), input.mediaType}, {QStringLiteral("path"), input.path},
-                                                              {QStringLiteral("sha256"), sha256Hex(input.bytes)},
+                                                              {QStringLiteral("sha256"), input.sha256},
                                                              });
     }
     const QVariantMap manifest{
@@ -136,7 +140,7 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(const DeviceAcco
         entries.push_back({input.path, std::move(input.bytes)});
     }
     inputs.clear();
-    QByteArray zip = writeStoredZip(entries);
+    QByteArray zip = writeStoredZip(std::move(entries));
     if (zip.size() > _maxZipBytes) {
         fail(QStringLiteral("Account export ZIP exceeds the byte limit."));
     }

@@ -30,8 +30,10 @@ public:
     {
     }
 
-    AccountExportArchiveArtifact build(const DeviceAccountExportArtifact &device,
-                                       const std::optional<QByteArray> &serverComponent) const;
+    // Takes its inputs by value: photo bytes moved in are let go of as they
+    // go into the ZIP, so the export holds about one archive's worth at a time.
+    AccountExportArchiveArtifact build(DeviceAccountExportArtifact device,
+                                       std::optional<QByteArray> serverComponent) const;
 
     // Whether an entry path may stand in the archive: not empty, no leading
     // slash, no backslash, and no empty, "." or ".." segment.

@@ -1,24 +1,17 @@
 #include "data/services/account_export/account_export_coordinator.h"
 
+#include "core/pool_task.h"
 #include "data/services/account_export/account_export_server_api.h"
 #include "data/services/account_export/account_export_sync_preflight.h"
 #include "data/services/account_export/device_account_export_service.h"
 #include "data/services/auth/auth_gateway.h"
 
-#include <QCoro/QCoroFuture>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <exception>
-#include <variant>
 
 namespace {
 
 const QString syncPreflightFailed = QStringLiteral("sync-preflight-failed");
 const QString offlineExportRequested = QStringLiteral("offline-export-requested");
-
-// The archive, or the failure of building it, carried back from the pool.
-using ArchiveOutcome = std::variant<AccountExportArchiveArtifact, std::exception_ptr>;
 
 } // namespace
 
@@ -69,19 +62,11 @@ QCoro::Task<AccountExportResult> DefaultAccountExportCoordinator::create(AuthSes
     const QString name = suggestedFileName(device.generatedAtUtc);
 
     checkAccountExportAccount(*d.gateway, scope);
-    QFuture<ArchiveOutcome> assembling =
-        QtConcurrent::run([archive = d.archive, device = std::move(device), serverComponent = std::move(serverComponent)]() -> ArchiveOutcome {
-            try {
-                return archive->build(device, serverComponent);
-            } catch (...) {
-                return std::current_exception();
-            }
-        });
-    ArchiveOutcome outcome = co_await assembling;
-    if (auto *failure = std::get_if<std::exception_ptr>(&outcome)) {
-        std::rethrow_exception(*failure);
-    }
-    AccountExportArchiveArtifact archive = std::get<AccountExportArchiveArtifact>(std::move(outcome));
+    auto assembling = onPool([archive = d.archive, device = std::move(device),
+                              serverComponent = std::move(serverComponent)]() mutable {
+        return archive->build(std::move(device), std::move(serverComponent));
+    });
+    AccountExportArchiveArtifact archive = co_await std::move(assembling);
 
     auto saving = d.saver->save(std::move(archive.bytes), name);
     const AccountExportSaveResult saved = co_await std::move(saving);

@@ -18,7 +18,6 @@
 #include "data/services/sync/http/network_module_sync_transport.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 
-#include <QFile>
 
 PhotoBytesReader cookLogPhotoBytesReader(std::shared_ptr<const CookLogPhotoService> photos)
 {
@@ -28,11 +27,7 @@ PhotoBytesReader cookLogPhotoBytesReader(std::shared_ptr<const CookLogPhotoServi
         if (!path) {
             return std::nullopt;
         }
-        QFile file(*path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return std::nullopt;
-        }
-        return file.readAll();
+        return readWholePhotoFile(*path);
     };
 }
 

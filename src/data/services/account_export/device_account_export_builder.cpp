@@ -1,9 +1,11 @@
 #include "data/services/account_export/device_account_export_builder.h"
 
+#include "core/allocator.h"
 #include "core/keyed_hash.h"
 #include "data/services/account_export/canonical_export_json.h"
 #include "data/services/account_export/device_account_export_exception.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -49,6 +51,22 @@ QVariantMap photoRecord(const QString &photoId, const DeviceExportPhotoMetadata 
 }
 
 } // namespace
+
+std::optional<QByteArray> readWholePhotoFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    const qint64 read = file.read(bytes.data(), bytes.size());
+    if (read < 0) {
+        return std::nullopt;
+    }
+    bytes.truncate(read);
+    bytes.append(file.readAll()); // a file that grew meanwhile
+    return bytes;
+}
 
 DeviceAccountExportBuilder::DeviceAccountExportBuilder(PhotoBytesReader readPhotoBytes)
     : _readPhotoBytes(std::move(readPhotoBytes))
@@ -253,6 +271,8 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
     if (jsonBytes.size() > maxJsonBytes) {
         fail(QStringLiteral("Device export JSON exceeds the byte limit."));
     }
+
+    returnFreedMemoryToTheSystem(); // what building the JSON took, before the archive is built beside the photos
 
     DeviceAccountExportArtifact artifact;
     artifact.generatedAtUtc = capturedAtUtc;

@@ -58,3 +58,9 @@ struct DeviceAccountExportArtifact
 
 // The whole file of a photo's storage key, or nothing when there is none.
 using PhotoBytesReader = std::function<std::optional<QByteArray>(const QString &storageKey)>;
+
+// The whole file at `path` in one buffer of its size, or nothing when it cannot
+// be opened or read. Reading in growing steps would leave the larger steps'
+// space behind in the heap: an export reads many photos, and each one's buffer
+// should go back to the system once the archive holds its bytes.
+std::optional<QByteArray> readWholePhotoFile(const QString &path);

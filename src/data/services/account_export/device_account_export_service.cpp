@@ -1,13 +1,8 @@
 #include "data/services/account_export/device_account_export_service.h"
 
+#include "core/pool_task.h"
 #include "data/services/account_export/device_account_export_exception.h"
 #include "data/services/account_export/device_account_export_repository.h"
-
-#include <QCoro/QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <exception>
-#include <variant>
 
 DeviceAccountExportService::DeviceAccountExportService(std::shared_ptr<DeviceAccountExportRepository> repository,
                                                        PhotoBytesReader readPhotoBytes)
@@ -28,17 +23,6 @@ QCoro::Task<DeviceAccountExportArtifact> DeviceAccountExportService::build(QStri
     callerIssues.sort(); // a set has no order of its own; keep the run repeatable
     snapshot.issues += callerIssues;
 
-    using Outcome = std::variant<DeviceAccountExportArtifact, std::exception_ptr>;
-    QFuture<Outcome> running = QtConcurrent::run([builder = _builder, snapshot = std::move(snapshot)]() -> Outcome {
-        try {
-            return builder.build(snapshot);
-        } catch (...) {
-            return std::current_exception();
-        }
-    });
-    Outcome outcome = co_await running;
-    if (auto *failure = std::get_if<std::exception_ptr>(&outcome)) {
-        std::rethrow_exception(*failure);
-    }
-    co_return std::move(std::get<DeviceAccountExportArtifact>(outcome));
+    auto building = onPool([builder = _builder, snapshot = std::move(snapshot)] { return builder.build(snapshot); });
+    co_return co_await std::move(building);
 }

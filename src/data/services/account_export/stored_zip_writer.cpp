@@ -1,5 +1,7 @@
 #include "data/services/account_export/stored_zip_writer.h"
 
+#include "core/allocator.h"
+
 #include <QtEndian>
 
 #include <zlib.h>
@@ -12,6 +14,8 @@ constexpr quint16 storedMethod = 0;
 constexpr quint16 dosTime = 0x0000; // 00:00:00
 constexpr quint16 dosDate = 0x0021; // 1980-01-01
 constexpr quint32 fileMode0644 = 0644u << 16;
+// How many bytes of entries are let go of between two returns of free memory.
+constexpr qsizetype releaseStep = 8 << 20;
 
 void put16(QByteArray &out, quint16 value)
 {
@@ -59,7 +63,7 @@ void putCommonFields(QByteArray &out, quint32 crc, quint32 size, quint16 nameLen
 
 } // namespace
 
-QByteArray writeStoredZip(const std::vector<StoredZipEntry> &entries)
+QByteArray writeStoredZip(std::vector<StoredZipEntry> entries)
 {
     QByteArray zip;
     QByteArray directory;
@@ -69,7 +73,8 @@ QByteArray writeStoredZip(const std::vector<StoredZipEntry> &entries)
     }
     zip.reserve(total);
 
-    for (const StoredZipEntry &entry : entries) {
+    qsizetype released = 0;
+    for (StoredZipEntry &entry : entries) {
         const QByteArray name = entry.path.toUtf8();
         const quint32 crc = crcOf(entry.bytes);
         const quint32 size = quint32(entry.bytes.size());
@@ -79,6 +84,12 @@ QByteArray writeStoredZip(const std::vector<StoredZipEntry> &entries)
         putCommonFields(zip, crc, size, quint16(name.size()));
         zip.append(name);
         zip.append(entry.bytes);
+        released += entry.bytes.size();
+        entry.bytes = QByteArray();
+        if (released >= releaseStep) {
+            returnFreedMemoryToTheSystem();
+            released = 0;
+        }
 
         put32(directory, 0x02014b50);
         put16(directory, zipVersion); // made by

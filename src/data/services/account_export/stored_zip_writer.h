@@ -17,4 +17,6 @@ struct StoredZipEntry
 // the DOS time of 1980-01-01 00:00:00, version needed and made by 20, external
 // attributes 0644 << 16, and no extra fields, comments, data descriptors or
 // Zip64 records. The caller keeps the archive below 4 GiB and 65,535 entries.
-QByteArray writeStoredZip(const std::vector<StoredZipEntry> &entries);
+// Each entry's bytes are let go of once copied in, so entries moved in are not
+// held twice.
+QByteArray writeStoredZip(std::vector<StoredZipEntry> entries);

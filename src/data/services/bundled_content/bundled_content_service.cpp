@@ -1,8 +1,8 @@
 #include "data/services/bundled_content/bundled_content_service.h"
 
+#include "core/keyed_hash.h"
 #include "data/services/bundled_content/bundled_content_readers.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 using namespace bundled_content;
@@ -125,8 +125,7 @@ BundledContentPackage BundledContentService::verifyCatalog(BundledContentManifes
         fail(catalogAssetName
              + QStringLiteral(" byte length mismatch: expected %1, found %2.").arg(manifest.byteLength).arg(catalogBytes.size()));
     }
-    const QString digest =
-        QString::fromLatin1(QCryptographicHash::hash(catalogBytes, QCryptographicHash::Sha256).toHex());
+    const QString digest = sha256Hex(catalogBytes);
     if (digest != manifest.integrityValue) {
         fail(catalogAssetName
              + QStringLiteral(" SHA-256 mismatch: expected %1, found %2.").arg(manifest.integrityValue, digest));

@@ -1,20 +1,17 @@
 #include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
 
 #include "core/clock.h"
+#include "core/keyed_hash.h"
+#include "core/pool_task.h"
 #include "domain/models/text_trim.h"
 
-#include <QCoro/QCoroFuture>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <unistd.h>
-
-#include <variant>
 
 namespace {
 
@@ -99,9 +96,8 @@ void writeThenMove(const QString &path, const QByteArray &bytes)
 
 QString cookLogPhotoStorageKey(const QString &logId, const QString &photoId)
 {
-    const QByteArray digest =
-        QCryptographicHash::hash(trimEcmaScriptWhitespace(logId).toUtf8(), QCryptographicHash::Sha256).toHex();
-    return storeFolder + QLatin1Char('/') + QString::fromLatin1(digest.left(24)) + QLatin1Char('/') + photoId +
+    const QString digest = sha256Hex(trimEcmaScriptWhitespace(logId));
+    return storeFolder + QLatin1Char('/') + digest.left(24) + QLatin1Char('/') + photoId +
            jpegSuffix;
 }
 
@@ -166,19 +162,13 @@ QCoro::Task<CookLogPhoto> ManagedCookLogPhotoService::storePicked(QString logId,
     if (!hasSupportedSignature(bytes)) {
         fail(CookLogPhotoFailureReason::unsupported);
     }
-    using Outcome = std::variant<NormalizedCookLogPhoto, std::exception_ptr>;
-    QFuture<Outcome> running = QtConcurrent::run([bytes, limits = _limits]() -> Outcome {
-        try {
-            return normalizeCookLogPhoto(bytes, limits);
-        } catch (...) {
-            return std::current_exception();
-        }
-    });
-    Outcome outcome = co_await running;
-    if (auto *error = std::get_if<std::exception_ptr>(&outcome)) {
-        fail(CookLogPhotoFailureReason::decodeFailed, *error);
+    std::optional<NormalizedCookLogPhoto> normalized;
+    try {
+        auto normalizing = onPool([bytes, limits = _limits] { return normalizeCookLogPhoto(bytes, limits); });
+        normalized = co_await std::move(normalizing);
+    } catch (...) {
+        fail(CookLogPhotoFailureReason::decodeFailed, std::current_exception());
     }
-    const NormalizedCookLogPhoto normalized = std::get<NormalizedCookLogPhoto>(std::move(outcome));
 
     const QString photoId = _uuids->next();
     if (!isKeySegment(photoId)) {
@@ -189,9 +179,9 @@ QCoro::Task<CookLogPhoto> ManagedCookLogPhotoService::storePicked(QString logId,
     if (!finalPath) {
         fail(CookLogPhotoFailureReason::storage);
     }
-    writeThenMove(*finalPath, normalized.jpeg);
+    writeThenMove(*finalPath, normalized->jpeg);
     const qint64 length = QFileInfo(*finalPath).size();
-    co_return CookLogPhoto(photoId, id, key, length, normalized.size.width(), normalized.size.height(),
+    co_return CookLogPhoto(photoId, id, key, length, normalized->size.width(), normalized->size.height(),
                            _clock->nowUtc());
 }
 

@@ -1,0 +1,14 @@
+#include "core/allocator.h"
+
+#include <cstdlib> // defines __GLIBC__ on glibc
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+void returnFreedMemoryToTheSystem()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
