@@ -102,9 +102,24 @@ int rowsIn(const QString &path, const char *table)
 class AccountJourneysTest : public ::testing::Test
 {
 protected:
+    // One keyring daemon for the whole run: the keyring library of the
+    // process keeps its connection to the first Secret Service it met.
+    // Machines take their entries out when they stop, so it is empty between
+    // tests.
+    static void SetUpTestSuite()
+    {
+        keyring = new KeyringDaemon;
+        keyringStart = keyring->start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete keyring;
+        keyring = nullptr;
+    }
+
     void SetUp() override
     {
-        ASSERT_EQ(keyring.start(), QString());
+        ASSERT_EQ(keyringStart, QString());
         api.trustIdentityProvider(provider.issuer(), s("pyrello-api"));
         qputenv("PYRELLO_OIDC_ISSUER", provider.issuer().toUtf8());
         qputenv("PYRELLO_OIDC_CLIENT_ID", kClientId.toUtf8());
@@ -188,18 +203,19 @@ protected:
         ASSERT_TRUE(settleUntil([&] { return !machine.shown(s("grill-event-shift-dialog")); }));
     }
 
-    // The serving time the event's timeline shows in its hero, as "18:00".
-    static QString timelineServingTime(Machine &machine, const QString &eventId)
+    // Whether the event's timeline comes to show `time` ("18:30") as its
+    // serving time in its hero; what it shows otherwise.
+    static ::testing::AssertionResult timelineShows(Machine &machine, const QString &eventId, const char *time)
     {
         machine.router().go(grillEventTimelineLocation(eventId));
-        QWidget *hero = machine.waitFor(s("grill-event-timeline-hero"));
-        const QString texts = Machine::labelsOf(hero);
-        for (const char *time : {"18:00", "18:15", "18:30", "18:45"}) {
-            if (texts.contains(s(time))) {
-                return s(time);
-            }
+        QWidget *hero = nullptr;
+        if (settleUntil([&] {
+                hero = machine.shown(s("grill-event-timeline-hero"));
+                return hero && Machine::labelsOf(hero).contains(s(time));
+            })) {
+            return ::testing::AssertionSuccess();
         }
-        return texts;
+        return ::testing::AssertionFailure() << "the timeline shows " << Machine::labelsOf(hero).toStdString();
     }
 
     // Picks the `index`-th choice of the settings' segmented `key`.
@@ -250,6 +266,19 @@ print(manifest['completeness'] + '|' + ' '.join(i.filename for i in z.infolist()
         return python.readAllStandardOutput();
     }
 
+    // The account API's requests so far, "GET favorites/changes", … (for
+    // the messages of failures).
+    std::string road()
+    {
+        QStringList steps;
+        for (const LoggedSyncRequest &request : api.requests()) {
+            if (request.listener == u"main") {
+                steps << request.method + QLatin1Char(' ') + request.path.section(QLatin1Char('/'), -2);
+            }
+        }
+        return steps.join(u", ").toStdString();
+    }
+
     // The answer of the account API to a request of the account with a token
     // of the test's own.
     int apiStatusForAccount(const QString &path)
@@ -261,8 +290,9 @@ print(manifest['completeness'] + '|' + ' '.join(i.filename for i in z.infolist()
         return blockingHttpCall(network, request, "GET").status;
     }
 
+    static inline KeyringDaemon *keyring = nullptr;
+    static inline QString keyringStart;
     EnvironmentGuard environment; // first in, last out
-    KeyringDaemon keyring;
     IdentityProviderTestServer provider;
     SyncTestServer api;
     BrowserRelay browserRelay;
@@ -328,15 +358,22 @@ TEST_F(AccountJourneysTest, WhatOneMachineSavesTheOtherShowsAndAnEditOnBothIsOne
     b.shot(s("03-collection-synced"));
     Machine::clickOn(folder);
     EXPECT_TRUE(b.waitFor(s("favorite-toggle-") + filed)) << "the folder came without its recipe";
+    // Timing plans stay on the device they were made on: the event shows on
+    // B's planner once B has plans of its recipes too.
+    EXPECT_EQ(rowsIn(b.databaseFile(), "grill_events"), 1) << road();
+    ASSERT_NO_FATAL_FAILURE(planTomorrowAt18(b, catalog.at(0).id));
+    ASSERT_NO_FATAL_FAILURE(planTomorrowAt18(b, catalog.at(1).id));
     b.router().go(routes::planner);
-    ASSERT_TRUE(b.waitFor(s("grill-event-open-") + eventId)) << "the event did not come to B";
-    EXPECT_EQ(timelineServingTime(b, eventId), s("18:00"));
-    b.shot(s("04-timeline-synced"));
+    QWidget *synced = b.waitFor(s("grill-event-open-") + eventId);
+    b.shot(s("04-planner-synced"));
+    ASSERT_TRUE(synced) << "the event did not come to B: " << road();
+    EXPECT_TRUE(timelineShows(b, eventId, "18:00"));
+    b.shot(s("05-timeline-synced"));
 
     // Both edit the event: B first, before it syncs again; then A, which
     // syncs its edit first.
     ASSERT_NO_FATAL_FAILURE(shiftEvent(b, eventId, 30));
-    EXPECT_EQ(timelineServingTime(b, eventId), s("18:30"));
+    EXPECT_TRUE(timelineShows(b, eventId, "18:30"));
     b.stop();
 
     ASSERT_NO_FATAL_FAILURE(a.start());
@@ -376,14 +413,14 @@ TEST_F(AccountJourneysTest, WhatOneMachineSavesTheOtherShowsAndAnEditOnBothIsOne
         << "the conflict stayed: " << b.message().toStdString();
     b.shot(s("07-conflict-resolved"));
     ASSERT_NO_FATAL_FAILURE(syncInForeground(b));
-    EXPECT_EQ(timelineServingTime(b, eventId), s("18:30"));
+    EXPECT_TRUE(timelineShows(b, eventId, "18:30"));
     b.stop();
 
     // A takes B's choice with its next pass.
     ASSERT_NO_FATAL_FAILURE(a.start());
     ASSERT_NO_FATAL_FAILURE(expectSignedInAtStart(a));
     ASSERT_NO_FATAL_FAILURE(syncInForeground(a));
-    EXPECT_EQ(timelineServingTime(a, eventId), s("18:30"));
+    EXPECT_TRUE(timelineShows(a, eventId, "18:30"));
     a.router().go(routes::planner);
     ASSERT_TRUE(a.waitFor(s("grill-event-open-") + eventId));
     EXPECT_FALSE(a.shown(s("grill-event-conflicts-section")));
@@ -395,10 +432,13 @@ TEST_F(AccountJourneysTest, AnExportedAccountIsErasedWithThisDevicesHistoryKeepi
     Machine a(s("a"));
     ASSERT_NO_FATAL_FAILURE(a.start());
     const auto settings = a.registry().get<AppSettingsViewModel>();
-    ASSERT_NO_FATAL_FAILURE(chooseInSettings(a, s("settings-language-segmented"), 1)); // Magyar
+    // English and dark, chosen in the settings (the system's language here
+    // is neither English nor Hungarian, so the app would speak Hungarian).
+    ASSERT_EQ(Localization::instance().locale().languageCode(), s("hu"));
+    ASSERT_NO_FATAL_FAILURE(chooseInSettings(a, s("settings-language-segmented"), 2)); // English
     ASSERT_NO_FATAL_FAILURE(chooseInSettings(a, s("settings-theme-segmented"), 2));    // dark
     ASSERT_TRUE(settleUntil([&] {
-        return Localization::instance().locale().languageCode() == u"hu" && settings->themeMode() == ThemeMode::Dark;
+        return Localization::instance().locale().languageCode() == u"en" && settings->themeMode() == ThemeMode::Dark;
     }));
 
     // Signed in, with a favorite that syncs, and history of this device: a
@@ -461,9 +501,10 @@ TEST_F(AccountJourneysTest, AnExportedAccountIsErasedWithThisDevicesHistoryKeepi
         EXPECT_EQ(rowsIn(a.databaseFile(), table), 0) << table;
     }
 
-    // The next start is in Hungarian and dark, signed out.
+    // The next start is in English and dark, signed out.
+    prepareUiForTest(s("hu"));
     ASSERT_NO_FATAL_FAILURE(a.start());
-    EXPECT_EQ(Localization::instance().locale().languageCode(), s("hu"));
+    EXPECT_EQ(Localization::instance().locale().languageCode(), s("en"));
     EXPECT_EQ(a.registry().get<AppSettingsViewModel>()->themeMode(), ThemeMode::Dark);
     a.router().go(routes::settings);
     EXPECT_TRUE(a.waitFor(s("account-sign-in")));
