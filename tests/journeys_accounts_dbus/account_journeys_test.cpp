@@ -283,7 +283,7 @@ print(manifest['completeness'] + '|' + ' '.join(i.filename for i in z.infolist()
     // of the test's own.
     int apiStatusForAccount(const QString &path)
     {
-        api.addToken(s("probe-token"), kAccount, {s("favorites:sync"), s("profile:read")});
+        api.addToken(s("probe-token"), kAccount, {s("profile:read")});
         QNetworkAccessManager network;
         QNetworkRequest request(api.baseUrl().resolved(QUrl(path)));
         request.setRawHeader("Authorization", "Bearer probe-token");
@@ -476,7 +476,10 @@ TEST_F(AccountJourneysTest, AnExportedAccountIsErasedWithThisDevicesHistoryKeepi
     EXPECT_TRUE(archiveEntry(archive, s("device/device-supplement.json")).contains(planned.toUtf8()))
         << "the device part lacks the timing plan";
 
-    // Erased, with "erase on this device", through the erasure dialog.
+    // Erased, with "erase on this device", through the erasure dialog; the
+    // erasure signs in again at the provider, asking for its scope.
+    ASSERT_EQ(apiStatusForAccount(s("api/v1/profile")), 200);
+    const qsizetype authorizations = provider.authorizationRequests().size();
     ASSERT_TRUE(a.click(s("account-erasure-open")));
     ASSERT_TRUE(a.click(s("account-erasure-erase-device")));
     auto *word = a.waitFor<QLineEdit>(s("account-erasure-confirmation"));
@@ -487,13 +490,16 @@ TEST_F(AccountJourneysTest, AnExportedAccountIsErasedWithThisDevicesHistoryKeepi
     ASSERT_TRUE(a.waitFor(s("account-erasure-completed")))
         << Machine::labelsOf(a.shown(s("account-erasure-failure"))).toStdString();
     a.shot(s("13-erasure-completed"));
+    const QJsonArray requests = provider.authorizationRequests();
+    ASSERT_EQ(requests.size(), authorizations + 1);
+    EXPECT_TRUE(requests.last().toObject().value(s("scope")).toString().split(u' ').contains(s("account:delete")));
     ASSERT_TRUE(a.click(s("account-erasure-close")));
 
     // Signed out, the server account gone, this device's history gone.
     const auto auth = a.registry().get<AuthViewModel>();
     EXPECT_TRUE(settleUntil([&] { return auth->status() == AuthStatus::signedOut; })) << int(auth->status());
     EXPECT_TRUE(a.waitFor(s("account-sign-in")));
-    EXPECT_EQ(apiStatusForAccount(s("api/v1/sync/favorites/changes")), 401);
+    EXPECT_EQ(apiStatusForAccount(s("api/v1/profile")), 401);
     a.stop();
     EXPECT_TRUE(a.keyring().isEmpty()) << a.keyring().keys().join(u", ").toStdString();
     for (const char *table : {"favorite_states", "recipe_collection_items", "timing_plans", "shopping_list_items",
