@@ -228,12 +228,24 @@ protected:
         Machine::clickOn(choice->segment(index));
     }
 
+    // What a Python script prints, given `arguments` (its errors after it).
+    static QByteArray python(const QString &script, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(s("python3"), QStringList{s("-c"), script} + arguments);
+        if (!process.waitForFinished(60'000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        return process.readAllStandardOutput() + process.readAllStandardError();
+    }
+
     // The names in the ZIP archive at `path` and its manifest's completeness,
     // read by Python's zipfile, which also checks every entry's digest
     // against the manifest: "completeness|name name …".
     static QString readArchive(const QString &path)
     {
-        const QString script = s(R"PY(
+        return QString::fromUtf8(python(s(R"PY(
 import hashlib, json, sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
 assert z.testzip() is None
@@ -241,29 +253,15 @@ manifest = json.loads(z.read('manifest.json'))
 for f in manifest['files']:
     data = z.read(f['path'])
     assert len(data) == f['byteLength'] and hashlib.sha256(data).hexdigest() == f['sha256'], f['path']
-print(manifest['completeness'] + '|' + ' '.join(i.filename for i in z.infolist()))
-)PY");
-        QProcess python;
-        python.start(s("python3"), {s("-c"), script, path});
-        if (!python.waitForFinished(60'000)) {
-            python.kill();
-            python.waitForFinished();
-            return s("python did not finish");
-        }
-        return QString::fromUtf8(python.readAllStandardOutput().trimmed() + python.readAllStandardError());
+print(manifest['completeness'] + '|' + ' '.join(i.filename for i in z.infolist()), end='')
+)PY"), {path}));
     }
 
     // One entry of the ZIP archive at `path`, as bytes.
     static QByteArray archiveEntry(const QString &path, const QString &name)
     {
-        QProcess python;
-        python.start(s("python3"), {s("-c"), s("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
-                                    path, name});
-        if (!python.waitForFinished(60'000)) {
-            python.kill();
-            python.waitForFinished();
-        }
-        return python.readAllStandardOutput();
+        return python(s("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
+                      {path, name});
     }
 
     // The account API's requests so far, "GET favorites/changes", … (for
@@ -468,8 +466,8 @@ TEST_F(AccountJourneysTest, AnExportedAccountIsErasedWithThisDevicesHistoryKeepi
     a.shot(s("11-export-saved"));
     const QString archive = a.exportSaver()->savedPaths().constLast();
     EXPECT_TRUE(archive.endsWith(s(".zip"))) << archive.toStdString();
-    EXPECT_EQ(readArchive(archive), s("complete|manifest.json device/device-supplement.json "
-                                      "server/server-canonical.json"));
+    EXPECT_EQ(readArchive(archive).toStdString(),
+              "complete|manifest.json device/device-supplement.json server/server-canonical.json");
     const QJsonObject server = QJsonDocument::fromJson(archiveEntry(archive, s("server/server-canonical.json"))).object();
     EXPECT_EQ(server.value(s("account")).toString(), kAccount);
     EXPECT_TRUE(QJsonDocument(server).toJson().contains(favorite.toUtf8())) << "the server copy lacks the favorite";
