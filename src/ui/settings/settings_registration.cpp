@@ -23,6 +23,11 @@
 
 void registerAccountExportFileSaver(Registry &registry)
 {
+    // A saver registered before the start (an embedder's own, such as a
+    // test's writing into a folder of its own) stands in for the dialog.
+    if (registry.contains<AccountExportFileSaver>()) {
+        return;
+    }
     registry.lazy<AccountExportFileSaver>(BuildWhen::FirstLookup,
                                           [](Registry &) { return std::make_shared<NativeAccountExportFileSaver>(); });
 }

@@ -15,6 +15,7 @@ class Registry;
 // initialised when the registry is first shown.
 void registerSettings(Registry &registry, AppPreferences preferences, std::exception_ptr loadFailure);
 
-// Where the account export's archive goes: the platform's save dialog. The
-// export coordinator looks it up, so it is registered before the export.
+// Where the account export's archive goes: the platform's save dialog, unless
+// a saver is registered already. The export coordinator looks it up, so it
+// is registered before the export.
 void registerAccountExportFileSaver(Registry &registry);

@@ -1,0 +1,519 @@
+// The account journeys on the whole application: machines with homes and
+// keyrings of their own (one keyring daemon on the private session bus; a
+// machine's entries are in it only while that machine runs), the loopback
+// identity provider reached through a scripted browser, and the loopback
+// account API. Each machine is the composition root over its home, driven
+// by clicks and typing on what the person sees.
+
+#include "machine.h"
+
+#include "app/pyrello_app.h"
+#include "core/registry.h"
+#include "data/repositories/recipe_repository.h"
+#include "data/services/sync/foreground_sync_host.h"
+#include "l10n/app_localizations.h"
+#include "routing/grill_event_timeline_location.h"
+#include "routing/recipe_detail_location.h"
+#include "routing/route_paths.h"
+#include "routing/router.h"
+#include "ui/core/widgets/segmented_button.h"
+#include "ui/settings/view_models/account_export_view_model.h"
+#include "ui/settings/view_models/app_settings_view_model.h"
+#include "ui/settings/view_models/auth_view_model.h"
+#include "ui/settings/widgets/account_erasure_settings_card.h"
+
+#include "support/identity_provider_test_server.h"
+#include "support/keyring_daemon.h"
+#include "support/node_test_server.h"
+#include "support/sync_test_server.h"
+#include "support/task_helpers.h"
+#include "support/ui_test_setup.h"
+
+#include <QCalendarWidget>
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+const QString kAccount = s("account-7f3a"); // the provider's one account
+const QString kClientId = s("pyrello-rs256");
+
+// The environment variables a run reads, put back as they were.
+class EnvironmentGuard
+{
+public:
+    EnvironmentGuard()
+    {
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "PYRELLO_OIDC_ISSUER",
+                                 "PYRELLO_OIDC_CLIENT_ID", "PYRELLO_API_BASE_URL"}) {
+            _saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        }
+    }
+    ~EnvironmentGuard()
+    {
+        for (const auto &[name, value] : _saved) {
+            if (value) {
+                qputenv(name, *value);
+            } else {
+                qunsetenv(name);
+            }
+        }
+    }
+
+private:
+    QList<std::pair<const char *, std::optional<QByteArray>>> _saved;
+};
+
+// The number of rows in `table` of the database file at `path`, or -1.
+int rowsIn(const QString &path, const char *table)
+{
+    sqlite3 *connection = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray sql = QByteArray("SELECT COUNT(*) FROM ") + table;
+        if (sqlite3_prepare_v2(connection, sql.constData(), -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW) {
+            rows = sqlite3_column_int(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(connection);
+    return rows;
+}
+
+class AccountJourneysTest : public ::testing::Test
+{
+protected:
+    // One keyring daemon for the whole run: the keyring library of the
+    // process keeps its connection to the first Secret Service it met.
+    // Machines take their entries out when they stop, so it is empty between
+    // tests.
+    static void SetUpTestSuite()
+    {
+        keyring = new KeyringDaemon;
+        keyringStart = keyring->start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete keyring;
+        keyring = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(keyringStart, QString());
+        api.trustIdentityProvider(provider.issuer(), s("pyrello-api"));
+        qputenv("PYRELLO_OIDC_ISSUER", provider.issuer().toUtf8());
+        qputenv("PYRELLO_OIDC_CLIENT_ID", kClientId.toUtf8());
+        qputenv("PYRELLO_API_BASE_URL", api.baseUrl().toString().toUtf8());
+        // The "system browser" the sign-in opens is the scripted one.
+        QDesktopServices::setUrlHandler(s("http"), &browserRelay, "open");
+        prepareUiForTest();
+    }
+
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler(s("http"));
+        prepareUiForTest();
+    }
+
+    // Signs in through the account card of the settings screen; the browser
+    // signs the provider's account in and lands on the app's loopback page.
+    void signInThroughSettings(Machine &machine)
+    {
+        machine.router().go(routes::settings);
+        const auto auth = machine.registry().get<AuthViewModel>();
+        ASSERT_TRUE(settleUntil([&] { return auth->status() == AuthStatus::signedOut; }));
+        ASSERT_TRUE(machine.click(s("account-sign-in")));
+        ASSERT_TRUE(settleUntil([&] { return auth->status() == AuthStatus::signedIn; }))
+            << "status " << int(auth->status());
+        EXPECT_EQ(auth->session()->subject, kAccount);
+        EXPECT_EQ(browserRelay.browser.landingStatus, 200);
+        EXPECT_TRUE(settleUntil([&] { return machine.shown(s("account-sign-out")) != nullptr; }));
+    }
+
+    // A machine started again finds its session in its keyring.
+    void expectSignedInAtStart(Machine &machine)
+    {
+        const auto auth = machine.registry().get<AuthViewModel>();
+        ASSERT_TRUE(settleUntil([&] { return auth->status() == AuthStatus::signedIn; }))
+            << "status " << int(auth->status());
+    }
+
+    // The sync pass of a return to the foreground, waited for.
+    static void syncInForeground(Machine &machine)
+    {
+        const auto host = machine.registry().get<ForegroundSyncHost>();
+        if (!settleUntil([&] { return host->isForeground(); })) {
+            machine.window()->activateWindow();
+        }
+        ASSERT_TRUE(settleUntil([&] { return host->isForeground() && !host->isPassRunning(); }));
+        host->requestPass();
+        ASSERT_TRUE(settleUntil([&] { return !host->isPassRunning(); }));
+    }
+
+    // Plans `recipeId` for tomorrow at 18:00 through its page's timing sheet.
+    static void planTomorrowAt18(Machine &machine, const QString &recipeId)
+    {
+        machine.router().go(recipeDetailLocation(recipeId));
+        ASSERT_TRUE(machine.click(s("recipe-detail-plan-timing")));
+        auto *date = machine.waitFor<QPushButton>(s("timing-plan-date"));
+        ASSERT_NE(date, nullptr);
+        const QString dateBefore = date->text();
+        ASSERT_TRUE(machine.click(s("timing-plan-date")));
+        auto *calendar = machine.waitFor<QCalendarWidget>(s("planner-date-picker-calendar"));
+        ASSERT_NE(calendar, nullptr);
+        calendar->setSelectedDate(QDate::currentDate().addDays(1));
+        ASSERT_TRUE(machine.click(s("planner-picker-ok")));
+        ASSERT_TRUE(settleUntil([&] { return date->text() != dateBefore; }));
+        ASSERT_TRUE(machine.click(s("timing-plan-time")));
+        auto *time = machine.waitFor<QTimeEdit>(s("planner-time-picker-edit"));
+        ASSERT_NE(time, nullptr);
+        time->setTime(QTime(18, 0));
+        ASSERT_TRUE(machine.click(s("planner-picker-ok")));
+        ASSERT_TRUE(machine.click(s("timing-plan-save")));
+        ASSERT_TRUE(settleUntil([&] { return !machine.shown(s("timing-plan-sheet")); }));
+    }
+
+    // Opens the event's timeline and moves the whole schedule `minutes` later.
+    static void shiftEvent(Machine &machine, const QString &eventId, int minutes)
+    {
+        machine.router().go(grillEventTimelineLocation(eventId));
+        ASSERT_TRUE(machine.click(s("grill-event-shift-schedule")));
+        ASSERT_TRUE(machine.click(s("grill-event-shift-") + QString::number(minutes)));
+        ASSERT_TRUE(machine.click(s("grill-event-shift-confirm")));
+        ASSERT_TRUE(settleUntil([&] { return !machine.shown(s("grill-event-shift-dialog")); }));
+    }
+
+    // Whether the event's timeline comes to show `time` ("18:30") as its
+    // serving time in its hero; what it shows otherwise.
+    static ::testing::AssertionResult timelineShows(Machine &machine, const QString &eventId, const char *time)
+    {
+        machine.router().go(grillEventTimelineLocation(eventId));
+        QWidget *hero = nullptr;
+        if (settleUntil([&] {
+                hero = machine.shown(s("grill-event-timeline-hero"));
+                return hero && Machine::labelsOf(hero).contains(s(time));
+            })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the timeline shows " << Machine::labelsOf(hero).toStdString();
+    }
+
+    // Picks the `index`-th choice of the settings' segmented `key`.
+    static void chooseInSettings(Machine &machine, const QString &key, int index)
+    {
+        machine.router().go(routes::settings);
+        auto *choice = machine.waitFor<SegmentedButton>(key);
+        ASSERT_NE(choice, nullptr);
+        ASSERT_LT(index, choice->count());
+        Machine::clickOn(choice->segment(index));
+    }
+
+    // What a Python script prints, given `arguments` (its errors after it).
+    static QByteArray python(const QString &script, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(s("python3"), QStringList{s("-c"), script} + arguments);
+        if (!process.waitForFinished(60'000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        return process.readAllStandardOutput() + process.readAllStandardError();
+    }
+
+    // The names in the ZIP archive at `path` and its manifest's completeness,
+    // read by Python's zipfile, which also checks every entry's digest
+    // against the manifest: "completeness|name name …".
+    static QString readArchive(const QString &path)
+    {
+        return QString::fromUtf8(python(s(R"PY(
+import hashlib, json, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+manifest = json.loads(z.read('manifest.json'))
+for f in manifest['files']:
+    data = z.read(f['path'])
+    assert len(data) == f['byteLength'] and hashlib.sha256(data).hexdigest() == f['sha256'], f['path']
+print(manifest['completeness'] + '|' + ' '.join(i.filename for i in z.infolist()), end='')
+)PY"), {path}));
+    }
+
+    // One entry of the ZIP archive at `path`, as bytes.
+    static QByteArray archiveEntry(const QString &path, const QString &name)
+    {
+        return python(s("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
+                      {path, name});
+    }
+
+    // The account API's requests so far, "GET favorites/changes", … (for
+    // the messages of failures).
+    std::string road()
+    {
+        QStringList steps;
+        for (const LoggedSyncRequest &request : api.requests()) {
+            if (request.listener == u"main") {
+                steps << request.method + QLatin1Char(' ') + request.path.section(QLatin1Char('/'), -2);
+            }
+        }
+        return steps.join(u", ").toStdString();
+    }
+
+    // The answer of the account API to a request of the account with a token
+    // of the test's own.
+    int apiStatusForAccount(const QString &path)
+    {
+        api.addToken(s("probe-token"), kAccount, {s("profile:read")});
+        QNetworkAccessManager network;
+        QNetworkRequest request(api.baseUrl().resolved(QUrl(path)));
+        request.setRawHeader("Authorization", "Bearer probe-token");
+        return blockingHttpCall(network, request, "GET").status;
+    }
+
+    static inline KeyringDaemon *keyring = nullptr;
+    static inline QString keyringStart;
+    EnvironmentGuard environment; // first in, last out
+    IdentityProviderTestServer provider;
+    SyncTestServer api;
+    BrowserRelay browserRelay;
+};
+
+TEST_F(AccountJourneysTest, WhatOneMachineSavesTheOtherShowsAndAnEditOnBothIsOneConflictResolvedOnTheSecond)
+{
+    Machine a(s("a"));
+    Machine b(s("b"));
+
+    // Machine A: signed in, a favorite from the library, a folder made from a
+    // recipe's page, and two recipes at 18:00 saved as one grill event.
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    ASSERT_NO_FATAL_FAILURE(signInThroughSettings(a));
+    a.shot(s("01-settings-signed-in"));
+    const QList<RecipeSummary> catalog = runTask(a.registry().get<RecipeRepository>()->fetchRecipeSummaries());
+    ASSERT_GE(catalog.size(), 4);
+    const QString favorite = catalog.at(2).id;
+    const QString filed = catalog.at(3).id;
+
+    a.router().go(routes::discover);
+    ASSERT_TRUE(a.click(s("favorite-toggle-") + favorite));
+
+    a.router().go(recipeDetailLocation(filed));
+    ASSERT_TRUE(a.click(s("recipe-detail-save-to-folder")));
+    ASSERT_TRUE(a.click(s("collection-picker-new-folder")));
+    auto *name = a.waitFor<QLineEdit>(s("collection-name-field"));
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name, s("Smoke house"));
+    ASSERT_TRUE(a.click(s("collection-dialog-create")));
+    ASSERT_TRUE(settleUntil([&] { return !a.shown(s("create-recipe-collection-dialog")); }));
+    ASSERT_TRUE(a.click(s("collection-picker-done")));
+
+    ASSERT_NO_FATAL_FAILURE(planTomorrowAt18(a, catalog.at(0).id));
+    ASSERT_NO_FATAL_FAILURE(planTomorrowAt18(a, catalog.at(1).id));
+    a.router().go(routes::planner);
+    ASSERT_TRUE(a.click(s("grill-run-save-event")));
+    ASSERT_TRUE(a.click(s("grill-event-create-confirm")));
+    QWidget *open = a.waitFor(s("grill-event-open-"), true);
+    ASSERT_NE(open, nullptr);
+    const QString eventId = open->objectName().mid(QStringLiteral("grill-event-open-").size());
+    a.shot(s("02-planner-event"));
+
+    ASSERT_NO_FATAL_FAILURE(syncInForeground(a));
+    a.stop();
+
+    // Machine B: its own home, signed out until the person signs in there;
+    // the account's favorite, folder and event come down.
+    ASSERT_NO_FATAL_FAILURE(b.start());
+    ASSERT_NO_FATAL_FAILURE(signInThroughSettings(b));
+    ASSERT_NO_FATAL_FAILURE(syncInForeground(b));
+    b.router().go(routes::collection);
+    ASSERT_TRUE(b.waitFor(s("favorite-toggle-") + favorite)) << "the favorite did not come to B";
+    QWidget *folder = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        for (QWidget *tile : b.window()->findChildren<QWidget *>()) {
+            if (tile->isVisible() && tile->accessibleName().startsWith(s("Smoke house"))) {
+                folder = tile;
+            }
+        }
+        return folder != nullptr;
+    })) << "the folder did not come to B";
+    b.shot(s("03-collection-synced"));
+    Machine::clickOn(folder);
+    EXPECT_TRUE(b.waitFor(s("favorite-toggle-") + filed)) << "the folder came without its recipe";
+    // Timing plans stay on the device they were made on: the event shows on
+    // B's planner once B has plans of its recipes too.
+    EXPECT_EQ(rowsIn(b.databaseFile(), "grill_events"), 1) << road();
+    ASSERT_NO_FATAL_FAILURE(planTomorrowAt18(b, catalog.at(0).id));
+    ASSERT_NO_FATAL_FAILURE(planTomorrowAt18(b, catalog.at(1).id));
+    b.router().go(routes::planner);
+    QWidget *synced = b.waitFor(s("grill-event-open-") + eventId);
+    b.shot(s("04-planner-synced"));
+    ASSERT_TRUE(synced) << "the event did not come to B: " << road();
+    EXPECT_TRUE(timelineShows(b, eventId, "18:00"));
+    b.shot(s("05-timeline-synced"));
+
+    // Both edit the event: B first, before it syncs again; then A, which
+    // syncs its edit first.
+    ASSERT_NO_FATAL_FAILURE(shiftEvent(b, eventId, 30));
+    EXPECT_TRUE(timelineShows(b, eventId, "18:30"));
+    b.stop();
+
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    ASSERT_NO_FATAL_FAILURE(expectSignedInAtStart(a));
+    ASSERT_NO_FATAL_FAILURE(shiftEvent(a, eventId, 15));
+    ASSERT_NO_FATAL_FAILURE(syncInForeground(a));
+    a.router().go(routes::planner);
+    ASSERT_TRUE(a.waitFor(s("grill-event-open-") + eventId));
+    EXPECT_FALSE(a.shown(s("grill-event-conflicts-section"))) << "A's edit went first and meets nothing";
+    a.stop();
+
+    // B again: its edit meets A's. One conflict, reviewed and resolved by
+    // keeping B's version.
+    ASSERT_NO_FATAL_FAILURE(b.start());
+    ASSERT_NO_FATAL_FAILURE(expectSignedInAtStart(b));
+    ASSERT_NO_FATAL_FAILURE(syncInForeground(b));
+    b.router().go(routes::planner);
+    QWidget *review = b.waitFor(s("grill-event-conflict-review-"), true);
+    ASSERT_NE(review, nullptr) << "no conflict on B";
+    EXPECT_EQ(review->objectName(), s("grill-event-conflict-review-") + eventId);
+    int reviews = 0;
+    for (QWidget *widget : b.window()->findChildren<QPushButton *>()) {
+        reviews += widget->isVisible() && widget->objectName().startsWith(s("grill-event-conflict-review-"));
+    }
+    EXPECT_EQ(reviews, 1);
+    b.shot(s("05-planner-conflict"));
+    ASSERT_TRUE(b.click(review->objectName()));
+    QWidget *mine = b.waitFor(s("grill-event-conflict-local-version"));
+    QWidget *theirs = b.waitFor(s("grill-event-conflict-remote-version"));
+    ASSERT_TRUE(mine && theirs);
+    EXPECT_TRUE(Machine::labelsOf(mine).contains(s("18:30"))) << Machine::labelsOf(mine).toStdString();
+    EXPECT_TRUE(Machine::labelsOf(theirs).contains(s("18:15"))) << Machine::labelsOf(theirs).toStdString();
+    b.shot(s("06-conflict-comparison"));
+    ASSERT_TRUE(b.click(s("grill-event-conflict-keep-local")));
+    ASSERT_TRUE(b.click(s("grill-event-conflict-confirm")));
+    ASSERT_TRUE(settleUntil([&] { return !b.shown(s("grill-event-conflicts-section")); }))
+        << "the conflict stayed: " << b.message().toStdString();
+    b.shot(s("07-conflict-resolved"));
+    ASSERT_NO_FATAL_FAILURE(syncInForeground(b));
+    EXPECT_TRUE(timelineShows(b, eventId, "18:30"));
+    b.stop();
+
+    // A takes B's choice with its next pass.
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    ASSERT_NO_FATAL_FAILURE(expectSignedInAtStart(a));
+    ASSERT_NO_FATAL_FAILURE(syncInForeground(a));
+    EXPECT_TRUE(timelineShows(a, eventId, "18:30"));
+    a.router().go(routes::planner);
+    ASSERT_TRUE(a.waitFor(s("grill-event-open-") + eventId));
+    EXPECT_FALSE(a.shown(s("grill-event-conflicts-section")));
+    a.stop();
+}
+
+TEST_F(AccountJourneysTest, AnExportedAccountIsErasedWithThisDevicesHistoryKeepingLanguageAndTheme)
+{
+    Machine a(s("a"));
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    const auto settings = a.registry().get<AppSettingsViewModel>();
+    // English and dark, chosen in the settings (the system's language here
+    // is neither English nor Hungarian, so the app would speak Hungarian).
+    ASSERT_EQ(Localization::instance().locale().languageCode(), s("hu"));
+    ASSERT_NO_FATAL_FAILURE(chooseInSettings(a, s("settings-language-segmented"), 2)); // English
+    ASSERT_NO_FATAL_FAILURE(chooseInSettings(a, s("settings-theme-segmented"), 2));    // dark
+    ASSERT_TRUE(settleUntil([&] {
+        return Localization::instance().locale().languageCode() == u"en" && settings->themeMode() == ThemeMode::Dark;
+    }));
+
+    // Signed in, with a favorite that syncs, and history of this device: a
+    // timing plan and the shopping list.
+    ASSERT_NO_FATAL_FAILURE(signInThroughSettings(a));
+    const QList<RecipeSummary> catalog = runTask(a.registry().get<RecipeRepository>()->fetchRecipeSummaries());
+    ASSERT_GE(catalog.size(), 2);
+    const QString favorite = catalog.at(1).id;
+    const QString planned = catalog.at(0).id;
+    a.router().go(routes::discover);
+    ASSERT_TRUE(a.click(s("favorite-toggle-") + favorite));
+    ASSERT_NO_FATAL_FAILURE(planTomorrowAt18(a, planned));
+    a.router().go(recipeDetailLocation(planned));
+    ASSERT_TRUE(a.click(s("recipe-detail-add-shopping")));
+    ASSERT_TRUE(settleUntil([&] { return rowsIn(a.databaseFile(), "shopping_list_items") > 0; }));
+    ASSERT_NO_FATAL_FAILURE(syncInForeground(a));
+    ASSERT_EQ(rowsIn(a.databaseFile(), "timing_plans"), 1);
+
+    // The complete export, through the settings card, into the test's folder.
+    a.router().go(routes::settings);
+    ASSERT_TRUE(a.click(s("account-export-complete")));
+    auto *exportStatus = a.waitFor<QLabel>(s("account-export-status"));
+    ASSERT_NE(exportStatus, nullptr);
+    ASSERT_TRUE(settleUntil([&] { return !a.exportSaver()->savedPaths().isEmpty(); }))
+        << exportStatus->text().toStdString();
+    ASSERT_TRUE(settleUntil([&] { return !a.shown(s("account-export-progress")); }));
+    a.shot(s("11-export-saved"));
+    const QString archive = a.exportSaver()->savedPaths().constLast();
+    EXPECT_TRUE(archive.endsWith(s(".zip"))) << archive.toStdString();
+    EXPECT_EQ(readArchive(archive).toStdString(),
+              "complete|manifest.json device/device-supplement.json server/server-canonical.json");
+    const QJsonObject server = QJsonDocument::fromJson(archiveEntry(archive, s("server/server-canonical.json"))).object();
+    EXPECT_EQ(server.value(s("account")).toString(), kAccount);
+    EXPECT_TRUE(QJsonDocument(server).toJson().contains(favorite.toUtf8())) << "the server copy lacks the favorite";
+    EXPECT_TRUE(archiveEntry(archive, s("device/device-supplement.json")).contains(planned.toUtf8()))
+        << "the device part lacks the timing plan";
+
+    // Erased, with "erase on this device", through the erasure dialog; the
+    // erasure signs in again at the provider, asking for its scope.
+    ASSERT_EQ(apiStatusForAccount(s("api/v1/profile")), 200);
+    const qsizetype authorizations = provider.authorizationRequests().size();
+    ASSERT_TRUE(a.click(s("account-erasure-open")));
+    ASSERT_TRUE(a.click(s("account-erasure-erase-device")));
+    auto *word = a.waitFor<QLineEdit>(s("account-erasure-confirmation"));
+    ASSERT_NE(word, nullptr);
+    QTest::keyClicks(word, AccountErasureDialog::confirmationWord());
+    a.shot(s("12-erasure-confirm"));
+    ASSERT_TRUE(a.click(s("account-erasure-confirm")));
+    ASSERT_TRUE(a.waitFor(s("account-erasure-completed")))
+        << Machine::labelsOf(a.shown(s("account-erasure-failure"))).toStdString();
+    a.shot(s("13-erasure-completed"));
+    const QJsonArray requests = provider.authorizationRequests();
+    ASSERT_EQ(requests.size(), authorizations + 1);
+    EXPECT_TRUE(requests.last().toObject().value(s("scope")).toString().split(u' ').contains(s("account:delete")));
+    ASSERT_TRUE(a.click(s("account-erasure-close")));
+
+    // Signed out, the server account gone, this device's history gone.
+    const auto auth = a.registry().get<AuthViewModel>();
+    EXPECT_TRUE(settleUntil([&] { return auth->status() == AuthStatus::signedOut; })) << int(auth->status());
+    EXPECT_TRUE(a.waitFor(s("account-sign-in")));
+    EXPECT_EQ(apiStatusForAccount(s("api/v1/profile")), 401);
+    a.stop();
+    EXPECT_TRUE(a.keyring().isEmpty()) << a.keyring().keys().join(u", ").toStdString();
+    for (const char *table : {"favorite_states", "recipe_collection_items", "timing_plans", "shopping_list_items",
+                              "grill_events"}) {
+        EXPECT_EQ(rowsIn(a.databaseFile(), table), 0) << table;
+    }
+
+    // The next start is in English and dark, signed out.
+    prepareUiForTest(s("hu"));
+    ASSERT_NO_FATAL_FAILURE(a.start());
+    EXPECT_EQ(Localization::instance().locale().languageCode(), s("en"));
+    EXPECT_EQ(a.registry().get<AppSettingsViewModel>()->themeMode(), ThemeMode::Dark);
+    a.router().go(routes::settings);
+    EXPECT_TRUE(a.waitFor(s("account-sign-in")));
+    a.shot(s("14-restart-signed-out"));
+    a.stop();
+}
+
+} // namespace
