@@ -1,6 +1,9 @@
 #include "core/keyed_hash.h"
 
-#include <openssl/evp.h>
+// The low-level SHA-256 calls: EVP would set up OpenSSL's provider tables,
+// some 2 MiB the app would keep resident for a handful of digests.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 QString keyedSha256(const QString &owner, const QString &key)
 {
@@ -17,14 +20,11 @@ QString sha256Hex(const QString &text)
 
 QByteArray sha256Digest(const QByteArray &bytes)
 {
-    QByteArray digest(32, Qt::Uninitialized);
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), reinterpret_cast<unsigned char *>(digest.data()), &length,
-                   EVP_sha256(), nullptr)
-            != 1
-        || length != 32) {
-        qFatal("SHA-256 is not available");
-    }
+    QByteArray digest(SHA256_DIGEST_LENGTH, Qt::Uninitialized);
+    SHA256_CTX context;
+    SHA256_Init(&context);
+    SHA256_Update(&context, bytes.constData(), size_t(bytes.size()));
+    SHA256_Final(reinterpret_cast<unsigned char *>(digest.data()), &context);
     return digest;
 }
 

@@ -7,7 +7,7 @@
 QString keyedSha256(const QString &owner, const QString &key);
 
 // The 32 bytes of SHA-256 of `bytes` (OpenSSL's, which uses the processor's
-// SHA instructions where there are some: several times Qt's own on large inputs).
+// SHA instructions where there are some: many times Qt's own on large inputs).
 QByteArray sha256Digest(const QByteArray &bytes);
 
 // Lower-case hexadecimal SHA-256 of the UTF-8 text.
