@@ -50,6 +50,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 // The settings show a failed read of the stored preferences that ended after
@@ -219,11 +221,13 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
                                 [](std::exception_ptr) {});
                      });
     if (firstStart) {
+        _heldRead = std::move(readAhead);
         QPointer<AppSettingsViewModel> settings = _registry.get<AppSettingsViewModel>().get();
-        QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(),
-                         [read = std::shared_ptr<PreferencesReadAhead>(std::move(readAhead)), settings] {
-                             detach(showFailureOf(read->takeResult(), settings));
-                         });
+        QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(), [this, settings] {
+            if (const auto read = std::exchange(_heldRead, nullptr)) {
+                detach(showFailureOf(read->takeResult(), settings));
+            }
+        });
     }
     _app->show();
     co_return;
@@ -231,6 +235,16 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
 
 QCoro::Task<> CompositionRoot::shutDown()
 {
+    // A window closed before its first frame: the database's held work
+    // resumes, so what waits on it (the disposals too) can end.
+    if (const auto read = std::exchange(_heldRead, nullptr)) {
+        try {
+            auto made = read->takeResult();
+            co_await std::move(made);
+        } catch (...) {
+            // The file could not be made; nothing is left to show it.
+        }
+    }
     if (_app) {
         auto closed = _app->close();
         co_await std::move(closed);
