@@ -143,11 +143,11 @@ TEST_F(CompositionRegistryTest, RolesShareOneObjectAndTheAccountServicesAreDisab
     runTask(root.shutDown());
 }
 
-// The grill event sync lifecycle is built with the first frame, not on its
-// first lookup: from the start, a switch of the account scope moves the day
-// progress along with the grill events, though nothing has asked for the
-// lifecycle yet.
-TEST_F(CompositionRegistryTest, TheDayProgressFollowsTheAccountScopeFromTheFirstFrame)
+// In the whole application a switch of the account scope moves the day
+// progress along with the grill events (the grill event sync lifecycle,
+// built with the first frame, switches it), though nothing on screen has
+// asked for the lifecycle.
+TEST_F(CompositionRegistryTest, TheDayProgressFollowsTheAccountScopeInTheWholeApplication)
 {
     AccountEnvironment noAccount("", "", "");
     CompositionRoot root;
