@@ -2,6 +2,7 @@
 
 #include "app/foreground_sync_registration.h"
 #include "app/pyrello_app.h"
+#include "app/start_scope.h"
 #include "core/async.h"
 #include "core/clock.h"
 #include "data/local/pyrello_database.h"
@@ -17,6 +18,7 @@
 #include "data/repositories/timing_store_registration.h"
 #include "data/services/account_erasure/account_erasure_registration.h"
 #include "data/services/account_export/account_export_registration.h"
+#include "data/services/account_scope/account_scope_coordinator.h"
 #include "data/services/account_scope/account_scope_registration.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/auth_gateway.h"
@@ -44,8 +46,11 @@
 #include "ui/settings/settings_registration.h"
 #include "ui/shopping/shopping_registration.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
+#include "ui/settings/view_models/auth_view_model.h"
 
 #include <QPointer>
+
+#include <utility>
 
 namespace {
 
@@ -62,6 +67,19 @@ QCoro::Task<> showFailureOf(QCoro::Task<AppPreferences> read, QPointer<AppSettin
     }
 }
 
+// The grill events of the scope this start settles in. Read earlier, a
+// signed-in start would see the anonymous scope's events and cancel every
+// reminder of the account's own.
+FirstGrillEvents settledScopeGrillEvents(QPointer<AuthViewModel> auth, std::shared_ptr<AccountScopeCoordinator> scope,
+                                         std::shared_ptr<GrillEventRepository> events)
+{
+    return [auth, scope, events]() -> QCoro::Task<std::vector<GrillEvent>> {
+        co_await startScopeSettled(auth, scope);
+        auto first = firstGrillEventsOf(events)();
+        co_return co_await std::move(first);
+    };
+}
+
 // Brings the scheduled timing-plan and grill-event reminders in line with the
 // stored plans and events, in the stored language or else the system's. Runs
 // once the first frame is on screen: it reads the database and may have to
@@ -69,10 +87,10 @@ QCoro::Task<> showFailureOf(QCoro::Task<AppPreferences> read, QPointer<AppSettin
 QCoro::Task<> reconcileReminders(AppLocale locale, std::shared_ptr<Clock> clock, std::shared_ptr<TimingPlanRepository> plans,
                                  std::shared_ptr<TimingPlanNotificationService> planReminders,
                                  std::shared_ptr<GrillEventNotificationService> eventReminders,
-                                 std::shared_ptr<GrillEventRepository> events)
+                                 FirstGrillEvents events)
 {
     co_await reconcileStartupReminders(std::move(locale), *clock, *plans, *planReminders, *eventReminders,
-                                       firstGrillEventsOf(std::move(events)));
+                                       std::move(events));
 }
 
 } // namespace
@@ -147,12 +165,13 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     // Before every store over it, so it closes after all of them.
     _registry.value<PyrelloDatabase>(database, [](PyrelloDatabase &opened) { return opened.close(); });
     _registry.value<AppPreferencesRepository>(preferencesStore); // read ahead, over the database
-    registerTimingStores(_registry); // over the database
+    registerTimingStores(_registry); // the grill profile, timing plan and day progress stores, over the database
     // The one notification service; the cook session store cancels through it.
     registerNotifications(_registry, options.notificationPayload, options.notificationAgentCommand);
     registerCookStores(_registry); // over the database, the clock, the identifiers and the notifications
     registerTemperatureProbeHistory(_registry); // over the database and the clock
     registerCookLogStores(_registry); // over the database
+    registerCookLog(_registry); // the photo service (the unavailable one when its folder cannot be had) and the cook-log detail screen
     registerShoppingList(_registry); // over the database and the clock; the recipe page adds to it
     registerRecipeMedia(_registry); // over the database and the content package
     registerFavoriteStores(_registry); // over the database, the clock and the identifiers
@@ -164,24 +183,26 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     // keeps its user in the system keyring under a namespace of its own.
     registerAuth(_registry, configuration, keyringOidcManagers(_registry.get<Clock>()));
     registerAccountScope(_registry); // switches the scoped stores above as the gateway's session changes
-    registerSyncServices(_registry, configuration); // needs the gateway and the stores
+    // The export's device part over the database and the photo service, its
+    // archive builder and its server part (HTTP with an account configuration, else disabled).
+    registerAccountExport(_registry, configuration);
     registerProfile(_registry, configuration); // the store over the database; with accounts the client and its sync engine over the gateway
+    registerSyncServices(_registry, configuration); // needs the gateway and the stores
+    registerAccountExportFileSaver(_registry); // the save dialog the export coordinator writes its archive through
+    registerAccountExportCoordinator(_registry); // the sync preflight and the coordinator over the export's parts, the sync services and the save dialog
+    registerAccountErasure(_registry, configuration); // the erasure's server client, checkpoint, coordinator and device clean-up over the gateway, the database, the notifications and the photo service
+    registerGrillEventSyncLifecycle(_registry); // built with the first frame: follows the account scope (the day progress after the grill event store) over the grill event sync engine; reconciles the event reminders after a sync took remote changes
     registerDeviceManagement(_registry, configuration); // the device list and revocation over the gateway and the device identities, with a client of its own
-    registerGrillEventSyncLifecycle(_registry); // over the account scope, the progress store and the grill event sync engine; reconciles the event reminders after a sync took remote changes
-    registerCollection(_registry); // its view models need the stores, the gateway and the sync
+    // The language and theme (the last choice reaches the file before the
+    // database closes) and sign-in, built with the first frame, which restores a stored session.
+    registerSettings(_registry, preferences, preferencesError);
+    registerCollection(_registry); // its view models, built with the first frame, need the stores, the gateway and the sync
     registerForegroundSync(_registry); // the sync pass over the collection's view models and the grill event sync lifecycle
     registerLibrary(_registry); // its cards need the collection's card actions
     registerRecipeDetail(_registry); // its app bar needs the collection's card actions
     registerCook(_registry); // the cook screen over the cook stores, the catalog, the notifications and the probe history
     registerShoppingListScreen(_registry); // over the shopping list store
-    registerCookLog(_registry); // the photo service (over the clock and the identifiers) and the cook-log detail screen
-    registerAccountExportFileSaver(_registry); // the save dialog the export coordinator writes its archive through
-    registerAccountExport(_registry, configuration); // the account export: device part and archive builder, the server part (HTTP with an account configuration, else disabled), the sync preflight and the coordinator
-    registerAccountErasure(_registry, configuration); // the erasure's server client, checkpoint, coordinator and device clean-up over the gateway, the database, the notifications and the photo service
     registerPlanner(_registry); // the timing plan sheet for the recipe page and the planner screen, over the plan, event and grill stores
-    // Last, so it is disposed first: the last choice of language or theme
-    // reaches the file before the database closes.
-    registerSettings(_registry, preferences, preferencesError);
 
     _registry.buildFirstDisplay();
     _app = std::make_unique<PyrelloApp>(_registry, preferences, options.route, options.windowSize);
@@ -194,15 +215,19 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
                                                    _registry.get<Clock>(), _registry.get<TimingPlanRepository>(),
                                                    _registry.get<TimingPlanNotificationService>(),
                                                    _registry.get<GrillEventNotificationService>(),
-                                                   _registry.get<GrillEventRepository>()),
+                                                   settledScopeGrillEvents(_registry.get<AuthViewModel>().get(),
+                                                                           _registry.get<AccountScopeCoordinator>(),
+                                                                           _registry.get<GrillEventRepository>())),
                                 [](std::exception_ptr) {});
                      });
     if (firstStart) {
+        _heldRead = std::move(readAhead);
         QPointer<AppSettingsViewModel> settings = _registry.get<AppSettingsViewModel>().get();
-        QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(),
-                         [read = std::shared_ptr<PreferencesReadAhead>(std::move(readAhead)), settings] {
-                             detach(showFailureOf(read->takeResult(), settings));
-                         });
+        QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(), [this, settings] {
+            if (const auto read = std::exchange(_heldRead, nullptr)) {
+                detach(showFailureOf(read->takeResult(), settings));
+            }
+        });
     }
     _app->show();
     co_return;
@@ -210,6 +235,16 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
 
 QCoro::Task<> CompositionRoot::shutDown()
 {
+    // A window closed before its first frame: the database's held work
+    // resumes, so what waits on it (the disposals too) can end.
+    if (const auto read = std::exchange(_heldRead, nullptr)) {
+        try {
+            auto made = read->takeResult();
+            co_await std::move(made);
+        } catch (...) {
+            // The file could not be made; nothing is left to show it.
+        }
+    }
     if (_app) {
         auto closed = _app->close();
         co_await std::move(closed);

@@ -36,4 +36,7 @@ public:
 private:
     Registry _registry;
     std::unique_ptr<PyrelloApp> _app;
+    // On a first start, the read that makes the database file, held until
+    // the first frame (or the shut-down, when that comes first).
+    std::shared_ptr<PreferencesReadAhead> _heldRead;
 };

@@ -16,14 +16,44 @@
 #include "ui/core/ui/first_paint.h"
 #include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/ui/remote_pictures.h"
+#include "ui/core/widgets/motion.h"
 #include "ui/settings/app_settings_binding.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 #include <QCloseEvent>
+#include <QGraphicsOpacityEffect>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPropertyAnimation>
 #include <QShortcut>
+
+namespace {
+
+// A still picture over its parent, painted as it is (no style applies).
+class PictureCover : public QWidget
+{
+public:
+    PictureCover(QPixmap picture, QWidget *parent)
+        : QWidget(parent)
+        , _picture(std::move(picture))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, _picture);
+    }
+
+private:
+    QPixmap _picture;
+};
+
+} // namespace
 
 PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, const QString &initialLocation,
                        QSize windowSize)
@@ -44,6 +74,14 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
     ThemeManager::instance().holdStyleSheet(true);
     applyPreferences(preferences);
     if (const auto settings = registry.find<AppSettingsViewModel>()) {
+        // Connected before the binding, so the picture is taken in the old theme.
+        const std::weak_ptr<AppSettingsViewModel> weak = settings;
+        connect(settings.get(), &AppSettingsViewModel::changed, this, [this, weak] {
+            const auto model = weak.lock();
+            if (model && themePreferenceFromMode(model->themeMode()) != ThemeManager::instance().preference()) {
+                crossfadeTheme();
+            }
+        });
         bindAppSettings(settings, this);
     }
 
@@ -132,6 +170,31 @@ void PyrelloApp::applyPreferences(const AppPreferences &preferences)
     ThemeManager &theme = ThemeManager::instance();
     theme.setPreference(preferences.themePreference);
     theme.applyToApplication();
+}
+
+void PyrelloApp::crossfadeTheme()
+{
+    if (!motion::enabled() || !_window || !_window->isVisible() || !_window->centralWidget()) {
+        return;
+    }
+    QWidget *content = _window->centralWidget();
+    delete content->findChild<QWidget *>(QString::fromLatin1(themeCrossfadeKey), Qt::FindDirectChildrenOnly);
+    // The window as it looks now, over the window in the new theme, fading out.
+    auto *cover = new PictureCover(content->grab(), content);
+    cover->setObjectName(QString::fromLatin1(themeCrossfadeKey));
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cover->setGeometry(content->rect());
+    auto *opacity = new QGraphicsOpacityEffect(cover);
+    cover->setGraphicsEffect(opacity);
+    cover->show();
+    cover->raise();
+    auto *fade = new QPropertyAnimation(opacity, "opacity", cover);
+    fade->setDuration(themeAnimationMs);
+    fade->setEasingCurve(QEasingCurve::Linear);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, cover, &QObject::deleteLater);
+    fade->start();
 }
 
 void PyrelloApp::show()

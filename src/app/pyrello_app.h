@@ -10,6 +10,11 @@
 #include <memory>
 
 class QMainWindow;
+
+// The picture of the old theme that fades out over the window after a theme
+// change (its object name), and how long it takes, linearly.
+inline constexpr const char *themeCrossfadeKey = "theme-crossfade";
+inline constexpr int themeAnimationMs = 200;
 class RemotePictures;
 class Router;
 
@@ -50,6 +55,9 @@ protected:
 
 private:
     void releaseWindow();
+    // Lays the window's current picture over it and fades it out: the theme
+    // about to be applied shows through.
+    void crossfadeTheme();
 
     Registry _scope;
     std::unique_ptr<Router> _router;

@@ -2,8 +2,7 @@
 
 #include "routing/route_paths.h"
 #include "ui/core/ui/adaptive_home_shell.h"
-#include "ui/core/ui/placeholder_screen.h"
-#include "ui/core/ui/shell_texts.h"
+#include "ui/core/ui/not_found_screen.h"
 
 void ScreenFactories::set(const QString &pattern, ScreenFactory factory)
 {
@@ -17,25 +16,14 @@ ScreenFactory ScreenFactories::find(const QString &pattern) const
 
 namespace {
 
-ScreenFactory branchScreen(const ScreenFactories &screens, const QString &path, const Tr &title,
-                           const QString &pictogram)
-{
-    if (auto factory = screens.find(path)) {
-        return factory;
-    }
-    return [&title, pictogram](const RouteMatch &) { return new PlaceholderScreen(title, pictogram); };
-}
-
-ScreenFactory detailScreen(const ScreenFactories &screens, const QString &pattern, const Tr &title,
-                           const QString &parameter)
+// A route without a screen (only where a test builds part of the app; the
+// app's start checks that every route has one) shows an empty page.
+ScreenFactory screenOf(const ScreenFactories &screens, const QString &pattern)
 {
     if (auto factory = screens.find(pattern)) {
         return factory;
     }
-    return [&title, parameter](const RouteMatch &match) {
-        return PlaceholderScreen::detail(title, parameter.isEmpty() ? QString() : match.parameter(parameter),
-                                         texts::shell::placeholderMessage);
-    };
+    return [](const RouteMatch &) { return new QWidget; };
 }
 
 } // namespace
@@ -43,30 +31,24 @@ ScreenFactory detailScreen(const ScreenFactories &screens, const QString &patter
 std::unique_ptr<Router> createAppRouter(const ScreenFactories &screens, const QString &initialLocation,
                                         Router::InitialPage initialPage)
 {
-    namespace t = texts::shell;
     auto router = std::make_unique<Router>();
 
     // Detail routes, above the shell.
     router->addRoute(routes::grillEventTimeline, PageTransition::fadeAndSlide(320, 220, 0.025),
-                     detailScreen(screens, routes::grillEventTimeline, t::grillEvent, QStringLiteral("eventId")));
+                     screenOf(screens, routes::grillEventTimeline));
     router->addRoute(routes::shoppingList, PageTransition::fade(300, 300),
-                     detailScreen(screens, routes::shoppingList, t::shoppingList, QString()));
+                     screenOf(screens, routes::shoppingList));
     router->addRoute(routes::cookLogDetail, PageTransition::fade(300, 300),
-                     detailScreen(screens, routes::cookLogDetail, t::cookLog, QStringLiteral("logId")));
+                     screenOf(screens, routes::cookLogDetail));
     router->addRoute(routes::recipeDetail, PageTransition::fadeAndSlide(360, 260, 0.035),
-                     detailScreen(screens, routes::recipeDetail, t::recipe, QStringLiteral("recipeId")));
+                     screenOf(screens, routes::recipeDetail));
 
     // The shell's branches, in destination order.
-    router->addBranch(routes::discover, branchScreen(screens, routes::discover, t::discover, QStringLiteral("discover")));
-    router->addBranch(routes::planner, branchScreen(screens, routes::planner, t::planner, QStringLiteral("planner")));
-    router->addBranch(routes::cook, branchScreen(screens, routes::cook, t::cook, QStringLiteral("cook")));
-    router->addBranch(routes::collection,
-                      branchScreen(screens, routes::collection, t::collection, QStringLiteral("collection")));
-    router->addBranch(routes::settings, branchScreen(screens, routes::settings, t::settings, QStringLiteral("settings")));
+    for (const QString &branch : routes::branches()) {
+        router->addBranch(branch, screenOf(screens, branch));
+    }
     router->setShellFactory([](NavigationShell &shell) { return new AdaptiveHomeShell(shell); });
-    router->setNotFoundFactory([](const RouteMatch &) {
-        return PlaceholderScreen::detail(t::notFound, QString(), t::notFoundMessage);
-    });
+    router->setNotFoundFactory([](const RouteMatch &) { return new NotFoundScreen; });
 
     router->start(routes::initialLocation(initialLocation), initialPage);
     return router;

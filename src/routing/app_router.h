@@ -7,8 +7,7 @@
 #include <memory>
 
 // The screens of the routes, by route pattern (the feature modules contribute
-// them; see screen_registration.h). A route without a screen shows a
-// placeholder with its title.
+// them; see screen_registration.h).
 class ScreenFactories
 {
 public:

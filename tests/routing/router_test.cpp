@@ -3,7 +3,7 @@
 #include "routing/recipe_detail_location.h"
 #include "routing/route_paths.h"
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/ui/placeholder_screen.h"
+#include "ui/core/ui/not_found_screen.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/motion.h"
 
@@ -39,6 +39,7 @@ protected:
         screens.set(routes::recipeDetail, [](const RouteMatch &match) {
             return new ProbeScreen(match.parameter(QStringLiteral("recipeId")));
         });
+        screens.set(routes::discover, [](const RouteMatch &) { return new ProbeScreen(routes::discover); });
     }
 
     Router &start(const QString &initial = QStringLiteral("/"))
@@ -67,9 +68,9 @@ TEST_F(AppRouterTest, OpensAtDiscoverInsideTheShell)
     EXPECT_EQ(r.location(), routes::discover);
     EXPECT_EQ(r.shell().currentIndex(), 0);
     EXPECT_EQ(root()->currentWidget(), r.shellWidget());
-    auto *page = qobject_cast<PlaceholderScreen *>(r.currentPage());
+    auto *page = dynamic_cast<ProbeScreen *>(r.currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->title(), QStringLiteral("Discover"));
+    EXPECT_EQ(page->value, routes::discover);
     EXPECT_FALSE(r.canPop());
 }
 
@@ -130,7 +131,7 @@ TEST_F(AppRouterTest, UnknownLocationShowsANotFoundPageThatCanBeLeft)
 {
     Router &r = start();
     r.push(QStringLiteral("/nowhere/at/all"));
-    auto *page = qobject_cast<PlaceholderScreen *>(r.currentPage());
+    auto *page = qobject_cast<NotFoundScreen *>(r.currentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->title(), QStringLiteral("Page not found"));
     EXPECT_EQ(Router::of(page), &r);
@@ -139,19 +140,16 @@ TEST_F(AppRouterTest, UnknownLocationShowsANotFoundPageThatCanBeLeft)
     EXPECT_EQ(r.location(), routes::discover);
 }
 
-TEST_F(AppRouterTest, PlaceholderBackButtonPopsThroughTheRouterOfItsTree)
+TEST_F(AppRouterTest, TheNotFoundPagesBackButtonPopsThroughTheRouterOfItsTree)
 {
     Router &r = start();
-    r.push(QStringLiteral("/planner/logs/log-7"));
-    QWidget *page = r.currentPage();
-    auto *identifier = page->findChild<QLabel *>(QStringLiteral("page-identifier"));
-    ASSERT_NE(identifier, nullptr);
-    EXPECT_EQ(identifier->text(), QStringLiteral("log-7"));
-
-    auto *back = page->findChild<ClickableWidget *>(QStringLiteral("page-back"));
+    r.go(routes::planner);
+    r.push(QStringLiteral("/planner/nothing/here"));
+    auto *back = r.currentPage()->findChild<ClickableWidget *>(QStringLiteral("page-back"));
     ASSERT_NE(back, nullptr);
     back->click();
     EXPECT_EQ(r.rootDepth(), 0);
+    EXPECT_EQ(r.location(), routes::planner);
 }
 
 // A router with a page inside the planner branch, to see each branch keep its stack.

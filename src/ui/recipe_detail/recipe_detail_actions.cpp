@@ -64,11 +64,7 @@ QCoro::Task<> startCook(QPointer<QWidget> screen, RecipeDetailServices services,
 {
     const std::shared_ptr<CookSessionRepository> sessions = std::move(services.cookSessions);
     const std::shared_ptr<CookPreflightPresenter> preflight = std::move(services.cookPreflight);
-    if (!screen) {
-        co_return;
-    }
-    if (!sessions || !preflight) {
-        showMessage(screen, localized(t::featureUnavailable));
+    if (!screen || !sessions || !preflight) {
         co_return;
     }
 
@@ -117,11 +113,7 @@ QCoro::Task<> startCook(QPointer<QWidget> screen, RecipeDetailServices services,
 QCoro::Task<> planTiming(QPointer<QWidget> screen, RecipeDetailServices services, RecipeDetail recipe)
 {
     const std::shared_ptr<TimingPlanSheetPresenter> sheet = std::move(services.timingPlanSheet);
-    if (!screen) {
-        co_return;
-    }
-    if (!sheet) {
-        showMessage(screen, localized(t::featureUnavailable));
+    if (!screen || !sheet) {
         co_return;
     }
     const bool saved = co_await sheet->showTimingPlanSheet(screen, std::move(recipe));
@@ -133,11 +125,7 @@ QCoro::Task<> planTiming(QPointer<QWidget> screen, RecipeDetailServices services
 QCoro::Task<> addToShoppingList(QPointer<QWidget> screen, RecipeDetailServices services, RecipeDetail recipe)
 {
     const std::shared_ptr<ShoppingListRepository> list = std::move(services.shoppingList);
-    if (!screen) {
-        co_return;
-    }
-    if (!list) {
-        showMessage(screen, localized(t::featureUnavailable));
+    if (!screen || !list) {
         co_return;
     }
     QString message;

@@ -13,8 +13,8 @@ class CookSessionRepository;
 class ShoppingListRepository;
 class TimingPlanSheetPresenter;
 
-// The features the recipe detail's actions hand over to; each is null while
-// its feature is not built into the app.
+// The features the recipe detail's actions hand over to. The app registers
+// every one; an action whose feature is missing does nothing.
 struct RecipeDetailServices
 {
     std::shared_ptr<CookSessionRepository> cookSessions;
@@ -25,8 +25,7 @@ struct RecipeDetailServices
 
 // The three actions of the recipe detail screen. Each shows its outcome as a
 // floating message over `context`'s window and ends silently once `context`
-// is gone. When a feature an action needs is missing from `services`, the
-// action says it is not available yet.
+// is gone.
 
 // Starts a guided cook: an active cook of the same recipe is simply reopened;
 // another recipe's cook is replaced only after the user agrees; a new cook

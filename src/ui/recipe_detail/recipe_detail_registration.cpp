@@ -14,19 +14,20 @@
 
 void registerRecipeDetail(Registry &registry)
 {
-    // The checklist before a cook, once the cook stores are registered.
-    if (registry.contains<CookPreflightRepository>()) {
-        registry.lazy<CookPreflightPresenter>(BuildWhen::FirstLookup, [](Registry &r) {
-            return std::make_shared<CookPreflightSheetPresenter>(r.get<CookPreflightRepository>());
-        });
-    }
-    registerScreen<RecipeRepository, RecipeCardActions>(
+    // The checklist before a cook, over the cook stores.
+    registry.lazy<CookPreflightPresenter>(BuildWhen::FirstLookup, [](Registry &r) {
+        return std::make_shared<CookPreflightSheetPresenter>(r.get<CookPreflightRepository>());
+    });
+    // The cook, the serving plan sheet (the planner's) and the shopping list
+    // the actions hand over to.
+    registerScreen<RecipeRepository, RecipeCardActions, CookSessionRepository, CookPreflightPresenter,
+                   TimingPlanSheetPresenter, ShoppingListRepository>(
         registry, routes::recipeDetail, [](Registry &scope, const RouteMatch &match) -> QWidget * {
             RecipeDetailDependencies dependencies{
                 scope.get<RecipeRepository>(),
                 scope.get<RecipeCardActions>(),
-                RecipeDetailServices{scope.find<CookSessionRepository>(), scope.find<CookPreflightPresenter>(),
-                                     scope.find<TimingPlanSheetPresenter>(), scope.find<ShoppingListRepository>()},
+                RecipeDetailServices{scope.get<CookSessionRepository>(), scope.get<CookPreflightPresenter>(),
+                                     scope.get<TimingPlanSheetPresenter>(), scope.get<ShoppingListRepository>()},
             };
             return new RecipeDetailScreen(match.parameter(QStringLiteral("recipeId")), std::move(dependencies));
         });

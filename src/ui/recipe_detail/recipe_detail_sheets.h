@@ -9,8 +9,7 @@
 class QWidget;
 
 // The sheets the recipe detail screen opens on behalf of other features. Each
-// feature publishes its presenter in the registry; while one is missing, the
-// screen says that the feature is not available yet.
+// feature publishes its presenter in the registry.
 
 // The five-item fire-safety and hygiene checklist before a cook.
 class CookPreflightPresenter

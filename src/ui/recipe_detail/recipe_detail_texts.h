@@ -60,8 +60,6 @@ inline constexpr Tr shoppingNothingNew{"This recipe's ingredients are already on
                                        "Ennek a receptnek a hozzávalói már a listán vannak."};
 inline constexpr Tr shoppingFailure{"The ingredients could not be added. Your existing list was preserved.",
                                     "A hozzávalókat most nem sikerült hozzáadni. A meglévő lista megmaradt."};
-inline constexpr Tr featureUnavailable{"This feature is not available yet in this version.",
-                                       "Ez a funkció ebben a verzióban még nem érhető el."};
 
 // Guidance: equipment and coach tips.
 inline constexpr Tr equipmentTitle{"Tools for this cook", "Eszközök ehhez a sütéshez"};

@@ -327,16 +327,4 @@ TEST_F(RecipeDetailActionsTest, SavedTimingPlanIsConfirmed)
     EXPECT_EQ(sheet->shownFor, (QStringList{recipe().id, recipe().id}));
 }
 
-TEST_F(RecipeDetailActionsTest, MissingFeaturesSayTheyAreNotAvailableYet)
-{
-    for (const char *key : {"recipe-detail-start-cook", "recipe-detail-plan-timing", "recipe-detail-add-shopping"}) {
-        auto *button = screen->findChild<QPushButton *>(QLatin1String(key));
-        ASSERT_TRUE(button) << key;
-        button->click();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(message(), s("This feature is not available yet in this version.")) << key;
-        delete MessageBar::current(router->rootWidget());
-    }
-}
-
 } // namespace

@@ -64,6 +64,10 @@ void registerAccountExport(Registry &registry, const AuthConfiguration &configur
             BuildWhen::FirstLookup, [](Registry &) { return std::make_shared<DisabledAccountExportServerApi>(); },
             release);
     }
+}
+
+void registerAccountExportCoordinator(Registry &registry)
+{
     registry.lazy<AccountExportSyncPreflight>(BuildWhen::FirstLookup, [](Registry &r) {
         return std::make_shared<AccountExportSyncPreflight>(r.get<AuthGateway>(), r.get<FavoriteSyncService>(),
                                                             r.get<RecipeCollectionSyncService>(),

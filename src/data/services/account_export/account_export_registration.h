@@ -17,9 +17,13 @@ PhotoBytesReader cookLogPhotoBytesReader(std::shared_ptr<const CookLogPhotoServi
 // the cook-log photo service, and the one stateless archive builder.
 void registerAccountExport(Registry &registry);
 
-// The whole account export: the device part and the archive builder as above,
-// the server part (over HTTP with an account configuration, else the disabled
-// one, released when the registry is disposed), the sync preflight and the
-// coordinator. The coordinator takes the AccountExportFileSaver the interface
-// registers.
+// The device part and the archive builder as above, and the server part
+// (over HTTP with an account configuration, else the disabled one, released
+// when the registry is disposed).
 void registerAccountExport(Registry &registry, const AuthConfiguration &configuration);
+
+// The sync preflight over the gateway and the favorites, collections, profile
+// and grill event sync services, and the coordinator over the export's parts
+// and the AccountExportFileSaver the interface registers. Stands after all of
+// them.
+void registerAccountExportCoordinator(Registry &registry);

@@ -15,8 +15,10 @@
 
 void registerGrillEventSyncLifecycle(Registry &registry)
 {
+    // Built while the registry is first shown, so it follows the session (and
+    // switches the day progress) from the start, not from its first lookup.
     registry.lazy<GrillEventSyncLifecycleController>(
-        BuildWhen::FirstLookup,
+        BuildWhen::FirstDisplay,
         [](Registry &r) {
             std::shared_ptr<GrillEventSyncService> sync = r.find<GrillEventSyncService>();
             if (!sync) {

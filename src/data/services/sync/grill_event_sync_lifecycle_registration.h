@@ -3,7 +3,7 @@
 class Registry;
 
 // Registers GrillEventSyncLifecycle: the GrillEventSyncLifecycleController,
-// built on first lookup over the account scope coordinator, the progress store
+// built while the registry is first shown, over the account scope coordinator, the progress store
 // and the registered GrillEventSyncService (the disabled one when none is
 // registered, so it never syncs), initialized at once without waiting and
 // disposed with the registry. After a sync that took changes from the server

@@ -12,14 +12,8 @@ inline constexpr Tr settings{"Settings", "Beállítások"};
 
 inline constexpr Tr navigation{"Main navigation", "Fő navigáció"};
 
-// Pages whose screens are not built yet.
-inline constexpr Tr recipe{"Recipe", "Recept"};
-inline constexpr Tr grillEvent{"Grill event", "Grillesemény"};
-inline constexpr Tr shoppingList{"Shopping list", "Bevásárlólista"};
-inline constexpr Tr cookLog{"Cook log entry", "Sütési napló bejegyzés"};
+// The page of a location no route matches.
 inline constexpr Tr notFound{"Page not found", "Az oldal nem található"};
-inline constexpr Tr placeholderMessage{"This part of Pyrello is being prepared.",
-                                       "A Pyrello ezen része még készül."};
 inline constexpr Tr notFoundMessage{"There is nothing at this address.", "Ezen a címen nincs semmi."};
 
 } // namespace texts::shell
