@@ -1,0 +1,147 @@
+// The text contrast of every screen in both themes, measured on the painted
+// window against WCAG 2.1 AA: 4.5:1 for body text, 3:1 for large text and
+// icons. With PYRELLO_CONTRAST_REPORT naming a file, every measurement is
+// written there as a table.
+
+#include "contrast_audit.h"
+#include "whole_application.h"
+
+#include "ui/core/themes/app_theme.h"
+#include "ui/settings/view_models/app_settings_view_model.h"
+
+#include <QFile>
+#include <QFont>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ContrastRatio, FollowsTheWcagFormula)
+{
+    struct Case
+    {
+        QColor first;
+        QColor second;
+        double ratio;
+    };
+    const Case cases[] = {
+        {Qt::black, Qt::white, 21.0},
+        {Qt::white, Qt::white, 1.0},
+        {QColor(0x76, 0x76, 0x76), Qt::white, 4.54}, // the lightest grey that passes on white
+        {QColor(0x77, 0x77, 0x77), Qt::white, 4.48},
+        {QColor(0x95, 0x95, 0x95), Qt::white, 3.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first.name().toStdString());
+        EXPECT_NEAR(contrastRatio(c.first, c.second), c.ratio, 0.02);
+        EXPECT_NEAR(contrastRatio(c.second, c.first), c.ratio, 0.02);
+    }
+}
+
+TEST(ContrastRatio, LargeTextIsEighteenPointOrFourteenPointBold)
+{
+    struct Case
+    {
+        int pixels;
+        QFont::Weight weight;
+        bool large;
+    };
+    const Case cases[] = {
+        {24, QFont::Normal, true}, {23, QFont::Normal, false}, {19, QFont::Bold, true},
+        {19, QFont::DemiBold, false}, {16, QFont::Bold, false},
+    };
+    for (const Case &c : cases) {
+        QFont font = AppTheme::baseFont();
+        font.setPixelSize(c.pixels);
+        font.setWeight(c.weight);
+        EXPECT_EQ(isLargeText(font), c.large) << c.pixels << " px, weight " << c.weight;
+    }
+}
+
+// The audit reads what was painted: a grey label passes on white and fails
+// once its parent paints a darker grey under it.
+TEST(ContrastAudit, MeasuresALabelAgainstWhatIsPaintedUnderIt)
+{
+    QWidget window;
+    window.resize(320, 120);
+    window.setStyleSheet(QStringLiteral("QWidget#page { background: #ffffff; }"
+                                        " QLabel { color: #767676; font-size: 14px; }"));
+    auto *page = new QWidget(&window);
+    page->setObjectName(QStringLiteral("page"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setGeometry(window.rect());
+    auto *label = new QLabel(QStringLiteral("Resting – 10 min"), page);
+    label->setObjectName(QStringLiteral("resting"));
+    label->setGeometry(10, 10, 300, 40);
+    window.show();
+
+    QList<PaintedContrast> measured = auditContrast(&window);
+    ASSERT_EQ(measured.size(), 1);
+    EXPECT_EQ(measured.first().widget, QStringLiteral("QLabel#resting"));
+    EXPECT_EQ(measured.first().background, QColor(Qt::white));
+    EXPECT_TRUE(measured.first().passes()) << describe(measured.first()).toStdString();
+
+    window.setStyleSheet(window.styleSheet().replace(QStringLiteral("#ffffff"), QStringLiteral("#eeeeee")));
+    measured = auditContrast(&window);
+    ASSERT_EQ(measured.size(), 1);
+    EXPECT_FALSE(measured.first().passes()) << describe(measured.first()).toStdString();
+}
+
+void writeReport(QTextStream &out, const QString &theme, const QString &location, const QList<PaintedContrast> &found)
+{
+    for (const PaintedContrast &c : found) {
+        out << "| " << theme << " | " << location << " | " << c.widget << " | " << c.sample.left(30) << " | "
+            << c.foreground.name() << " | " << c.background.name() << " | " << QString::number(c.ratio, 'f', 2)
+            << " | " << QString::number(c.required(), 'f', 1) << " | "
+            << (c.passes() ? "ok" : (c.uniformBackground ? "LOW" : "low over picture")) << " |\n";
+    }
+}
+
+// Every screen of the whole application, in both themes, at the default
+// width and a narrow one: no text drawn on a plain background falls under
+// its AA ratio. Text over a picture is left to the screens that darken it.
+TEST(ScreenContrast, EveryScreenMeetsTheAaRatiosInBothThemes)
+{
+    WholeApplication app;
+    ASSERT_TRUE(app.start());
+
+    QFile reportFile(qEnvironmentVariable("PYRELLO_CONTRAST_REPORT"));
+    QTextStream report;
+    if (!reportFile.fileName().isEmpty() && reportFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        report.setDevice(&reportFile);
+        report << "| theme | screen | widget | text | colour | under it | ratio | needs | |\n"
+                  "|---|---|---|---|---|---|---|---|---|\n";
+    }
+
+    for (const ThemeMode theme : {ThemeMode::Light, ThemeMode::Dark}) {
+        const QString themeName = theme == ThemeMode::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        app.setTheme(theme);
+        for (const QSize size : {QSize(1280, 2400), QSize(700, 2400)}) {
+            app.resize(size);
+            for (const QString &location : app.locations()) {
+                SCOPED_TRACE((themeName + QLatin1Char(' ') + location + QLatin1Char(' ')
+                              + QString::number(size.width()))
+                                 .toStdString());
+                ASSERT_TRUE(app.open(location));
+                const QList<PaintedContrast> found = auditContrast(app.window());
+                EXPECT_GT(found.size(), 3); // the screen has painted its texts
+                if (report.device()) {
+                    writeReport(report, themeName + QLatin1Char(' ') + QString::number(size.width()), location,
+                                found);
+                }
+                for (const PaintedContrast &contrast : found) {
+                    if (contrast.uniformBackground) {
+                        EXPECT_TRUE(contrast.passes()) << describe(contrast).toStdString();
+                    }
+                }
+            }
+        }
+    }
+    app.shutDown();
+}
+
+} // namespace
