@@ -1,7 +1,6 @@
 #include "contrast_audit.h"
 
 #include "ui/core/widgets/clickable_widget.h"
-#include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/tabular_label.h"
 
 #include <QAbstractButton>
@@ -200,19 +199,28 @@ std::optional<ShownText> shownText(const QWidget *widget)
     return std::nullopt;
 }
 
-// A kit control that paints its own label and has no child widgets to
-// carry it (chips, segments, choice rows).
+// The kit's controls that paint their own label (chips, segments, choice
+// rows, filter pills, check rows, step numbers).
 bool paintsOwnLabel(const QWidget *widget)
 {
-    if (!qobject_cast<const ClickableWidget *>(widget) || qobject_cast<const IconButton *>(widget)) {
-        return false;
+    for (const char *name : {"Chip", "SegmentedButtonSegment", "ChoiceRow", "PlannerFilterPill", "PlannerCheckRow",
+                             "StepNumber"}) {
+        if (widget->inherits(name)) {
+            return true;
+        }
     }
-    if (widget->inherits("NavigationDestinationItem")) {
-        return false; // its tile is a picture; the label's roles are checked with the theme
+    return false;
+}
+
+// A control drawn without text or child widgets (a switch, an icon button):
+// a graphical object that needs 3:1 against what is around it.
+bool isGraphicalControl(const QWidget *widget)
+{
+    if (!qobject_cast<const ClickableWidget *>(widget) || widget->inherits("NavigationDestinationItem")) {
+        return false; // a destination's tile is a picture; its label's roles are checked with the theme
     }
     const auto children = widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    return std::none_of(children.begin(), children.end(), [](const QWidget *child) { return child->isVisible(); })
-           && !widget->accessibleName().isEmpty();
+    return std::none_of(children.begin(), children.end(), [](const QWidget *child) { return child->isVisible(); });
 }
 
 } // namespace
@@ -272,12 +280,12 @@ QList<PaintedContrast> auditContrast(QWidget *window)
             entry.sample = text->text.left(48);
             ink = text->colour;
             entry.kind = isLargeText(widget->font()) ? PaintedContrast::Kind::LargeText : PaintedContrast::Kind::Text;
-        } else if (qobject_cast<IconButton *>(widget)) {
-            entry.sample = widget->accessibleName().left(48);
-            entry.kind = PaintedContrast::Kind::Icon;
         } else if (paintsOwnLabel(widget)) {
             entry.sample = widget->accessibleName().left(48);
             entry.kind = isLargeText(widget->font()) ? PaintedContrast::Kind::LargeText : PaintedContrast::Kind::Text;
+        } else if (isGraphicalControl(widget)) {
+            entry.sample = widget->accessibleName().left(48);
+            entry.kind = PaintedContrast::Kind::Icon;
         } else {
             continue;
         }

@@ -40,7 +40,8 @@ struct PaintedContrast
 };
 
 // Every visible text widget of `window` (labels, buttons, text fields, the
-// kit's custom-painted labels and controls) and every icon button, measured
+// kit's custom-painted labels) and every control drawn without text (icon
+// buttons, switches), measured
 // against the pixels the window actually painted under it. The text colour is
 // the widget's own (its palette after the style sheet, or the theme role it
 // paints with); for the kit's custom-painted controls it is read from the

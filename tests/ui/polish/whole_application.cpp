@@ -2,8 +2,10 @@
 
 #include "app/pyrello_app.h"
 #include "data/repositories/cook_session_repository.h"
+#include "data/repositories/cook_timer_repository.h"
 #include "data/repositories/recipe_repository.h"
 #include "data/repositories/shopping_list_repository.h"
+#include "data/repositories/timing_plan_repository.h"
 #include "routing/cook_log_detail_location.h"
 #include "routing/recipe_detail_location.h"
 #include "routing/route_paths.h"
@@ -49,7 +51,7 @@ bool WholeApplication::start()
 
     auto recipes = _root.registry().get<RecipeRepository>();
     const QList<RecipeSummary> summaries = runTask(recipes->fetchRecipeSummaries());
-    if (summaries.size() < 2) {
+    if (summaries.size() < 3) {
         return false;
     }
     _recipeLocation = recipeDetailLocation(summaries.first().id);
@@ -69,7 +71,15 @@ bool WholeApplication::start()
     const ActiveCookSession finished = runTask(cooks->start(*first, false));
     runTask(cooks->finish(finished.sessionId()));
     _cookLogLocation = cookLogDetailLocation(finished.sessionId());
-    runTask(cooks->start(*second, false));
+    const ActiveCookSession underWay = runTask(cooks->start(*second, false));
+    runTask(scope.get<CookTimerRepository>()->create(std::chrono::minutes(12), QStringLiteral("Turn the ribs"),
+                                                     underWay.sessionId(), 0));
+
+    // A plan with ranges for tomorrow evening, for the planner's plan cards.
+    const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(19, 0));
+    runTask(scope.get<TimingPlanRepository>()->save(TimingPlan(TimingPlan::Fields{
+        summaries.at(2).id, LocalizedText({{QStringLiteral("en"), QStringLiteral("Ribs")}}, QStringLiteral("en")),
+        tomorrow.toUTC(), 10, 20, 15, 25, 60, 90, 10, 15, 15, false, QDateTime::currentDateTimeUtc()})));
     return true;
 }
 

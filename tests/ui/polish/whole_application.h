@@ -15,7 +15,8 @@ enum class ThemeMode;
 
 // The whole application as the composition root wires it, over a home folder
 // of its own, with some of everything a person keeps: a shopping list line,
-// a finished cook in the cook log and a cook under way.
+// a finished cook in the cook log, a cook under way with a timer and a
+// timing plan.
 class WholeApplication
 {
 public:
