@@ -78,8 +78,33 @@ QString range(const QString &from, const QString &to)
     return from + noBreakSpace + u'–' + noBreakSpace + to;
 }
 
-QString keepNumbersWithUnits(const QString &text)
+QString tightRange(const QString &from, const QString &to)
 {
+    return from + u'–' + wordJoiner + to;
+}
+
+// "5–10", "%1–%2": a word joiner after each dash that joins two numbers.
+QString joinTightRanges(const QString &text)
+{
+    QString result;
+    qsizetype copied = 0;
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        if (text.at(i) == u'–' && text.at(i - 1).isDigit() && numberStartsAt(text, i + 1)) {
+            result += QStringView(text).mid(copied, i + 1 - copied);
+            result += wordJoiner;
+            copied = i + 1;
+        }
+    }
+    if (copied == 0) {
+        return text;
+    }
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
+QString keepNumbersWithUnits(const QString &input)
+{
+    const QString text = joinTightRanges(input);
     QString result;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) != u' ') {

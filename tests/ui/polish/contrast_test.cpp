@@ -1,7 +1,8 @@
 // The text contrast of every screen in both themes, measured on the painted
 // window against WCAG 2.1 AA: 4.5:1 for body text, 3:1 for large text and
 // icons. With PYRELLO_CONTRAST_REPORT naming a file, every measurement is
-// written there as a table.
+// written there as a table; with PYRELLO_POLISH_SHOTS naming a folder, each
+// page is saved there as it was measured.
 
 #include "contrast_audit.h"
 #include "whole_application.h"
@@ -11,6 +12,7 @@
 #include "ui/core/widgets/tabular_label.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QLabel>
@@ -157,6 +159,7 @@ TEST(ScreenContrast, EveryScreenMeetsTheAaRatiosInBothThemes)
     WholeApplication app;
     ASSERT_TRUE(app.start());
 
+    const QString shots = qEnvironmentVariable("PYRELLO_POLISH_SHOTS"); // a folder for the pages as audited
     QFile reportFile(qEnvironmentVariable("PYRELLO_CONTRAST_REPORT"));
     QTextStream report;
     if (!reportFile.fileName().isEmpty() && reportFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -176,6 +179,11 @@ TEST(ScreenContrast, EveryScreenMeetsTheAaRatiosInBothThemes)
                                  .toStdString());
                 ASSERT_TRUE(app.open(location));
                 const QList<PaintedContrast> found = auditContrast(app.window());
+                if (!shots.isEmpty()) {
+                    QString name = location.mid(1).replace(QLatin1Char('/'), QLatin1Char('_'));
+                    app.window()->grab().save(QDir(shots).filePath(
+                        QStringLiteral("%1_%2_%3.png").arg(name.left(40), themeName).arg(size.width())));
+                }
                 EXPECT_GT(found.size(), 3); // the screen has painted its texts
                 if (report.device()) {
                     writeReport(report, themeName + QLatin1Char(' ') + QString::number(size.width()), location,

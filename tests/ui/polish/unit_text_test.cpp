@@ -19,10 +19,10 @@ namespace {
 
 const QString nbsp(unit_text::noBreakSpace);
 
-// "180_°C" with each _ a no-break space.
+// "180_°C" with each _ a no-break space and each ^ a word joiner.
 QString joined(const char *text)
 {
-    return QString::fromUtf8(text).replace(QLatin1Char('_'), nbsp);
+    return QString::fromUtf8(text).replace(QLatin1Char('_'), nbsp).replace(QLatin1Char('^'), unit_text::wordJoiner);
 }
 
 TEST(UnitText, JoinsANumberToTheUnitAfterIt)
@@ -35,7 +35,8 @@ TEST(UnitText, JoinsANumberToTheUnitAfterIt)
     const Case cases[] = {
         {"Heat the grill to 180 °C.", "Heat the grill to 180_°C."},
         {"Rest for 25 min", "Rest for 25_min"},
-        {"Hands-off window: %1–%2 min", "Hands-off window: %1–%2_min"},
+        {"Hands-off window: %1–%2 min", "Hands-off window: %1–^%2_min"},
+        {"0–1440 perc", "0–^1440_perc"},
         {"%1 h %2 min", "%1_h %2_min"},
         {"2 kg charcoal, 300 g salt", "2_kg charcoal, 300_g salt"},
         {"1 perc", "1_perc"},
@@ -49,6 +50,7 @@ TEST(UnitText, JoinsANumberToTheUnitAfterIt)
         // Not units, or not after a number: left as they are.
         {"Step 2 of 5 steps", "Step 2 of 5 steps"},
         {"Preparation – minimum", "Preparation – minimum"},
+        {"Grill-2–Zone", "Grill-2–Zone"},
         {"12 minimum", "12 minimum"},
         {"3 grills", "3 grills"},
         {"min 5", "min 5"},
@@ -59,6 +61,7 @@ TEST(UnitText, JoinsANumberToTheUnitAfterIt)
     }
     EXPECT_EQ(unit_text::withUnit(QStringLiteral("63.5"), QStringLiteral("°C")), joined("63.5_°C"));
     EXPECT_EQ(unit_text::range(QStringLiteral("19:00"), QStringLiteral("20:30")), joined("19:00_–_20:30"));
+    EXPECT_EQ(unit_text::tightRange(QStringLiteral("19:00"), QStringLiteral("20:30")), joined("19:00–^20:30"));
 }
 
 // The formatters of both languages give joined texts: what the screens show.
@@ -89,13 +92,16 @@ TEST(UnitText, FormattersOfBothLanguagesKeepNumbersWithTheirUnits)
         EXPECT_EQ(c.format(), joined(c.expected)) << c.language << " " << c.expected;
     }
 
-    // A window over two days: the dash and both sides stay together.
+    // Windows over two days and within one: the dash and both sides stay together.
     for (const char *language : {"en", "hu"}) {
         prepareUiForTest(QString::fromLatin1(language));
-        const QString window = plannerDateTimeWindow(start, nextDay);
-        const QString from = plannerDateTime(start);
-        const QString to = plannerDateTime(nextDay);
-        EXPECT_EQ(window, from + nbsp + QStringLiteral("–") + nbsp + to) << language;
+        EXPECT_EQ(plannerDateTimeWindow(start, nextDay),
+                  plannerDateTime(start) + nbsp + QStringLiteral("–") + nbsp + plannerDateTime(nextDay))
+            << language;
+        const QDateTime later = start.addSecs(90 * 60);
+        EXPECT_EQ(plannerDateTimeWindow(start, later),
+                  plannerDateTime(start) + QStringLiteral("–") + unit_text::wordJoiner + plannerTime(later.toLocalTime()))
+            << language;
     }
     prepareUiForTest();
 }
@@ -105,9 +111,10 @@ TEST(UnitText, FormattersOfBothLanguagesKeepNumbersWithTheirUnits)
 TEST(UnitText, NoLineBreaksBetweenANumberAndItsUnit)
 {
     prepareUiForTest(QStringLiteral("hu"));
-    const QString text = localized(Tr{"", "Ellenőrizd 15 perc múlva: a rács 180 °C, a hús 2 kg, %1 óra %2 perc."})
-                             .arg(1)
-                             .arg(30);
+    const QString text =
+        localized(Tr{"", "Ellenőrizd 15 perc múlva: a rács 180 °C, a hús 2 kg, %1 óra %2 perc, 10–20 perc, 19:00–20:30."})
+            .arg(1)
+            .arg(30);
     const QFont font;
     const QFontMetricsF metrics(font);
     for (qreal width = metrics.horizontalAdvance(QStringLiteral("W")); width < metrics.horizontalAdvance(text);
@@ -129,7 +136,9 @@ TEST(UnitText, NoLineBreaksBetweenANumberAndItsUnit)
             const bool endsWithNumber = !end.isEmpty() && end.back().isDigit();
             const bool nextIsUnit = next.startsWith(QStringLiteral("perc")) || next.startsWith(QStringLiteral("°C"))
                                     || next.startsWith(QStringLiteral("kg")) || next.startsWith(QStringLiteral("óra"));
+            const bool splitsRange = end.endsWith(u'–') && !next.isEmpty() && next.front().isDigit();
             EXPECT_FALSE(endsWithNumber && nextIsUnit) << "at " << width << ": " << lines.join(u'|').toStdString();
+            EXPECT_FALSE(splitsRange) << "at " << width << ": " << lines.join(u'|').toStdString();
         }
     }
     prepareUiForTest();

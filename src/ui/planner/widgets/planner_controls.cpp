@@ -325,7 +325,7 @@ QString plannerDateTimeWindow(const QDateTime &start, const QDateTime &end, Plan
     const QDateTime from = start.toLocalTime();
     const QDateTime to = end.toLocalTime();
     if (from.date() == to.date()) {
-        return plannerDateTime(from, style) + QStringLiteral("–") + plannerTime(to);
+        return unit_text::tightRange(plannerDateTime(from, style), plannerTime(to));
     }
     return unit_text::range(plannerDateTime(start, style), plannerDateTime(end, style));
 }

@@ -132,7 +132,7 @@ QString timelinePhaseLabel(const GrillRunSegment &segment, const GrillEvent &eve
 
 QString timelineTimeRange(const QDateTime &start, const QDateTime &end)
 {
-    return plannerTime(start) + QStringLiteral("–") + plannerTime(end);
+    return unit_text::tightRange(plannerTime(start), plannerTime(end));
 }
 
 // ---------------------------------------------------------------------------
