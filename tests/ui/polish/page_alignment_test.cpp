@@ -74,10 +74,11 @@ TEST(PageAlignment, TitlesAndColumnsSitAtTheSamePlaceOnEveryDestinationAndSubPag
         {routes::settings, QStringLiteral("settings-title")},
         {routes::shoppingList, QStringLiteral("shopping-list-title")},
         {app.cookLogLocation(), QString()},
+        {app.eventLocation(), QString()},
     };
     const QStringList tabs = routes::branches();
     constexpr int settingsColumn = 760;
-    constexpr int shoppingColumn = 820;
+    constexpr int listColumn = 820; // the shopping list and the event timeline
 
     for (const int width : {1280, 700}) {
         app.resize(QSize(width, 800));
@@ -107,7 +108,7 @@ TEST(PageAlignment, TitlesAndColumnsSitAtTheSamePlaceOnEveryDestinationAndSubPag
                 EXPECT_EQ(place.frame.top(), discover.frame.top()); // a sub-page starts under its app bar
             }
             const int capped = location == routes::settings       ? settingsColumn
-                               : location == routes::shoppingList ? shoppingColumn
+                               : location == routes::shoppingList || location == app.eventLocation() ? listColumn
                                                                   : discover.frame.width();
             EXPECT_EQ(place.column.width(), std::min(capped, discover.frame.width()));
         }

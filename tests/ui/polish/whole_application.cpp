@@ -6,7 +6,9 @@
 #include "data/repositories/recipe_repository.h"
 #include "data/repositories/shopping_list_repository.h"
 #include "data/repositories/timing_plan_repository.h"
+#include "data/repositories/grill_event_repository.h"
 #include "routing/cook_log_detail_location.h"
+#include "routing/grill_event_timeline_location.h"
 #include "routing/recipe_detail_location.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
@@ -51,7 +53,7 @@ bool WholeApplication::start()
 
     auto recipes = _root.registry().get<RecipeRepository>();
     const QList<RecipeSummary> summaries = runTask(recipes->fetchRecipeSummaries());
-    if (summaries.size() < 3) {
+    if (summaries.size() < 4) {
         return false;
     }
     _recipeLocation = recipeDetailLocation(summaries.first().id);
@@ -75,11 +77,20 @@ bool WholeApplication::start()
     runTask(scope.get<CookTimerRepository>()->create(std::chrono::minutes(12), QStringLiteral("Turn the ribs"),
                                                      underWay.sessionId(), 0));
 
-    // A plan with ranges for tomorrow evening, for the planner's plan cards.
-    const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(19, 0));
-    runTask(scope.get<TimingPlanRepository>()->save(TimingPlan(TimingPlan::Fields{
-        summaries.at(2).id, LocalizedText({{QStringLiteral("en"), QStringLiteral("Ribs")}}, QStringLiteral("en")),
-        tomorrow.toUTC(), 10, 20, 15, 25, 60, 90, 10, 15, 15, false, QDateTime::currentDateTimeUtc()})));
+    // Two plans with ranges for tomorrow evening, one grill event of both.
+    const QDateTime tomorrow = QDateTime(QDate::currentDate().addDays(1), QTime(19, 0)).toUTC();
+    auto plans = scope.get<TimingPlanRepository>();
+    for (int i : {2, 3}) {
+        runTask(plans->save(TimingPlan(TimingPlan::Fields{
+            summaries.at(i).id, LocalizedText({{QStringLiteral("en"), QStringLiteral("Ribs")}}, QStringLiteral("en")),
+            tomorrow, 10, 20, 15, 25, 60, 90, 10, 15, 15, false, QDateTime::currentDateTimeUtc()})));
+    }
+    GrillEventRepository::NewEvent planned;
+    planned.name = QStringLiteral("Saturday grill");
+    planned.servingAtUtc = tomorrow;
+    planned.recipeIds = {summaries.at(2).id, summaries.at(3).id};
+    const GrillEvent event = runTask(scope.get<GrillEventRepository>()->create(planned));
+    _eventLocation = grillEventTimelineLocation(event.eventId());
     return true;
 }
 
@@ -131,5 +142,5 @@ bool WholeApplication::open(const QString &location)
 QStringList WholeApplication::locations() const
 {
     return {routes::discover, routes::planner,     routes::cook,     routes::collection,
-            routes::settings, routes::shoppingList, _cookLogLocation, _recipeLocation};
+            routes::settings, routes::shoppingList, _cookLogLocation, _eventLocation, _recipeLocation};
 }

@@ -15,8 +15,8 @@ enum class ThemeMode;
 
 // The whole application as the composition root wires it, over a home folder
 // of its own, with some of everything a person keeps: a shopping list line,
-// a finished cook in the cook log, a cook under way with a timer and a
-// timing plan.
+// a finished cook in the cook log, a cook under way with a timer, and two
+// timing plans joined in a grill event.
 class WholeApplication
 {
 public:
@@ -37,6 +37,7 @@ public:
     // The destinations of the shell, the planner's pages and a recipe's page.
     QStringList locations() const;
     QString cookLogLocation() const { return _cookLogLocation; }
+    QString eventLocation() const { return _eventLocation; }
 
     static bool settleUntil(const std::function<bool()> &condition);
 
@@ -46,4 +47,5 @@ private:
     bool _started = false;
     QString _recipeLocation;
     QString _cookLogLocation;
+    QString _eventLocation;
 };
