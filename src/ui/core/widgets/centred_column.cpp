@@ -78,15 +78,6 @@ int pageSideMargin(int width)
     return width < 600 ? 16 : 24;
 }
 
-void setPageSideMargins(QWidget *page, int margin)
-{
-    QLayout *row = page->layout();
-    const QMargins current = row->contentsMargins();
-    if (current.left() != margin || current.right() != margin) {
-        row->setContentsMargins(margin, current.top(), margin, current.bottom());
-    }
-}
-
 QScrollArea *makePageScrollArea(QWidget *parent, const QString &objectName)
 {
     auto *scroll = new QScrollArea(parent);
@@ -96,21 +87,6 @@ QScrollArea *makePageScrollArea(QWidget *parent, const QString &objectName)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
-}
-
-PageScaffold makePageScaffold(QWidget *screen, const QString &scrollName, int maxWidth, const QMargins &margins)
-{
-    auto *outer = new QVBoxLayout(screen);
-    outer->setContentsMargins(0, 0, 0, 0);
-    PageScaffold made;
-    made.scroll = makePageScrollArea(screen, scrollName);
-    outer->addWidget(made.scroll);
-    const CentredColumn centred = makeCentredColumn(maxWidth, margins);
-    made.page = centred.page;
-    made.column = centred.column;
-    made.layout = centred.layout;
-    made.scroll->setWidget(made.page);
-    return made;
 }
 
 CentredColumn makeFramedColumn(QWidget *follow, int columnMaxWidth, int topMargin, int bottomMargin)

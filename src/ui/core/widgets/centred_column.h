@@ -31,19 +31,16 @@ inline constexpr int pageTopMargin = 24;
 inline constexpr int pageHeaderMarkWidth = 62;
 inline constexpr int pageHeaderGap = 16;
 
-// The side margin of a page at a screen `width`, and setting it on a page of
-// makeCentredColumn().
+// The side margin of a page at a screen `width`.
 int pageSideMargin(int width);
-void setPageSideMargins(QWidget *page, int margin);
 
 // A frameless scroll area for a whole page: vertical scrolling only, the
 // content resized to its width, the screen's background showing through.
 QScrollArea *makePageScrollArea(QWidget *parent, const QString &objectName);
 
 // The frame of a scrolling screen: `screen` gets a layout without margins
-// that holds a page scroll area named `scrollName`, whose content is a
-// centred column of at most `maxWidth` with `margins` around it. The screen
-// fills `layout`.
+// that holds a page scroll area, whose content the screen fills through
+// `layout`.
 struct PageScaffold
 {
     QScrollArea *scroll = nullptr;
@@ -51,8 +48,6 @@ struct PageScaffold
     QWidget *column = nullptr;
     QVBoxLayout *layout = nullptr;
 };
-PageScaffold makePageScaffold(QWidget *screen, const QString &scrollName, int maxWidth, const QMargins &margins);
-
 // The scaffold of a page in the shared frame (the widget named "page-frame"):
 // its column, at most `columnMaxWidth` wide, at the frame's start, with
 // `topMargin` above and `bottomMargin` below. The side margins follow the
