@@ -1,7 +1,7 @@
 // The text contrast of every screen in both themes, measured on the painted
 // window against WCAG 2.1 AA: 4.5:1 for body text, 3:1 for large text and
-// icons. With PYRELLO_CONTRAST_REPORT naming a file, every measurement is
-// written there as a table; with PYRELLO_POLISH_SHOTS naming a folder, each
+// icons. With PYRELLO_CONTRAST_REPORT naming a file (%theme in it stands for
+// the theme's name), every measurement is written there as a table; with PYRELLO_POLISH_SHOTS naming a folder, each
 // page is saved there as it was measured.
 
 #include "contrast_audit.h"
@@ -128,7 +128,8 @@ TEST(ThemeContrast, TextRolesKeepTheirRatiosOnTheSurfacesTheyArePaintedOn)
              c.surfaceContainerLow},
         };
         for (const Pair &pair : pairs) {
-            EXPECT_GE(contrastRatio(pair.text, pair.under), 4.5) << pair.name << (theme.isDark() ? " (dark)" : " (light)");
+            EXPECT_GE(contrastRatio(pair.text, pair.under), 4.5)
+                << pair.name << (theme.isDark() ? " (dark)" : " (light)");
         }
     }
     ThemeManager::instance().setPreference(AppThemePreference::Light);
@@ -144,10 +145,14 @@ void writeReport(QTextStream &out, const QString &theme, const QString &location
     }
 }
 
-// Every screen of the whole application, in both themes, at the default
-// width and a narrow one: no text drawn on a plain background falls under
-// its AA ratio. Text over a picture is left to the screens that darken it.
-TEST(ScreenContrast, EveryScreenMeetsTheAaRatiosInBothThemes)
+// Every screen of the whole application, in each theme, at the default width
+// and a narrow one: no text drawn on a plain background falls under its AA
+// ratio. Text over a picture is left to the screens that darken it.
+class ScreenContrast : public ::testing::TestWithParam<ThemeMode>
+{
+};
+
+TEST_P(ScreenContrast, EveryScreenMeetsTheAaRatios)
 {
     // Texts whose colours the screens' descriptions fix by value: they stay
     // as they are (the notes list their ratios).
@@ -155,12 +160,14 @@ TEST(ScreenContrast, EveryScreenMeetsTheAaRatiosInBothThemes)
         // a coach tip's kind, in the accent (tertiary) colour over the tertiary-container wash
         QStringLiteral("QLabel#recipe-coach-tip-kind"),
     };
+    const QString themeName = GetParam() == ThemeMode::Light ? QStringLiteral("light") : QStringLiteral("dark");
 
     WholeApplication app;
     ASSERT_TRUE(app.start());
+    app.setTheme(GetParam());
 
     const QString shots = qEnvironmentVariable("PYRELLO_POLISH_SHOTS"); // a folder for the pages as audited
-    QFile reportFile(qEnvironmentVariable("PYRELLO_CONTRAST_REPORT"));
+    QFile reportFile(qEnvironmentVariable("PYRELLO_CONTRAST_REPORT").replace(QStringLiteral("%theme"), themeName));
     QTextStream report;
     if (!reportFile.fileName().isEmpty() && reportFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         report.setDevice(&reportFile);
@@ -168,36 +175,34 @@ TEST(ScreenContrast, EveryScreenMeetsTheAaRatiosInBothThemes)
                   "|---|---|---|---|---|---|---|---|---|\n";
     }
 
-    for (const ThemeMode theme : {ThemeMode::Light, ThemeMode::Dark}) {
-        const QString themeName = theme == ThemeMode::Light ? QStringLiteral("light") : QStringLiteral("dark");
-        app.setTheme(theme);
-        for (const QSize size : {QSize(1280, 2400), QSize(700, 2400)}) {
-            app.resize(size);
-            for (const QString &location : app.locations()) {
-                SCOPED_TRACE((themeName + QLatin1Char(' ') + location + QLatin1Char(' ')
-                              + QString::number(size.width()))
-                                 .toStdString());
-                ASSERT_TRUE(app.open(location));
-                const QList<PaintedContrast> found = auditContrast(app.window());
-                if (!shots.isEmpty()) {
-                    QString name = location.mid(1).replace(QLatin1Char('/'), QLatin1Char('_'));
-                    app.window()->grab().save(QDir(shots).filePath(
-                        QStringLiteral("%1_%2_%3.png").arg(name.left(40), themeName).arg(size.width())));
-                }
-                EXPECT_GT(found.size(), 3); // the screen has painted its texts
-                if (report.device()) {
-                    writeReport(report, themeName + QLatin1Char(' ') + QString::number(size.width()), location,
-                                found);
-                }
-                for (const PaintedContrast &contrast : found) {
-                    if (contrast.uniformBackground && !fixedByValue.contains(contrast.widget)) {
-                        EXPECT_TRUE(contrast.passes()) << describe(contrast).toStdString();
-                    }
+    for (const QSize size : {QSize(1280, 2400), QSize(700, 2400)}) {
+        app.resize(size);
+        for (const QString &location : app.locations()) {
+            SCOPED_TRACE((location + QLatin1Char(' ') + QString::number(size.width())).toStdString());
+            ASSERT_TRUE(app.open(location));
+            const QList<PaintedContrast> found = auditContrast(app.window());
+            if (!shots.isEmpty()) {
+                QString name = location.mid(1).replace(QLatin1Char('/'), QLatin1Char('_'));
+                app.window()->grab().save(QDir(shots).filePath(
+                    QStringLiteral("%1_%2_%3.png").arg(name.left(40), themeName).arg(size.width())));
+            }
+            EXPECT_GT(found.size(), 3); // the screen has painted its texts
+            if (report.device()) {
+                writeReport(report, themeName + QLatin1Char(' ') + QString::number(size.width()), location, found);
+            }
+            for (const PaintedContrast &contrast : found) {
+                if (contrast.uniformBackground && !fixedByValue.contains(contrast.widget)) {
+                    EXPECT_TRUE(contrast.passes()) << describe(contrast).toStdString();
                 }
             }
         }
     }
     app.shutDown();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, ScreenContrast, ::testing::Values(ThemeMode::Light, ThemeMode::Dark),
+                         [](const ::testing::TestParamInfo<ThemeMode> &info) {
+                             return info.param == ThemeMode::Light ? "Light" : "Dark";
+                         });
 
 } // namespace
