@@ -115,7 +115,8 @@ CollectionScreen::CollectionScreen(std::shared_ptr<RecipeRepository> recipes, Re
     setObjectName(QStringLiteral("collection-screen"));
     const ThemeMetrics &m = appTheme().metrics;
 
-    const auto [scroll, page, column, layout] = makeFramedPageScaffold(this, QStringLiteral("collection-scroll"), frameMaxWidth);
+    const auto [scroll, page, column, layout] =
+        makeFramedPageScaffold(this, QStringLiteral("collection-scroll"), frameMaxWidth);
     _scroll = scroll;
 
     // Header: brand mark, title, count, sync status, sync button.

@@ -193,8 +193,10 @@ std::optional<ShownText> shownText(const QWidget *widget)
                    : std::optional(ShownText{combo->currentText(), palette.color(QPalette::Active, QPalette::Text)});
     }
     if (const auto *tabular = qobject_cast<const TabularLabel *>(widget)) {
-        return tabular->text().isEmpty() ? std::nullopt
-                                         : std::optional(ShownText{tabular->text(), TabularLabel::toneColor(tabular->tone())});
+        if (tabular->text().isEmpty()) {
+            return std::nullopt;
+        }
+        return ShownText{tabular->text(), TabularLabel::toneColor(tabular->tone())};
     }
     return std::nullopt;
 }

@@ -100,7 +100,8 @@ TEST(UnitText, FormattersOfBothLanguagesKeepNumbersWithTheirUnits)
             << language;
         const QDateTime later = start.addSecs(90 * 60);
         EXPECT_EQ(plannerDateTimeWindow(start, later),
-                  plannerDateTime(start) + QStringLiteral("–") + unit_text::wordJoiner + plannerTime(later.toLocalTime()))
+                  plannerDateTime(start) + QStringLiteral("–") + unit_text::wordJoiner
+                      + plannerTime(later.toLocalTime()))
             << language;
     }
     prepareUiForTest();
@@ -111,10 +112,9 @@ TEST(UnitText, FormattersOfBothLanguagesKeepNumbersWithTheirUnits)
 TEST(UnitText, NoLineBreaksBetweenANumberAndItsUnit)
 {
     prepareUiForTest(QStringLiteral("hu"));
-    const QString text =
-        localized(Tr{"", "Ellenőrizd 15 perc múlva: a rács 180 °C, a hús 2 kg, %1 óra %2 perc, 10–20 perc, 19:00–20:30."})
-            .arg(1)
-            .arg(30);
+    constexpr Tr reminder{"", "Ellenőrizd 15 perc múlva: a rács 180 °C, a hús 2 kg, %1 óra %2 perc, 10–20 perc, "
+                              "19:00–20:30."};
+    const QString text = localized(reminder).arg(1).arg(30);
     const QFont font;
     const QFontMetricsF metrics(font);
     for (qreal width = metrics.horizontalAdvance(QStringLiteral("W")); width < metrics.horizontalAdvance(text);
