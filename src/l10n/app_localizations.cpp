@@ -1,9 +1,21 @@
 #include "l10n/app_localizations.h"
 
+#include "l10n/unit_text.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+QString AppLocalizationsEn::text(const Tr &t) const
+{
+    return unit_text::keepNumbersWithUnits(QString::fromUtf8(t.en));
+}
+
+QString AppLocalizationsHu::text(const Tr &t) const
+{
+    return unit_text::keepNumbersWithUnits(QString::fromUtf8(t.hu));
+}
 
 QString AppLocalizationsEn::cookLogRatingValue(int count) const
 {

@@ -25,6 +25,8 @@ public:
 
     // "en" or "hu": drives date and plural formatting.
     virtual QString localeName() const = 0;
+    // The text in this language; a number in it keeps to its unit at a line
+    // end (unit_text::keepNumbersWithUnits).
     virtual QString text(const Tr &text) const = 0;
 
     // The caption of a cook-log rating of `count` flames.
@@ -37,7 +39,7 @@ class AppLocalizationsEn final : public AppLocalizations
 {
 public:
     QString localeName() const override { return QStringLiteral("en"); }
-    QString text(const Tr &t) const override { return QString::fromUtf8(t.en); }
+    QString text(const Tr &t) const override;
     QString cookLogRatingValue(int count) const override;
 };
 
@@ -45,7 +47,7 @@ class AppLocalizationsHu final : public AppLocalizations
 {
 public:
     QString localeName() const override { return QStringLiteral("hu"); }
-    QString text(const Tr &t) const override { return QString::fromUtf8(t.hu); }
+    QString text(const Tr &t) const override;
     QString cookLogRatingValue(int count) const override;
 };
 

@@ -37,7 +37,7 @@
 namespace {
 
 constexpr int stateMinimumHeight = 320;
-constexpr int brandMarkSize = 56;
+constexpr int brandMarkSize = pageHeaderMarkWidth;
 constexpr int emptyPictogramSize = 88;
 constexpr int confirmDialogWidth = 420;
 constexpr int emptyTextMaxWidth = 480;
@@ -115,12 +115,13 @@ CollectionScreen::CollectionScreen(std::shared_ptr<RecipeRepository> recipes, Re
     setObjectName(QStringLiteral("collection-screen"));
     const ThemeMetrics &m = appTheme().metrics;
 
-    const auto [scroll, page, column, layout] = makeFullWidthPageScaffold(this, QStringLiteral("collection-scroll"));
+    const auto [scroll, page, column, layout] =
+        makeFramedPageScaffold(this, QStringLiteral("collection-scroll"), frameMaxWidth);
     _scroll = scroll;
 
     // Header: brand mark, title, count, sync status, sync button.
     auto *header = new QHBoxLayout;
-    header->setSpacing(m.spaceL);
+    header->setSpacing(pageHeaderGap);
     header->addWidget(new BrandMark(brandMarkSize, 14, column), 0, Qt::AlignTop);
     auto *headings = new QVBoxLayout;
     headings->setSpacing(2);
@@ -421,7 +422,6 @@ void CollectionScreen::changeEvent(QEvent *event)
 void CollectionScreen::resizeEvent(QResizeEvent *event)
 {
     const int margin = pageSideMargin(width());
-    setPageSideMargins(_scroll->widget(), margin);
     // A centred label wraps at its hint's width; give the text its full measure.
     _emptyText->setFixedWidth(std::min(emptyTextMaxWidth, std::max(0, width() - 2 * margin)));
     QWidget::resizeEvent(event);

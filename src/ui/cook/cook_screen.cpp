@@ -376,7 +376,7 @@ QWidget *CookScreen::buildActiveCook()
     auto *container = new QWidget(_views);
     container->setObjectName(QStringLiteral("cook-active"));
     const PageScaffold scaffold =
-        makePageScaffold(container, QStringLiteral("cook-active-scroll"), maxContentWidth, QMargins(20, 20, 20, 32));
+        makeFramedPageScaffold(container, QStringLiteral("cook-active-scroll"), maxContentWidth, pageTopMargin, 32);
     _active = scaffold.scroll;
     QWidget *column = scaffold.column;
     QVBoxLayout *layout = scaffold.layout;

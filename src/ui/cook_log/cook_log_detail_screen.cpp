@@ -243,7 +243,7 @@ CookLogDetailScreen::CookLogDetailScreen(const QString &logId, CookLogDetailDepe
             [this] { detach(_viewModel->load(), [](std::exception_ptr) {}); });
 
     QScrollArea *scroll = makePageScrollArea(_pages, QStringLiteral("cook-log-content"));
-    const CentredColumn centred = makeCentredColumn(maxContentWidth, QMargins(24, 8, 24, 32));
+    const CentredColumn centred = makeFramedColumn(scroll, maxContentWidth, 8, 32);
     scroll->setWidget(centred.page);
     _content = centred.column;
     _contentLayout = centred.layout;

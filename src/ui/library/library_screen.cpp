@@ -40,7 +40,8 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
     ParchmentBackground::install(this, {.dark = 0.07, .light = 0.45});
     const ThemeMetrics &m = appTheme().metrics;
 
-    const auto [scroll, page, column, layout] = makeFullWidthPageScaffold(this, QStringLiteral("library-recipe-scroll"));
+    const auto [scroll, page, column, layout] =
+        makeFramedPageScaffold(this, QStringLiteral("library-recipe-scroll"), frameMaxWidth);
     _scroll = scroll;
 
     _hero = new LibraryHero(column);
@@ -205,8 +206,3 @@ void LibraryScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-void LibraryScreen::resizeEvent(QResizeEvent *event)
-{
-    setPageSideMargins(_scroll->widget(), pageSideMargin(width()));
-    QWidget::resizeEvent(event);
-}

@@ -130,8 +130,7 @@ QWidget *GrillEventTimelineScreen::createContent()
     const ThemeMetrics &m = appTheme().metrics;
     auto *scroll = makePageScrollArea(_body, QStringLiteral("grill-event-timeline-scroll"));
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    const CentredColumn page =
-        makeCentredColumn(contentMaxWidth, QMargins(m.spaceXl, m.spaceL, m.spaceXl, m.spaceXxl));
+    const CentredColumn page = makeFramedColumn(scroll, contentMaxWidth, m.spaceL, m.spaceXxl);
     QWidget *column = page.column;
     QVBoxLayout *layout = page.layout;
     layout->setSpacing(m.spaceL);

@@ -205,18 +205,19 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     setObjectName(QStringLiteral("planner-screen"));
     const ThemeMetrics &m = appTheme().metrics;
 
-    const PageScaffold scaffold = makePageScaffold(this, QStringLiteral("planner-scroll"), columnWidth,
-                                                   QMargins(m.spaceXl, m.spaceXl + 4, m.spaceXl, 0));
+    const PageScaffold scaffold = makeFramedPageScaffold(this, QStringLiteral("planner-scroll"), columnWidth,
+                                                         pageTopMargin, 0);
     QVBoxLayout *column = scaffold.layout;
     column->setSpacing(m.spaceXl);
     QWidget *host = scaffold.column;
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(m.spaceL);
+    header->setSpacing(pageHeaderGap);
     header->addWidget(new BrandNavigationIcon(QStringLiteral("planner"), true, headerIconSize, host), 0, Qt::AlignTop);
     auto *headerTexts = new QVBoxLayout;
     headerTexts->setSpacing(m.spaceXs);
     _title = wrappingLabel(host, TextStyle::HeadlineMedium);
+    _title->setObjectName(QStringLiteral("planner-title"));
     _intro = wrappingLabel(host, TextStyle::BodyMedium, TextTone::Variant);
     headerTexts->addWidget(_title);
     headerTexts->addWidget(_intro);

@@ -136,9 +136,10 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
     setObjectName(QStringLiteral("settings-screen"));
     const ThemeMetrics &m = appTheme().metrics;
 
-    // The column sits in the middle when the page is wider than it.
-    const PageScaffold scaffold = makePageScaffold(this, QStringLiteral("settings-scroll"), maximumColumnWidth,
-                                                   QMargins(m.spaceXl, m.spaceXl + 4, m.spaceXl, m.spaceXxl));
+    // The column keeps to the start of the page frame, under the other
+    // destinations' titles, when the frame is wider than it.
+    const PageScaffold scaffold = makeFramedPageScaffold(this, QStringLiteral("settings-scroll"), maximumColumnWidth,
+                                                         pageTopMargin, m.spaceXxl);
     scaffold.scroll->viewport()->setAutoFillBackground(true);
     QWidget *content = scaffold.column;
     content->setObjectName(QStringLiteral("settings-content"));

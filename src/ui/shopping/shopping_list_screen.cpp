@@ -107,16 +107,18 @@ QWidget *ShoppingListScreen::createListPage()
     const ThemeMetrics &m = appTheme().metrics;
     auto *holder = new QWidget(_body);
     const PageScaffold page =
-        makePageScaffold(holder, QStringLiteral("shopping-list-scroll"), listMaxWidth, QMargins(16, 8, 16, 96));
+        makeFramedPageScaffold(holder, QStringLiteral("shopping-list-scroll"), listMaxWidth, 8, 96);
     _list = page.scroll;
     QVBoxLayout *layout = page.layout;
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(m.spaceM);
+    // The title starts where the other pages' titles beside a mark do.
+    header->setSpacing(pageHeaderGap + pageHeaderMarkWidth - headerMarkSize);
     header->addWidget(new ShoppingListMark(headerMarkSize, false, page.column));
     auto *headerTexts = new QVBoxLayout;
     headerTexts->setSpacing(2);
     _listTitle = new QLabel(page.column);
+    _listTitle->setObjectName(QStringLiteral("shopping-list-title"));
     _listTitle->setTextFormat(Qt::PlainText);
     setTextStyle(_listTitle, TextStyle::HeadlineSmall);
     headerTexts->addWidget(_listTitle);

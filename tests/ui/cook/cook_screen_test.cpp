@@ -202,7 +202,7 @@ TEST_F(CookScreenTest, CoachTipsHideAndRestoreButSafetyNeverHides)
         }
         return all;
     };
-    EXPECT_TRUE(texts().contains(QStringLiteral("Hands-off window: 3–5 min")));
+    EXPECT_TRUE(texts().contains(QStringLiteral("Hands-off window: 3–\u20605\u00a0min")));
 
     click(screen, QStringLiteral("cook-coach-hide-tip-technique"));
     settleScreen(screen);

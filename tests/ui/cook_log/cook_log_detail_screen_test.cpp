@@ -166,12 +166,12 @@ TEST_F(CookLogDetailScreenTest, EachSavedCurveIsDrawnOnItsOwnCardInTheOrderDeliv
         << "the first curve has no card";
     EXPECT_EQ(first->findChild<QLabel *>(QStringLiteral("cook-log-probe-history-0-title"))->text(),
               QStringLiteral("combustion · Food core"));
-    EXPECT_EQ(first->findChild<TabularLabel *>()->text(), QStringLiteral("66 samples · 1 h 5 min"));
+    EXPECT_EQ(first->findChild<TabularLabel *>()->text(), QStringLiteral("66 samples · 1\u00a0h 5\u00a0min"));
     EXPECT_TRUE(shown(screen, QStringLiteral("cook-log-probe-history-0-chart")));
     EXPECT_TRUE(shown(screen, QStringLiteral("cook-log-probe-history-0-paint")));
     auto *second = shown<ProbeHistoryCard>(screen, QStringLiteral("cook-log-probe-history-1"));
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->findChild<TabularLabel *>()->text(), QStringLiteral("1 sample · less than 1 minute"));
+    EXPECT_EQ(second->findChild<TabularLabel *>()->text(), QStringLiteral("1 sample · less than 1\u00a0minute"));
 }
 
 TEST_F(CookLogDetailScreenTest, AnUnknownEntryShowsNotFoundWhoseButtonGoesToThePlanner)

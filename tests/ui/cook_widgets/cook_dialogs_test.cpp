@@ -51,7 +51,7 @@ TEST_F(CookDialogsTest, TargetDialogReadsACommaAndRefusesWhatIsNotATargetUntilFi
         type("cook-probe-target-value", QString::fromLatin1(refused));
         QTest::mouseClick(find<QPushButton>("cook-probe-target-save"), Qt::LeftButton);
         EXPECT_TRUE(error->isVisible()) << refused;
-        EXPECT_EQ(error->text(), QStringLiteral("Enter a number from 0 to 150 °C."));
+        EXPECT_EQ(error->text(), QStringLiteral("Enter a number from 0 to 150\u00a0°C."));
         ASSERT_NE(host.findChild<TemperatureEntryDialog *>(), nullptr) << refused;
     }
     // Neither a minus sign nor a letter can be typed.
@@ -81,7 +81,7 @@ TEST_F(CookDialogsTest, ManualReadingTakesTheFullRangeOnly)
         QTest::mouseClick(find<QPushButton>("cook-probe-manual-save"), Qt::LeftButton);
         EXPECT_TRUE(error->isVisible()) << refused;
     }
-    EXPECT_EQ(error->text(), QStringLiteral("Enter a number between -50 and 350 °C."));
+    EXPECT_EQ(error->text(), QStringLiteral("Enter a number between -50 and 350\u00a0°C."));
     type("cook-probe-manual-value", QStringLiteral("-50"));
     QTest::mouseClick(find<QPushButton>("cook-probe-manual-save"), Qt::LeftButton);
     EXPECT_EQ(runTask(std::move(answer)), -50.0);

@@ -33,9 +33,12 @@ TEST(CookFormattingTest, TimerIntervalsPickTheLargestWholeUnitInBothLanguages)
         const char *english;
         const char *hungarian;
     } cases[] = {
-        {0s, "1 second", "1 másodperc"}, {90s, "90 seconds", "90 másodperc"}, {61s, "61 seconds", "61 másodperc"},
-        {60s, "1 min", "1 perc"},        {300s, "5 min", "5 perc"},           {5400s, "90 min", "90 perc"},
-        {3600s, "1 hour", "1 óra"},      {7200s, "2 hours", "2 óra"},         {48h, "24 hours", "24 óra"},
+        // A no-break space keeps each number with its unit.
+        {0s, "1\u00a0second", "1\u00a0másodperc"},     {90s, "90\u00a0seconds", "90\u00a0másodperc"},
+        {61s, "61\u00a0seconds", "61\u00a0másodperc"}, {60s, "1\u00a0min", "1\u00a0perc"},
+        {300s, "5\u00a0min", "5\u00a0perc"},           {5400s, "90\u00a0min", "90\u00a0perc"},
+        {3600s, "1\u00a0hour", "1\u00a0óra"},          {7200s, "2\u00a0hours", "2\u00a0óra"},
+        {48h, "24\u00a0hours", "24\u00a0óra"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(formatCookTimerInterval(c.duration, en), QString::fromUtf8(c.english)) << c.duration.count();
@@ -142,13 +145,13 @@ TEST(CookFormattingTest, HeatCurveSummaryCountsSamplesAndWholeMinutes)
         }
         return points;
     };
-    EXPECT_EQ(heatCurveSummaryText(curve({0}), en), QStringLiteral("1 sample · less than 1 minute"));
-    EXPECT_EQ(heatCurveSummaryText(curve({0}), hu), QStringLiteral("1 minta · kevesebb mint 1 perc"));
-    EXPECT_EQ(heatCurveSummaryText(curve({0, 65 * 60}), en), QStringLiteral("2 samples · 1 h 5 min"));
-    EXPECT_EQ(heatCurveSummaryText(curve({0, 65 * 60}), hu), QStringLiteral("2 minta · 1 óra 5 perc"));
-    EXPECT_EQ(heatCurveSummaryText(curve({0, 30, 119}), en), QStringLiteral("3 samples · 1 minute"));
-    EXPECT_EQ(heatCurveSummaryText(curve({0, 3599}), en), QStringLiteral("2 samples · 59 minutes"));
-    EXPECT_EQ(heatCurveSummaryText(curve({0, 3600}), en), QStringLiteral("2 samples · 1 h 0 min"));
+    EXPECT_EQ(heatCurveSummaryText(curve({0}), en), QStringLiteral("1 sample · less than 1\u00a0minute"));
+    EXPECT_EQ(heatCurveSummaryText(curve({0}), hu), QStringLiteral("1 minta · kevesebb mint 1\u00a0perc"));
+    EXPECT_EQ(heatCurveSummaryText(curve({0, 65 * 60}), en), QStringLiteral("2 samples · 1\u00a0h 5\u00a0min"));
+    EXPECT_EQ(heatCurveSummaryText(curve({0, 65 * 60}), hu), QStringLiteral("2 minta · 1\u00a0óra 5\u00a0perc"));
+    EXPECT_EQ(heatCurveSummaryText(curve({0, 30, 119}), en), QStringLiteral("3 samples · 1\u00a0minute"));
+    EXPECT_EQ(heatCurveSummaryText(curve({0, 3599}), en), QStringLiteral("2 samples · 59\u00a0minutes"));
+    EXPECT_EQ(heatCurveSummaryText(curve({0, 3600}), en), QStringLiteral("2 samples · 1\u00a0h 0\u00a0min"));
 }
 
 } // namespace

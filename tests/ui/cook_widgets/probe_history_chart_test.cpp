@@ -151,18 +151,19 @@ TEST_F(ProbeHistoryChartTest, CardSummarisesOnePointAndLongCurvesInBothLanguages
     auto *chart = card.findChild<QWidget *>(QStringLiteral("cook-log-probe-history-0-chart"));
     ASSERT_TRUE(summary && range && chart);
     ASSERT_TRUE(card.findChild<ProbeHistoryChart *>(QStringLiteral("cook-log-probe-history-0-paint")));
-    EXPECT_EQ(summary->text(), QStringLiteral("1 sample · less than 1 minute"));
+    EXPECT_EQ(summary->text(), QStringLiteral("1 sample · less than 1\u00a0minute"));
     EXPECT_EQ(range->text(), QStringLiteral("The curve appears after the next fresh reading with a new timestamp."));
 
     card.setPoints(pointsAt({{0, 58.25}, {65 * 60, 63.5}, {65 * 60 + 10, 61.0}}));
-    EXPECT_EQ(summary->text(), QStringLiteral("3 samples · 1 h 5 min"));
-    EXPECT_EQ(range->text(), QStringLiteral("Range: 58.3–63.5 °C"));
-    EXPECT_EQ(chart->accessibleName(), QStringLiteral("Heat curve with 3 samples. First value 58.3 °C, latest 61.0 °C, "
-                                                      "minimum 58.3 °C, maximum 63.5 °C."));
+    EXPECT_EQ(summary->text(), QStringLiteral("3 samples · 1\u00a0h 5\u00a0min"));
+    EXPECT_EQ(range->text(), QStringLiteral("Range: 58.3–\u206063.5\u00a0°C"));
+    EXPECT_EQ(chart->accessibleName(),
+              QStringLiteral("Heat curve with 3 samples. First value 58.3\u00a0°C, latest 61.0\u00a0°C, "
+                             "minimum 58.3\u00a0°C, maximum 63.5\u00a0°C."));
 
     prepareUiForTest(QStringLiteral("hu"));
-    EXPECT_EQ(summary->text(), QStringLiteral("3 minta · 1 óra 5 perc"));
-    EXPECT_EQ(range->text(), QStringLiteral("Tartomány: 58,3–63,5 °C"));
+    EXPECT_EQ(summary->text(), QStringLiteral("3 minta · 1\u00a0óra 5\u00a0perc"));
+    EXPECT_EQ(range->text(), QStringLiteral("Tartomány: 58,3–\u206063,5\u00a0°C"));
 }
 
 } // namespace

@@ -78,11 +78,12 @@ TEST_F(ProbeSectionTest, ManualChannelIsNeverShownAsLive)
     settle();
 
     QWidget *tile = find(QStringLiteral("cook-probe-pyrello-manual-manual-core"));
-    EXPECT_EQ(find<TabularLabel>(QStringLiteral("cook-probe-temperature"), tile)->text(), QStringLiteral("63.5 °C"));
+    EXPECT_EQ(find<TabularLabel>(QStringLiteral("cook-probe-temperature"), tile)->text(),
+              QStringLiteral("63.5\u00a0°C"));
     EXPECT_EQ(shownTexts(tile).count(QStringLiteral("Manual observation")), 2);
     EXPECT_TRUE(shownTexts(tile).contains(QStringLiteral("Delayed")));
     EXPECT_FALSE(shownTexts(tile).contains(QStringLiteral("Live provider reading")));
-    EXPECT_EQ(tile->accessibleName(), QStringLiteral("63.5 °C, Manual observation"));
+    EXPECT_EQ(tile->accessibleName(), QStringLiteral("63.5\u00a0°C, Manual observation"));
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("cook-probe-target-set-pyrello-manual::manual::core"))->isVisible());
     EXPECT_FALSE(find(QStringLiteral("cook-probe-history-pyrello-manual::manual::core"))->isVisible());
     EXPECT_FALSE(find<QLabel>(QStringLiteral("cook-probe-empty"))->isVisible());
@@ -126,7 +127,7 @@ TEST_F(ProbeSectionTest, TargetBlockReadsTheStateAndItsRemainingDegrees)
     section->setState(state);
     settle();
     auto *line = find<QLabel>(QStringLiteral("cook-probe-target-state-") + coreKey);
-    EXPECT_EQ(line->text(), QStringLiteral("Getting close — 4.0 °C remaining"));
+    EXPECT_EQ(line->text(), QStringLiteral("Getting close — 4.0\u00a0°C remaining"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("cook-probe-target-notification-status"))->text(),
               QStringLiteral("A system alert is armed while the app and probe data stream remain active."));
 
@@ -140,11 +141,11 @@ TEST_F(ProbeSectionTest, TargetBlockReadsTheStateAndItsRemainingDegrees)
     state.alertStatus = TemperatureProbeAlertNotificationStatus::notRequested;
     section->setState(state);
     settle();
-    EXPECT_EQ(line->text(), QStringLiteral("8.0 °C remaining"));
+    EXPECT_EQ(line->text(), QStringLiteral("8.0\u00a0°C remaining"));
     EXPECT_FALSE(find<QLabel>(QStringLiteral("cook-probe-target-notification-status"))->isVisible());
 
     prepareUiForTest(QStringLiteral("hu"));
-    EXPECT_EQ(line->text(), QStringLiteral("Még 8,0 °C van hátra"));
+    EXPECT_EQ(line->text(), QStringLiteral("Még 8,0\u00a0°C van hátra"));
 }
 
 TEST_F(ProbeSectionTest, ATickKeepsTilesAndLeavesAnUnchangedCurveAlone)
@@ -165,7 +166,7 @@ TEST_F(ProbeSectionTest, ATickKeepsTilesAndLeavesAnUnchangedCurveAlone)
     EXPECT_EQ(find(coreTile), tile);
     EXPECT_EQ(chart->renderCount(), renders);
     EXPECT_EQ(find<TabularLabel>(QStringLiteral("cook-probe-history-summary"), tile)->text(),
-              QStringLiteral("1440 samples · 23 h 59 min"));
+              QStringLiteral("1440 samples · 23\u00a0h 59\u00a0min"));
 }
 
 TEST_F(ProbeSectionTest, DialogsSendWhatWasEntered)
@@ -227,7 +228,7 @@ TEST_F(ProbeSectionTest, ForecastPreparesATimerFromItsEarlierEdge)
     auto *card = find<ProbeAttentionForecastCard>(QStringLiteral("cook-probe-attention-forecast"));
     EXPECT_TRUE(card->isVisible());
     EXPECT_EQ(find<TabularLabel>(QStringLiteral("cook-probe-attention-confidence"))->text(),
-              QStringLiteral("Medium confidence · 12 samples over 9 minutes"));
+              QStringLiteral("Medium confidence · 12 samples over 9\u00a0minutes"));
     auto *draft = find<QPushButton>(QStringLiteral("cook-probe-attention-timer-draft"));
     EXPECT_TRUE(draft->isEnabled());
 
@@ -235,8 +236,8 @@ TEST_F(ProbeSectionTest, ForecastPreparesATimerFromItsEarlierEdge)
     QTest::mouseClick(draft, Qt::LeftButton);
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("cook-timer-label"))->text(), QStringLiteral("Check core temperature"));
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("cook-timer-minutes"))->text(), QStringLiteral("14"));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("cook-timer-help"))->text().left(68).toStdString(),
-              "The live trend currently shows an attention window of 14–22 minutes.");
+    EXPECT_EQ(find<QLabel>(QStringLiteral("cook-timer-help"))->text().left(69).toStdString(),
+              "The live trend currently shows an attention window of 14–\u206022\u00a0minutes.");
     QTest::mouseClick(find<QPushButton>(QStringLiteral("cook-timer-create")), Qt::LeftButton);
     QCoreApplication::processEvents();
     ASSERT_EQ(drafted.size(), 1);

@@ -112,7 +112,7 @@ TEST_F(TimerWidgetsTest, DueSignalOffersRepeatByItsOwnLengthAndNoSecondFiveMinut
               QStringLiteral("2 manual signals need attention"));
     EXPECT_EQ(find("cook-next-intervention")->accessibleName(),
               QStringLiteral("The Rest manual signal has expired. 2 signals need attention."));
-    EXPECT_EQ(find<QPushButton>("cook-next-intervention-repeat")->text(), QStringLiteral("Repeat in 5 min"));
+    EXPECT_EQ(find<QPushButton>("cook-next-intervention-repeat")->text(), QStringLiteral("Repeat in 5\u00a0min"));
     EXPECT_FALSE(find<QPushButton>("cook-next-intervention-snooze")->isVisible());
     EXPECT_EQ(card->findChild<TimerPictogram *>()->tone(), TabularLabel::Tone::Error);
 
@@ -128,7 +128,7 @@ TEST_F(TimerWidgetsTest, DueSignalOffersRepeatByItsOwnLengthAndNoSecondFiveMinut
     card->setState({CookIntervention::fromTimers(now(), {tenMinutes}), true});
     EXPECT_EQ(find<QLabel>("cook-next-intervention-due-count")->text(),
               QStringLiteral("1 manual signal needs attention"));
-    EXPECT_EQ(find<QPushButton>("cook-next-intervention-repeat")->text(), QStringLiteral("Repeat in 10 min"));
+    EXPECT_EQ(find<QPushButton>("cook-next-intervention-repeat")->text(), QStringLiteral("Repeat in 10\u00a0min"));
     EXPECT_TRUE(find<QPushButton>("cook-next-intervention-snooze")->isVisible());
     EXPECT_FALSE(find<QPushButton>("cook-next-intervention-snooze")->isEnabled());
 }

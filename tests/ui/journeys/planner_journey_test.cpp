@@ -217,8 +217,9 @@ TEST_F(PlannerJourneyTest, TwoRecipesAt18BecomeAnEventWhoseTimelineIsCheckedShif
     ASSERT_NE(newTime, nullptr);
     EXPECT_TRUE(newTime->text().contains(QStringLiteral("18:15"))) << newTime->text().toStdString();
     click(QStringLiteral("grill-event-shift-confirm"));
-    EXPECT_TRUE(settleUntil([&] { return message() == QStringLiteral("The whole schedule moved 15 minutes later."); }))
-        << message().toStdString();
+    EXPECT_TRUE(settleUntil([&] {
+        return message() == QStringLiteral("The whole schedule moved 15\u00a0minutes later.");
+    })) << message().toStdString();
     QWidget *hero = waitFor(QStringLiteral("grill-event-timeline-hero"));
     ASSERT_NE(hero, nullptr);
     EXPECT_TRUE(settleUntil([&] { return labelsOf(hero).contains(QStringLiteral("18:15")); }))

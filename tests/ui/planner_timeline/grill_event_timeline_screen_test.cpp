@@ -151,7 +151,7 @@ TEST_F(TimelineScreenTest, TheShiftDialogStartsAtFiveAndAShiftKeepsTheChecks)
     find<Chip>(s("grill-event-shift-15"))->click();
     find<QPushButton>(s("grill-event-shift-confirm"))->click();
     ASSERT_TRUE(waitForMessage());
-    EXPECT_EQ(messageText(), s("The whole schedule moved 15 minutes later."));
+    EXPECT_EQ(messageText(), s("The whole schedule moved 15\u00a0minutes later."));
     EXPECT_EQ(events->events.front().servingAtUtc(), at(18, 15));
     EXPECT_EQ(screen->viewModel()->schedule()->servingAtUtc(), at(18, 15));
     EXPECT_EQ(checkLabel(key)->text(), s("Manually marked as handled – undo"));
@@ -163,7 +163,7 @@ TEST_F(TimelineScreenTest, PhaseCardsNameTheirGrillOrZone)
     open();
     const QStringList heating = labelsOf(find(s("grill-event-step-check-heat:g1"))->parentWidget());
     EXPECT_TRUE(heating.contains(s("Light and heat Kamado"))) << heating.join(s(" | ")).toStdString();
-    EXPECT_TRUE(heating.contains(s("Kamado: 230 °C manual grill target")));
+    EXPECT_TRUE(heating.contains(s("Kamado: 230\u00a0°C manual grill target")));
     EXPECT_TRUE(labelsOf(find(s("grill-event-step-check-cook:r1"))->parentWidget())
                     .contains(s("Grill: Kamado · zone 1")));
 
@@ -185,7 +185,7 @@ TEST_F(TimelineScreenTest, TheMinuteTickAdvancesTheStatusInPlace)
     window->resize(700, 500);
     auto *status = find<QLabel>(s("grill-event-timeline-status"));
     const QString before = status->text();
-    EXPECT_EQ(before, s("Start in 35 min")); // the cautious start is 16:35
+    EXPECT_EQ(before, s("Start in 35\u00a0min")); // the cautious start is 16:35
     auto *scroll = find<QScrollArea>(s("grill-event-timeline-scroll"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->maximum() > 200; }));
     scroll->verticalScrollBar()->setValue(200);

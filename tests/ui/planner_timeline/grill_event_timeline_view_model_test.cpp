@@ -132,11 +132,15 @@ TEST(TimelineFormatTest, DurationsRoundUpToWholeMinutes)
         const char *hu;
     };
     const Case cases[] = {
-        {59'000, "1 min", "1 p"},          {60'000, "1 min", "1 p"},
-        {60'999, "1 min", "1 p"}, {61'000, "2 min", "2 p"},          {0, "0 min", "0 p"},
-        {-120'000, "0 min", "0 p"},        {60 * 60'000, "1 h 0 min", "1 ó 0 p"},
-        {90 * 60'000 + 1'000, "1 h 31 min", "1 ó 31 p"},
-        {59 * 60'000 + 500, "59 min", "59 p"}, // part of a second is dropped
+        {59'000, "1\u00a0min", "1\u00a0p"},
+        {60'000, "1\u00a0min", "1\u00a0p"},
+        {60'999, "1\u00a0min", "1\u00a0p"},
+        {61'000, "2\u00a0min", "2\u00a0p"},
+        {0, "0\u00a0min", "0\u00a0p"},
+        {-120'000, "0\u00a0min", "0\u00a0p"},
+        {60 * 60'000, "1\u00a0h 0\u00a0min", "1\u00a0ó 0\u00a0p"},
+        {90 * 60'000 + 1'000, "1\u00a0h 31\u00a0min", "1\u00a0ó 31\u00a0p"},
+        {59 * 60'000 + 500, "59\u00a0min", "59\u00a0p"}, // part of a second is dropped
     };
     for (const char *language : {"en", "hu"}) {
         prepareUiForTest(s(language));
@@ -156,11 +160,13 @@ TEST(TimelineFormatTest, StatusLineFollowsStartAndServing)
     const QDateTime start = at(16, 50);
     EXPECT_EQ(timelineStatusLine(at(18, 0), serving, start), s("The planned serving time has arrived"));
     EXPECT_EQ(timelineStatusLine(at(19, 0), serving, start), s("The planned serving time has arrived"));
-    EXPECT_EQ(timelineStatusLine(at(15, 0), serving, start), s("Start in 1 h 50 min"));
-    EXPECT_EQ(timelineStatusLine(at(16, 50), serving, start), s("Event in progress · serving in 1 h 10 min"));
+    EXPECT_EQ(timelineStatusLine(at(15, 0), serving, start), s("Start in 1\u00a0h 50\u00a0min"));
+    EXPECT_EQ(timelineStatusLine(at(16, 50), serving, start),
+              s("Event in progress · serving in 1\u00a0h 10\u00a0min"));
     prepareUiForTest(s("hu"));
-    EXPECT_EQ(timelineStatusLine(at(17, 59, 1), serving, start), s("Az esemény folyamatban · tálalás 1 p múlva"));
-    EXPECT_EQ(timelineStatusLine(at(16, 0), serving, start), s("Kezdés 50 p múlva"));
+    EXPECT_EQ(timelineStatusLine(at(17, 59, 1), serving, start),
+              s("Az esemény folyamatban · tálalás 1\u00a0p múlva"));
+    EXPECT_EQ(timelineStatusLine(at(16, 0), serving, start), s("Kezdés 50\u00a0p múlva"));
     prepareUiForTest();
 }
 

@@ -67,7 +67,7 @@ ProbeAttentionForecastCard::ProbeAttentionForecastCard(QWidget *parent)
     row->addWidget(_mark, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(m.spaceXs);
-    _title = new ToneLabel(TextStyle::TitleSmall, CookTone::Tertiary, this);
+    _title = new ToneLabel(TextStyle::TitleSmall, CookTone::TertiaryText, this);
     _title->setBold(true);
     column->addWidget(_title);
     _body = cookText(TextStyle::BodyMedium, this);
@@ -106,7 +106,7 @@ void ProbeAttentionForecastCard::retranslate()
     const CookTone accent = available ? CookTone::Tertiary : CookTone::Variant;
     setTint(accent, available ? 0.11 : 0.07, 0.36);
     _mark->setAvailable(available);
-    _title->setTone(accent);
+    _title->setTone(available ? CookTone::TertiaryText : CookTone::Variant);
     _title->setText(localized(t::forecastTitle));
     QStringList spoken{_title->text()};
     if (available) {

@@ -126,7 +126,7 @@ NextInterventionCard::NextInterventionCard(QWidget *parent)
     row->addWidget(new PictogramBadge(_pictogram, _card), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    _title = new ToneLabel(TextStyle::TitleMedium, CookTone::Tertiary, _card);
+    _title = new ToneLabel(TextStyle::TitleMedium, CookTone::TertiaryText, _card);
     _title->setBold(true);
     texts->addWidget(_title);
     _line = cookText(TextStyle::BodyLarge, _card);
@@ -203,8 +203,9 @@ void NextInterventionCard::retranslate()
     _card->setTint(tone, 0.12, 0.46);
     _pictogram->setTone(tone);
     static_cast<PictogramBadge *>(_pictogram->parentWidget())->setTone(tone);
-    _title->setTone(tone);
-    _value->setTone(tone);
+    const CookTone textTone = due ? CookTone::Error : CookTone::TertiaryText;
+    _title->setTone(textTone);
+    _value->setTone(textTone);
     _title->setText(localized(due ? t::interventionDueTitle : t::interventionUpcomingTitle));
     _line->setText(localized(due ? t::interventionDueLine : t::interventionUpcomingLine).arg(label));
     const QString remaining = formatCookDuration(_intervention->remaining());

@@ -220,10 +220,13 @@ QString AppTheme::styleSheet() const
                .arg(rgba(c.onSurfaceVariant), rgba(c.primary), rgba(c.error),
                     rgba(withOpacity(c.onSurface, m.disabledContentOpacity)));
 
-    // Filled input fields: no visible border in any state.
+    // Filled input fields: no visible border in any state. Their text takes
+    // the palette's (on-surface) and their placeholder the palette's
+    // on-surface-variant: a colour here would also make the placeholder that
+    // colour at half opacity, under the contrast body text needs.
     css += QStringLiteral(
                "QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {"
-               " background: %1; color: %2; border: none; border-radius: %3px;"
+               " background: %1; border: none; border-radius: %3px;"
                " padding: 0px 16px; min-height: %4px; selection-background-color: %5;"
                " selection-color: %6; }\n"
                "QPlainTextEdit, QTextEdit { padding: 10px 12px; }\n"

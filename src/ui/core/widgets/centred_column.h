@@ -19,19 +19,28 @@ struct CentredColumn
 };
 CentredColumn makeCentredColumn(int maxWidth, const QMargins &margins);
 
-// The side margin of a full-width page (the library, the collection) at a
-// window `width`, and setting it on a page of makeCentredColumn().
+// The frame every page of the application shares, so that a page's title and
+// its column sit at the same place on every destination and sub-page: at most
+// `frameMaxWidth` wide and centred, `pageSideMargin` from the sides and
+// `pageTopMargin` from the top (a sub-page: below its app bar). A page whose
+// column is narrower keeps it at the start of the frame.
+inline constexpr int frameMaxWidth = 900;
+inline constexpr int pageTopMargin = 24;
+// A page title beside its mark (the planner's 52 tile, 62 wide with its
+// border) starts this far into the column on every page that has one.
+inline constexpr int pageHeaderMarkWidth = 62;
+inline constexpr int pageHeaderGap = 16;
+
+// The side margin of a page at a screen `width`.
 int pageSideMargin(int width);
-void setPageSideMargins(QWidget *page, int margin);
 
 // A frameless scroll area for a whole page: vertical scrolling only, the
 // content resized to its width, the screen's background showing through.
 QScrollArea *makePageScrollArea(QWidget *parent, const QString &objectName);
 
 // The frame of a scrolling screen: `screen` gets a layout without margins
-// that holds a page scroll area named `scrollName`, whose content is a
-// centred column of at most `maxWidth` with `margins` around it. The screen
-// fills `layout`.
+// that holds a page scroll area, whose content the screen fills through
+// `layout`.
 struct PageScaffold
 {
     QScrollArea *scroll = nullptr;
@@ -39,9 +48,14 @@ struct PageScaffold
     QWidget *column = nullptr;
     QVBoxLayout *layout = nullptr;
 };
-PageScaffold makePageScaffold(QWidget *screen, const QString &scrollName, int maxWidth, const QMargins &margins);
+// The scaffold of a page in the shared frame (the widget named "page-frame"):
+// its column, at most `columnMaxWidth` wide, at the frame's start, with
+// `topMargin` above and `bottomMargin` below. The side margins follow the
+// width of `screen` by themselves.
+PageScaffold makeFramedPageScaffold(QWidget *screen, const QString &scrollName, int columnMaxWidth,
+                                    int topMargin = pageTopMargin, int bottomMargin = 40);
 
-// The scaffold of a full-width screen (the library, the collection): a
-// column at most 1200 wide, with the side margins of a 1280-wide window until
-// the screen sets its own (setPageSideMargins on `page` as it resizes).
-PageScaffold makeFullWidthPageScaffold(QWidget *screen, const QString &scrollName);
+// A framed page that is not the whole screen (a state of a screen, or a part
+// laid out beside others): the centred frame with `column` at its start, the
+// side margins following `follow`'s width.
+CentredColumn makeFramedColumn(QWidget *follow, int columnMaxWidth, int topMargin, int bottomMargin);

@@ -91,6 +91,10 @@ QColor TabularLabel::toneColor(Tone tone)
         return c.secondary;
     case Tone::Tertiary:
         return c.tertiary.isValid() ? c.tertiary : c.secondary;
+    case Tone::TertiaryText:
+        // The light tertiary (0xB97923) gives about 3:1 on the light surfaces;
+        // its on-container partner gives 7:1. The dark tertiary gives 8:1.
+        return appTheme().isDark() ? toneColor(Tone::Tertiary) : c.onTertiaryContainer;
     case Tone::Error:
         return c.error;
     case Tone::Normal:

@@ -15,7 +15,9 @@ class TabularLabel : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Tone { Normal, Variant, Primary, Secondary, Tertiary, Error };
+    // TertiaryText: text among tertiary accents (an upcoming timer), in the
+    // member of the tertiary colours that keeps 4.5:1 on the theme's surfaces.
+    enum class Tone { Normal, Variant, Primary, Secondary, Tertiary, TertiaryText, Error };
 
     explicit TabularLabel(TextStyle style, QWidget *parent = nullptr);
 

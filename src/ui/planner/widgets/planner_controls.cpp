@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "l10n/app_localizations.h"
+#include "l10n/unit_text.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/modal_overlay.h"
@@ -324,9 +325,9 @@ QString plannerDateTimeWindow(const QDateTime &start, const QDateTime &end, Plan
     const QDateTime from = start.toLocalTime();
     const QDateTime to = end.toLocalTime();
     if (from.date() == to.date()) {
-        return plannerDateTime(from, style) + QStringLiteral("–") + plannerTime(to);
+        return unit_text::tightRange(plannerDateTime(from, style), plannerTime(to));
     }
-    return plannerDateTime(start, style) + QStringLiteral(" – ") + plannerDateTime(end, style);
+    return unit_text::range(plannerDateTime(start, style), plannerDateTime(end, style));
 }
 
 QString plannerFullDate(const QDate &date)

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "domain/services/timing_engine.h"
+#include "l10n/unit_text.h"
 #include "routing/recipe_detail_location.h"
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
@@ -296,7 +297,7 @@ void TimingPlanCard::retranslate()
             + _plan.restingMinutes() + _plan.bufferMinutes();
         const int high = _plan.preparationMaximumMinutes() + _plan.grillHeatingMaximumMinutes()
             + _plan.cookingMaximumMinutes() + _plan.restingMaximumMinutes() + _plan.bufferMinutes();
-        total = QString::number(low) + QStringLiteral("–") + QString::number(high);
+        total = unit_text::tightRange(QString::number(low), QString::number(high));
     } else {
         total = QString::number(_plan.totalMinutes());
     }

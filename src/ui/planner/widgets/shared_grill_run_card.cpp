@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "data/services/notifications/grill_event_notification_service.h"
 #include "domain/services/multi_recipe_timing_engine.h"
+#include "l10n/unit_text.h"
 #include "routing/grill_event_timeline_location.h"
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
@@ -299,8 +300,9 @@ void SharedGrillRunCard::buildPreview(QVBoxLayout *layout, QWidget *body)
             zone = hungarian ? QStringLiteral("%1. zóna").arg(lane + 1) : QStringLiteral("Zone %1").arg(lane + 1);
         }
         layout->addWidget(plannerLabel(body, TextStyle::BodyMedium,
-                                     title + QStringLiteral(" · ") + plannerTime(segment.start) + QStringLiteral("–")
-                                         + plannerTime(segment.end) + QStringLiteral(" · ") + zone,
+                                     title + QStringLiteral(" · ")
+                                         + unit_text::tightRange(plannerTime(segment.start), plannerTime(segment.end))
+                                         + QStringLiteral(" · ") + zone,
                                      QStringLiteral("grill-run-item-") + recipeId));
     }
     if (!withGrills) {

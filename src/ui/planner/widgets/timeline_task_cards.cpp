@@ -2,6 +2,7 @@
 
 #include "domain/services/grill_event_step_key.h"
 #include "l10n/app_localizations.h"
+#include "l10n/unit_text.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/divider.h"
@@ -131,7 +132,7 @@ QString timelinePhaseLabel(const GrillRunSegment &segment, const GrillEvent &eve
 
 QString timelineTimeRange(const QDateTime &start, const QDateTime &end)
 {
-    return plannerTime(start) + QStringLiteral("–") + plannerTime(end);
+    return unit_text::tightRange(plannerTime(start), plannerTime(end));
 }
 
 // ---------------------------------------------------------------------------
@@ -373,8 +374,9 @@ void TimelineSegmentCard::render()
     _station->setObjectName(QStringLiteral("grill-event-preparation-lane-") + segment.recipeId.value_or(QString()));
     showLine(_station, station);
     showLine(_zoneTarget, segment.zoneTargetTemperatureCelsius
-                              ? localized(t::zoneTargetPrefix) +
-                                    QString::number(*segment.zoneTargetTemperatureCelsius) + QStringLiteral(" °C")
+                              ? localized(t::zoneTargetPrefix)
+                                    + unit_text::withUnit(QString::number(*segment.zoneTargetTemperatureCelsius),
+                                                          QStringLiteral("°C"))
                               : QString());
 
     const bool tappable = _inputs.plan.has_value() && segment.recipeId.has_value();

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "l10n/unit_text.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/circular_progress.h"
@@ -115,7 +116,7 @@ QString formatTimingTimeWindow(const QDateTime &first, const QDateTime &second)
     if (first == second) {
         return plannerTime(first);
     }
-    return plannerTime(first) + QStringLiteral("–") + plannerTime(second);
+    return unit_text::tightRange(plannerTime(first), plannerTime(second));
 }
 
 TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedText recipeTitle,
