@@ -4,11 +4,14 @@
 #include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/recipe_media_image.h"
+#include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/remote_pictures.h"
+#include "ui/core/widgets/motion.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -310,6 +313,43 @@ TEST_F(RecipeMediaImageTest, AViewThatKeepsOnlyItsRenderingLeavesNothingInTheCac
     RecipeMediaImage *other = image(bundledPicture, RecipeMediaVariantKind::Hero);
     settle(*other);
     EXPECT_EQ(PictureCache::shared().statistics().decodes, decodes + 1);
+}
+
+TEST_F(RecipeMediaImageTest, APictureThatArrivesFadesInOverTheLoadingToneAndADecodedOneShowsAtOnce)
+{
+    const bool motionWas = motion::enabled();
+    motion::setEnabled(true);
+    root.show();
+    const QColor loadingTone = appTheme().colors.surfaceContainerHighest;
+    const auto centre = [](RecipeMediaImage *view) {
+        return view->grab().toImage().pixelColor(view->width() / 2, view->height() / 2);
+    };
+
+    RecipeMediaImage *first = image(bundledPicture);
+    first->show();
+    EXPECT_EQ(centre(first), loadingTone);
+    ASSERT_EQ(first->shown(), Shown::Loading);
+    while (PictureCache::shared().isBusy()) {
+        QSignalSpy(&PictureCache::shared(), &PictureCache::idle).wait(5000);
+    }
+    QCoreApplication::processEvents();
+    // The paint that takes the picture starts it (nearly) transparent over
+    // the tone, and it ends fully shown.
+    const QColor atArrival = centre(first);
+    EXPECT_EQ(first->shown(), Shown::Asset);
+    QTest::qWait(400);
+    const QColor arrived = centre(first);
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    EXPECT_GT(distance(arrived, loadingTone), 60);
+    EXPECT_LT(distance(atArrival, loadingTone), distance(atArrival, arrived));
+
+    // A view of a picture already decoded at its size never shows the tone.
+    RecipeMediaImage *second = image(bundledPicture);
+    second->show();
+    EXPECT_EQ(centre(second), arrived);
+    motion::setEnabled(motionWas);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/remote_pictures.h"
+#include "ui/core/widgets/motion.h"
 
 #include <QEvent>
 #include <QPainterPath>
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr const char *scopeProperty = "pyrelloRecipeMediaScope";
+constexpr int fadeMs = 180; // an arriving picture over the loading tone
 
 QString remoteSourceId(const QUrl &url)
 {
@@ -275,10 +277,18 @@ void RecipeMediaImage::paintEvent(QPaintEvent *)
     if ((!renderingFits || _stale) && !awaiting) {
         _stale = false;
         _requestedSize = deviceSize;
+        const bool wasLoading = _shown == Shown::Loading && _rendered.isNull();
         const QImage picture = currentPicture(deviceSize);
         if (!picture.isNull()) {
             if (!renderingFits || picture.cacheKey() != _renderedKey) {
                 render(picture, deviceSize, dpr);
+            }
+            if (wasLoading) {
+                if (!_fade) {
+                    _fade = new ProgressAnimation(1, fadeMs, [this](qreal) { update(); }, this);
+                }
+                _fade->jumpTo(0);
+                _fade->animateTo(1);
             }
             if (!_keepsDecoded) {
                 PictureCache::shared().forget(_shownSource);
@@ -291,6 +301,11 @@ void RecipeMediaImage::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF box(rect());
     if (!_rendered.isNull()) {
+        if (_fade && _fade->value() < 1) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(clipShape(box), appTheme().colors.surfaceContainerHighest);
+            painter.setOpacity(_fade->value());
+        }
         if (_rendered.size() == deviceSize) {
             painter.drawPixmap(0, 0, _rendered);
         } else {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class ProgressAnimation;
 class RecipeMediaController;
 class RemotePictures;
 
@@ -50,7 +51,9 @@ private:
 //
 // Pictures are decoded off the user-interface thread when the view is first
 // painted, once per size (PictureCache); the view keeps its own rendering at
-// its exact size, so hiding, showing and repainting never decode again.
+// its exact size, so hiding, showing and repainting never decode again. While
+// a picture decodes the box shows a calm surface tone, and the picture fades
+// in over it once it arrives (at once when motion is off).
 // Decorative: hidden from assistive technology.
 class RecipeMediaImage : public QWidget
 {
@@ -125,4 +128,5 @@ private:
     QSize _requestedSize;    // the device size last asked of the sources
     QString _shownSource;    // the picture cache's source of the rendering
     bool _keepsDecoded = true;
+    ProgressAnimation *_fade = nullptr; // the arriving picture's opacity
 };

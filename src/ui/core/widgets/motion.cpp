@@ -39,6 +39,15 @@ ProgressAnimation::ProgressAnimation(qreal initial, int durationMs, std::functio
 {
 }
 
+void ProgressAnimation::jumpTo(qreal value)
+{
+    if (_animation) {
+        _animation->stop();
+    }
+    _value = value;
+    _onValue(_value);
+}
+
 void ProgressAnimation::animateTo(qreal target)
 {
     // A widget not on screen yet has nothing to show moving: it starts settled.

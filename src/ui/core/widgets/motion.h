@@ -31,6 +31,8 @@ public:
 
     qreal value() const { return _value; }
     void animateTo(qreal target);
+    // Lands on `value` at once, stopping a run under way.
+    void jumpTo(qreal value);
 
 private:
     qreal _value;
