@@ -7,7 +7,7 @@
 #include "data/services/notifications/dbus_notification_facility.h"
 #include "data/services/notifications/notification_agent.h"
 #include "data/services/notifications/notification_agent_protocol.h"
-#include "fake_notification_server.h"
+#include "support/fake_notification_server.h"
 #include "support/task_helpers.h"
 
 #include <QDBusConnectionInterface>
