@@ -98,14 +98,22 @@ TEST_F(LocalJourneyTest, AFoundRecipeGoesToANewFolderAndItsPlanReminderWaitsOnTh
     ASSERT_TRUE(settleUntil([&] { return !library->viewModel()->isLoading(); }));
     const int everything = library->grid()->visibleCards().size();
 
-    // The library narrows to what a typed word of a recipe's title names
-    // (a word of plain letters: the keyboard of the test types those only).
+    // The library narrows to what a typed word of a recipe's title names: the
+    // word of plain letters (the keyboard of the test types those only) that
+    // the fewest titles hold.
+    const QList<RecipeSummary> recipes = catalog();
+    const AppLocale hungarian(QStringLiteral("hu"));
+    const auto titlesHolding = [&](const QString &word) {
+        return std::count_if(recipes.begin(), recipes.end(), [&](const RecipeSummary &recipe) {
+            return recipe.title.resolve(hungarian).contains(word, Qt::CaseInsensitive);
+        });
+    };
     std::optional<RecipeSummary> wanted;
     QString word;
     const QRegularExpression plainWord(QStringLiteral("^[A-Za-z]{5,}$"));
-    for (const RecipeSummary &recipe : catalog()) {
-        for (const QString &part : recipe.title.resolve(AppLocale(QStringLiteral("hu"))).split(u' ')) {
-            if (!wanted && plainWord.match(part).hasMatch()) {
+    for (const RecipeSummary &recipe : recipes) {
+        for (const QString &part : recipe.title.resolve(hungarian).split(u' ')) {
+            if (plainWord.match(part).hasMatch() && (!wanted || titlesHolding(part) < titlesHolding(word))) {
                 wanted = recipe;
                 word = part.toLower();
             }
