@@ -28,6 +28,9 @@ public:
     explicit OffsetClock(QString file) : _file(std::move(file)) {}
     QDateTime nowUtc() const override
     {
+        if (_file.isEmpty()) {
+            return QDateTime::currentDateTimeUtc(); // and no warning on an output nobody may read any more
+        }
         QFile offset(_file);
         const qint64 ms = offset.open(QIODevice::ReadOnly) ? offset.readAll().trimmed().toLongLong() : 0;
         return QDateTime::currentDateTimeUtc().addMSecs(ms);

@@ -46,9 +46,8 @@ namespace {
 
 using namespace window_driver;
 
-// The shell's destinations, in their order on the rail.
+// The planner's place among the shell's destinations.
 constexpr int plannerDestination = 1;
-constexpr int cookDestination = 2;
 
 class LocalJourneyTest : public WholeAppJourney
 {
@@ -322,9 +321,12 @@ TEST_F(LocalJourneyTest, ATimerFiresWhileTheAppIsClosedAndItsSelectionLeadsBackT
     // The heat curve.
     auto *curve = waitFor<ProbeHistoryCard>(QStringLiteral("cook-log-probe-history-0"));
     ASSERT_NE(curve, nullptr);
-    // The log keeps a point a minute: the newest reading of this minute.
-    ASSERT_EQ(curve->chart()->points().size(), 1u);
-    EXPECT_EQ(curve->chart()->points().back().celsius, 61.0);
+    // The log keeps a point a minute, the minute's newest reading (two when
+    // the readings fell on both sides of a minute's end).
+    const std::vector<TemperatureProbeHistoryPoint> &points = curve->chart()->points();
+    ASSERT_FALSE(points.empty());
+    EXPECT_LE(points.size(), 2u);
+    EXPECT_EQ(points.back().celsius, 61.0);
     shot(QStringLiteral("2-cook-log"));
 }
 
