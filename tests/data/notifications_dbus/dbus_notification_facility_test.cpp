@@ -140,6 +140,24 @@ TEST_F(DbusNotificationTest, AReminderShowsAfterTheSchedulingAppExitedAndItsSele
     EXPECT_EQ(argv.readAll(), QByteArray("--notification-payload=cook-timer:t1\n"));
 }
 
+// The agent outlives the run that started it: it holds none of that run's
+// output, so a pipe the run wrote to ends with the run.
+TEST_F(DbusNotificationTest, TheAgentKeepsNoneOfItsStartersOutputOpen)
+{
+    startServer();
+    QProcess app; // its output is a pipe to this test
+    app.start(agentHost, {s("schedule"), scheduleFile, launchProgram, s("43"), s("cook-timer:t2"), s("60000")});
+    ASSERT_TRUE(app.waitForFinished(10'000));
+    ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    ASSERT_TRUE(agentRuns());
+
+    const uint agent = bus()->servicePid(protocol::agentService);
+    for (const char *stream : {"0", "1", "2"}) {
+        const QString file = QStringLiteral("/proc/%1/fd/%2").arg(agent).arg(QLatin1String(stream));
+        EXPECT_EQ(QFile::symLinkTarget(file).toStdString(), "/dev/null") << "stream " << stream;
+    }
+}
+
 TEST_F(DbusNotificationTest, ACancelBeforeTheDueTimeShowsNothing)
 {
     startServer();
