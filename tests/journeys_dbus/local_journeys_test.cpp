@@ -182,6 +182,7 @@ TEST_F(LocalJourneyTest, AFoundRecipeGoesToANewFolderAndItsPlanReminderWaitsOnTh
 // rated and given a photo; its log shows them with the heat curve.
 TEST_F(LocalJourneyTest, ATimerFiresWhileTheAppIsClosedAndItsSelectionLeadsBackToTheCookAndItsLog)
 {
+    useAgentWithMovableClock();
     startApp();
     auto *library = waitFor<LibraryScreen>(QStringLiteral("library-screen"));
     ASSERT_NE(library, nullptr);

@@ -15,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMainWindow>
 #include <QTest>
@@ -31,7 +32,8 @@ QDBusConnectionInterface *bus() { return QDBusConnection::sessionBus().interface
 
 bool agentRuns() { return bus()->isServiceRegistered(protocol::agentService); }
 
-// The agent ends by itself after this long, should a test not stop it.
+// The stand-in agent ends by itself after this long, should a test not stop
+// it (the built one when the private bus ends).
 constexpr int agentLifetimeMs = 110'000;
 
 } // namespace
@@ -74,12 +76,15 @@ void WholeAppJourney::TearDown()
 void WholeAppJourney::startApp(LaunchOptions options)
 {
     options.language = QStringLiteral("en");
-    // The agent the application starts when none runs (in the real run this
-    // executable with --notification-agent), with its schedule where the
-    // application keeps it.
-    options.notificationAgentCommand = {QStringLiteral(PYRELLO_NOTIFICATION_AGENT_HOST), QStringLiteral("agent"),
-                                        NotificationScheduleFile::defaultPath(), _launchScript,
-                                        QString::number(agentLifetimeMs), _clockFile};
+    // The agent the application starts when none runs, as main() sets it for
+    // a real run; the stand-in keeps its schedule where the application does.
+    if (_agentWithMovableClock) {
+        options.notificationAgentCommand = {QStringLiteral(PYRELLO_NOTIFICATION_AGENT_HOST), QStringLiteral("agent"),
+                                            NotificationScheduleFile::defaultPath(), _launchScript,
+                                            QString::number(agentLifetimeMs), _clockFile};
+    } else {
+        options.notificationAgentCommand = {QStringLiteral(PYRELLO_BINARY), notification_agent_protocol::agentOption};
+    }
     _root = std::make_unique<CompositionRoot>();
     runTask(_root->start(options));
     ASSERT_NE(_root->app(), nullptr);
@@ -128,7 +133,11 @@ QList<int> WholeAppJourney::agentPending() const
 
 std::vector<ScheduledNotification> WholeAppJourney::agentSchedule() const
 {
-    return NotificationScheduleFile(NotificationScheduleFile::defaultPath()).load();
+    // Where the agent keeps it under the home folder (the built application's
+    // data folder bears its own name).
+    QDirIterator files(_home.filePath(QString()), {QStringLiteral("schedule.json")}, QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    return files.hasNext() ? NotificationScheduleFile(files.next()).load() : std::vector<ScheduledNotification>();
 }
 
 void WholeAppJourney::moveAgentClock(qint64 ms) const

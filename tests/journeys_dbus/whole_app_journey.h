@@ -20,16 +20,22 @@ struct ScheduledNotification;
 // composition root over a home folder of its own, its window offscreen,
 // driven by clicks and typing; on this test's private session bus a fake
 // desktop notification server and the notification agent, which the
-// application starts itself when it first needs it. The agent's clock can be
-// moved forward, so what falls due later shows at once; a selection while
-// the application is closed "starts" it by writing its command line to a
-// file, from which the test starts the application again. The window is
-// driven through window_driver (support/window_driver.h).
+// application starts itself when it first needs it: the built application as
+// `pyrello --notification-agent`, or, for a journey that lets time pass, a
+// stand-in of the same agent whose clock the test moves forward, so what
+// falls due later shows at once, and whose selection while the application
+// is closed "starts" it by writing its command line to a file, from which the
+// test starts the application again. The window is driven through
+// window_driver (support/window_driver.h).
 class WholeAppJourney : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // The agent the application starts from now on is the stand-in whose
+    // clock moveAgentClock() moves.
+    void useAgentWithMovableClock() { _agentWithMovableClock = true; }
 
     // Starts the application (in English) as a run with these options would.
     void startApp(LaunchOptions options = LaunchOptions());
@@ -66,4 +72,5 @@ private:
     QString _clockFile;
     QString _launchScript;
     QString _launchedArguments;
+    bool _agentWithMovableClock = false;
 };
