@@ -2,6 +2,7 @@
 
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/motion.h"
+#include "ui/core/widgets/navigation_rail.h"
 #include "ui/core/widgets/soft_shadow.h"
 
 #include <QEvent>
@@ -13,10 +14,24 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const char *const barObjectName = "message-bar";
 constexpr int shadowRoom = 6;
+
+// How far up from the host's bottom its bottom navigation bar reaches, when
+// one shows: a message stands above it, never over the destinations.
+int navigationBarInset(const QWidget *host)
+{
+    for (const NavigationBar *bar : host->findChildren<NavigationBar *>()) {
+        if (bar->isVisible()) {
+            return std::max(0, host->height() - bar->mapTo(host, QPoint(0, 0)).y());
+        }
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -133,7 +148,8 @@ void MessageBar::dismiss()
 QPoint MessageBar::restingPosition() const
 {
     const ThemeMetrics &m = appTheme().metrics;
-    return {(_host->width() - width()) / 2, _host->height() - height() - m.messageBarMargin - _bottomInset + shadowRoom};
+    const int inset = std::max(_bottomInset, navigationBarInset(_host));
+    return {(_host->width() - width()) / 2, _host->height() - height() - m.messageBarMargin - inset + shadowRoom};
 }
 
 void MessageBar::place()
