@@ -229,6 +229,14 @@ TEST_F(ShellTest, AMessageStandsAboveTheBottomBar)
         if (width == 700) {
             ASSERT_TRUE(bar && bar->isVisible());
             EXPECT_LE(messageArea.bottom(), bar->mapTo(&host, QPoint(0, 0)).y()) << width;
+
+            // Shown while a page hid the shell, it moves up once the bar shows again.
+            delete message;
+            shell()->hide();
+            message = MessageBar::showMessage(&host, QStringLiteral("Saved."), QString(), 0);
+            shell()->show();
+            QCoreApplication::sendPostedEvents();
+            EXPECT_LE(message->mapTo(&host, QPoint(0, message->height())).y(), bar->mapTo(&host, QPoint(0, 0)).y());
         } else {
             EXPECT_FALSE(bar && bar->isVisible());
             EXPECT_GT(messageArea.bottom(), host.height() - 40) << width;

@@ -25,12 +25,13 @@ constexpr int shadowRoom = 6;
 // one shows: a message stands above it, never over the destinations.
 int navigationBarInset(const QWidget *host)
 {
+    int inset = 0;
     for (const NavigationBar *bar : host->findChildren<NavigationBar *>()) {
         if (bar->isVisible()) {
-            return std::max(0, host->height() - bar->mapTo(host, QPoint(0, 0)).y());
+            inset = std::max(inset, host->height() - bar->mapTo(host, QPoint(0, 0)).y());
         }
     }
-    return 0;
+    return inset;
 }
 
 } // namespace
@@ -157,6 +158,10 @@ void MessageBar::place()
     if (!_host) {
         return;
     }
+    // It moves when a navigation bar shows or hides (a page over the shell hides it).
+    for (NavigationBar *bar : _host->findChildren<NavigationBar *>()) {
+        bar->installEventFilter(this);
+    }
     const ThemeMetrics &m = appTheme().metrics;
     const int available = _host->width() - 2 * m.messageBarMargin + 2 * shadowRoom;
     const int width = std::min(m.messageBarMaxWidth + 2 * shadowRoom, available);
@@ -170,7 +175,9 @@ void MessageBar::place()
 
 bool MessageBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _host && event->type() == QEvent::Resize && !_dismissing) {
+    const bool navigationChanged = qobject_cast<NavigationBar *>(watched)
+                                   && (event->type() == QEvent::Show || event->type() == QEvent::Hide);
+    if (((watched == _host && event->type() == QEvent::Resize) || navigationChanged) && !_dismissing) {
         place();
     }
     return QWidget::eventFilter(watched, event);
