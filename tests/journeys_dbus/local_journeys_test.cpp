@@ -17,6 +17,7 @@
 #include "routing/recipe_detail_location.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
+#include "ui/collection/widgets/folder_cards.h"
 #include "ui/collection/widgets/recipe_collection_picker.h"
 #include "ui/cook/widgets/probe_section.h"
 #include "ui/core/widgets/clickable_widget.h"
@@ -35,6 +36,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 
@@ -46,8 +48,9 @@ namespace {
 
 using namespace window_driver;
 
-// The planner's place among the shell's destinations.
+// Places among the shell's destinations.
 constexpr int plannerDestination = 1;
+constexpr int collectionDestination = 3;
 
 class LocalJourneyTest : public WholeAppJourney
 {
@@ -156,6 +159,27 @@ TEST_F(LocalJourneyTest, AFoundRecipeGoesToANewFolderAndItsPlanReminderWaitsOnTh
     click(QStringLiteral("collection-picker-done"));
     ASSERT_TRUE(settleUntil([&] { return !shown(QStringLiteral("recipe-collection-picker")); }));
     EXPECT_TRUE(runTask(folders->getCollectionIdsForRecipe(wanted->id)).contains(made->id));
+
+    // The folder on the collection screen holds it; from there its page again.
+    click(QStringLiteral("recipe-detail-back"));
+    pickDestination(collectionDestination);
+    FolderCard *folderTile = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        for (FolderCard *tile : root().app()->window()->findChildren<FolderCard *>()) {
+            if (tile->isVisible() && tile->collection().id == made->id) {
+                folderTile = tile;
+            }
+        }
+        return folderTile != nullptr;
+    }));
+    EXPECT_EQ(folderTile->displayName(), QStringLiteral("Friday grill"));
+    EXPECT_TRUE(settleUntil([&] { return folderTile->countText() == QStringLiteral("1 recipes"); }))
+        << folderTile->countText().toStdString();
+    click(folderTile);
+    ASSERT_TRUE(settleUntil([&] { return folderTile->isSelected(); }));
+    shot(QStringLiteral("1-collection-folder"));
+    click(QStringLiteral("recipe-open-") + wanted->id);
+    ASSERT_TRUE(settleUntil([&] { return router().location() == recipeDetailLocation(wanted->id); }));
 
     // Planned for 19:00 tomorrow with its reminder.
     const QDate tomorrow = QDate::currentDate().addDays(1);
