@@ -6,12 +6,12 @@
 #include "routing/router.h"
 #include "ui/core/widgets/navigation_destinations.h"
 
+#include "support/notification_agent_on_bus.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 #include "support/window_driver.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDir>
@@ -20,17 +20,11 @@
 #include <QMainWindow>
 #include <QTest>
 
-#include <csignal>
-#include <unistd.h>
 
 namespace protocol = notification_agent_protocol;
 using namespace window_driver;
 
 namespace {
-
-QDBusConnectionInterface *bus() { return QDBusConnection::sessionBus().interface(); }
-
-bool agentRuns() { return bus()->isServiceRegistered(protocol::agentService); }
 
 // The stand-in agent ends by itself after this long, should a test not stop
 // it (the built one when the private bus ends).
@@ -43,7 +37,7 @@ void WholeAppJourney::SetUp()
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
     ASSERT_TRUE(_home.isValid());
     ASSERT_TRUE(_work.isValid());
-    ASSERT_FALSE(agentRuns());
+    ASSERT_FALSE(notification_agent_on_bus::runs());
     prepareUiForTest();
 
     _server = std::make_unique<FakeNotificationServer>(QStringList{QStringLiteral("actions"), QStringLiteral("body")});
@@ -162,13 +156,6 @@ void WholeAppJourney::shot(const QString &name)
 
 void WholeAppJourney::stopAgent()
 {
-    if (!agentRuns()) {
-        return;
-    }
-    // Ends the agent the application started for this test, by its process id.
-    const uint pid = bus()->servicePid(protocol::agentService);
-    ASSERT_GT(pid, 0u);
-    ASSERT_NE(pid_t(pid), ::getpid());
-    ::kill(pid_t(pid), SIGTERM);
-    EXPECT_TRUE(settleUntil([] { return !agentRuns(); }));
+    // The agent the application started for this test, by its process id.
+    EXPECT_TRUE(notification_agent_on_bus::stop());
 }

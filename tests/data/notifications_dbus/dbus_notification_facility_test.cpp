@@ -8,6 +8,7 @@
 #include "data/services/notifications/notification_agent.h"
 #include "data/services/notifications/notification_agent_protocol.h"
 #include "support/fake_notification_server.h"
+#include "support/notification_agent_on_bus.h"
 #include "support/task_helpers.h"
 
 #include <QDBusConnectionInterface>
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <unistd.h>
 
 namespace {
 
@@ -31,7 +31,7 @@ const QString agentHost = s(PYRELLO_NOTIFICATION_AGENT_HOST);
 
 QDBusConnectionInterface *bus() { return QDBusConnection::sessionBus().interface(); }
 
-bool agentRuns() { return bus()->isServiceRegistered(protocol::agentService); }
+bool agentRuns() { return notification_agent_on_bus::runs(); }
 
 template<typename F>
 bool eventually(F done, int ms = 10'000)
@@ -78,17 +78,7 @@ protected:
     }
 
     // Ends the agent process this test started, by its process id.
-    void stopAgent(int signal)
-    {
-        if (!agentRuns()) {
-            return;
-        }
-        const uint pid = bus()->servicePid(protocol::agentService);
-        ASSERT_GT(pid, 0u);
-        ASSERT_NE(pid_t(pid), ::getpid());
-        ::kill(pid_t(pid), signal);
-        ASSERT_TRUE(eventually([] { return !agentRuns(); }));
-    }
+    void stopAgent(int signal) { ASSERT_TRUE(notification_agent_on_bus::stop(signal)); }
 
     NotificationContent content(int id, const char *payload, const char *title = "Wrap expired")
     {
