@@ -7,7 +7,8 @@
 #include "data/services/notifications/dbus_notification_facility.h"
 #include "data/services/notifications/notification_agent.h"
 #include "data/services/notifications/notification_agent_protocol.h"
-#include "fake_notification_server.h"
+#include "support/fake_notification_server.h"
+#include "support/notification_agent_on_bus.h"
 #include "support/task_helpers.h"
 
 #include <QDBusConnectionInterface>
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <unistd.h>
 
 namespace {
 
@@ -31,7 +31,7 @@ const QString agentHost = s(PYRELLO_NOTIFICATION_AGENT_HOST);
 
 QDBusConnectionInterface *bus() { return QDBusConnection::sessionBus().interface(); }
 
-bool agentRuns() { return bus()->isServiceRegistered(protocol::agentService); }
+bool agentRuns() { return notification_agent_on_bus::runs(); }
 
 template<typename F>
 bool eventually(F done, int ms = 10'000)
@@ -78,17 +78,7 @@ protected:
     }
 
     // Ends the agent process this test started, by its process id.
-    void stopAgent(int signal)
-    {
-        if (!agentRuns()) {
-            return;
-        }
-        const uint pid = bus()->servicePid(protocol::agentService);
-        ASSERT_GT(pid, 0u);
-        ASSERT_NE(pid_t(pid), ::getpid());
-        ::kill(pid_t(pid), signal);
-        ASSERT_TRUE(eventually([] { return !agentRuns(); }));
-    }
+    void stopAgent(int signal) { ASSERT_TRUE(notification_agent_on_bus::stop(signal)); }
 
     NotificationContent content(int id, const char *payload, const char *title = "Wrap expired")
     {
@@ -138,6 +128,24 @@ TEST_F(DbusNotificationTest, AReminderShowsAfterTheSchedulingAppExitedAndItsSele
     QFile argv(argvFile);
     ASSERT_TRUE(argv.open(QIODevice::ReadOnly));
     EXPECT_EQ(argv.readAll(), QByteArray("--notification-payload=cook-timer:t1\n"));
+}
+
+// The agent outlives the run that started it: it holds none of that run's
+// output, so a pipe the run wrote to ends with the run.
+TEST_F(DbusNotificationTest, TheAgentKeepsNoneOfItsStartersOutputOpen)
+{
+    startServer();
+    QProcess app; // its output is a pipe to this test
+    app.start(agentHost, {s("schedule"), scheduleFile, launchProgram, s("43"), s("cook-timer:t2"), s("60000")});
+    ASSERT_TRUE(app.waitForFinished(10'000));
+    ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    ASSERT_TRUE(agentRuns());
+
+    const uint agent = bus()->servicePid(protocol::agentService);
+    for (const char *stream : {"0", "1", "2"}) {
+        const QString file = QStringLiteral("/proc/%1/fd/%2").arg(agent).arg(QLatin1String(stream));
+        EXPECT_EQ(QFile::symLinkTarget(file).toStdString(), "/dev/null") << "stream " << stream;
+    }
 }
 
 TEST_F(DbusNotificationTest, ACancelBeforeTheDueTimeShowsNothing)

@@ -83,4 +83,38 @@ TEST(ModalOverlayTest, TabAndBacktabWrapAroundTheTopmostSurface)
     EXPECT_EQ(Page::focused(), QStringLiteral("page-after"));
 }
 
+// Closing a surface hands the focus back to the control that opened it,
+// rather than leaving it wherever hiding put it (the window's first
+// control); a control that cannot take it any more is left alone.
+TEST(ModalOverlayTest, ClosingASurfaceReturnsTheFocusToTheControlThatHadIt)
+{
+    struct Case
+    {
+        const char *label;
+        bool openerDisabledMeanwhile;
+        bool accepted;
+        QString focusedAfter;
+    };
+    for (const Case &c : {Case{"rejected", false, false, QStringLiteral("page-after")},
+                          Case{"accepted", false, true, QStringLiteral("page-after")},
+                          Case{"opener disabled", true, false, QString()}}) {
+        Page page;
+        page.before.setObjectName(QStringLiteral("page-before"));
+        page.after.setObjectName(QStringLiteral("page-after"));
+        page.after.setFocus(Qt::TabFocusReason);
+        ModalOverlay *sheet = page.open();
+        ASSERT_EQ(Page::focused(), QStringLiteral("first")) << c.label;
+
+        page.after.setEnabled(!c.openerDisabledMeanwhile);
+        c.accepted ? sheet->accept() : sheet->reject();
+
+        if (c.focusedAfter.isEmpty()) {
+            EXPECT_NE(Page::focused().toStdString(), "page-after") << c.label;
+        } else {
+            EXPECT_EQ(Page::focused().toStdString(), c.focusedAfter.toStdString()) << c.label;
+        }
+        delete sheet;
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/adaptive_home_shell.h"
 #include "ui/core/ui/brand_navigation_icon.h"
+#include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/motion.h"
 #include "ui/core/widgets/navigation_rail.h"
 
@@ -212,4 +213,34 @@ TEST_F(ShellTest, TheShellLooksTheSameBeforeTheStyleSheetApplies)
     const QImage plain = render();
     qApp->setStyleSheet(styleSheet);
     EXPECT_TRUE(render() == plain);
+}
+
+// A message over the window stands above the bottom navigation bar, never
+// over its destinations; beside a rail it keeps to the window's bottom.
+TEST_F(ShellTest, AMessageStandsAboveTheBottomBar)
+{
+    for (const int width : {700, 1280}) {
+        start(width);
+        MessageBar *message = MessageBar::showMessage(&host, QStringLiteral("Saved."), QString(), 0);
+        QCoreApplication::sendPostedEvents();
+
+        const QRect messageArea(message->mapTo(&host, QPoint(0, 0)), message->size());
+        const auto *bar = shell()->findChild<NavigationBar *>();
+        if (width == 700) {
+            ASSERT_TRUE(bar && bar->isVisible());
+            EXPECT_LE(messageArea.bottom(), bar->mapTo(&host, QPoint(0, 0)).y()) << width;
+
+            // Shown while a page hid the shell, it moves up once the bar shows again.
+            delete message;
+            shell()->hide();
+            message = MessageBar::showMessage(&host, QStringLiteral("Saved."), QString(), 0);
+            shell()->show();
+            QCoreApplication::sendPostedEvents();
+            EXPECT_LE(message->mapTo(&host, QPoint(0, message->height())).y(), bar->mapTo(&host, QPoint(0, 0)).y());
+        } else {
+            EXPECT_FALSE(bar && bar->isVisible());
+            EXPECT_GT(messageArea.bottom(), host.height() - 40) << width;
+        }
+        delete message;
+    }
 }

@@ -12,27 +12,24 @@
 #include "routing/route_paths.h"
 #include "routing/router.h"
 #include "ui/core/widgets/clickable_widget.h"
-#include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/planner_marks.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 #include "support/task_helpers.h"
 #include "support/temporary_home.h"
 #include "support/ui_test_setup.h"
+#include "support/window_driver.h"
 
-#include <QApplication>
-#include <QCalendarWidget>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTest>
-#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace window_driver;
 
 class PlannerJourneyTest : public ::testing::Test
 {
@@ -53,107 +50,14 @@ protected:
         prepareUiForTest();
     }
 
-    static bool settleUntil(const std::function<bool()> &condition)
-    {
-        const QDeadlineTimer deadline(15000);
-        while (!condition() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return condition();
-    }
-
     Router &router() { return _root.app()->router(); }
-
-    // The shown widget named `key` (or whose name starts with it when
-    // `prefix`), in the window or in an overlay of its own.
-    template<typename T = QWidget>
-    T *shown(const QString &key, bool prefix = false) const
-    {
-        QList<T *> candidates;
-        for (QWidget *topLevel : QApplication::topLevelWidgets()) {
-            if (auto *self = qobject_cast<T *>(topLevel)) {
-                candidates.append(self);
-            }
-            candidates.append(topLevel->findChildren<T *>());
-        }
-        for (T *candidate : candidates) {
-            const QString name = candidate->objectName();
-            if ((prefix ? name.startsWith(key) : name == key) && candidate->isVisible()) {
-                return candidate;
-            }
-        }
-        return nullptr;
-    }
-
-    template<typename T = QWidget>
-    T *waitFor(const QString &key, bool prefix = false) const
-    {
-        T *found = nullptr;
-        settleUntil([&] { return (found = shown<T>(key, prefix)) != nullptr; });
-        EXPECT_NE(found, nullptr) << key.toStdString();
-        return found;
-    }
-
-    // Clicks the shown widget named `key` with the mouse, as a user would:
-    // scrolled into view first, since the click lands on whatever the window
-    // shows at that point.
-    void click(const QString &key, bool prefix = false)
-    {
-        QWidget *target = waitFor(key, prefix);
-        ASSERT_NE(target, nullptr);
-        ASSERT_TRUE(settleUntil([&] { return target->isEnabled(); })) << key.toStdString();
-        for (QWidget *up = target->parentWidget(); up; up = up->parentWidget()) {
-            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
-                scroll->ensureWidgetVisible(target);
-            }
-        }
-        QCoreApplication::sendPostedEvents();
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
-    }
-
-    // The text of the message bar showing now, wherever its screen put it.
-    QString message() const
-    {
-        const auto *bar = shown<MessageBar>(QString(), true);
-        return bar ? bar->text() : QString();
-    }
-
-    // The texts of the shown labels inside `widget`.
-    static QString labelsOf(const QWidget *widget)
-    {
-        QStringList texts;
-        for (const QLabel *label : widget->findChildren<QLabel *>()) {
-            if (label->isVisible()) {
-                texts << label->text();
-            }
-        }
-        return texts.join(QLatin1Char('\n'));
-    }
 
     // Plans `recipeId` for `day` at 18:00 through its page's timing sheet.
     void planFromDetailPage(const QString &recipeId, const QDate &day)
     {
         router().go(recipeDetailLocation(recipeId));
         click(QStringLiteral("recipe-detail-plan-timing"));
-        auto *date = waitFor<QPushButton>(QStringLiteral("timing-plan-date"));
-        ASSERT_NE(date, nullptr);
-        const QString dateBefore = date->text();
-        click(QStringLiteral("timing-plan-date"));
-        auto *calendar = waitFor<QCalendarWidget>(QStringLiteral("planner-date-picker-calendar"));
-        ASSERT_NE(calendar, nullptr);
-        calendar->setSelectedDate(day);
-        click(QStringLiteral("planner-picker-ok"));
-        ASSERT_TRUE(settleUntil([&] { return date->text() != dateBefore; }));
-
-        auto *time = waitFor<QPushButton>(QStringLiteral("timing-plan-time"));
-        ASSERT_NE(time, nullptr);
-        click(QStringLiteral("timing-plan-time"));
-        auto *edit = waitFor<QTimeEdit>(QStringLiteral("planner-time-picker-edit"));
-        ASSERT_NE(edit, nullptr);
-        edit->setTime(QTime(18, 0));
-        click(QStringLiteral("planner-picker-ok"));
-        EXPECT_TRUE(settleUntil([&] { return time->text().endsWith(QStringLiteral("18:00")); }))
-            << time->text().toStdString();
+        chooseServing(day, QTime(18, 0));
         click(QStringLiteral("timing-plan-save"));
         ASSERT_TRUE(settleUntil([&] { return !shown(QStringLiteral("timing-plan-sheet")); }));
     }

@@ -78,8 +78,19 @@ QCoro::Task<> DbusNotificationFacility::ensureAgent()
         co_return;
     }
     QDBusServiceWatcher watcher(protocol::agentService, _bus, QDBusServiceWatcher::WatchForRegistration);
-    if (_options.agentCommand.isEmpty() ||
-        !QProcess::startDetached(_options.agentCommand.constFirst(), _options.agentCommand.mid(1))) {
+    if (_options.agentCommand.isEmpty()) {
+        throw StateError(QStringLiteral("The notification agent cannot be started."));
+    }
+    // The agent outlives this run: it keeps none of this run's input and
+    // output open (a pipe the run writes to would never end, and a reader
+    // that went would end the agent at its first line).
+    QProcess agent;
+    agent.setProgram(_options.agentCommand.constFirst());
+    agent.setArguments(_options.agentCommand.mid(1));
+    agent.setStandardInputFile(QProcess::nullDevice());
+    agent.setStandardOutputFile(QProcess::nullDevice());
+    agent.setStandardErrorFile(QProcess::nullDevice());
+    if (!agent.startDetached()) {
         throw StateError(QStringLiteral("The notification agent cannot be started."));
     }
     if (!_bus.interface()->isServiceRegistered(protocol::agentService)) {

@@ -2,6 +2,7 @@
 
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/motion.h"
+#include "ui/core/widgets/navigation_rail.h"
 #include "ui/core/widgets/soft_shadow.h"
 
 #include <QEvent>
@@ -13,10 +14,25 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const char *const barObjectName = "message-bar";
 constexpr int shadowRoom = 6;
+
+// How far up from the host's bottom its bottom navigation bar reaches, when
+// one shows: a message stands above it, never over the destinations.
+int navigationBarInset(const QWidget *host)
+{
+    int inset = 0;
+    for (const NavigationBar *bar : host->findChildren<NavigationBar *>()) {
+        if (bar->isVisible()) {
+            inset = std::max(inset, host->height() - bar->mapTo(host, QPoint(0, 0)).y());
+        }
+    }
+    return inset;
+}
 
 } // namespace
 
@@ -133,13 +149,18 @@ void MessageBar::dismiss()
 QPoint MessageBar::restingPosition() const
 {
     const ThemeMetrics &m = appTheme().metrics;
-    return {(_host->width() - width()) / 2, _host->height() - height() - m.messageBarMargin - _bottomInset + shadowRoom};
+    const int inset = std::max(_bottomInset, navigationBarInset(_host));
+    return {(_host->width() - width()) / 2, _host->height() - height() - m.messageBarMargin - inset + shadowRoom};
 }
 
 void MessageBar::place()
 {
     if (!_host) {
         return;
+    }
+    // It moves when a navigation bar shows or hides (a page over the shell hides it).
+    for (NavigationBar *bar : _host->findChildren<NavigationBar *>()) {
+        bar->installEventFilter(this);
     }
     const ThemeMetrics &m = appTheme().metrics;
     const int available = _host->width() - 2 * m.messageBarMargin + 2 * shadowRoom;
@@ -154,7 +175,9 @@ void MessageBar::place()
 
 bool MessageBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _host && event->type() == QEvent::Resize && !_dismissing) {
+    const bool navigationChanged = qobject_cast<NavigationBar *>(watched)
+                                   && (event->type() == QEvent::Show || event->type() == QEvent::Hide);
+    if (((watched == _host && event->type() == QEvent::Resize) || navigationChanged) && !_dismissing) {
         place();
     }
     return QWidget::eventFilter(watched, event);

@@ -17,7 +17,8 @@ class MessageBar : public QWidget
 public:
     // Shows `text` over `host`. `durationMs` 0 keeps it until dismissed; a
     // negative value takes the theme's duration. `bottomInset` lifts it above
-    // a bottom bar of the host.
+    // a bottom bar of the host; it always stands above the host's bottom
+    // navigation bar while one shows.
     static MessageBar *showMessage(QWidget *host, const QString &text, const QString &actionText = {},
                                    int durationMs = -1, int bottomInset = 0);
 

@@ -195,6 +195,10 @@ void ModalOverlay::showEvent(QShowEvent *event)
         openOverlays().append(this);
         qApp->installEventFilter(this);
     }
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && focused != this && !isAncestorOf(focused)) {
+        _returnFocus = focused;
+    }
     QDialog::showEvent(event);
     if (_initialFocus) {
         _initialFocus->setFocus(Qt::OtherFocusReason);
@@ -207,6 +211,13 @@ void ModalOverlay::hideEvent(QHideEvent *event)
 {
     leaveStack();
     QDialog::hideEvent(event);
+    // Hiding moved the focus to the window's first control (the navigation);
+    // it belongs to the control that opened the surface.
+    if (_returnFocus && _returnFocus->isVisible() && _returnFocus->isEnabled()
+        && _returnFocus->window() == window()) {
+        _returnFocus->setFocus(Qt::OtherFocusReason);
+    }
+    _returnFocus.clear();
 }
 
 void ModalOverlay::paintEvent(QPaintEvent *)

@@ -33,7 +33,8 @@ public:
     QWidget *panel() const { return _panel; }
 
     // The control that takes the keyboard focus when the surface shows (the
-    // panel itself when none is set).
+    // panel itself when none is set). When the surface closes, the focus goes
+    // back to the control that had it before, while that can take it.
     void setInitialFocus(QWidget *widget) { _initialFocus = widget; }
 
 protected:
@@ -56,6 +57,7 @@ private:
     QWidget *_body = nullptr;
     QVBoxLayout *_bodyLayout = nullptr;
     QPointer<QWidget> _initialFocus;
+    QPointer<QWidget> _returnFocus;
 };
 
 // Turns a dialog's end, or its destruction while open, into one signal.
