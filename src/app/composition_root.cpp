@@ -71,10 +71,10 @@ QCoro::Task<> showFailureOf(QCoro::Task<AppPreferences> read, QPointer<AppSettin
 // signed-in start would see the anonymous scope's events and cancel every
 // reminder of the account's own.
 FirstGrillEvents settledScopeGrillEvents(QPointer<AuthViewModel> auth, std::shared_ptr<AccountScopeCoordinator> scope,
-                                         std::shared_ptr<GrillEventRepository> events)
+                                         std::shared_ptr<GrillEventRepository> events, QPointer<StartUpStop> stop)
 {
-    return [auth, scope, events]() -> QCoro::Task<std::vector<GrillEvent>> {
-        co_await startScopeSettled(auth, scope);
+    return [auth, scope, events, stop]() -> QCoro::Task<std::vector<GrillEvent>> {
+        co_await startScopeSettled(auth, scope, stop);
         auto first = firstGrillEventsOf(events)();
         co_return co_await std::move(first);
     };
@@ -217,7 +217,8 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
                                                    _registry.get<GrillEventNotificationService>(),
                                                    settledScopeGrillEvents(_registry.get<AuthViewModel>().get(),
                                                                            _registry.get<AccountScopeCoordinator>(),
-                                                                           _registry.get<GrillEventRepository>())),
+                                                                           _registry.get<GrillEventRepository>(),
+                                                                           _startUpStop.get())),
                                 [](std::exception_ptr) {});
                      });
     if (firstStart) {
@@ -235,6 +236,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
 
 QCoro::Task<> CompositionRoot::shutDown()
 {
+    _startUpStop->stop();
     // A window closed before its first frame: the database's held work
     // resumes, so what waits on it (the disposals too) can end.
     if (const auto read = std::exchange(_heldRead, nullptr)) {

@@ -2,6 +2,7 @@
 
 #include "app/launch_options.h"
 #include "app/preferences_read_ahead.h"
+#include "app/start_scope.h"
 #include "core/registry.h"
 
 #include <QCoro/QCoroTask>
@@ -39,4 +40,6 @@ private:
     // On a first start, the read that makes the database file, held until
     // the first frame (or the shut-down, when that comes first).
     std::shared_ptr<PreferencesReadAhead> _heldRead;
+    // Ends the start-up's waits at the shut-down.
+    std::unique_ptr<StartUpStop> _startUpStop = std::make_unique<StartUpStop>();
 };

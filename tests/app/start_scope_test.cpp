@@ -1,5 +1,6 @@
 #include "app/start_scope.h"
 #include "core/async.h"
+#include "core/errors.h"
 #include "data/services/account_scope/account_scope_coordinator.h"
 #include "ui/settings/view_models/auth_view_model.h"
 
@@ -13,9 +14,9 @@ namespace {
 
 // The scope in place when startScopeSettled completed.
 QCoro::Task<> recordScopeOnceSettled(QPointer<AuthViewModel> auth, std::shared_ptr<AccountScopeCoordinator> scope,
-                                     std::optional<QString> *observed)
+                                     std::optional<QString> *observed, QPointer<StartUpStop> stop)
 {
-    co_await startScopeSettled(auth, scope);
+    co_await startScopeSettled(auth, scope, stop);
     *observed = scope->currentScope();
 }
 
@@ -51,7 +52,8 @@ TEST(StartScopeTest, SettlesInTheScopeOfTheSessionTheSignInRestores)
         detach(auth->initialize(), [](std::exception_ptr) {});
 
         std::optional<QString> observed = QStringLiteral("not settled");
-        auto settled = recordScopeOnceSettled(auth.get(), scope, &observed);
+        StartUpStop stop;
+        auto settled = recordScopeOnceSettled(auth.get(), scope, &observed, &stop);
         spinEventLoop();
         const AuthSession session = sessionOf(QStringLiteral("subject-1"));
         if (c.restores) {
@@ -74,7 +76,36 @@ TEST(StartScopeTest, WithoutAnAccountConfigurationTheAnonymousScopeIsSettledAtOn
     auto auth = std::make_shared<AuthViewModel>(gateway);
 
     std::optional<QString> observed = QStringLiteral("not settled");
-    runTask(recordScopeOnceSettled(auth.get(), scope, &observed));
+    StartUpStop stop;
+    runTask(recordScopeOnceSettled(auth.get(), scope, &observed, &stop));
 
     EXPECT_EQ(observed, std::nullopt);
+}
+
+// A shut-down while the sign-in still restores (its view model disposed and
+// gone) ends the wait with a failure, so nothing is reconciled against the
+// scope of the first moments and no wait stays suspended.
+TEST(StartScopeTest, AShutDownEndsTheWaitForASignInThatNeverFinishes)
+{
+    auto gateway = std::make_shared<FakeAuthGateway>();
+    Gate restore;
+    restore.close();
+    gateway->setInitializeGate(&restore);
+    auto scope = std::make_shared<AccountScopeCoordinator>(gateway, std::vector<std::shared_ptr<AccountScopedStore>>{});
+    scope->start();
+    auto auth = std::make_shared<AuthViewModel>(gateway);
+    detach(auth->initialize(), [](std::exception_ptr) {});
+
+    std::optional<QString> observed = QStringLiteral("not settled");
+    StartUpStop stop;
+    auto settled = recordScopeOnceSettled(auth.get(), scope, &observed, &stop);
+    spinEventLoop();
+    auth->dispose();
+    auth.reset();
+    stop.stop();
+
+    expectThrows<StateError>(std::move(settled));
+    EXPECT_EQ(observed, QStringLiteral("not settled"));
+    restore.open();
+    spinEventLoop();
 }
