@@ -75,7 +75,7 @@ FirstGrillEvents settledScopeGrillEvents(QPointer<AuthViewModel> auth, std::shar
 {
     return [auth, scope, events, stop]() -> QCoro::Task<std::vector<GrillEvent>> {
         co_await startScopeSettled(auth, scope, stop);
-        auto first = firstGrillEventsOf(events)();
+        auto first = firstGrillEventsOf(events, stop.data())();
         co_return co_await std::move(first);
     };
 }
@@ -236,7 +236,12 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
 
 QCoro::Task<> CompositionRoot::shutDown()
 {
-    _startUpStop->stop();
+    // The start-up's waits end: the one for the sign-in at the stop, the one
+    // for the first events with the stop's end.
+    if (_startUpStop) {
+        _startUpStop->stop();
+        _startUpStop.reset();
+    }
     // A window closed before its first frame: the database's held work
     // resumes, so what waits on it (the disposals too) can end.
     if (const auto read = std::exchange(_heldRead, nullptr)) {

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/errors.h"
 #include "data/repositories/grill_event_repository.h"
 #include "data/repositories/timing_plan_repository.h"
 #include "data/services/notifications/grill_event_notification_service.h"
@@ -9,12 +10,14 @@
 
 namespace {
 
-// The first list a watch delivers, or its first error. The state outlives a
-// watch that delivers after it was cancelled.
+// The first list a watch delivers, or its first error, or a StateError once
+// `giveUpWith` (when given) is destroyed. The state outlives a watch that
+// delivers after it was cancelled.
 template<class T>
 QCoro::Task<std::vector<T>> firstListOf(
     std::function<Subscription(QObject *, std::function<void(std::vector<T>)>, std::function<void(std::exception_ptr)>)>
-        watch)
+        watch,
+    QPointer<QObject> giveUpWith = {})
 {
     struct First
     {
@@ -39,6 +42,14 @@ QCoro::Task<std::vector<T>> firstListOf(
                 state->delivered.complete();
             }
         });
+    if (giveUpWith) {
+        QObject::connect(giveUpWith.data(), &QObject::destroyed, &first->context, [weak] {
+            if (const auto state = weak.lock(); state && !state->delivered.isDone()) {
+                state->error = std::make_exception_ptr(StateError(QStringLiteral("The application is shutting down.")));
+                state->delivered.complete();
+            }
+        });
+    }
     if (!first->delivered.isDone()) {
         co_await qCoro(&first->delivered, &pyrello::detail::Completion::finished);
     }
@@ -69,9 +80,11 @@ QCoro::Task<> reconcileStartupReminders(AppLocale locale, const Clock &clock, Ti
     co_await eventReminders.reconcileGrillEvents(std::move(events), locale, clock.nowUtc(), stored);
 }
 
-FirstGrillEvents firstGrillEventsOf(std::shared_ptr<GrillEventRepository> events)
+FirstGrillEvents firstGrillEventsOf(std::shared_ptr<GrillEventRepository> events, QPointer<QObject> giveUpWith)
 {
-    return [events] { return firstListOf<GrillEvent>(std::bind_front(&GrillEventRepository::watchEvents, events)); };
+    return [events, giveUpWith] {
+        return firstListOf<GrillEvent>(std::bind_front(&GrillEventRepository::watchEvents, events), giveUpWith);
+    };
 }
 
 QCoro::Task<> reconcileEventReminders(AppLocale locale, const Clock &clock, TimingPlanRepository &plans,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "domain/models/app_locale.h"
 #include "domain/models/grill_event.h"
 
@@ -28,7 +30,9 @@ QCoro::Task<> reconcileStartupReminders(AppLocale locale, const Clock &clock, Ti
                                         GrillEventNotificationService &eventReminders, FirstGrillEvents firstEvents);
 
 // The first list `events` delivers: the grill events of the scope active now.
-FirstGrillEvents firstGrillEventsOf(std::shared_ptr<GrillEventRepository> events);
+// With `giveUpWith`, the wait fails with a StateError once that object is
+// destroyed (a shut-down that comes before the store delivered).
+FirstGrillEvents firstGrillEventsOf(std::shared_ptr<GrillEventRepository> events, QPointer<QObject> giveUpWith = {});
 
 // Brings the pending event reminders in line with the events of the scope
 // active now (after a sync took changes from the server), timed with the
