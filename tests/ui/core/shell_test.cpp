@@ -37,6 +37,12 @@ protected:
     // The app's router, with a page inside the planner branch for reset checks.
     void start(int width)
     {
+        if (router) {
+            // A second start: the first one's screens go before the router they use.
+            delete host.layout();
+            qDeleteAll(host.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+            router.reset();
+        }
         router = std::make_unique<Router>();
         for (const QString &path : routes::branches()) {
             router->addBranch(path, [](const RouteMatch &) { return new QWidget; });
