@@ -20,6 +20,27 @@ QCoro::Task<> recordScopeOnceSettled(QPointer<AuthViewModel> auth, std::shared_p
     *observed = scope->currentScope();
 }
 
+// A sign-in whose restore waits at `restore` until the test opens it, over a
+// scope coordinator already in the anonymous scope of the first moments.
+struct RestoringStart
+{
+    explicit RestoringStart(std::optional<QString> failure = std::nullopt)
+    {
+        restore.close();
+        gateway->setInitializeGate(&restore);
+        gateway->setInitializeFailure(std::move(failure));
+        scope->start();
+        runTask(scope->settled());
+        detach(auth->initialize(), [](std::exception_ptr) {});
+    }
+
+    Gate restore;
+    std::shared_ptr<FakeAuthGateway> gateway = std::make_shared<FakeAuthGateway>();
+    std::shared_ptr<AccountScopeCoordinator> scope =
+        std::make_shared<AccountScopeCoordinator>(gateway, std::vector<std::shared_ptr<AccountScopedStore>>{});
+    std::shared_ptr<AuthViewModel> auth = std::make_shared<AuthViewModel>(gateway);
+};
+
 } // namespace
 
 // A start's scope is the one of the session its sign-in restores, however
@@ -40,30 +61,20 @@ TEST(StartScopeTest, SettlesInTheScopeOfTheSessionTheSignInRestores)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto gateway = std::make_shared<FakeAuthGateway>();
-        Gate restore;
-        restore.close();
-        gateway->setInitializeGate(&restore);
-        gateway->setInitializeFailure(c.failure);
-        auto scope = std::make_shared<AccountScopeCoordinator>(gateway, std::vector<std::shared_ptr<AccountScopedStore>>{});
-        scope->start();
-        runTask(scope->settled()); // the anonymous scope of the first moments
-        auto auth = std::make_shared<AuthViewModel>(gateway);
-        detach(auth->initialize(), [](std::exception_ptr) {});
-
+        RestoringStart start(c.failure);
         std::optional<QString> observed = QStringLiteral("not settled");
         StartUpStop stop;
-        auto settled = recordScopeOnceSettled(auth.get(), scope, &observed, &stop);
+        auto settled = recordScopeOnceSettled(start.auth.get(), start.scope, &observed, &stop);
         spinEventLoop();
         const AuthSession session = sessionOf(QStringLiteral("subject-1"));
         if (c.restores) {
-            gateway->setSession(session);
+            start.gateway->setSession(session);
         }
-        restore.open();
+        start.restore.open();
         runTask(std::move(settled));
 
         EXPECT_EQ(observed, c.restores ? std::optional<QString>(session.accountScopeKey()) : std::nullopt);
-        auth->dispose();
+        start.auth->dispose();
     }
 }
 
@@ -87,25 +98,17 @@ TEST(StartScopeTest, WithoutAnAccountConfigurationTheAnonymousScopeIsSettledAtOn
 // scope of the first moments and no wait stays suspended.
 TEST(StartScopeTest, AShutDownEndsTheWaitForASignInThatNeverFinishes)
 {
-    auto gateway = std::make_shared<FakeAuthGateway>();
-    Gate restore;
-    restore.close();
-    gateway->setInitializeGate(&restore);
-    auto scope = std::make_shared<AccountScopeCoordinator>(gateway, std::vector<std::shared_ptr<AccountScopedStore>>{});
-    scope->start();
-    auto auth = std::make_shared<AuthViewModel>(gateway);
-    detach(auth->initialize(), [](std::exception_ptr) {});
-
+    RestoringStart start;
     std::optional<QString> observed = QStringLiteral("not settled");
     StartUpStop stop;
-    auto settled = recordScopeOnceSettled(auth.get(), scope, &observed, &stop);
+    auto settled = recordScopeOnceSettled(start.auth.get(), start.scope, &observed, &stop);
     spinEventLoop();
-    auth->dispose();
-    auth.reset();
+    start.auth->dispose();
+    start.auth.reset();
     stop.stop();
 
     expectThrows<StateError>(std::move(settled));
     EXPECT_EQ(observed, QStringLiteral("not settled"));
-    restore.open();
+    start.restore.open();
     spinEventLoop();
 }
