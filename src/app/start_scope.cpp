@@ -6,7 +6,6 @@
 
 #include <QCoro/QCoroSignal>
 
-
 namespace {
 
 void requireRunning(const QPointer<StartUpStop> &stop)

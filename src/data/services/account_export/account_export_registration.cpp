@@ -18,7 +18,6 @@
 #include "data/services/sync/http/network_module_sync_transport.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 
-
 PhotoBytesReader cookLogPhotoBytesReader(std::shared_ptr<const CookLogPhotoService> photos)
 {
     // Called on a pooled thread; resolving a key only reads the service's fixed root.

@@ -1,6 +1,5 @@
 #include "ui/core/widgets/centred_column.h"
 
-
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -253,7 +253,6 @@ QCoro::Task<int> openAndAwait(QDialog *dialog)
     co_return result;
 }
 
-
 QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int width)
 {
     const QPointer<ModalOverlay> dialog = new ModalOverlay(parent, ModalOverlay::Placement::Centered, width);
