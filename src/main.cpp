@@ -6,12 +6,14 @@
 #include "app/pyrello_app.h"
 #include "core/async.h"
 #include "core/errors.h"
+#include "data/repositories/local_recipe_repository.h"
 #include "ui/core/ui/adaptive_home_shell.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/motion.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFontDatabase>
 #include <QMainWindow>
 #include <QScopeGuard>
 
@@ -61,10 +63,10 @@ void onStarted(CompositionRoot *root, const LaunchOptions &options)
 // Runs the start-up sequence; a failure is printed and ends the process
 // with a non-zero code, before any window when it happens that early.
 QCoro::Task<> runStart(CompositionRoot *root, LaunchOptions options, std::unique_ptr<PreferencesReadAhead> preferences,
-                       StartOutcome *outcome)
+                       std::shared_ptr<LocalRecipeRepository> recipes, StartOutcome *outcome)
 {
     try {
-        auto started = root->start(options, std::move(preferences));
+        auto started = root->start(options, std::move(preferences), std::move(recipes));
         co_await std::move(started);
         onStarted(root, options);
     } catch (const PyrelloError &error) {
@@ -94,15 +96,20 @@ int main(int argc, char **argv)
     // A helper thread works beside the toolkit's start: it loads the
     //    system's font configuration (fontconfig parses dozens of files on
     //    its first use; Qt's own call then finds it loaded) and, once the
-    //    toolkit is up, connects to the session bus (loading the D-Bus
-    //    library; the theme asks the desktop's settings portal over it) and
-    //    decodes the navigation's pictures. The stored preferences (language,
-    //    theme) are read on the database's own thread meanwhile, for the
-    //    start-up sequence to take over.
+    //    toolkit is up, fills the toolkit's font list, connects to the
+    //    session bus (loading the D-Bus library; the theme asks the
+    //    desktop's settings portal over it) and decodes the navigation's
+    //    pictures. The stored preferences (language, theme) are read on the
+    //    database's own thread meanwhile, for the start-up sequence to take
+    //    over, and the built-in catalog is read, checked and mapped on a
+    //    pooled thread, for the library to find ready after the first frame.
+    auto recipes = LocalRecipeRepository::bundled();
+    recipes->beginLoading();
     std::promise<void> toolkitUp;
     std::jthread helper([toolkit = toolkitUp.get_future()] {
         FcInit();
         toolkit.wait();
+        QFontDatabase::families(); // the first text measured no longer waits for the font list
         QDBusConnection::sessionBus();
         AdaptiveHomeShell::decodePictures();
     });
@@ -132,7 +139,8 @@ int main(int argc, char **argv)
 
     CompositionRoot root;
     StartOutcome outcome;
-    auto start = runStart(&root, options, std::move(preferences), &outcome); // runs until the preferences' read
+    // Runs until the preferences' read.
+    auto start = runStart(&root, options, std::move(preferences), std::move(recipes), &outcome);
     if (outcome.finished && outcome.exitCode != 0) {
         return outcome.exitCode; // failed before the event loop ran
     }

@@ -49,17 +49,20 @@ void afterPicturesDecoded(QObject *context, std::function<void()> action)
 // The first row of the library's cards has painted its pictures.
 bool firstRowShown(const QWidget *window)
 {
-    const auto *grid = window->findChild<RecipeCardGrid *>();
-    if (!grid || !grid->isVisible() || grid->visibleCards().isEmpty()) {
+    auto *grid = window->findChild<RecipeCardGrid *>();
+    if (!grid || !grid->isVisible() || grid->shownCount() == 0) {
         return false;
     }
-    const QVector<RecipeSummaryCard *> &cards = grid->visibleCards();
-    const int firstRow = std::min(grid->columnCount(), int(cards.size()));
+    const int firstRow = std::min(grid->columnCount(), grid->shownCount());
     for (int i = 0; i < firstRow; ++i) {
-        const RecipeMediaImage::Shown shown = cards[i]->image()->shown();
+        const RecipeMediaImage *image = grid->cardAt(i)->image();
+        const RecipeMediaImage::Shown shown = image->shown();
         if (shown != RecipeMediaImage::Shown::Asset && shown != RecipeMediaImage::Shown::Remote
             && shown != RecipeMediaImage::Shown::Fallback) {
             return false;
+        }
+        if (image->isFadingIn()) {
+            return false; // not all there yet
         }
     }
     return true;

@@ -233,6 +233,28 @@ TEST_F(LibraryScreenTest, CardsAreBuiltOnceAndPicturesDecodedOnce)
     EXPECT_EQ(cache.statistics().decodes, decodes);
 }
 
+TEST_F(LibraryScreenTest, CardsAreBuiltOnlyAsTheyComeIntoReachAndKnowTheirFavoriteFlag)
+{
+    const QList<RecipeSummary> all = runTask(LocalRecipeRepository::bundled()->fetchRecipeSummaries());
+    ASSERT_EQ(all.size(), 117);
+    actions.favorites = {all.back().id};
+    auto screen = makeScreen(LocalRecipeRepository::bundled());
+    RecipeCardGrid *grid = screen->grid();
+    EXPECT_EQ(grid->shownCount(), 117);
+    EXPECT_GT(grid->builtCardCount(), 0);
+    EXPECT_LT(grid->builtCardCount(), 40); // the first screens' worth, not the whole list
+    EXPECT_EQ(grid->card(all.back().id), nullptr);
+
+    auto *scroll = child<QScrollArea>(*screen, QStringLiteral("library-recipe-scroll"));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+
+    const RecipeSummaryCard *last = grid->card(all.back().id);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->isVisibleTo(screen.get()));
+    EXPECT_TRUE(last->isFavorite());
+    EXPECT_EQ(last->geometry().bottom() + 1, grid->height());
+}
+
 TEST_F(LibraryScreenTest, CardsShowAsTheyComeIntoReach)
 {
     auto screen = makeScreen(LocalRecipeRepository::bundled());

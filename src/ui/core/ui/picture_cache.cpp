@@ -253,6 +253,15 @@ QImage PictureCache::request(const QString &sourceId, QSize box, QObject *contex
         return *image;
     }
     auto pending = _pending.find(key);
+    if (pending != _pending.end()) {
+        // A decode that ended while this thread was busy (painting a frame,
+        // say) is taken at once rather than on a later turn.
+        if (const QFuture<QImage> running = _running.value(key); running.isFinished()) {
+            finish(key, sourceId, running.result());
+            const QImage *image = _images.object(key);
+            return image ? *image : QImage();
+        }
+    }
     const bool start = pending == _pending.end();
     if (start) {
         pending = _pending.insert(key, {});
@@ -263,11 +272,12 @@ QImage PictureCache::request(const QString &sourceId, QSize box, QObject *contex
         // The larger pictures first: they are what a screen is about (a hero,
         // the cards); the avatars of the filter chips come after them.
         const int priority = int(std::min<qint64>(qint64(bucket.width()) * bucket.height() / 1024, 1 << 20));
-        QtConcurrent::task([decode, bucket] { return decode(bucket); })
-            .onThreadPool(*_pool)
-            .withPriority(priority)
-            .spawn()
-            .then(this, [this, key, sourceId](const QImage &image) { finish(key, sourceId, image); });
+        QFuture<QImage> running = QtConcurrent::task([decode, bucket] { return decode(bucket); })
+                                      .onThreadPool(*_pool)
+                                      .withPriority(priority)
+                                      .spawn();
+        _running.insert(key, running);
+        running.then(this, [this, key, sourceId](const QImage &image) { finish(key, sourceId, image); });
         // A quick decode may have ended already: its continuation then ran here.
         if (const QImage *image = _images.object(key)) {
             return *image;
@@ -294,6 +304,9 @@ void PictureCache::forget(const QString &sourceId)
 
 void PictureCache::finish(const QString &key, const QString &sourceId, const QImage &image)
 {
+    if (!_running.remove(key)) {
+        return; // taken already, when a request found it ended
+    }
     if (image.isNull()) {
         _failed.insert(sourceId);
     } else {

@@ -3,6 +3,7 @@
 #include "ui/core/ui/pending_callbacks.h"
 
 #include <QCache>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
@@ -90,6 +91,7 @@ private:
     QCache<QString, QImage> _images;
     QSet<QString> _failed;
     QHash<QString, PendingCallbacks> _pending;
+    QHash<QString, QFuture<QImage>> _running; // the decodes of `_pending`
     std::unique_ptr<QThreadPool> _pool;
     QTimer _trim;
     Statistics _statistics;

@@ -167,6 +167,11 @@ void RecipeMediaImage::sourceChanged()
     update();
 }
 
+bool RecipeMediaImage::isFadingIn() const
+{
+    return _fade && _fade->value() < 1;
+}
+
 QImage RecipeMediaImage::currentPicture(QSize deviceSize)
 {
     if (_imageName.isEmpty()) {

@@ -83,6 +83,8 @@ public:
 
     // What the view shows now (as of its last paint or source change).
     Shown shown() const { return _shown; }
+    // The picture is fading in over the loading tone (not fully shown yet).
+    bool isFadingIn() const;
 
     // The remote address in use, if any.
     std::optional<QUrl> remoteUrl() const { return _remoteUrl; }

@@ -58,42 +58,80 @@ void RecipeCardGrid::setRecipes(const QList<RecipeSummary> &recipes, bool refres
     prefetchFirstRow(recipes);
     const bool wasEnabled = updatesEnabled();
     setUpdatesEnabled(false);
+    // Cards already built are kept (and refreshed); the others are built
+    // once they come near the visible part.
     QVector<RecipeSummaryCard *> visible;
     visible.reserve(recipes.size());
     for (const RecipeSummary &summary : recipes) {
         RecipeSummaryCard *card = _cards.value(summary.id);
-        if (!card) {
-            card = new RecipeSummaryCard(summary, false, this);
-            card->hide();
-            connect(card, &RecipeSummaryCard::openRequested, this, &RecipeCardGrid::openRequested);
-            connect(card, &RecipeSummaryCard::favoriteToggleRequested, this, &RecipeCardGrid::favoriteToggleRequested);
-            connect(card, &RecipeSummaryCard::organizeRequested, this, &RecipeCardGrid::organizeRequested);
-            _cards.insert(summary.id, card);
-        } else if (refresh) {
+        if (card && refresh) {
             card->setSummary(summary);
         }
         visible.append(card);
     }
     const QSet<RecipeSummaryCard *> shown(visible.cbegin(), visible.cend());
     for (RecipeSummaryCard *card : std::as_const(_visible)) {
-        if (!shown.contains(card)) {
+        if (card && !shown.contains(card)) {
             card->hide();
             card->image()->releasePicture();
         }
     }
     _visible = std::move(visible);
+    _summaries = recipes;
     placeCards();
     setUpdatesEnabled(wasEnabled);
     updateGeometry();
 }
 
+RecipeSummaryCard *RecipeCardGrid::cardAt(int index)
+{
+    RecipeSummaryCard *&card = _visible[index];
+    if (card) {
+        return card;
+    }
+    const RecipeSummary &summary = _summaries.at(index);
+    card = new RecipeSummaryCard(summary, _isFavorite && _isFavorite(summary.id), this);
+    card->hide();
+    connect(card, &RecipeSummaryCard::openRequested, this, &RecipeCardGrid::openRequested);
+    connect(card, &RecipeSummaryCard::favoriteToggleRequested, this, &RecipeCardGrid::favoriteToggleRequested);
+    connect(card, &RecipeSummaryCard::organizeRequested, this, &RecipeCardGrid::organizeRequested);
+    _cards.insert(summary.id, card);
+    card->setGeometry(cellRect(index));
+    return card;
+}
+
+const QVector<RecipeSummaryCard *> &RecipeCardGrid::visibleCards() const
+{
+    auto *self = const_cast<RecipeCardGrid *>(this);
+    for (int i = 0; i < _visible.size(); ++i) {
+        self->cardAt(i);
+    }
+    return _visible;
+}
+
+QRect RecipeCardGrid::cellRect(int index) const
+{
+    const int cellWidth = std::max(1, (width() - (_columns - 1) * spacing) / _columns);
+    const int height = cellHeight();
+    const int row = index / _columns;
+    const int column = index % _columns;
+    return {column * (cellWidth + spacing), row * (height + spacing), cellWidth, height};
+}
+
 void RecipeCardGrid::prefetchFirstRow(const QList<RecipeSummary> &recipes) const
 {
-    // The width the grid has, or will have once its column lays it out.
+    // The width the grid has, or will have once its column lays it out; a
+    // column not shown yet has not been laid out, and the grid asks once it
+    // gets its first width (placeCards()).
     int width = isVisible() ? this->width() : 0;
-    if (width <= 0 && parentWidget() && parentWidget()->layout()) {
+    if (width <= 0 && parentWidget() && parentWidget()->isVisible() && parentWidget()->layout()) {
         width = parentWidget()->layout()->contentsRect().width();
     }
+    prefetchFirstRow(recipes, width);
+}
+
+void RecipeCardGrid::prefetchFirstRow(const QList<RecipeSummary> &recipes, int width) const
+{
     if (width <= 0) {
         return;
     }
@@ -125,7 +163,7 @@ void RecipeCardGrid::releaseFarPictures()
     const int reach = 2 * viewport->height();
     const QRect near = QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).adjusted(0, -reach, 0, reach);
     for (RecipeSummaryCard *card : std::as_const(_visible)) {
-        if (!card->geometry().intersects(near)) {
+        if (card && !card->geometry().intersects(near)) {
             card->image()->releasePicture();
         }
     }
@@ -133,6 +171,7 @@ void RecipeCardGrid::releaseFarPictures()
 
 void RecipeCardGrid::updateFavorites(const std::function<bool(const QString &)> &isFavorite)
 {
+    _isFavorite = isFavorite; // for the cards built later
     for (auto it = _cards.cbegin(); it != _cards.cend(); ++it) {
         it.value()->setFavorite(isFavorite(it.key()));
     }
@@ -141,13 +180,16 @@ void RecipeCardGrid::updateFavorites(const std::function<bool(const QString &)> 
 void RecipeCardGrid::placeCards()
 {
     _columns = columnsFor(width());
-    const int cellWidth = std::max(1, (width() - (_columns - 1) * spacing) / _columns);
-    const int height = cellHeight();
     for (int i = 0; i < _visible.size(); ++i) {
-        const int row = i / _columns;
-        const int column = i % _columns;
-        RecipeSummaryCard *card = _visible[i];
-        card->setGeometry(column * (cellWidth + spacing), row * (height + spacing), cellWidth, height);
+        if (RecipeSummaryCard *card = _visible[i]) {
+            card->setGeometry(cellRect(i));
+        }
+    }
+    if (!_firstRowPlaced && isVisible() && width() > 0 && !_visible.isEmpty()) {
+        // The grid's first width: the first row's pictures decode while the
+        // frame that shows the cards is laid out and painted.
+        _firstRowPlaced = true;
+        prefetchFirstRow(_summaries.mid(0, _columns), width());
     }
     showNearCards();
 }
@@ -187,8 +229,9 @@ void RecipeCardGrid::showNearCards()
         last = std::min(last, (std::max(0, bottom) / row + 1) * _columns - 1);
     }
     for (int i = first; i <= last; ++i) {
-        if (_visible[i]->isHidden()) {
-            _visible[i]->show();
+        RecipeSummaryCard *card = cardAt(i);
+        if (card->isHidden()) {
+            card->show();
         }
     }
 }

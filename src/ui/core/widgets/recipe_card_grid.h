@@ -15,12 +15,12 @@ class QAbstractScrollArea;
 class RecipeSummaryCard;
 
 // The adaptive grid of recipe cards: cells at most 430 px wide (as many
-// columns as fit), each recipeSummaryCardExtent() high. Every card is built
-// the first time its recipe is shown and then kept: showing another list
+// columns as fit), each recipeSummaryCardExtent() high. A card is built the
+// first time its recipe comes within a screen of the scroll area's visible
+// part, and is then shown (and so styled) and kept: showing another list
 // hides, shows and moves cards, and never rebuilds one. The pictures of the
-// first row start decoding before the cards are built. A card is shown (and
-// so styled) only once it comes within a screen of the scroll area's visible
-// part; cards hidden or scrolled far out of view let go of their pictures.
+// first row start decoding before the cards are built. Cards hidden or
+// scrolled far out of view let go of their pictures.
 class RecipeCardGrid : public QWidget
 {
     Q_OBJECT
@@ -37,7 +37,11 @@ public:
 
     // The card of a recipe, once built.
     RecipeSummaryCard *card(const QString &recipeId) const { return _cards.value(recipeId); }
-    const QVector<RecipeSummaryCard *> &visibleCards() const { return _visible; }
+    // The cards of the recipes shown, in order; builds those not built yet.
+    const QVector<RecipeSummaryCard *> &visibleCards() const;
+    // The card of the `index`th recipe shown, built if it was not yet.
+    RecipeSummaryCard *cardAt(int index);
+    int shownCount() const { return int(_visible.size()); }
     int builtCardCount() const { return int(_cards.size()); }
     int columnCount() const { return _columns; }
 
@@ -64,15 +68,20 @@ private:
     static int columnsFor(int width);
     int cellHeight() const;
     void placeCards();
+    QRect cellRect(int index) const;
     void showNearCards();
     QAbstractScrollArea *scrollArea();
     void prefetchFirstRow(const QList<RecipeSummary> &recipes) const;
+    void prefetchFirstRow(const QList<RecipeSummary> &recipes, int width) const;
     void releaseFarPictures();
 
     QHash<QString, RecipeSummaryCard *> _cards;
-    QVector<RecipeSummaryCard *> _visible;
+    QList<RecipeSummary> _summaries;       // the recipes shown, in order
+    QVector<RecipeSummaryCard *> _visible; // their cards; null until built
+    std::function<bool(const QString &recipeId)> _isFavorite;
     QPointer<QAbstractScrollArea> _scrollArea;
     QTimer _releaseTimer;
     int _columns = 1;
+    bool _firstRowPlaced = false;
     int _extent = 390;
 };

@@ -100,7 +100,32 @@ void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, const 
     const QMargins margins(edge, edge, edge, edge);
     // The source rectangle and margins are in the pixmap's device pixels.
     const QMargins sourceMargins = margins * dpr;
-    qDrawBorderPixmap(&painter, target, margins, slice, slice.rect(), sourceMargins, QTileRules(Qt::StretchTile));
+    // The middle is covered when the shadow moves less than the corners' radius.
+    const bool middleCovered = std::abs(offset.x()) <= radius && std::abs(offset.y()) <= radius;
+    if (!middleCovered || target.width() <= 2 * edge || target.height() <= 2 * edge) {
+        qDrawBorderPixmap(&painter, target, margins, slice, slice.rect(), sourceMargins, QTileRules(Qt::StretchTile));
+        return;
+    }
+    // The eight pieces around the middle; the middle lies under the opaque
+    // shape that casts the shadow, and stretching it over a large card would
+    // cost more than the rest of the card's painting.
+    const qreal sourceEdge = edge * dpr;
+    const qreal targetX[] = {qreal(target.left()), qreal(target.left() + edge), qreal(target.right() + 1 - edge),
+                             qreal(target.right() + 1)};
+    const qreal targetY[] = {qreal(target.top()), qreal(target.top() + edge), qreal(target.bottom() + 1 - edge),
+                             qreal(target.bottom() + 1)};
+    const qreal sourceX[] = {0, sourceEdge, slice.width() - sourceEdge, qreal(slice.width())};
+    const qreal sourceY[] = {0, sourceEdge, slice.height() - sourceEdge, qreal(slice.height())};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (row == 1 && column == 1) {
+                continue;
+            }
+            const QRectF to(QPointF(targetX[column], targetY[row]), QPointF(targetX[column + 1], targetY[row + 1]));
+            const QRectF from(QPointF(sourceX[column], sourceY[row]), QPointF(sourceX[column + 1], sourceY[row + 1]));
+            painter.drawPixmap(to, slice, from);
+        }
+    }
 }
 
 void paintCardShadow(QPainter &painter, const QRectF &rect, qreal radius)

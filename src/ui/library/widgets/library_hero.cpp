@@ -200,7 +200,9 @@ int LibraryHero::heightForWidth(int width) const
 
 QSize LibraryHero::sizeHint() const
 {
-    return {1200, heightForWidth(1200)};
+    // At the width it has once laid out: every layout pass then asks the
+    // texts' layout for one width, which it keeps, instead of two in turn.
+    return {1200, heightForWidth(width() > 0 ? width() : 1200)};
 }
 
 QSize LibraryHero::minimumSizeHint() const
