@@ -116,17 +116,24 @@ QString integrityOf(const QString &path)
     return result;
 }
 
+// The database file on a small disk of its own.
+class DatabaseOnSmallDiskTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SKIP_WITHOUT_MOUNTS(disk); }
+
+    SmallFileSystem disk{fileSystemBytes};
+    const QString path = disk.filePath(s("pyrello.sqlite"));
+};
+
 } // namespace
 
 // The disk fills up while a transaction writes: SQLite's "database or disk is
 // full" reaches the caller, the transaction is rolled back whole, the screen's
 // add reports a failure, and once there is room again the same run goes on.
 // The file then holds exactly the committed lines and is sound.
-TEST(DiskFull, FailsTheTransactionAndKeepsEveryCommittedRow)
+TEST_F(DatabaseOnSmallDiskTest, AFullDiskFailsTheTransactionAndKeepsEveryCommittedRow)
 {
-    SmallFileSystem disk(fileSystemBytes);
-    SKIP_WITHOUT_MOUNTS(disk);
-    const QString path = disk.filePath(s("pyrello.sqlite"));
     {
         ShoppingList shopping(path);
         ASSERT_EQ(runTask(shopping.list.addManualItem(s("Charcoal"))), ShoppingListAddResult::added);
@@ -152,11 +159,8 @@ TEST(DiskFull, FailsTheTransactionAndKeepsEveryCommittedRow)
 // The database file turns read-only while the app runs: what the app writes
 // through the file it has open still lands, and when it opens the file again
 // it reads everything and refuses each write with a failure the screen shows.
-TEST(ReadOnlyDatabase, KeepsEverySavedRowAndRefusesNewWrites)
+TEST_F(DatabaseOnSmallDiskTest, AFileTurnedReadOnlyKeepsEverySavedRowAndRefusesNewWrites)
 {
-    SmallFileSystem disk(fileSystemBytes);
-    SKIP_WITHOUT_MOUNTS(disk);
-    const QString path = disk.filePath(s("pyrello.sqlite"));
     {
         ShoppingList shopping(path);
         ASSERT_EQ(runTask(shopping.list.addManualItem(s("Charcoal"))), ShoppingListAddResult::added);
