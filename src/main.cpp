@@ -4,6 +4,7 @@
 #include "app/notification_agent_process.h"
 #include "app/preferences_read_ahead.h"
 #include "app/pyrello_app.h"
+#include "app/quit_signals.h"
 #include "core/async.h"
 #include "core/errors.h"
 #include "data/repositories/local_recipe_repository.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <future>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -29,12 +31,17 @@ struct StartOutcome
 {
     bool finished = false;
     int exitCode = 0;
+    bool quitRequested = false; // a quit signal came before the start had finished
 };
 
 // Disposes everything in order (the database's last writes land, running
 // reads end) and then leaves the event loop with `exitCode`.
 QCoro::Task<> shutDown(CompositionRoot *root, int exitCode = 0)
 {
+    static bool begun = false;
+    if (std::exchange(begun, true)) {
+        co_return; // the shut-down runs once, whatever asked for it
+    }
     try {
         co_await root->shutDown();
     } catch (...) {
@@ -69,6 +76,9 @@ QCoro::Task<> runStart(CompositionRoot *root, LaunchOptions options, std::unique
         auto started = root->start(options, std::move(preferences), std::move(recipes));
         co_await std::move(started);
         onStarted(root, options);
+        if (outcome->quitRequested) {
+            detach(shutDown(root));
+        }
     } catch (const PyrelloError &error) {
         std::fprintf(stderr, "%s\n", error.what());
         outcome->exitCode = 1;
@@ -139,6 +149,14 @@ int main(int argc, char **argv)
 
     CompositionRoot root;
     StartOutcome outcome;
+    // The end of the desktop session (or of the terminal) quits as closing the window does.
+    QuitSignals quitSignals([&root, &outcome] {
+        if (!outcome.finished) {
+            outcome.quitRequested = true;
+        } else if (outcome.exitCode == 0) {
+            detach(shutDown(&root));
+        }
+    });
     // Runs until the preferences' read.
     auto start = runStart(&root, options, std::move(preferences), std::move(recipes), &outcome);
     if (outcome.finished && outcome.exitCode != 0) {

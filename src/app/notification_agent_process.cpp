@@ -1,5 +1,6 @@
 #include "app/notification_agent_process.h"
 
+#include "app/quit_signals.h"
 #include "core/clock.h"
 #include "data/services/notifications/notification_agent.h"
 #include "data/services/notifications/notification_agent_protocol.h"
@@ -37,6 +38,8 @@ int run(int argc, char **argv)
     options.launchProgram = QCoreApplication::applicationFilePath(); // never a program a message names
     NotificationAgent agent(options, clock, QDBusConnection::sessionBus());
     QObject::connect(&agent, &NotificationAgent::busLost, &app, [] { QCoreApplication::exit(0); });
+    // The session's end: the agent leaves the bus and ends (each change of the schedule is saved at once).
+    QuitSignals quitSignals([] { QCoreApplication::exit(0); });
     if (!agent.start()) {
         return QDBusConnection::sessionBus().isConnected() ? 0 : 1;
     }

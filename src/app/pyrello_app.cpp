@@ -99,7 +99,9 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
     if (const auto media = _scope.find<RecipeMediaController>()) {
         _remotePictures = new RemotePictures(std::make_shared<NetworkModuleFetcher>(), this);
         new RecipeMediaScope(media.get(), _remotePictures, _router->rootWidget());
-        connect(this, &PyrelloApp::firstFrameShown, this, [media] { detach(media->initialize()); });
+        // A manifest that cannot be read (the database failing) leaves the bundled pictures.
+        connect(this, &PyrelloApp::firstFrameShown, this,
+                [media] { detach(media->initialize(), [](std::exception_ptr) {}); });
     }
 
     // A selected notification opens its cook, plan or event while it still
