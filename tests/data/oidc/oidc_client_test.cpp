@@ -196,18 +196,26 @@ TEST_F(OidcClientTest, NoCodeOrTokenIsEverPrinted)
     QString refusal;
     CapturedStandardError output;
     qWarning("printed while captured");
+    const auto signIn = [&](const char *clientId) {
+        OidcClient made = client(QString::fromLatin1(clientId));
+        const std::optional<OidcUser> user = runTask(made.manager->authorize(options()));
+        EXPECT_TRUE(user);
+        if (user) {
+            secrets << user->accessToken << user->idToken << made.storedRefreshToken()
+                    << QUrlQuery(made.browser->landingUrl).queryItemValue(QStringLiteral("code"));
+        }
+        return made;
+    };
     {
-        OidcClient signIn = client(QStringLiteral("pyrello-short"));
-        const std::optional<OidcUser> user = runTask(signIn.manager->authorize(options()));
-        ASSERT_TRUE(user);
-        secrets << user->accessToken << user->idToken << signIn.storedRefreshToken()
-                << QUrlQuery(signIn.browser->landingUrl).queryItemValue(QStringLiteral("code"));
-        const std::optional<QString> renewed = runTask(signIn.manager->accessToken(60s));
+        OidcClient renewing = signIn("pyrello-short");
+        const std::optional<QString> renewed = runTask(renewing.manager->accessToken(60s));
         ASSERT_TRUE(renewed);
-        secrets << *renewed << signIn.storedRefreshToken();
-        provider->revoke(QStringLiteral("pyrello-short"), signIn.storedRefreshToken());
-        refusal = expectThrows<OidcError>(signIn.manager->accessToken(7200s)).message();
-        runTask(signIn.manager->logout());
+        secrets << *renewed << renewing.storedRefreshToken();
+        runTask(renewing.manager->logout());
+
+        OidcClient refused = signIn("pyrello-rs256");
+        provider->revoke(QStringLiteral("pyrello-rs256"), refused.storedRefreshToken());
+        refusal = expectThrows<OidcError>(refused.manager->accessToken(7200s)).message();
     }
     const QByteArray printed = output.text();
 

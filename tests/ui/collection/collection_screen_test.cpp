@@ -247,7 +247,7 @@ TEST_F(CollectionScreenSyncTest, TheSyncButtonIsDisabledWhileFavoritesSynchroniz
 TEST(FolderCardTest, ALongNameReadsWholeAndAsWrittenInItsToolTip)
 {
     prepareUiForTest();
-    const QString name = QStringLiteral("<b>") + QString(41, u'W') + QStringLiteral("</b>");
+    const QString name = QStringLiteral("<b>Smoke house</b> weekend brisket, ribs & wings");
     FolderCard card(RecipeCollection{.id = QStringLiteral("f1"), .name = name}, false);
 
     const QList<QLabel *> labels = card.findChildren<QLabel *>();
