@@ -34,7 +34,8 @@ public:
     {
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setLocalCertificate(certificate);
-        configuration.setPrivateKey(QSslKey(fixture(QStringLiteral("key-") + address + QStringLiteral(".pem")), QSsl::Ec));
+        const QByteArray key = fixture(QStringLiteral("key-") + address + QStringLiteral(".pem"));
+        configuration.setPrivateKey(QSslKey(key, QSsl::Ec));
         _server.setSslConfiguration(configuration);
         QObject::connect(&_server, &QTcpServer::pendingConnectionAvailable, &_server, [this] {
             while (QTcpSocket *socket = _server.nextPendingConnection()) {
