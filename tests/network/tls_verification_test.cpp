@@ -1,6 +1,6 @@
 // The TLS checks of the network module's requests, against HTTPS servers of
 // the test on 127.0.0.1 with self-signed certificates kept under
-// fixtures/tls (one issued for 127.0.0.1, one for 127.0.0.2).
+// fixtures/tls (one made for 127.0.0.1, one for 127.0.0.2).
 #include "core/errors.h"
 #include "data/services/sync/http/network_module_sync_transport.h"
 #include "ui/core/ui/remote_picture_fetcher.h"
@@ -66,7 +66,7 @@ private:
 };
 
 // Every HTTPS request the app makes checks the server's certificate: one no
-// trusted authority issued, or one issued for another address, ends the
+// trusted authority signed, or one made for another address, ends the
 // request at the handshake, before the request is sent; the same server,
 // once trusted, answers, so the refusals come from the checks alone.
 TEST(NetworkModuleTls, TheSyncTransportAndThePictureFetcherRefuseCertificatesTheyCannotVerify)
@@ -82,9 +82,9 @@ TEST(NetworkModuleTls, TheSyncTransportAndThePictureFetcherRefuseCertificatesThe
         TlsTestServer *server;
         bool trusted;
     } cases[] = {
-        {"issued by no trusted authority", &forThisAddress, false},
-        {"trusted and issued for 127.0.0.1", &forThisAddress, true},
-        {"trusted but issued for 127.0.0.2", &forAnotherAddress, true},
+        {"signed by no trusted authority", &forThisAddress, false},
+        {"trusted and made for 127.0.0.1", &forThisAddress, true},
+        {"trusted but made for 127.0.0.2", &forAnotherAddress, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
