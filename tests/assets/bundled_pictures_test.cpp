@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,27 @@ TEST(BundledPictures, EveryCatalogImageKeyDecodes)
         ASSERT_FALSE(image.isNull()) << key.toStdString() << ": " << reader.errorString().toStdString();
         EXPECT_GE(image.width(), 900) << key.toStdString();
     }
+}
+
+// An image key of the content package names a picture inside the bundle
+// only: a key that climbs out of the pictures' folder or names an absolute
+// path never reaches a file on disk.
+TEST(BundledPictures, AnImageKeyNeverReachesAFileOnDisk)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString outside = dir.filePath(QStringLiteral("outside.png"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(outside));
+    const QString climb = QStringLiteral("../../../../../../../../../..");
+
+    for (const QString &key : {climb + outside, outside, QStringLiteral("..") + outside, QStringLiteral("./") + outside}) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_FALSE(QFile::exists(recipeImageResourcePath(key)));
+        EXPECT_TRUE(QImageReader(recipeImageResourcePath(key)).read().isNull());
+    }
+    EXPECT_FALSE(QImageReader(outside).read().isNull()); // the file itself is a picture
 }
 
 // Cards and chips decode the smaller copies kept beside a picture: each must

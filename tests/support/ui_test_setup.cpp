@@ -5,6 +5,8 @@
 #include "ui/core/widgets/motion.h"
 
 #include <QCoreApplication>
+#include <QTextDocumentFragment>
+#include <QWidget>
 
 void prepareUiForTest(const QString &language)
 {
@@ -13,4 +15,10 @@ void prepareUiForTest(const QString &language)
     ThemeManager::instance().setPreference(AppThemePreference::Light);
     ThemeManager::instance().applyToApplication();
     QCoreApplication::sendPostedEvents();
+}
+
+QString toolTipAsShown(const QWidget &widget)
+{
+    const QString tip = widget.toolTip();
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
 }

@@ -21,6 +21,7 @@
 #include "ui/core/widgets/kit_texts.h"
 #include "ui/core/widgets/shopping_list_mark.h"
 #include "ui/core/widgets/timing_plan_mark.h"
+#include "ui/core/widgets/wrapped_text.h"
 #include "ui/recipe_detail/recipe_detail_actions.h"
 #include "ui/recipe_detail/recipe_detail_texts.h"
 #include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
@@ -60,7 +61,7 @@ public:
     {
         _full = text;
         setAccessibleName(text);
-        setToolTip(text);
+        setToolTip(plainToolTip(text));
         elide();
     }
 

@@ -456,3 +456,48 @@ TEST_F(PyrelloDatabaseTest, StatementsOfOneTextOrOneShapeStayApartAndTextsTravel
     EXPECT_EQ(deletedMetadata, 1);
     EXPECT_EQ(runTask(favoriteCount(db())), 1);
 }
+
+// Values travel bound, never inside a statement's text: values that read as
+// SQL (quotes, terminators, comments, parameter marks) are stored and found
+// as exactly the text they are, and touch no other row or table.
+TEST_F(PyrelloDatabaseTest, ValuesThatReadAsSqlAreStoredAndFoundAsThemselves)
+{
+    const QStringList values{
+        QStringLiteral("r1'); DROP TABLE favorite_states; --"),
+        QStringLiteral("' OR '1'='1"),
+        QStringLiteral("\"; DELETE FROM app_metadata; /*"),
+        QStringLiteral("?1 ?2 :name @x $y"),
+        QStringLiteral("x' UNION SELECT sql FROM sqlite_master --"),
+    };
+    static constexpr SqlText byId = "WHERE recipe_id = ?";
+    const auto [found, metadata] = runTask(db().transaction([&](SqlExecutor &tx) {
+        tx.insert(favorite(QStringLiteral("bystander")));
+        for (const QString &value : values) {
+            tx.insert(favorite(value));
+            tx.insert(AppMetadataCompanion{.accountScope = value, .key = value, .value = value});
+        }
+        std::vector<std::vector<StoredFavorite>> rows;
+        for (const QString &value : values) {
+            rows.push_back(tx.selectRows<FavoriteStatesTable>(byId, {value}));
+        }
+        return std::pair(std::move(rows), tx.selectRows<AppMetadataTable>());
+    }));
+
+    ASSERT_EQ(found.size(), std::size_t(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        ASSERT_EQ(found[std::size_t(i)].size(), 1u) << values[i].toStdString();
+        EXPECT_EQ(found[std::size_t(i)].front().recipeId, values[i]);
+    }
+    ASSERT_EQ(metadata.size(), std::size_t(values.size()));
+    for (const AppMetadataEntry &row : metadata) {
+        EXPECT_TRUE(values.contains(row.key));
+        EXPECT_EQ(row.value, row.key);
+    }
+    EXPECT_EQ(runTask(favoriteCount(db())), values.size() + 1);
+
+    // A custom statement deletes exactly the one row its value names.
+    EXPECT_EQ(runTask(db().customStatement("DELETE FROM favorite_states WHERE recipe_id = ?", {values[1]},
+                                           TableId::FavoriteStates, WriteKind::Delete)),
+              1);
+    EXPECT_EQ(runTask(favoriteCount(db())), values.size());
+}

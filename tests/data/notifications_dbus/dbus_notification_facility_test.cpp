@@ -12,6 +12,7 @@
 #include "support/task_helpers.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -203,6 +204,40 @@ TEST_F(DbusNotificationTest, SelectionsReachTheRunningAppAsResponses)
     EXPECT_EQ(responses[1].kind, NotificationResponseKind::notificationSelected);
     EXPECT_EQ(responses[1].payload, s("cook-timer:t3"));
     EXPECT_FALSE(QFile::exists(argvFile)); // the app runs: nothing is started
+}
+
+// Another peer of the bus is not heard: a selection signal it sends in the
+// desktop server's name and a call of the app's Respond both change nothing,
+// while the server's own signal after them still arrives.
+TEST_F(DbusNotificationTest, OnlyTheServersSignalsAndTheAgentsCallsAreHeard)
+{
+    startServer();
+    std::vector<NotificationResponse> responses;
+    auto notifications = facility([&](NotificationResponse response) { responses.push_back(response); });
+    runTask(notifications->show(content(4, "cook-timer:t4")));
+    ASSERT_TRUE(eventually([&] { return server->notified.size() == 1; }));
+    const uint serverId = server->notified[0].serverId;
+    const QString intruderName = s("intruder");
+    QDBusConnection intruder = QDBusConnection::connectToBus(QDBusConnection::SessionBus, intruderName);
+    ASSERT_TRUE(intruder.isConnected());
+
+    auto forgedSignal = QDBusMessage::createSignal(protocol::serverPath, protocol::serverInterface, s("ActionInvoked"));
+    forgedSignal << serverId << s("default");
+    ASSERT_TRUE(intruder.send(forgedSignal));
+    auto forgedCall = QDBusMessage::createMethodCall(protocol::appService, protocol::appPath, protocol::appInterface,
+                                                     s("Respond"));
+    forgedCall << true << s("default") << s("cook-timer:forged");
+    // The bus handles one peer's messages in order: the signal went out before this call's answer.
+    const QDBusPendingCall refused = intruder.asyncCall(forgedCall);
+    ASSERT_TRUE(eventually([&] { return refused.isFinished(); }));
+    server->invokeAction(serverId, s("snooze"));
+    ASSERT_TRUE(eventually([&] { return !responses.empty(); }));
+
+    EXPECT_EQ(refused.error().type(), QDBusError::AccessDenied);
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(responses[0].kind, NotificationResponseKind::actionSelected);
+    EXPECT_EQ(responses[0].actionId, s("snooze"));
+    QDBusConnection::disconnectFromBus(intruderName);
 }
 
 TEST_F(DbusNotificationTest, ANewAgentFiresWhatWasScheduledBeforeTheOldOneWasKilled)

@@ -89,6 +89,9 @@ TEST_F(PlainRequestTest, TheLoopbackListenerAnswersOnlyTheExpectedRedirect)
         QUrl otherPath = withQuery(redirect.uri, QStringLiteral("code=forged&state=") + redirect.state);
         otherPath.setPath(QStringLiteral("/favicon.ico"));
         EXPECT_EQ(httpGet(otherPath).status, 404);
+        QNetworkAccessManager network;
+        const QNetworkRequest posted(withQuery(redirect.uri, QStringLiteral("code=forged&state=") + redirect.state));
+        EXPECT_EQ(blockingHttpCall(network, posted, "POST").status, 405);
     };
 
     const std::optional<OidcUser> user = runTask(signIn.manager->authorize(options()));

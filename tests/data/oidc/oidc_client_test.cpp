@@ -1,7 +1,13 @@
 #include "oidc_fixture.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -145,6 +151,82 @@ TEST_F(OidcClientTest, ARevokedRefreshTokenGivesTheProvidersErrorAndNoRefreshTok
     EXPECT_EQ(interaction.code(), QStringLiteral("interaction_required"));
 }
 
+// Everything this process writes to its standard error (Qt's messages
+// included) from its making until text() is read.
+class CapturedStandardError
+{
+public:
+    CapturedStandardError()
+    {
+        if (_file.open()) {
+            std::fflush(stderr);
+            _saved = ::dup(STDERR_FILENO);
+            ::dup2(_file.handle(), STDERR_FILENO);
+        }
+    }
+    ~CapturedStandardError() { restore(); }
+
+    QByteArray text()
+    {
+        restore();
+        QFile written(_file.fileName());
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    }
+
+private:
+    void restore()
+    {
+        if (_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(_saved, STDERR_FILENO);
+            ::close(_saved);
+            _saved = -1;
+        }
+    }
+
+    QTemporaryFile _file;
+    int _saved = -1;
+};
+
+// No code, token or verifier is ever printed: not by a sign-in, a renewal, a
+// refused renewal or the sign-out, and not in the errors they give.
+TEST_F(OidcClientTest, NoCodeOrTokenIsEverPrinted)
+{
+    QStringList secrets;
+    QString refusal;
+    CapturedStandardError output;
+    qWarning("printed while captured");
+    const auto signIn = [&](const char *clientId) {
+        OidcClient made = client(QString::fromLatin1(clientId));
+        const std::optional<OidcUser> user = runTask(made.manager->authorize(options()));
+        EXPECT_TRUE(user);
+        if (user) {
+            secrets << user->accessToken << user->idToken << made.storedRefreshToken()
+                    << QUrlQuery(made.browser->landingUrl).queryItemValue(QStringLiteral("code"));
+        }
+        return made;
+    };
+    {
+        OidcClient renewing = signIn("pyrello-short");
+        const std::optional<QString> renewed = runTask(renewing.manager->accessToken(60s));
+        ASSERT_TRUE(renewed);
+        secrets << *renewed << renewing.storedRefreshToken();
+        runTask(renewing.manager->logout());
+
+        OidcClient refused = signIn("pyrello-rs256");
+        provider->revoke(QStringLiteral("pyrello-rs256"), refused.storedRefreshToken());
+        refusal = expectThrows<OidcError>(refused.manager->accessToken(7200s)).message();
+    }
+    const QByteArray printed = output.text();
+
+    EXPECT_TRUE(printed.contains("printed while captured")); // the capture works
+    for (const QString &secret : secrets) {
+        ASSERT_GE(secret.size(), 16);
+        EXPECT_FALSE(printed.contains(secret.toUtf8()));
+        EXPECT_FALSE(refusal.contains(secret));
+    }
+}
+
 TEST_F(OidcClientTest, ARestartRestoresTheStoredUserWithoutTheNetwork)
 {
     OidcClient signIn = client(QStringLiteral("pyrello-ps256"));
@@ -238,6 +320,87 @@ TEST_F(OidcClientTest, DiscoveryMustNameTheConfiguredIssuerExactly)
 
     EXPECT_EQ(error.code(), QStringLiteral("discovery_failed"));
     EXPECT_TRUE(browser->opened.isEmpty());
+}
+
+// A provider that is only its discovery document: it answers that one
+// request and records every address asked for.
+class DiscoveryOnlyTransport final : public SyncHttpTransport
+{
+public:
+    explicit DiscoveryOnlyTransport(QJsonObject document) : _document(std::move(document)) {}
+
+    QCoro::Task<SyncHttpResponse> send(SyncHttpRequest request) override
+    {
+        requested.append(request.url);
+        if (!request.url.path().endsWith(u"/.well-known/openid-configuration")) {
+            co_return syncSendFailure(QStringLiteral("offline"));
+        }
+        SyncHttpResponse response;
+        response.outcome = SyncHttpOutcome::Completed;
+        response.status = 200;
+        response.body = QJsonDocument(_document).toJson();
+        co_return response;
+    }
+    void close() override {}
+
+    QList<QUrl> requested;
+
+private:
+    QJsonObject _document;
+};
+
+// The issuer's own document names where codes, verifiers, tokens and keys go:
+// none of them is used unless it is https (http only on a loopback host), so
+// a document naming a cleartext or foreign-scheme endpoint ends the sign-in
+// before the browser opens or anything else is sent.
+TEST(OidcDiscoveryTest, EveryEndpointMustBeHttpsOrLoopback)
+{
+    const QString issuer = QStringLiteral("https://idp.example");
+    const QJsonObject good{
+        {QStringLiteral("issuer"), issuer},
+        {QStringLiteral("authorization_endpoint"), issuer + QStringLiteral("/auth")},
+        {QStringLiteral("token_endpoint"), issuer + QStringLiteral("/token")},
+        {QStringLiteral("jwks_uri"), issuer + QStringLiteral("/jwks")},
+        {QStringLiteral("pushed_authorization_request_endpoint"), QStringLiteral("http://127.0.0.1:9/par")},
+        {QStringLiteral("end_session_endpoint"), QStringLiteral("http://[::1]:9/end")},
+    };
+    const struct
+    {
+        const char *endpoint;
+        const char *url; // null: the document as it is
+        const char *code;
+    } cases[] = {
+        {"", nullptr, "listener_failed"}, // passed discovery; no loopback port in this test
+        {"token_endpoint", "http://idp.example/token", "discovery_failed"},
+        {"authorization_endpoint", "http://idp.example/auth", "discovery_failed"},
+        {"jwks_uri", "http://idp.example/jwks", "discovery_failed"},
+        {"pushed_authorization_request_endpoint", "http://idp.example/par", "discovery_failed"},
+        {"end_session_endpoint", "http://idp.example/end", "discovery_failed"},
+        {"token_endpoint", "http://127.0.0.1.idp.example/token", "discovery_failed"},
+        {"token_endpoint", "ftp://idp.example/token", "discovery_failed"},
+        {"authorization_endpoint", "file:///etc/passwd", "discovery_failed"},
+        {"token_endpoint", "/token", "discovery_failed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url ? c.url : "the document as it is");
+        QJsonObject document = good;
+        if (c.url) {
+            document.insert(QLatin1String(c.endpoint), QString::fromLatin1(c.url));
+        }
+        const auto transport = std::make_shared<DiscoveryOnlyTransport>(document);
+        const auto browser = std::make_shared<ScriptedBrowser>();
+        OidcClientSettings settings;
+        settings.issuer = issuer;
+        settings.clientId = QStringLiteral("pyrello-rs256");
+        OidcClientCredentialManager manager(settings, {std::make_shared<InMemoryCredentialStore>(), transport, browser,
+                                                       nullptr, std::make_shared<SystemClock>()});
+
+        const OidcError error = expectThrows<OidcError>(manager.authorize(options()));
+
+        EXPECT_EQ(error.code(), QString::fromLatin1(c.code));
+        EXPECT_TRUE(browser->opened.isEmpty());
+        EXPECT_EQ(transport->requested, QList<QUrl>{QUrl(issuer + QStringLiteral("/.well-known/openid-configuration"))});
+    }
 }
 
 } // namespace

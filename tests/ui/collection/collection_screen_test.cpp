@@ -242,4 +242,21 @@ TEST_F(CollectionScreenSyncTest, TheSyncButtonIsDisabledWhileFavoritesSynchroniz
     EXPECT_TRUE(find<QWidget>("collection-sync-progress")->isHidden());
 }
 
+// A name too long for its tile (folders also arrive from other devices) reads
+// whole in the tile's tool tip, and markup in it as written.
+TEST(FolderCardTest, ALongNameReadsWholeAndAsWrittenInItsToolTip)
+{
+    prepareUiForTest();
+    const QString name = QStringLiteral("<b>Smoke house</b> weekend brisket, ribs & wings");
+    FolderCard card(RecipeCollection{.id = QStringLiteral("f1"), .name = name}, false);
+
+    const QList<QLabel *> labels = card.findChildren<QLabel *>();
+    ASSERT_FALSE(labels.isEmpty());
+    QLabel *shownName = labels.front();
+
+    EXPECT_NE(shownName->text(), name); // cut to two lines
+    EXPECT_EQ(shownName->textFormat(), Qt::PlainText);
+    EXPECT_EQ(toolTipAsShown(*shownName), name);
+}
+
 } // namespace

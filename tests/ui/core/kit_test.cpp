@@ -3,6 +3,7 @@
 #include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/chip.h"
+#include "ui/core/widgets/clamped_label.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/motion.h"
 #include "ui/core/widgets/segmented_button.h"
@@ -232,4 +233,27 @@ TEST_F(KitTest, BrandTilesShowTheirBuiltInPictures)
         EXPECT_NEAR(shown.red(), expected.red(), 40);
         EXPECT_NE(shown.rgb(), appTheme().colors.surfaceContainerHighest.rgb());
     }
+}
+
+// A clamped label shows user and server texts (an event's name, its notes),
+// whole in its tool tip: markup in them is read as written, never rendered.
+TEST_F(KitTest, AClampedLabelsToolTipReadsItsTextAsWritten)
+{
+    ClampedLabel label(1);
+    const QString texts[] = {
+        QStringLiteral("<b>Brisket</b>"),
+        QStringLiteral("<img src=\"/etc/passwd\">Ribs"),
+        QStringLiteral("<a href=\"https://example.org\">link</a>"),
+        QStringLiteral("<qt>x</qt>"),
+        QStringLiteral("Wings &amp; <3"),
+        QStringLiteral("two  spaces\nand a second line"),
+        QStringLiteral("Plain brisket"),
+    };
+    for (const QString &text : texts) {
+        label.setFullText(text);
+        EXPECT_EQ(toolTipAsShown(label), text);
+        EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    }
+    label.setFullText(QString());
+    EXPECT_TRUE(label.toolTip().isEmpty());
 }

@@ -79,7 +79,7 @@ TEST_F(RecipeDetailScreenTest, CatalogRecipeShowsItsSectionsInEnglish)
     EXPECT_EQ(screen->findChild<RecipeDetailViewModel *>(QStringLiteral("recipe-detail-model-") + firstRecipeId),
               screen->viewModel());
     EXPECT_EQ(text(*screen, "recipe-detail-heading"), recipe.title.resolve(AppLocale(QStringLiteral("hu"))));
-    EXPECT_EQ(shown<QLabel>(*screen, "recipe-detail-title")->toolTip(), text(*screen, "recipe-detail-heading"));
+    EXPECT_EQ(toolTipAsShown(*shown<QLabel>(*screen, "recipe-detail-title")), text(*screen, "recipe-detail-heading"));
     EXPECT_EQ(text(*screen, "recipe-detail-category"),
               recipe.categoryTitle.resolve(AppLocale(QStringLiteral("en"))).toUpper());
     EXPECT_TRUE(shown(*screen, "recipe-detail-favorite"));
@@ -262,7 +262,7 @@ TEST_F(RecipeDetailScreenTest, MalformedIdIsNotFoundWithoutARead)
     EXPECT_TRUE(shown(*screen, "recipe-detail-not-found"));
     EXPECT_EQ(text(*screen, "recipe-detail-not-found-title"), s("Recipe not found"));
     EXPECT_EQ(shown<QPushButton>(*screen, "recipe-detail-not-found-button")->text(), s("Back to the recipe library"));
-    EXPECT_EQ(shown<QLabel>(*screen, "recipe-detail-title")->toolTip(), s("Recipe"));
+    EXPECT_EQ(toolTipAsShown(*shown<QLabel>(*screen, "recipe-detail-title")), s("Recipe"));
     EXPECT_FALSE(shown(*screen, "recipe-detail-favorite"));
     EXPECT_FALSE(shown(*screen, "recipe-detail-save-to-folder"));
 }

@@ -4,6 +4,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/collection_pictogram.h"
 #include "ui/core/widgets/motion.h"
+#include "ui/core/widgets/wrapped_text.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -141,7 +142,7 @@ void FolderCard::retranslate()
     const QString name = displayName();
     const QString shown = atMostTwoLines(name, appTheme().font(TextStyle::TitleSmall), cardWidth - 2 * tilePadding);
     _name->setText(shown);
-    _name->setToolTip(shown == name ? QString() : name);
+    _name->setToolTip(shown == name ? QString() : plainToolTip(name));
     _count->setText(countText());
     setAccessibleName(name + QStringLiteral(", ") + countText());
 }

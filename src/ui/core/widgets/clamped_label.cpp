@@ -22,7 +22,7 @@ void ClampedLabel::setFullText(const QString &text)
     }
     _full = text;
     setAccessibleName(text);
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     clamp();
 }
 

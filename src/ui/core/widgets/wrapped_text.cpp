@@ -31,3 +31,11 @@ QStringList wrappedLines(const QString &text, const QFont &font, qreal width, in
     layout.endLayout();
     return lines;
 }
+
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}

@@ -1,5 +1,6 @@
 #include "data/services/auth/oidc/oidc_client_credential_manager.h"
 
+#include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/oidc/oidc_error.h"
 
 #include <QCryptographicHash>
@@ -62,11 +63,13 @@ QUrl withQuery(QUrl url, const Parameters &parameters)
     return url;
 }
 
-// An endpoint of the discovery document: an absolute http(s) URL, or empty.
+// An endpoint of the discovery document: an absolute https URL (http only on
+// a loopback host, as for the issuer itself), or empty. Codes, verifiers,
+// tokens and keys never travel in the clear, whatever the document names.
 QUrl endpoint(const QJsonObject &document, const QString &name, bool required)
 {
     const QUrl url(document.value(name).toString(), QUrl::StrictMode);
-    const bool usable = url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
+    const bool usable = AuthConfiguration::isAcceptableUrl(url);
     if (!usable && (required || document.contains(name))) {
         throw OidcError(code(OidcError::discoveryFailed),
                         QStringLiteral("The identity provider's discovery document has no usable %1.").arg(name));
