@@ -209,21 +209,22 @@ void expectFailures(const ClientUnderFault &client)
     }
 }
 
-// The failures every client over the sync transport reports: a broken read,
-// a missing head, a stalled body, an answer cut short that is no JSON object,
+// The failures every sync client reports through its error family
+// ("<family>Unavailable", "<family>ProtocolException") and texts: a broken
+// read, a missing head, a stalled body, an answer cut short that is no JSON,
 // and a redirect refused as the status it is.
-std::map<Fault, Expected> transportFailures(const QString &unavailable, const QString &protocol,
-                                            const QString &prefix, const QString &bodyStalledPrefix,
-                                            const QString &cutPrefix)
+std::map<Fault, Expected> syncFailures(const QString &family, const QString &texts, const QString &stalledText)
 {
-    const Expected brokenRead{unavailable, prefix + QStringLiteral(" response failed: ")};
-    const Expected unreadable{protocol, cutPrefix};
+    const QString unavailable = family + QStringLiteral("Unavailable");
+    const QString protocol = family + QStringLiteral("ProtocolException");
+    const Expected brokenRead{unavailable, texts + QStringLiteral(" response failed: ")};
+    const Expected unreadable{protocol, QStringLiteral("Invalid JSON response: ")};
     return {{Fault::DropWithLength, brokenRead},
             {Fault::DropChunked, brokenChunks(brokenRead, unreadable)},
             {Fault::CutWithoutLength, unreadable},
-            {Fault::SlowHead, {unavailable, prefix + QStringLiteral(" timed out: no response within 150 ms")}},
-            {Fault::StalledBody, {unavailable, bodyStalledPrefix}},
-            {Fault::RedirectElsewhere, {protocol, prefix + QStringLiteral(" failed with HTTP 307.")}}};
+            {Fault::SlowHead, {unavailable, texts + QStringLiteral(" timed out: no response within 150 ms")}},
+            {Fault::StalledBody, {unavailable, texts + QLatin1Char(' ') + stalledText}},
+            {Fault::RedirectElsewhere, {protocol, texts + QStringLiteral(" failed with HTTP 307.")}}};
 }
 
 std::unique_ptr<SyncHttpTransport> transport()
@@ -263,62 +264,49 @@ protected:
     FakeAuthGateway gateway;
 };
 
-TEST_F(HttpFaultTest, FavoritesAndDevices)
+TEST_F(HttpFaultTest, SyncClients)
 {
-    const auto favorites = [this](const QUrl &base) {
-        HttpFavoriteSyncApi api(base, gateway, transport(), clientTimeout);
-        return outcomeOf(api.getFavoriteChanges(std::nullopt, deviceId));
+    struct SyncClient
+    {
+        const char *path;
+        const char *family;
+        const char *texts;
+        const char *stalledText;
+        std::function<Outcome(const QUrl &)> call;
     };
-    expectFailures({.brokenPath = QStringLiteral("/api/v1/sync/favorites/changes"),
-                    .whole = paddedJson(R"("changes":[],"nextCursor":"c1","hasMore":false)"),
-                    .call = favorites,
-                    .expected = transportFailures(
-                        QStringLiteral("FavoriteSyncUnavailable"), QStringLiteral("FavoriteSyncProtocolException"),
-                        QStringLiteral("Favorite sync"),
-                        QStringLiteral("Favorite sync response timed out: response body exceeded 150 ms"),
-                        QStringLiteral("Invalid JSON response: "))});
-
-    const auto devices = [this](const QUrl &base) {
-        HttpFavoriteSyncApi api(base, gateway, transport(), clientTimeout);
-        return outcomeOf(api.listDevices());
+    const SyncClient clients[] = {
+        {"/api/v1/sync/favorites/changes", "FavoriteSync", "Favorite sync",
+         "response timed out: response body exceeded 150 ms",
+         [this](const QUrl &base) {
+             HttpFavoriteSyncApi api(base, gateway, transport(), clientTimeout);
+             return outcomeOf(api.getFavoriteChanges(std::nullopt, deviceId));
+         }},
+        {"/api/v1/sync/devices", "FavoriteSync", "Favorite sync", "response timed out: response body exceeded 150 ms",
+         [this](const QUrl &base) {
+             HttpFavoriteSyncApi api(base, gateway, transport(), clientTimeout);
+             return outcomeOf(api.listDevices());
+         }},
+        {"/api/v1/sync/recipe-collections/changes", "FavoriteSync", "Recipe collection sync",
+         "response timed out: response body exceeded 150 ms",
+         [this](const QUrl &base) {
+             HttpRecipeCollectionSyncApi api(base, gateway, transport(), clientTimeout);
+             return outcomeOf(api.pull(std::nullopt, deviceId));
+         }},
+        {"/api/v1/sync/grill-events/changes", "GrillEventSync", "Grill event sync",
+         "response failed: response body exceeded 150 ms",
+         [this](const QUrl &base) {
+             HttpGrillEventSyncApi api(base, gateway, transport(), clientTimeout);
+             return outcomeOf(api.pull(std::nullopt, deviceId));
+         }},
     };
-    expectFailures({.brokenPath = QStringLiteral("/api/v1/sync/devices"),
-                    .whole = paddedJson(R"("devices":[])"),
-                    .call = devices,
-                    .expected = transportFailures(
-                        QStringLiteral("FavoriteSyncUnavailable"), QStringLiteral("FavoriteSyncProtocolException"),
-                        QStringLiteral("Favorite sync"),
-                        QStringLiteral("Favorite sync response timed out: response body exceeded 150 ms"),
-                        QStringLiteral("Invalid JSON response: "))});
-}
-
-TEST_F(HttpFaultTest, RecipeCollectionsAndGrillEvents)
-{
-    const auto collections = [this](const QUrl &base) {
-        HttpRecipeCollectionSyncApi api(base, gateway, transport(), clientTimeout);
-        return outcomeOf(api.pull(std::nullopt, deviceId));
-    };
-    expectFailures({.brokenPath = QStringLiteral("/api/v1/sync/recipe-collections/changes"),
-                    .whole = paddedJson(R"("changes":[],"nextCursor":"c1","hasMore":false)"),
-                    .call = collections,
-                    .expected = transportFailures(
-                        QStringLiteral("FavoriteSyncUnavailable"), QStringLiteral("FavoriteSyncProtocolException"),
-                        QStringLiteral("Recipe collection sync"),
-                        QStringLiteral("Recipe collection sync response timed out: response body exceeded 150 ms"),
-                        QStringLiteral("Invalid JSON response: "))});
-
-    const auto events = [this](const QUrl &base) {
-        HttpGrillEventSyncApi api(base, gateway, transport(), clientTimeout);
-        return outcomeOf(api.pull(std::nullopt, deviceId));
-    };
-    expectFailures({.brokenPath = QStringLiteral("/api/v1/sync/grill-events/changes"),
-                    .whole = paddedJson(R"("changes":[],"nextCursor":"c1","hasMore":false)"),
-                    .call = events,
-                    .expected = transportFailures(
-                        QStringLiteral("GrillEventSyncUnavailable"), QStringLiteral("GrillEventSyncProtocolException"),
-                        QStringLiteral("Grill event sync"),
-                        QStringLiteral("Grill event sync response failed: response body exceeded 150 ms"),
-                        QStringLiteral("Invalid JSON response: "))});
+    for (const SyncClient &client : clients) {
+        SCOPED_TRACE(client.path);
+        expectFailures({.brokenPath = QString::fromLatin1(client.path),
+                        .whole = paddedJson(R"("changes":[],"devices":[],"nextCursor":"c1","hasMore":false)"),
+                        .call = client.call,
+                        .expected = syncFailures(QString::fromLatin1(client.family), QString::fromLatin1(client.texts),
+                                                 QString::fromLatin1(client.stalledText))});
+    }
 }
 
 TEST_F(HttpFaultTest, ProfileExportAndErasure)
