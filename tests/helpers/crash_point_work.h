@@ -83,8 +83,8 @@ inline QCoro::Task<FavoriteSyncReport> pullFavorites(std::shared_ptr<PyrelloData
 
 // The erasure of "alice"'s account keeping the cooking history, on a
 // platform without notifications.
-inline QCoro::Task<> eraseAlice(std::shared_ptr<PyrelloDatabase> database, std::shared_ptr<AccountErasureServerApi> server,
-                                QString photoRoot)
+inline QCoro::Task<> eraseAlice(std::shared_ptr<PyrelloDatabase> database,
+                                std::shared_ptr<AccountErasureServerApi> server, QString photoRoot)
 {
     FakeAuthGateway gateway;
     const AuthSession alice = sessionOf(QStringLiteral("alice"));

@@ -118,7 +118,8 @@ struct Outcome
 QString typeName(const std::type_info &type)
 {
     int status = 0;
-    std::unique_ptr<char, void (*)(void *)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void *)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                 std::free);
     return QString::fromLatin1(status == 0 ? name.get() : type.name());
 }
 
@@ -182,7 +183,10 @@ struct ClientUnderFault
 
 void expectFailures(const ClientUnderFault &client)
 {
-    for (const auto &[fault, expected] : client.expected) {
+    for (const auto &entry : client.expected) {
+        // Named: the handler below captures the fault (clang 14 captures no structured binding).
+        const Fault fault = entry.first;
+        const Expected &expected = entry.second;
         SCOPED_TRACE(faultName(fault));
         LoopbackFaultServer server(client.security);
         LoopbackFaultServer elsewhere(client.security);
@@ -323,10 +327,12 @@ TEST_F(HttpFaultTest, ProfileExportAndErasure)
                         {Fault::DropChunked, brokenChunks({"ProfileUnavailable", "Profile response failed: "},
                                                           {"ProfileProtocolException", "Invalid profile JSON: "})},
                         {Fault::CutWithoutLength, {"ProfileProtocolException", "Invalid profile JSON: "}},
-                        {Fault::SlowHead, {"ProfileUnavailable", "Profile request timed out: no response within 150 ms"}},
+                        {Fault::SlowHead,
+                         {"ProfileUnavailable", "Profile request timed out: no response within 150 ms"}},
                         {Fault::StalledBody,
                          {"ProfileUnavailable", "Profile response timed out: no response data within 150 ms"}},
-                        {Fault::RedirectElsewhere, {"ProfileProtocolException", "Profile request failed with HTTP 307."}},
+                        {Fault::RedirectElsewhere,
+                         {"ProfileProtocolException", "Profile request failed with HTTP 307."}},
                     }});
 
     const QString scope = sessionOf(QStringLiteral("alice")).accountScopeKey();
@@ -342,7 +348,8 @@ TEST_F(HttpFaultTest, ProfileExportAndErasure)
                         {Fault::DropChunked,
                          brokenChunks({"export unavailable", "Account export response failed: "},
                                       {"export other", "Account export response digest does not match its content."})},
-                        {Fault::CutWithoutLength, {"export other", "Account export response digest does not match its content."}},
+                        {Fault::CutWithoutLength,
+                         {"export other", "Account export response digest does not match its content."}},
                         {Fault::SlowHead, {"export unavailable", "Account export request timed out: "}},
                         {Fault::StalledBody, {"export unavailable", "Account export response timed out: "}},
                         {Fault::RedirectElsewhere, {"export other", "Account export request failed with HTTP 307."}},
@@ -424,7 +431,8 @@ TEST_F(HttpFaultTest, IdentityProvider)
         return std::map<Fault, Expected>{
             {Fault::DropWithLength, {kind, unreachable}},
             {Fault::DropChunked, brokenChunks({kind, unreachable},
-                                                   {QStringLiteral("oidc ") + QString::fromLatin1(unreadableCode), unreadable})},
+                                                   {QStringLiteral("oidc ") + QString::fromLatin1(unreadableCode),
+                                                    unreadable})},
             {Fault::SlowHead, {kind, unreachable + QStringLiteral("no response within 150 ms")}},
             {Fault::StalledBody, {kind, unreachable + QStringLiteral("response body exceeded 150 ms")}},
         };
@@ -434,10 +442,12 @@ TEST_F(HttpFaultTest, IdentityProvider)
                                .whole = paddedJson(R"("issuer":"x")"),
                                .otherAnswers = answers,
                                .call = renew,
-                               .expected = failures("discovery_failed", QStringLiteral("discovery"), "discovery_failed"),
+                               .expected =
+                                   failures("discovery_failed", QStringLiteral("discovery"), "discovery_failed"),
                                .nothingKept = nothingKept};
     discovery.expected[Fault::RedirectElsewhere] = {
-        QStringLiteral("oidc discovery_failed"), QStringLiteral("The identity provider answered the discovery with HTTP 307.")};
+        QStringLiteral("oidc discovery_failed"),
+        QStringLiteral("The identity provider answered the discovery with HTTP 307.")};
     expectFailures(discovery);
 
     ClientUnderFault token{.brokenPath = QStringLiteral("/token"),
@@ -461,7 +471,8 @@ TEST_F(HttpFaultTest, IdentityProvider)
                           .expected = failures("network_error", QStringLiteral("key request"), "invalid_response"),
                           .nothingKept = nothingKept};
     keys.expected[Fault::RedirectElsewhere] = {
-        QStringLiteral("oidc invalid_response"), QStringLiteral("The identity provider answered the key request with HTTP 307.")};
+        QStringLiteral("oidc invalid_response"),
+        QStringLiteral("The identity provider answered the key request with HTTP 307.")};
     expectFailures(keys);
 }
 
@@ -529,10 +540,12 @@ TEST_F(HttpFaultTest, AnAnswerCutShortAppliesNothingOfItself)
                                                             std::make_shared<RandomUuidSource>());
     runTask(store->setFavorite(QStringLiteral("tarja"), true));
     const auto change = [](const char *recipe) {
-        return QByteArray(R"({"recipeId":")") + recipe + R"(","favorite":true,"version":3,"changedAt":"2026-01-02T03:04:05Z"})";
+        return QByteArray(R"({"recipeId":")") + recipe
+               + R"(","favorite":true,"version":3,"changedAt":"2026-01-02T03:04:05Z"})";
     };
     const FaultAnswer firstPage =
-        FaultAnswer::json(R"({"changes":[)" + change("csirke") + ',' + change("lazac") + R"(],"nextCursor":"c1","hasMore":true})");
+        FaultAnswer::json(R"({"changes":[)" + change("csirke") + ',' + change("lazac")
+                          + R"(],"nextCursor":"c1","hasMore":true})");
     const FaultAnswer secondPage =
         paddedJson(R"("changes":[)" + change("pisztrang") + R"(],"nextCursor":"c2","hasMore":false)");
     bool breakPush = true;
