@@ -423,57 +423,47 @@ TEST_F(HttpFaultTest, IdentityProvider)
     };
     // Whatever broke, the stored user stays as it was.
     const auto nothingKept = [&] { EXPECT_EQ(store->contents(), std::optional(stored)); };
-    const auto failures = [](const char *code, const QString &what, const char *unreadableCode) {
-        const QString unreachable = QStringLiteral("The identity provider could not be reached (%1): ").arg(what);
-        const QString kind = QStringLiteral("oidc ") + QString::fromLatin1(code);
-        const QString unreadable =
-            QStringLiteral("The identity provider's answer to the %1 is not a JSON object.").arg(what);
-        return std::map<Fault, Expected>{
-            {Fault::DropWithLength, {kind, unreachable}},
-            {Fault::DropChunked, brokenChunks({kind, unreachable},
-                                                   {QStringLiteral("oidc ") + QString::fromLatin1(unreadableCode),
-                                                    unreadable})},
-            {Fault::SlowHead, {kind, unreachable + QStringLiteral("no response within 150 ms")}},
-            {Fault::StalledBody, {kind, unreachable + QStringLiteral("response body exceeded 150 ms")}},
-        };
+    // Each endpoint: a network fault ends in `code`, an answer it cannot read
+    // or a redirect in `refusedCode` (discovery reports both as its own).
+    struct Endpoint
+    {
+        const char *path;
+        FaultAnswer whole;
+        const char *code;
+        const char *refusedCode;
+        const char *what;
     };
-
-    ClientUnderFault discovery{.brokenPath = QStringLiteral("/.well-known/openid-configuration"),
-                               .whole = paddedJson(R"("issuer":"x")"),
-                               .otherAnswers = answers,
-                               .call = renew,
-                               .expected =
-                                   failures("discovery_failed", QStringLiteral("discovery"), "discovery_failed"),
-                               .nothingKept = nothingKept};
-    discovery.expected[Fault::RedirectElsewhere] = {
-        QStringLiteral("oidc discovery_failed"),
-        QStringLiteral("The identity provider answered the discovery with HTTP 307.")};
-    expectFailures(discovery);
-
-    ClientUnderFault token{.brokenPath = QStringLiteral("/token"),
-                           .whole = answers(FaultServerRequest{.method = "POST", .target = QStringLiteral("/token")}),
-                           .otherAnswers = answers,
-                           .call = renew,
-                           .expected = failures("network_error", QStringLiteral("token renewal"), "invalid_response"),
-                           .nothingKept = nothingKept};
-    token.expected[Fault::CutWithoutLength] = {
-        QStringLiteral("oidc invalid_response"),
-        QStringLiteral("The identity provider's answer to the token renewal is not a JSON object.")};
-    token.expected[Fault::RedirectElsewhere] = {
-        QStringLiteral("oidc invalid_response"),
-        QStringLiteral("The identity provider answered the token renewal with HTTP 307.")};
-    expectFailures(token);
-
-    ClientUnderFault keys{.brokenPath = QStringLiteral("/jwks"),
-                          .whole = paddedJson(R"("keys":[])"),
-                          .otherAnswers = answers,
-                          .call = renew,
-                          .expected = failures("network_error", QStringLiteral("key request"), "invalid_response"),
-                          .nothingKept = nothingKept};
-    keys.expected[Fault::RedirectElsewhere] = {
-        QStringLiteral("oidc invalid_response"),
-        QStringLiteral("The identity provider answered the key request with HTTP 307.")};
-    expectFailures(keys);
+    const Endpoint endpoints[] = {
+        {"/.well-known/openid-configuration", paddedJson(R"("issuer":"x")"), "discovery_failed", "discovery_failed",
+         "discovery"},
+        {"/token", answers(FaultServerRequest{.method = "POST", .target = QStringLiteral("/token")}), "network_error",
+         "invalid_response", "token renewal"},
+        {"/jwks", paddedJson(R"("keys":[])"), "network_error", "invalid_response", "key request"},
+    };
+    for (const Endpoint &endpoint : endpoints) {
+        SCOPED_TRACE(endpoint.path);
+        const QString what = QString::fromLatin1(endpoint.what);
+        const QString kind = QStringLiteral("oidc ") + QString::fromLatin1(endpoint.code);
+        const QString refused = QStringLiteral("oidc ") + QString::fromLatin1(endpoint.refusedCode);
+        const QString unreachable = QStringLiteral("The identity provider could not be reached (%1): ").arg(what);
+        const Expected unreadable{
+            refused, QStringLiteral("The identity provider's answer to the %1 is not a JSON object.").arg(what)};
+        expectFailures(
+            {.brokenPath = QString::fromLatin1(endpoint.path),
+             .whole = endpoint.whole,
+             .otherAnswers = answers,
+             .call = renew,
+             .expected = {
+                 {Fault::DropWithLength, {kind, unreachable}},
+                 {Fault::DropChunked, brokenChunks({kind, unreachable}, unreadable)},
+                 {Fault::CutWithoutLength, unreadable},
+                 {Fault::SlowHead, {kind, unreachable + QStringLiteral("no response within 150 ms")}},
+                 {Fault::StalledBody, {kind, unreachable + QStringLiteral("response body exceeded 150 ms")}},
+                 {Fault::RedirectElsewhere,
+                  {refused, QStringLiteral("The identity provider answered the %1 with HTTP 307.").arg(what)}},
+             },
+             .nothingKept = nothingKept});
+    }
 }
 
 // Remote pictures come over https only and carry no credentials: a redirect
