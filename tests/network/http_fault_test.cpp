@@ -64,21 +64,9 @@ enum class Fault {
 
 const char *faultName(Fault fault)
 {
-    switch (fault) {
-    case Fault::DropWithLength:
-        return "DropWithLength";
-    case Fault::DropChunked:
-        return "DropChunked";
-    case Fault::CutWithoutLength:
-        return "CutWithoutLength";
-    case Fault::SlowHead:
-        return "SlowHead";
-    case Fault::StalledBody:
-        return "StalledBody";
-    case Fault::RedirectElsewhere:
-        return "RedirectElsewhere";
-    }
-    return "?";
+    static constexpr const char *names[] = {"DropWithLength", "DropChunked", "CutWithoutLength",
+                                            "SlowHead",       "StalledBody", "RedirectElsewhere"};
+    return names[int(fault)];
 }
 
 FaultAnswer broken(Fault fault, FaultAnswer whole, const QUrl &elsewhere)
