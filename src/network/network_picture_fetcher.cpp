@@ -12,7 +12,6 @@
 namespace {
 
 constexpr qint64 maxBytes = 16 * 1024 * 1024;
-constexpr int transferTimeoutMs = 30'000;
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -28,18 +27,28 @@ public:
             fail(QStringLiteral("Remote pictures are fetched over HTTPS only."));
         }
         QNetworkRequest request(url);
-        request.setTransferTimeout(transferTimeoutMs);
+        request.setTransferTimeout(_transferTimeoutMs);
         std::unique_ptr<QNetworkReply> reply(_network.get(request));
         QNetworkReply *raw = reply.get();
         // Stop a body that grows past the limit instead of buffering it.
-        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw](qint64 received, qint64 total) {
+        bool tooLarge = false;
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, &tooLarge](qint64 received, qint64 total) {
             if (received > maxBytes || total > maxBytes) {
+                tooLarge = true;
                 raw->abort();
             }
         });
         co_await raw;
+        if (tooLarge) {
+            fail(QStringLiteral("The picture is too large."));
+        }
+        // The transfer time-out ends the reply as cancelled: only it cancels
+        // here apart from the size limit.
+        if (raw->error() == QNetworkReply::OperationCanceledError || raw->error() == QNetworkReply::TimeoutError) {
+            fail(QStringLiteral("The picture download timed out."));
+        }
         if (raw->error() != QNetworkReply::NoError) {
-            fail(raw->errorString());
+            fail(QStringLiteral("The picture download failed: ") + raw->errorString());
         }
         const QByteArray body = raw->readAll();
         if (body.size() > maxBytes) {
@@ -48,15 +57,20 @@ public:
         co_return body;
     }
 
-    NetworkPictureFetcher() { _network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy); }
+    explicit NetworkPictureFetcher(int transferTimeoutMs)
+        : _transferTimeoutMs(transferTimeoutMs)
+    {
+        _network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
 
 private:
+    int _transferTimeoutMs;
     QNetworkAccessManager _network;
 };
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT RemotePictureFetcher *pyrelloCreateRemotePictureFetcher()
+extern "C" Q_DECL_EXPORT RemotePictureFetcher *pyrelloCreateRemotePictureFetcher(int transferTimeoutMs)
 {
-    return new NetworkPictureFetcher;
+    return new NetworkPictureFetcher(transferTimeoutMs);
 }

@@ -8,8 +8,9 @@
 
 #include <exception>
 
-NetworkModuleFetcher::NetworkModuleFetcher(QString modulePath)
+NetworkModuleFetcher::NetworkModuleFetcher(QString modulePath, std::chrono::milliseconds transferTimeout)
     : _modulePath(std::move(modulePath))
+    , _transferTimeout(transferTimeout)
 {
 }
 
@@ -31,7 +32,7 @@ RemotePictureFetcher &NetworkModuleFetcher::loaded()
         if (!create) {
             throw StateError(QStringLiteral("The network module could not be loaded: %1").arg(module.errorString()));
         }
-        _fetcher.reset(create());
+        _fetcher.reset(create(int(_transferTimeout.count())));
     }
     return *_fetcher;
 }

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <memory>
 
 // Fetches the bytes of a remote picture.
@@ -23,12 +24,16 @@ public:
 // a run that shows bundled pictures only never loads it, and a start does not
 // pay for it. This fetcher loads the module from `modulePath` then and hands
 // every fetch to the module's fetcher (over HTTPS only, no redirect to a less
-// safe scheme, a transfer timeout, a body of at most 16 MiB). A module that
-// cannot be loaded fails each fetch.
+// safe scheme, a transfer that fails once no data arrived within
+// `transferTimeout`, a body of at most 16 MiB). A module that cannot be loaded
+// fails each fetch.
 class NetworkModuleFetcher final : public RemotePictureFetcher
 {
 public:
-    explicit NetworkModuleFetcher(QString modulePath = defaultModulePath());
+    static constexpr std::chrono::milliseconds defaultTransferTimeout{30'000};
+
+    explicit NetworkModuleFetcher(QString modulePath = defaultModulePath(),
+                                  std::chrono::milliseconds transferTimeout = defaultTransferTimeout);
     ~NetworkModuleFetcher() override;
 
     // The module's file beside the running executable.
@@ -40,10 +45,12 @@ private:
     RemotePictureFetcher &loaded();
 
     QString _modulePath;
+    std::chrono::milliseconds _transferTimeout;
     std::unique_ptr<RemotePictureFetcher> _fetcher;
 };
 
 // The module's entry point (an extern "C" function of this name): a new
-// fetcher over Qt's network stack, owned by the caller.
-using CreateRemotePictureFetcher = RemotePictureFetcher *(*)();
+// fetcher over Qt's network stack with the transfer time-out in milliseconds,
+// owned by the caller.
+using CreateRemotePictureFetcher = RemotePictureFetcher *(*)(int);
 inline constexpr char createRemotePictureFetcherSymbol[] = "pyrelloCreateRemotePictureFetcher";

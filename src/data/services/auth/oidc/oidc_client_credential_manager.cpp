@@ -14,8 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto requestHeadTimeout = 30s;
-constexpr auto requestBodyTimeout = 30s;
 constexpr qint64 maxResponseBytes = 1024 * 1024;
 constexpr qint64 refreshPauseMs = 5000; // no second refresh within this
 constexpr int blobVersion = 1;
@@ -248,8 +246,8 @@ QCoro::Task<QJsonObject> OidcClientCredentialManager::requestJson(QByteArray met
         request.headers.append(std::pair<QByteArray, QByteArray>("content-type", "application/x-www-form-urlencoded"));
     }
     request.body = std::move(form);
-    request.headTimeout = requestHeadTimeout;
-    request.bodyTimeout = requestBodyTimeout;
+    request.headTimeout = _settings.requestTimeout;
+    request.bodyTimeout = _settings.requestTimeout;
     request.maxBodyBytes = maxResponseBytes;
     // The transport outlives this call even if the manager goes.
     const std::shared_ptr<SyncHttpTransport> transport = _dependencies.transport;

@@ -23,6 +23,8 @@ struct OidcClientSettings
     QUrl redirectUri = QUrl(QStringLiteral("http://127.0.0.1:0")); // port 0: the listener's free port
     QStringList defaultScopes;
     std::chrono::seconds clockTolerance{60};
+    // Each request to the provider: its head, and its body, within this.
+    std::chrono::milliseconds requestTimeout = std::chrono::seconds(30);
     // A browser flow that never comes back ends without a user after this.
     std::chrono::milliseconds abandonedFlowTimeout = std::chrono::minutes(10);
 };
