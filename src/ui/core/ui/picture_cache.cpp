@@ -86,7 +86,8 @@ QImage decodeCovering(QIODevice *device, QSize bucket, bool untrusted, const QBy
     if (image.isNull()) {
         return {};
     }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Opaque pictures stay opaque, so their users can tell and keep them leaner.
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
 // The bytes of a bundled picture lie in a read-only mapping of the program

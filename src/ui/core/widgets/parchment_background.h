@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
-#include <QPixmap>
 
 class QWidget;
 
 // The faint parchment-and-embers picture over the surface colour behind a
 // screen. install() lays it under everything the screen paints; the
-// composition is made once per size and theme and redone on a palette change.
+// composition is made once per size and theme and redone on a palette change,
+// and each paint only copies it (no scaling).
 // It takes no input and is not seen by assistive technology.
 class ParchmentBackground : public QObject
 {
@@ -33,6 +34,6 @@ private:
 
     QWidget *_screen;
     Strength _strength;
-    QPixmap _composed;
+    QImage _composed;
     bool _composedDark = false;
 };
