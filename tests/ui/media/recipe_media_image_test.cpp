@@ -338,7 +338,7 @@ TEST_F(RecipeMediaImageTest, KeepsItsShapeAndTransparencyOverWhatLiesBeneath)
         settle(*view);
         QImage painted(view->size(), QImage::Format_ARGB32_Premultiplied);
         painted.fill(beneath);
-        view->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+        view->QWidget::render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
 
         const QColor corner = painted.pixelColor(1, 1);
         const QColor centre = painted.pixelColor(view->width() / 2, view->height() / 2);
