@@ -60,6 +60,8 @@ bool ParchmentBackground::eventFilter(QObject *watched, QEvent *event)
             paint();
         } else if (event->type() == QEvent::PaletteChange) {
             _composed = QImage();
+            _requestedSize = QSize();
+            ++_generation; // one under way has the old colours
         }
     }
     return QObject::eventFilter(watched, event);
@@ -68,26 +70,20 @@ bool ParchmentBackground::eventFilter(QObject *watched, QEvent *event)
 void ParchmentBackground::paint()
 {
     const AppTheme &theme = appTheme();
-    QPainter painter(_screen);
     const qreal dpr = _screen->devicePixelRatioF();
     const QSize deviceSize = (QSizeF(_screen->size()) * dpr).toSize();
-    if (_composed.size() != deviceSize || _composedDark != theme.isDark()) {
-        // Decoded for the composition only, which is then all that is kept.
-        const QImage parchment = PictureCache::shared().picture(picturePath, pictureBox, this,
-                                                                [this] { _screen->update(); });
-        if (!parchment.isNull()) {
-            _composed = compose(parchment, deviceSize, dpr, theme.colors.surface,
-                                theme.isDark() ? _strength.dark : _strength.light);
-            _composedDark = theme.isDark();
-            PictureCache::shared().forget(picturePath);
-        }
+    const bool dark = theme.isDark();
+    if (!deviceSize.isEmpty() && (_composed.size() != deviceSize || _composedDark != dark)
+        && (_requestedSize != deviceSize || _requestedDark != dark)) {
+        requestComposition(deviceSize, dpr, theme.colors.surface, dark ? _strength.dark : _strength.light, dark);
     }
-    if (_composed.isNull() || _composedDark != theme.isDark()) {
+    QPainter painter(_screen);
+    if (_composed.isNull() || _composedDark != dark) {
         painter.fillRect(_screen->rect(), theme.colors.surface);
         return;
     }
     // The last composition, unscaled from the top left, stands in while a
-    // new size decodes; the surface fills what it leaves.
+    // new size is composed; the surface fills what it leaves.
     painter.drawImage(QPointF(0, 0), _composed);
     const QSizeF covered = _composed.deviceIndependentSize();
     if (covered.width() < _screen->width() || covered.height() < _screen->height()) {
@@ -97,4 +93,30 @@ void ParchmentBackground::paint()
             painter.fillRect(rect, theme.colors.surface);
         }
     }
+}
+
+void ParchmentBackground::requestComposition(QSize deviceSize, qreal dpr, const QColor &surface, qreal opacity,
+                                             bool dark)
+{
+    // Decoded and composed on the picture cache's threads; the picture is
+    // not kept, only its composition.
+    _requestedSize = deviceSize;
+    _requestedDark = dark;
+    const int generation = ++_generation;
+    PictureCache::shared().produce(
+        [deviceSize, dpr, surface, opacity] {
+            const QImage parchment = PictureCache::decodeNow(picturePath, pictureBox);
+            return parchment.isNull() ? QImage() : compose(parchment, deviceSize, dpr, surface, opacity);
+        },
+        this,
+        [this, generation, dark](const QImage &composed) {
+            if (generation != _generation) {
+                return; // a newer one is on its way
+            }
+            if (!composed.isNull()) {
+                _composed = composed;
+                _composedDark = dark;
+                _screen->update();
+            }
+        });
 }
