@@ -40,3 +40,17 @@ int notificationIdFor(const QString &keyedText)
     const quint32 value = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
     return int(value & 0x7fffffffu);
 }
+
+bool isSha256Hex(const QString &text)
+{
+    if (text.size() != 64) {
+        return false;
+    }
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f'))) {
+            return false;
+        }
+    }
+    return true;
+}

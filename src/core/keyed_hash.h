@@ -14,6 +14,9 @@ QByteArray sha256Digest(const QByteArray &bytes);
 QString sha256Hex(const QString &text);
 QString sha256Hex(const QByteArray &bytes);
 
+// `text` has the form of sha256Hex(): 64 lower-case hexadecimal digits.
+bool isSha256Hex(const QString &text);
+
 // A 31-bit notification id: the first four bytes of SHA-256 of the UTF-8 text,
 // read big-endian, with the top bit cleared.
 int notificationIdFor(const QString &keyedText);

@@ -249,6 +249,13 @@ bool savePng(const QImage &image, const QString &path)
     return writer.write(image);
 }
 
+bool saveLosslessWebp(const QImage &image, const QString &path)
+{
+    QImageWriter writer(path, "webp");
+    writer.setQuality(100); // the WebP writer is lossless at 100
+    return writer.write(image);
+}
+
 bool saveWebp(const QImage &image, const QString &path, int maxBytes, int startQuality,
               int *usedQuality, qint64 *bytes)
 {

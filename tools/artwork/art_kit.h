@@ -79,6 +79,9 @@ private:
 
 // Saving. WebP quality is lowered step by step until the file fits `maxBytes`.
 bool savePng(const QImage &image, const QString &path);
+// Lossless WebP, alpha kept: for interface pictures the toolkit reads by name,
+// where the WebP reader is the one already loaded for the recipe pictures.
+bool saveLosslessWebp(const QImage &image, const QString &path);
 bool saveWebp(const QImage &image, const QString &path, int maxBytes, int startQuality = 86,
               int *usedQuality = nullptr, qint64 *bytes = nullptr);
 

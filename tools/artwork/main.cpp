@@ -72,9 +72,9 @@ bool drawArrows(const QString &dir)
                 const qreal ends = up ? 14.5 : 9.5;
                 painter.drawPolyline(QPolygonF({QPointF(6, ends), QPointF(12, tip), QPointF(18, ends)}));
                 painter.end();
-                const QString name = QString("%1/chevron-%2-%3%4.png")
+                const QString name = QString("%1/chevron-%2-%3%4.webp")
                                          .arg(dir, up ? "up" : "down", theme.theme, scale == 2 ? "@2x" : "");
-                if (!art::savePng(image, name))
+                if (!art::saveLosslessWebp(image, name))
                     return false;
             }
         }

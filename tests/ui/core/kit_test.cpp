@@ -1,11 +1,13 @@
 #include "l10n/app_localizations.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/brand_navigation_icon.h"
+#include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/chip.h"
 #include "ui/core/widgets/clamped_label.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/motion.h"
+#include "ui/core/widgets/parchment_background.h"
 #include "ui/core/widgets/segmented_button.h"
 #include "ui/core/widgets/state_message.h"
 
@@ -189,6 +191,54 @@ TEST_F(KitTest, CardsPaintTheirThemeColour)
         // Rounded: the very corner stays clear of the body.
         EXPECT_LT(qAlpha(image.pixel(4, 3)), 255);
     }
+}
+
+// The parchment is composed off the user-interface thread: the screen shows
+// its surface until the composition of its size and theme arrives, never one
+// of the other theme, even when the theme changed while one was under way.
+TEST_F(KitTest, TheParchmentShowsOnlyACompositionOfTheCurrentTheme)
+{
+    QWidget screen;
+    screen.resize(320, 200);
+    ParchmentBackground::install(&screen, {.dark = 0.5, .light = 0.5});
+    auto settled = [&screen] {
+        render(screen); // asks for the composition it lacks
+        while (PictureCache::shared().isBusy()) {
+            QSignalSpy(&PictureCache::shared(), &PictureCache::idle).wait(5000);
+        }
+        QCoreApplication::processEvents();
+        return render(screen);
+    };
+    // How many pixels differ from the surface, and their mean lightness.
+    auto fromSurface = [](const QImage &image) {
+        const QRgb surface = appTheme().colors.surface.rgb();
+        int differing = 0;
+        int lightness = 0;
+        int count = 0;
+        for (int y = 0; y < image.height(); y += 4) {
+            for (int x = 0; x < image.width(); x += 4) {
+                const QColor c = image.pixelColor(x, y);
+                differing += c.rgb() != surface;
+                lightness += c.lightness();
+                ++count;
+            }
+        }
+        return std::pair(differing, lightness / count);
+    };
+
+    ThemeManager::instance().setPreference(AppThemePreference::Light);
+    render(screen); // asks for the light composition
+    ThemeManager::instance().setPreference(AppThemePreference::Dark);
+    const auto [plainDiffering, plainLightness] = fromSurface(render(screen));
+    const auto [darkDiffering, darkLightness] = fromSurface(settled());
+    ThemeManager::instance().setPreference(AppThemePreference::Light);
+    const auto [lightDiffering, lightLightness] = fromSurface(settled());
+
+    EXPECT_EQ(plainDiffering, 0); // the surface, while it is composed
+    EXPECT_GT(darkDiffering, 100); // then the picture over the dark surface…
+    EXPECT_LT(darkLightness, 170);
+    EXPECT_GT(lightDiffering, 100); // …and over the light one
+    EXPECT_GT(lightLightness, 170);
 }
 
 TEST_F(KitTest, ACardInsideAnotherWidgetKeepsItsPaddingWhenShown)

@@ -184,7 +184,7 @@ TEST(AppTheme, ChevronPicturesUseTheVariantTextColourOfTheirBrightness)
         const QString tone = theme.isDark() ? QStringLiteral("dark") : QStringLiteral("light");
         for (const char *direction : {"down", "up"}) {
             for (const int scale : {1, 2}) {
-                const QString path = QStringLiteral(":/assets/ui/chevron-%1-%2%3.png")
+                const QString path = QStringLiteral(":/assets/ui/chevron-%1-%2%3.webp")
                                          .arg(QLatin1String(direction), tone, scale == 2 ? "@2x" : "");
                 const QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
                 ASSERT_EQ(image.size(), QSize(14, 14) * scale) << path.toStdString();

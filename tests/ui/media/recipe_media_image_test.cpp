@@ -315,6 +315,45 @@ TEST_F(RecipeMediaImageTest, AViewThatKeepsOnlyItsRenderingLeavesNothingInTheCac
     EXPECT_EQ(PictureCache::shared().statistics().decodes, decodes + 1);
 }
 
+// An opaque picture is kept without its shape and takes it when painted; one
+// with transparency keeps that transparency. Either way the rounded corners
+// show what lies beneath, and the picture shows inside them.
+TEST_F(RecipeMediaImageTest, KeepsItsShapeAndTransparencyOverWhatLiesBeneath)
+{
+    const QUrl translucent(QStringLiteral("https://media.example/hero-card.png"));
+    QImage halfRed(64, 48, QImage::Format_ARGB32);
+    halfRed.fill(QColor(255, 0, 0, 128));
+    QByteArray halfRedPng;
+    QBuffer buffer(&halfRedPng);
+    buffer.open(QIODevice::WriteOnly);
+    halfRed.save(&buffer, "PNG");
+    fetcher->bodies.insert(translucent, halfRedPng);
+    scopeWith(manifestJson(bundledPicture, {{"card", translucent.toString()}}));
+    RecipeMediaImage *remote = image(bundledPicture, RecipeMediaVariantKind::Card);
+    RecipeMediaImage *bundled = image(bundledPicture, RecipeMediaVariantKind::Hero);
+    const QColor beneath(0, 0, 255);
+
+    for (RecipeMediaImage *view : {remote, bundled}) {
+        view->setCornerRadii(24, 24, 24, 24);
+        settle(*view);
+        QImage painted(view->size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(beneath);
+        view->QWidget::render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        const QColor corner = painted.pixelColor(1, 1);
+        const QColor centre = painted.pixelColor(view->width() / 2, view->height() / 2);
+        EXPECT_EQ(corner, beneath);
+        if (view == remote) {
+            ASSERT_EQ(view->shown(), Shown::Remote);
+            EXPECT_NEAR(centre.red(), 128, 2);  // half the red…
+            EXPECT_NEAR(centre.blue(), 127, 2); // …over half of what lies beneath
+        } else {
+            ASSERT_EQ(view->shown(), Shown::Asset);
+            EXPECT_LT(centre.blue(), 200);
+        }
+    }
+}
+
 TEST_F(RecipeMediaImageTest, APictureThatArrivesFadesInOverTheLoadingToneAndADecodedOneShowsAtOnce)
 {
     const bool motionWas = motion::enabled();

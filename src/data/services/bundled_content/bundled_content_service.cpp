@@ -50,20 +50,6 @@ void validateManifestMatchesCatalog(const BundledContentManifest &manifest, cons
     requireAgreement("counts.recipes", manifest.recipeCount, recipes);
 }
 
-bool isLowerHexDigest(const QString &text)
-{
-    if (text.size() != 64) {
-        return false;
-    }
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 QCoro::Task<QByteArray> readResource(QString assetName)
 {
     QFile file(QStringLiteral(":/") + assetName);
@@ -105,7 +91,7 @@ BundledContentManifest BundledContentService::parseManifest(const QByteArray &ma
         fail(QStringLiteral("manifest.integrity.algorithm must be sha256, found %1.").arg(manifest.integrityAlgorithm));
     }
     manifest.integrityValue = readString(integrity, "value", integrityPath);
-    if (!isLowerHexDigest(manifest.integrityValue)) {
+    if (!isSha256Hex(manifest.integrityValue)) {
         fail(QStringLiteral("manifest.integrity.value must be a lowercase SHA-256 hex digest."));
     }
     manifest.byteLength = readPositiveInt(integrity, "byteLength", integrityPath);

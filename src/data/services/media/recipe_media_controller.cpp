@@ -1,9 +1,9 @@
 #include "data/services/media/recipe_media_controller.h"
 
+#include "core/keyed_hash.h"
 #include "data/repositories/recipe_media_manifest_repository.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 
 #include <nlohmann/json.hpp>
 
@@ -12,12 +12,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::size_t maxImages = 1000;
-
-bool isSha256(const QString &text)
-{
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
-    return pattern.match(text).hasMatch();
-}
 
 [[noreturn]] void reject(const QString &message)
 {
@@ -42,7 +36,7 @@ QString nonEmptyString(const Json &object, const char *key)
 QString sha256Member(const Json &object, const char *key)
 {
     const QString value = nonEmptyString(object, key);
-    if (!isSha256(value)) {
+    if (!isSha256Hex(value)) {
         reject(QString::fromLatin1(key) + QStringLiteral(" must be SHA-256."));
     }
     return value;
@@ -143,7 +137,7 @@ QCoro::Task<QString> RecipeMediaController::catalogDigest()
     if (!_digest.isValid()) {
         _digest = SharedTask<QString>([](CatalogDigestLoader load) -> QCoro::Task<QString> {
             const QString digest = co_await load();
-            if (!isSha256(digest)) {
+            if (!isSha256Hex(digest)) {
                 throw RecipeMediaException(QStringLiteral("Bundled catalog digest must be SHA-256."));
             }
             co_return digest;

@@ -223,7 +223,10 @@ QString AppTheme::styleSheet() const
     // Filled input fields: no visible border in any state. Their text takes
     // the palette's (on-surface) and their placeholder the palette's
     // on-surface-variant: a colour here would also make the placeholder that
-    // colour at half opacity, under the contrast body text needs.
+    // colour at half opacity, under the contrast body text needs. The arrows
+    // are WebP pictures: the toolkit finds a named picture's reader by its
+    // suffix among the format plugins, and a PNG (read by Qt itself) makes it
+    // load every plugin to ask; the WebP reader is loaded anyway.
     css += QStringLiteral(
                "QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {"
                " background: %1; border: none; border-radius: %3px;"
@@ -233,8 +236,8 @@ QString AppTheme::styleSheet() const
                "QComboBox::drop-down, QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {"
                " background: transparent; border: none; width: 32px; }\n"
                "QComboBox::down-arrow, QAbstractSpinBox::down-arrow {"
-               " image: url(:/assets/ui/chevron-down-%12.png); width: 14px; height: 14px; }\n"
-               "QAbstractSpinBox::up-arrow { image: url(:/assets/ui/chevron-up-%12.png); width: 14px; height: 14px; }\n"
+               " image: url(:/assets/ui/chevron-down-%12.webp); width: 14px; height: 14px; }\n"
+               "QAbstractSpinBox::up-arrow { image: url(:/assets/ui/chevron-up-%12.webp); width: 14px; height: 14px; }\n"
                "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QAbstractSpinBox:disabled,"
                " QComboBox:disabled { background: %7; color: %8; }\n"
                "QComboBox QAbstractItemView { background: %9; color: %2; border: none;"

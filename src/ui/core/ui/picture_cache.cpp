@@ -86,7 +86,8 @@ QImage decodeCovering(QIODevice *device, QSize bucket, bool untrusted, const QBy
     if (image.isNull()) {
         return {};
     }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Opaque pictures stay opaque, so their users can tell and keep them leaner.
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
 // The bytes of a bundled picture lie in a read-only mapping of the program
@@ -197,7 +198,7 @@ PictureCache::PictureCache(QObject *parent)
     _trim.setSingleShot(true);
     _trim.setInterval(trimDelayMs);
     connect(&_trim, &QTimer::timeout, this, [this] {
-        if (_pending.isEmpty()) {
+        if (!isBusy()) {
             malloc_trim(0);
         }
     });
@@ -214,19 +215,37 @@ QSize PictureCache::bucketOf(QSize box)
     return {up(box.width()), up(box.height())};
 }
 
+QImage PictureCache::decodeNow(const QString &path, QSize box)
+{
+    if (const std::optional<QImage> bundled = decodeBundled(path, box)) {
+        return *bundled;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QImage();
+    }
+    const QByteArray format = path.startsWith(QLatin1Char(':')) ? bundledFormat(path) : QByteArray();
+    return decodeCovering(&file, box, false, format);
+}
+
 QImage PictureCache::picture(const QString &path, QSize box, QObject *context, std::function<void()> onReady)
 {
-    return request(path, box, context, std::move(onReady), [path](QSize bucket) {
-        if (const std::optional<QImage> bundled = decodeBundled(path, bucket)) {
-            return *bundled;
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return QImage();
-        }
-        const QByteArray format = path.startsWith(QLatin1Char(':')) ? bundledFormat(path) : QByteArray();
-        return decodeCovering(&file, bucket, false, format);
-    });
+    return request(path, box, context, std::move(onReady), [path](QSize bucket) { return decodeNow(path, bucket); });
+}
+
+void PictureCache::produce(std::function<QImage()> work, QObject *context, std::function<void(const QImage &)> done)
+{
+    ++_producing;
+    QtConcurrent::task(std::move(work))
+        .onThreadPool(*_pool)
+        .spawn()
+        .then(this, [this, guard = QPointer<QObject>(context), done = std::move(done)](const QImage &image) {
+            --_producing;
+            if (guard) {
+                done(image);
+            }
+            settled();
+        });
 }
 
 QImage PictureCache::pictureFromBytes(const QString &sourceId, const QByteArray &bytes, QSize box, QObject *context,
@@ -313,7 +332,12 @@ void PictureCache::finish(const QString &key, const QString &sourceId, const QIm
         _images.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     }
     _pending.take(key).runAll();
-    if (_pending.isEmpty()) {
+    settled();
+}
+
+void PictureCache::settled()
+{
+    if (!isBusy()) {
         _trim.start();
         Q_EMIT idle();
     }

@@ -52,6 +52,15 @@ public:
     QImage pictureFromBytes(const QString &sourceId, const QByteArray &bytes, QSize box, QObject *context,
                             std::function<void()> onReady);
 
+    // Runs `work` on the decoding threads (say, a composition made from a
+    // picture of decodeNow()) and hands what it made to `done` on this thread
+    // while `context` lives. Counts as a running decode (isBusy(), idle()).
+    void produce(std::function<QImage()> work, QObject *context, std::function<void(const QImage &)> done);
+
+    // The resource `path` covering `box`, decoded now on the calling thread
+    // and not kept (for the work of produce()). Null when it cannot be read.
+    static QImage decodeNow(const QString &path, QSize box);
+
     // Starts decoding the resource `path` for `box` if it is not decoded yet
     // (for a picture about to be shown).
     void prefetch(const QString &path, QSize box);
@@ -63,7 +72,7 @@ public:
     bool hasFailed(const QString &sourceId) const { return _failed.contains(sourceId); }
 
     // A decode is running.
-    bool isBusy() const { return !_pending.isEmpty(); }
+    bool isBusy() const { return !_pending.isEmpty() || _producing > 0; }
 
     struct Statistics
     {
@@ -87,11 +96,13 @@ private:
     QImage request(const QString &sourceId, QSize box, QObject *context, std::function<void()> onReady,
                    const std::function<QImage(QSize bucket)> &decode);
     void finish(const QString &key, const QString &sourceId, const QImage &image);
+    void settled();
 
     QCache<QString, QImage> _images;
     QSet<QString> _failed;
     QHash<QString, PendingCallbacks> _pending;
     QHash<QString, QFuture<QImage>> _running; // the decodes of `_pending`
+    int _producing = 0;
     std::unique_ptr<QThreadPool> _pool;
     QTimer _trim;
     Statistics _statistics;

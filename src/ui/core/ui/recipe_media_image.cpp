@@ -83,7 +83,7 @@ void RecipeMediaImage::setImageName(const QString &imageName)
         return;
     }
     _imageName = imageName;
-    _rendered = QPixmap();
+    _rendered = QImage();
     sourceChanged();
 }
 
@@ -97,7 +97,7 @@ void RecipeMediaImage::setColorOverlay(const QColor &color, QPainter::Compositio
 {
     _overlay = color;
     _overlayMode = mode;
-    _rendered = QPixmap();
+    _rendered = QImage();
     update();
 }
 
@@ -107,20 +107,20 @@ void RecipeMediaImage::setCornerRadii(qreal topLeft, qreal topRight, qreal botto
     _radii[1] = topRight;
     _radii[2] = bottomRight;
     _radii[3] = bottomLeft;
-    _rendered = QPixmap();
+    _rendered = QImage();
     update();
 }
 
 void RecipeMediaImage::setCircular(bool circular)
 {
     _circular = circular;
-    _rendered = QPixmap();
+    _rendered = QImage();
     update();
 }
 
 void RecipeMediaImage::releasePicture()
 {
-    _rendered = QPixmap();
+    _rendered = QImage();
     _stale = true;
 }
 
@@ -239,16 +239,27 @@ QPainterPath RecipeMediaImage::clipShape(const QRectF &rect) const
     return path;
 }
 
+bool RecipeMediaImage::isShaped() const
+{
+    return _circular || _radii[0] != 0 || _radii[1] != 0 || _radii[2] != 0 || _radii[3] != 0;
+}
+
 void RecipeMediaImage::render(const QImage &picture, QSize deviceSize, qreal dpr)
 {
-    QPixmap pixmap(deviceSize);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    // The picture covers the box: an opaque one gives an opaque rendering,
+    // kept in three bytes a pixel, which takes its shape when painted; one
+    // with transparency is shaped here.
+    const bool opaque = !picture.hasAlphaChannel();
+    QImage image(deviceSize, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(QPointF(0, 0), QSizeF(deviceSize) / dpr);
-    painter.setClipPath(clipShape(box));
+    if (!opaque) {
+        painter.setClipPath(clipShape(box));
+    }
 
     // The centred part of the picture with the box's proportions (cover).
     const qreal scale = std::max(deviceSize.width() / qreal(picture.width()),
@@ -261,7 +272,7 @@ void RecipeMediaImage::render(const QImage &picture, QSize deviceSize, qreal dpr
         painter.fillRect(box, _overlay);
     }
     painter.end();
-    _rendered = pixmap;
+    _rendered = opaque ? image.convertToFormat(QImage::Format_RGB888) : image;
     _renderedKey = picture.cacheKey();
 }
 
@@ -299,24 +310,27 @@ void RecipeMediaImage::paintEvent(QPaintEvent *)
                 PictureCache::shared().forget(_shownSource);
             }
         } else if (_shown != Shown::Loading) {
-            _rendered = QPixmap();
+            _rendered = QImage();
         }
     }
 
     QPainter painter(this);
     const QRectF box(rect());
     if (!_rendered.isNull()) {
+        painter.setRenderHint(QPainter::Antialiasing);
         if (_fade && _fade->value() < 1) {
-            painter.setRenderHint(QPainter::Antialiasing);
             painter.fillPath(clipShape(box), appTheme().colors.surfaceContainerHighest);
             painter.setOpacity(_fade->value());
         }
+        if (!_rendered.hasAlphaChannel() && isShaped()) {
+            painter.setClipPath(clipShape(box));
+        }
         if (_rendered.size() == deviceSize) {
-            painter.drawPixmap(0, 0, _rendered);
+            painter.drawImage(QPointF(0, 0), _rendered);
         } else {
             // The last picture, stretched, while the new size decodes.
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawPixmap(box, _rendered, QRectF(_rendered.rect()));
+            painter.drawImage(box, _rendered, QRectF(_rendered.rect()));
         }
         return;
     }

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QMetaObject>
 #include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -51,7 +50,9 @@ private:
 //
 // Pictures are decoded off the user-interface thread when the view is first
 // painted, once per size (PictureCache); the view keeps its own rendering at
-// its exact size, so hiding, showing and repainting never decode again. While
+// its exact size, so hiding, showing and repainting never decode again. An
+// opaque picture's rendering is kept in three bytes a pixel and takes the
+// view's shape when painted. While
 // a picture decodes the box shows a calm surface tone, and the picture fades
 // in over it once it arrives (at once when motion is off).
 // Decorative: hidden from assistive technology.
@@ -109,6 +110,7 @@ private:
     QImage currentPicture(QSize deviceSize);
     QPainterPath clipShape(const QRectF &rect) const;
     void render(const QImage &picture, QSize deviceSize, qreal dpr);
+    bool isShaped() const;
 
     RecipeMediaVariantKind _variant;
     QString _imageName;
@@ -124,7 +126,7 @@ private:
     std::optional<QUrl> _remoteUrl;
 
     Shown _shown = Shown::Nothing;
-    QPixmap _rendered;       // the picture at the view's exact size, clipped and blended
+    QImage _rendered;        // the picture at the view's exact size, blended (and shaped when not opaque)
     qint64 _renderedKey = 0; // cacheKey() of the decoded picture it was made from
     bool _stale = true;      // the sources may have changed since the last paint
     QSize _requestedSize;    // the device size last asked of the sources

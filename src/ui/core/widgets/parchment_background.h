@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
-#include <QPixmap>
 
 class QWidget;
 
 // The faint parchment-and-embers picture over the surface colour behind a
 // screen. install() lays it under everything the screen paints; the
-// composition is made once per size and theme and redone on a palette change.
+// composition is made once per size and theme, off the user-interface thread,
+// and redone on a palette change; each paint only copies it (no scaling).
 // It takes no input and is not seen by assistive technology.
 class ParchmentBackground : public QObject
 {
@@ -30,9 +31,13 @@ protected:
 private:
     ParchmentBackground(QWidget *screen, Strength strength);
     void paint();
+    void requestComposition(QSize deviceSize, qreal dpr, const QColor &surface, qreal opacity, bool dark);
 
     QWidget *_screen;
     Strength _strength;
-    QPixmap _composed;
+    QImage _composed;
     bool _composedDark = false;
+    QSize _requestedSize; // of the composition under way, if any
+    bool _requestedDark = false;
+    int _generation = 0;
 };
