@@ -2,7 +2,6 @@
 #include "fuzz_target.h"
 
 #include "core/errors.h"
-
 #include "core/keyed_hash.h"
 #include "data/services/account_export/account_export_archive_builder.h"
 

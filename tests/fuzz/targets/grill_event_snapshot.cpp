@@ -2,7 +2,6 @@
 #include "fuzz_target.h"
 
 #include "core/errors.h"
-
 #include "domain/models/grill_event_snapshot.h"
 
 // A stored or pulled grill event snapshot. What is read back must write out

@@ -2,7 +2,6 @@
 #include "fuzz_target.h"
 
 #include "core/errors.h"
-
 #include "data/services/notifications/local_notification_launch_intent.h"
 
 namespace {

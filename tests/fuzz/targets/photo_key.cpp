@@ -2,7 +2,6 @@
 #include "fuzz_target.h"
 
 #include "core/errors.h"
-
 #include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
 
 #include <QDir>

@@ -2,7 +2,6 @@
 #include "fuzz_target.h"
 
 #include "core/errors.h"
-
 #include "data/services/cook_log_photos/cook_log_photo_normalizer.h"
 
 // A picked image file (JPEG, PNG or WebP by content). Smaller decode limits

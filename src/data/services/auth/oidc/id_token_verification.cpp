@@ -7,6 +7,7 @@
 #include <cjose/jwk.h>
 #include <cjose/jws.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -47,14 +48,23 @@ struct JwkRelease
     void operator()(cjose_jwk_t *jwk) const { cjose_jwk_release(jwk); }
 };
 
-// A NumericDate claim as whole seconds; none when missing or not a number.
+// The last second of the year 9999: no NumericDate a provider sends lies
+// further from 1970, and the checks add tolerances to it without overflow.
+constexpr double maxNumericDateSeconds = 253'402'300'799.0;
+
+// A NumericDate claim as whole seconds; none when missing, not a number, or
+// further from 1970 than the year 9999 either way.
 std::optional<qint64> secondsClaim(const QJsonObject &claims, const QString &name)
 {
     const QJsonValue value = claims.value(name);
     if (!value.isDouble()) {
         return std::nullopt;
     }
-    return static_cast<qint64>(value.toDouble());
+    const double seconds = value.toDouble();
+    if (!(std::abs(seconds) <= maxNumericDateSeconds)) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(seconds);
 }
 
 } // namespace
