@@ -7,6 +7,8 @@
 #include <cjose/jwk.h>
 #include <cjose/jws.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -33,6 +35,17 @@ std::optional<QJsonObject> decodeJsonPart(const QByteArray &part)
     return document.object();
 }
 
+// Unpadded base64url of a length some bytes encode to. The signature library
+// asserts (and so ends the program) on text that stops inside a byte, such as
+// a "=" in the middle: nothing else reaches it.
+bool isStrictBase64Url(QByteArrayView text)
+{
+    const bool alphabetOnly = std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+    return alphabetOnly && text.size() % 4 != 1;
+}
+
 bool isAcceptedAlgorithm(const QString &alg)
 {
     return alg == u"RS256" || alg == u"PS256" || alg == u"ES256";
@@ -47,14 +60,23 @@ struct JwkRelease
     void operator()(cjose_jwk_t *jwk) const { cjose_jwk_release(jwk); }
 };
 
-// A NumericDate claim as whole seconds; none when missing or not a number.
+// The last second of the year 9999: no NumericDate a provider sends lies
+// further from 1970, and the checks add tolerances to it without overflow.
+constexpr double maxNumericDateSeconds = 253'402'300'799.0;
+
+// A NumericDate claim as whole seconds; none when missing, not a number, or
+// further from 1970 than the year 9999 either way.
 std::optional<qint64> secondsClaim(const QJsonObject &claims, const QString &name)
 {
     const QJsonValue value = claims.value(name);
     if (!value.isDouble()) {
         return std::nullopt;
     }
-    return static_cast<qint64>(value.toDouble());
+    const double seconds = value.toDouble();
+    if (!(std::abs(seconds) <= maxNumericDateSeconds)) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(seconds);
 }
 
 } // namespace
@@ -108,8 +130,18 @@ QJsonObject verifyIdTokenSignature(const QString &idToken, const IdTokenHeader &
             publicKey.insert(QLatin1String(name), jwk.value(QLatin1String(name)));
         }
     }
+    for (const char *name : {"n", "e", "x", "y"}) {
+        const QJsonValue value = publicKey.value(QLatin1String(name));
+        if (!value.isUndefined() && !(value.isString() && isStrictBase64Url(value.toString().toLatin1()))) {
+            refuse(QStringLiteral("the provider's key cannot be read."));
+        }
+    }
     const QByteArray keyJson = QJsonDocument(publicKey).toJson(QJsonDocument::Compact);
     const QByteArray compact = idToken.toLatin1();
+    const QList<QByteArray> parts = compact.split('.');
+    if (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(), isStrictBase64Url)) {
+        refuse(QStringLiteral("it cannot be read."));
+    }
     cjose_err error{};
     std::unique_ptr<cjose_jwk_t, JwkRelease> key(cjose_jwk_import(keyJson.constData(), keyJson.size(), &error));
     if (!key) {
