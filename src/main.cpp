@@ -7,7 +7,6 @@
 #include "app/quit_signals.h"
 #include "core/async.h"
 #include "core/errors.h"
-#include "data/repositories/local_recipe_repository.h"
 #include "ui/core/ui/adaptive_home_shell.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/motion.h"
@@ -70,10 +69,10 @@ void onStarted(CompositionRoot *root, const LaunchOptions &options)
 // Runs the start-up sequence; a failure is printed and ends the process
 // with a non-zero code, before any window when it happens that early.
 QCoro::Task<> runStart(CompositionRoot *root, LaunchOptions options, std::unique_ptr<PreferencesReadAhead> preferences,
-                       std::shared_ptr<LocalRecipeRepository> recipes, StartOutcome *outcome)
+                       StartOutcome *outcome)
 {
     try {
-        auto started = root->start(options, std::move(preferences), std::move(recipes));
+        auto started = root->start(options, std::move(preferences));
         co_await std::move(started);
         onStarted(root, options);
         if (outcome->quitRequested) {
@@ -111,10 +110,7 @@ int main(int argc, char **argv)
     //    desktop's settings portal over it) and decodes the navigation's
     //    pictures. The stored preferences (language, theme) are read on the
     //    database's own thread meanwhile, for the start-up sequence to take
-    //    over, and the built-in catalog is read, checked and mapped on a
-    //    pooled thread, for the library to find ready after the first frame.
-    auto recipes = LocalRecipeRepository::bundled();
-    recipes->beginLoading();
+    //    over.
     std::promise<void> toolkitUp;
     std::jthread helper([toolkit = toolkitUp.get_future()] {
         FcInit();
@@ -158,7 +154,7 @@ int main(int argc, char **argv)
         }
     });
     // Runs until the preferences' read.
-    auto start = runStart(&root, options, std::move(preferences), std::move(recipes), &outcome);
+    auto start = runStart(&root, options, std::move(preferences), &outcome);
     if (outcome.finished && outcome.exitCode != 0) {
         return outcome.exitCode; // failed before the event loop ran
     }

@@ -102,19 +102,15 @@ CompositionRoot::~CompositionRoot()
     _app.reset();
 }
 
-QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<PreferencesReadAhead> readAhead,
-                                     std::shared_ptr<LocalRecipeRepository> recipes)
+QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<PreferencesReadAhead> readAhead)
 {
     // The toolkit is up (QApplication exists) before this runs.
     const AuthConfiguration configuration = AuthConfiguration::fromEnvironment();
 
-    // The catalog loads on a pooled thread: begun by main() before the
-    // toolkit, so the library finds it ready after the first frame, else
-    // once the window's first frame is on screen (below); a failure is
-    // reported to whoever asks next, which reads again.
-    if (!recipes) {
-        recipes = LocalRecipeRepository::bundled();
-    }
+    // The catalog's reading starts once the window's first frame is on screen
+    // (below), on a pooled thread, so Discover finds it under way; a failure
+    // is reported to whoever asks next, which reads again.
+    const auto recipes = LocalRecipeRepository::bundled();
 
     // main() begins the database and the read of the preferences stored in
     // it before the toolkit, so the read overlaps the toolkit's start.

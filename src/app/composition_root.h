@@ -9,7 +9,6 @@
 
 #include <memory>
 
-class LocalRecipeRepository;
 class PyrelloApp;
 
 // The composition root: runs the start-up sequence once, builds every
@@ -25,10 +24,8 @@ public:
     // module in order and shows the window. Throws (before any window exists)
     // when the account configuration is invalid or a screen's registration is
     // missing. A read of the preferences begun earlier (by main()) stands in
-    // for the database's first work, and a catalog already loading (begun by
-    // main()) for the built-in recipes; without them both begin here.
-    QCoro::Task<> start(LaunchOptions options, std::unique_ptr<PreferencesReadAhead> readAhead = nullptr,
-                        std::shared_ptr<LocalRecipeRepository> recipes = nullptr);
+    // for the database's first work; without one it begins here.
+    QCoro::Task<> start(LaunchOptions options, std::unique_ptr<PreferencesReadAhead> readAhead = nullptr);
 
     // Takes the interface off the screen and disposes the registry,
     // innermost registration first.

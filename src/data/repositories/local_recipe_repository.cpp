@@ -65,7 +65,7 @@ const QString &sortKey(const RecipeSummary &summary)
 
 LocalRecipeRepository::LocalRecipeRepository(BundledContentService contentService, BundledContentMapper mapper,
                                              LoadThread loadThread)
-    : _state(std::make_shared<State>(State{std::move(contentService), mapper, loadThread, {}, 0, {}}))
+    : _state(std::make_shared<State>(State{std::move(contentService), mapper, loadThread, {}, 0}))
 {
 }
 
@@ -73,13 +73,6 @@ std::shared_ptr<LocalRecipeRepository> LocalRecipeRepository::bundled()
 {
     return std::make_shared<LocalRecipeRepository>(BundledContentService(BundledContentService::resourceAssetLoader()),
                                                    BundledContentMapper(), LoadThread::Pooled);
-}
-
-void LocalRecipeRepository::beginLoading()
-{
-    if (_state->loadThread == LoadThread::Pooled && !_state->content.isValid() && !_state->early) {
-        _state->early = startOnPooledThread(_state->contentService, _state->mapper);
-    }
 }
 
 QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::load(BundledContentService service,
@@ -118,13 +111,10 @@ QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::outcome
 QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::fetchContent(std::shared_ptr<State> state)
 {
     if (!state->content.isValid()) {
-        if (state->loadThread == LoadThread::Caller) {
-            state->content = SharedTask<LoadedContent>(load(state->contentService, state->mapper));
-        } else {
-            std::optional<QFuture<Outcome>> early = std::exchange(state->early, std::nullopt);
-            state->content = SharedTask<LoadedContent>(
-                outcomeOf(early ? std::move(*early) : startOnPooledThread(state->contentService, state->mapper)));
-        }
+        state->content = SharedTask<LoadedContent>(
+            state->loadThread == LoadThread::Pooled
+                ? outcomeOf(startOnPooledThread(state->contentService, state->mapper))
+                : load(state->contentService, state->mapper));
         ++state->loadGeneration;
     }
     const SharedTask<LoadedContent> content = state->content;

@@ -11,7 +11,6 @@
 
 #include <exception>
 #include <memory>
-#include <optional>
 #include <variant>
 
 // The recipe library over the built-in content package. The package is loaded,
@@ -32,11 +31,6 @@ public:
     // Over the application's resource bundle and the shipped catalog's totals,
     // loaded on a pooled thread.
     static std::shared_ptr<LocalRecipeRepository> bundled();
-
-    // Starts the pooled load now, ahead of the first request, which takes it
-    // over; needs neither the toolkit nor an event loop yet. Does nothing when
-    // loading on the caller's thread or once a load has started.
-    void beginLoading();
 
     QCoro::Task<QList<RecipeSummary>> fetchRecipeSummaries() override;
     QCoro::Task<std::optional<RecipeDetail>> fetchRecipeById(QString recipeId) override;
@@ -59,7 +53,6 @@ private:
         LoadThread loadThread = LoadThread::Caller;
         SharedTask<LoadedContent> content; // invalid before the first request and after a failed load
         quint64 loadGeneration = 0;
-        std::optional<QFuture<std::variant<LoadedContent, std::exception_ptr>>> early; // begun before any request
     };
 
     static QCoro::Task<LoadedContent> fetchContent(std::shared_ptr<State> state);

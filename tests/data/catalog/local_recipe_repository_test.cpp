@@ -169,31 +169,4 @@ TEST(LocalRecipeRepositoryTest, APooledLoadCarriesItsResultAndItsFailureBackAndI
     EXPECT_EQ(assets->catalogReads(), 2);
 }
 
-TEST(LocalRecipeRepositoryTest, ALoadBegunAheadIsTheOneTheFirstRequestsShareAndAFailedOneIsRetried)
-{
-    auto assets = FakeAssets::of(manifestBytes(), catalogBytes());
-    assets->gate = std::make_shared<AssetGate>();
-    LocalRecipeRepository repository(BundledContentService(loaderFor(assets)), BundledContentMapper(totals),
-                                     LocalRecipeRepository::LoadThread::Pooled);
-    repository.beginLoading();
-    repository.beginLoading(); // already under way
-    auto summaries = repository.fetchRecipeSummaries();
-    auto info = repository.fetchContentPackageInfo();
-    assets->gate->open();
-    EXPECT_EQ(runTask(std::move(summaries)).size(), 5);
-    EXPECT_EQ(runTask(std::move(info)).recipeCount, 5);
-    repository.beginLoading(); // loaded: nothing to begin
-    EXPECT_EQ(runTask(repository.fetchCatalog()).recipeCount(), 5);
-    EXPECT_EQ(assets->catalogReads(), 1);
-
-    auto tampered = FakeAssets::of(manifestBytes(), tamperedCatalog());
-    LocalRecipeRepository failing(BundledContentService(loaderFor(tampered)), BundledContentMapper(totals),
-                                  LocalRecipeRepository::LoadThread::Pooled);
-    failing.beginLoading();
-    expectThrows<BundledContentException>(failing.fetchRecipeSummaries());
-    tampered->files.insert(BundledContentService::catalogAssetName, catalogBytes());
-    EXPECT_EQ(runTask(failing.fetchRecipeSummaries()).size(), 5);
-    EXPECT_EQ(tampered->catalogReads(), 2);
-}
-
 } // namespace

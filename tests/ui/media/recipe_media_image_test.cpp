@@ -368,6 +368,8 @@ TEST_F(RecipeMediaImageTest, APictureThatArrivesFadesInOverTheLoadingToneAndADec
     first->show();
     EXPECT_EQ(centre(first), loadingTone);
     ASSERT_EQ(first->shown(), Shown::Loading);
+    // Later than a picture that simply shows when it follows its box at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     while (PictureCache::shared().isBusy()) {
         QSignalSpy(&PictureCache::shared(), &PictureCache::idle).wait(5000);
     }

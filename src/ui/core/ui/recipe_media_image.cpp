@@ -15,6 +15,9 @@ namespace {
 
 constexpr const char *scopeProperty = "pyrelloRecipeMediaScope";
 constexpr int fadeMs = 180; // an arriving picture over the loading tone
+// A picture that follows its box within a few frames (a screen opening over
+// pictures decoding beside it) simply shows; only a later one fades in.
+constexpr int quickArrivalMs = 120;
 
 QString remoteSourceId(const QUrl &url)
 {
@@ -299,7 +302,9 @@ void RecipeMediaImage::paintEvent(QPaintEvent *)
             if (!renderingFits || picture.cacheKey() != _renderedKey) {
                 render(picture, deviceSize, dpr);
             }
-            if (wasLoading) {
+            const bool late = _loadingShown.isValid() && _loadingShown.elapsed() >= quickArrivalMs;
+            _loadingShown.invalidate();
+            if (wasLoading && late) {
                 if (!_fade) {
                     _fade = new ProgressAnimation(1, fadeMs, [this](qreal) { update(); }, this);
                 }
@@ -340,5 +345,8 @@ void RecipeMediaImage::paintEvent(QPaintEvent *)
         _fallback(painter, box);
     } else if (_shown == Shown::Loading) {
         painter.fillPath(clipShape(box), appTheme().colors.surfaceContainerHighest);
+        if (!_loadingShown.isValid()) {
+            _loadingShown.start();
+        }
     }
 }

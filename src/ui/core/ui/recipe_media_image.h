@@ -2,6 +2,7 @@
 
 #include "domain/models/recipe_media_variant.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMetaObject>
 #include <QPainter>
@@ -133,4 +134,5 @@ private:
     QString _shownSource;    // the picture cache's source of the rendering
     bool _keepsDecoded = true;
     ProgressAnimation *_fade = nullptr; // the arriving picture's opacity
+    QElapsedTimer _loadingShown;        // since the loading tone was first painted
 };
