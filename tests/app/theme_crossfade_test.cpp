@@ -41,6 +41,13 @@ QList<QRgb> samplesOf(QWidget *content)
     return samples;
 }
 
+LaunchOptions lightThemeOptions()
+{
+    LaunchOptions options;
+    options.theme = QStringLiteral("light");
+    return options;
+}
+
 class ThemeCrossfadeTest : public ::testing::Test
 {
 protected:
@@ -48,9 +55,7 @@ protected:
     {
         ASSERT_TRUE(_home.isValid());
         prepareUiForTest(QStringLiteral("en"));
-        LaunchOptions options;
-        options.theme = QStringLiteral("light");
-        runTask(_root.start(options));
+        runTask(_root.start(lightThemeOptions()));
         ASSERT_NE(_root.app(), nullptr);
         _content = _root.app()->window()->centralWidget();
         _settings = _root.registry().get<AppSettingsViewModel>();
