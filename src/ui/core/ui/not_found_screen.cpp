@@ -1,17 +1,15 @@
 #include "ui/core/ui/not_found_screen.h"
 
-#include "routing/router.h"
+#include "routing/route_paths.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/shell_texts.h"
 #include "ui/core/widgets/card_frame.h"
-#include "ui/core/widgets/icon_button.h"
-#include "ui/core/widgets/kit_icons.h"
-#include "ui/core/widgets/kit_texts.h"
+#include "ui/core/widgets/clamped_label.h"
+#include "ui/core/widgets/screen_app_bar.h"
 #include "ui/core/widgets/state_message.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,28 +23,15 @@ NotFoundScreen::NotFoundScreen(QWidget *parent)
 {
     const ThemeMetrics &m = appTheme().metrics;
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(m.spaceXl, m.spaceM, m.spaceXl, m.spaceXl);
+    layout->setContentsMargins(0, 0, 0, m.spaceXl);
     layout->setSpacing(m.spaceS);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(m.spaceS);
-    _back = new IconButton(KitIcon::ArrowBack, this);
-    _back->setObjectName(QStringLiteral("page-back"));
-    connect(_back, &ClickableWidget::clicked, this, [this] {
-        if (auto *router = Router::of(this); router && router->canPop()) {
-            router->pop();
-        }
-    });
-    header->addWidget(_back);
-    _titleLabel = new QLabel(this);
-    _titleLabel->setTextFormat(Qt::PlainText);
-    setTextStyle(_titleLabel, TextStyle::TitleLarge);
-    header->addWidget(_titleLabel, 1);
-    layout->addLayout(header);
+    _appBar = new ScreenAppBar(QStringLiteral("page"), routes::discover, this);
+    layout->addWidget(_appBar);
 
     // The note sits on a card, centred in the upper part of the page.
     layout->addSpacing(m.spaceXxl * 2);
     auto *row = new QHBoxLayout;
+    row->setContentsMargins(m.spaceXl, 0, m.spaceXl, 0);
     row->addStretch(1);
     auto *card = new CardFrame(this);
     card->setMaximumWidth(cardWidth);
@@ -66,7 +51,7 @@ NotFoundScreen::NotFoundScreen(QWidget *parent)
 
 QString NotFoundScreen::title() const
 {
-    return _titleLabel->text();
+    return _appBar->title()->fullText();
 }
 
 void NotFoundScreen::changeEvent(QEvent *event)
@@ -79,7 +64,6 @@ void NotFoundScreen::changeEvent(QEvent *event)
 
 void NotFoundScreen::retranslate()
 {
-    _titleLabel->setText(localized(texts::shell::notFound));
+    _appBar->setTitle(localized(texts::shell::notFound));
     _state->setMessage(localized(texts::shell::notFoundMessage));
-    _back->setAccessibleName(localized(texts::kit::back));
 }

@@ -4,8 +4,7 @@
 
 #include <QWidget>
 
-class IconButton;
-class QLabel;
+class ScreenAppBar;
 class StateMessage;
 
 // The page of a location no route matches: "Page not found" with a short
@@ -24,7 +23,6 @@ protected:
 private:
     void retranslate();
 
-    QLabel *_titleLabel = nullptr;
+    ScreenAppBar *_appBar = nullptr;
     StateMessage *_state = nullptr;
-    IconButton *_back = nullptr;
 };

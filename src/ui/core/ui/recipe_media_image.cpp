@@ -323,7 +323,7 @@ void RecipeMediaImage::paintEvent(QPaintEvent *)
     const QRectF box(rect());
     if (!_rendered.isNull()) {
         painter.setRenderHint(QPainter::Antialiasing);
-        if (_fade && _fade->value() < 1) {
+        if (isFadingIn()) {
             painter.fillPath(clipShape(box), appTheme().colors.surfaceContainerHighest);
             painter.setOpacity(_fade->value());
         }

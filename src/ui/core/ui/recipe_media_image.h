@@ -53,9 +53,9 @@ private:
 // painted, once per size (PictureCache); the view keeps its own rendering at
 // its exact size, so hiding, showing and repainting never decode again. An
 // opaque picture's rendering is kept in three bytes a pixel and takes the
-// view's shape when painted. While
-// a picture decodes the box shows a calm surface tone, and the picture fades
-// in over it once it arrives (at once when motion is off).
+// view's shape when painted. While a picture decodes the box shows a calm
+// surface tone; a picture that follows within a few frames simply shows, a
+// later one fades in over the tone (at once when motion is off).
 // Decorative: hidden from assistive technology.
 class RecipeMediaImage : public QWidget
 {

@@ -189,7 +189,7 @@ void RecipeCardGrid::placeCards()
         // The grid's first width: the first row's pictures decode while the
         // frame that shows the cards is laid out and painted.
         _firstRowPlaced = true;
-        prefetchFirstRow(_summaries.mid(0, _columns), width());
+        prefetchFirstRow(_summaries, width());
     }
     showNearCards();
 }
