@@ -1,17 +1,16 @@
 #include "data/services/account_erasure/sqlite_account_erasure_checkpoint_repository.h"
 
 #include "core/errors.h"
+#include "core/keyed_hash.h"
 #include "data/local/database_tables.h"
 #include "data/local/pyrello_database.h"
 
-#include <QRegularExpression>
 
 namespace {
 
 void requireScope(const QString &accountScope)
 {
-    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{64}$"));
-    if (!form.match(accountScope).hasMatch()) {
+    if (!isSha256Hex(accountScope)) {
         throw ArgumentError(QStringLiteral("accountScope"),
                             QStringLiteral("accountScope must be 64 lower-case hexadecimal digits."));
     }

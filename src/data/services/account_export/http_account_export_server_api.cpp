@@ -5,7 +5,6 @@
 #include "data/services/sync/http/sync_http_transport.h"
 #include "data/services/sync/http/sync_json_reader.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -128,7 +127,6 @@ QCoro::Task<QByteArray> HttpAccountExportServerApi::download(QString accountScop
 void HttpAccountExportServerApi::checkSuccessfulResponse(const QList<std::pair<QByteArray, QByteArray>> &headers,
                                                          const QByteArray &body)
 {
-    static const QRegularExpression digestForm(QRegularExpression::anchoredPattern(QStringLiteral("[a-f0-9]{64}")));
     const std::optional<QString> contentType = headerValue(headers, "content-type");
     const std::optional<QString> cacheControl = headerValue(headers, "cache-control");
     const std::optional<QString> typeOptions = headerValue(headers, "x-content-type-options");
@@ -140,7 +138,7 @@ void HttpAccountExportServerApi::checkSuccessfulResponse(const QList<std::pair<Q
         }
     }
     if (!contentType || !contentType->startsWith(u"application/json") || !noStore || typeOptions != u"nosniff"
-        || !digest || !digestForm.match(*digest).hasMatch()) {
+        || !digest || !isSha256Hex(*digest)) {
         fail(Reason::protocol, QStringLiteral("Account export response security headers are invalid."));
     }
     if (*digest != sha256Hex(body)) {
