@@ -107,10 +107,12 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     // The toolkit is up (QApplication exists) before this runs.
     const AuthConfiguration configuration = AuthConfiguration::fromEnvironment();
 
-    // The catalog's reading starts once the window's first frame is on screen
-    // (below), on a pooled thread, so Discover finds it under way; a failure
-    // is reported to whoever asks next, which reads again.
+    // The catalog is read on a pooled thread from here on, beside the
+    // registrations and the window's first frame, so the library finds it
+    // read when its page is built; a failure is reported to whoever asks
+    // next, which reads again.
     const auto recipes = LocalRecipeRepository::bundled();
+    detach(recipes->fetchCatalog());
 
     // main() begins the database and the read of the preferences stored in
     // it before the toolkit, so the read overlaps the toolkit's start.
@@ -206,8 +208,6 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
 
     _registry.buildFirstDisplay();
     _app = std::make_unique<PyrelloApp>(_registry, preferences, options.route, options.windowSize);
-    QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(),
-                     [recipes] { detach(recipes->fetchCatalog()); });
     QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(),
                      [this, localeCode = preferences.localeCode] {
                          // A failure leaves the reminders as they were.

@@ -209,6 +209,9 @@ void PyrelloApp::show()
         Q_EMIT firstFrameShown();
         ThemeManager::instance().holdStyleSheet(false);
         _router->buildInitialPage();
+        // Laid out at once: its pictures know their sizes and decode while
+        // its first frame is painted.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     });
     _window->show();
 }

@@ -65,7 +65,7 @@ const QString &sortKey(const RecipeSummary &summary)
 
 LocalRecipeRepository::LocalRecipeRepository(BundledContentService contentService, BundledContentMapper mapper,
                                              LoadThread loadThread)
-    : _state(std::make_shared<State>(State{std::move(contentService), mapper, loadThread, {}, 0}))
+    : _state(std::make_shared<State>(State{std::move(contentService), mapper, loadThread, {}, 0, {}}))
 {
 }
 
@@ -111,11 +111,21 @@ QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::outcome
 QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::fetchContent(std::shared_ptr<State> state)
 {
     if (!state->content.isValid()) {
-        state->content = SharedTask<LoadedContent>(
-            state->loadThread == LoadThread::Pooled
-                ? outcomeOf(startOnPooledThread(state->contentService, state->mapper))
-                : load(state->contentService, state->mapper));
+        if (state->loadThread == LoadThread::Pooled) {
+            state->pooled = startOnPooledThread(state->contentService, state->mapper);
+            state->content = SharedTask<LoadedContent>(outcomeOf(*state->pooled));
+        } else {
+            state->pooled.reset();
+            state->content = SharedTask<LoadedContent>(load(state->contentService, state->mapper));
+        }
         ++state->loadGeneration;
+    }
+    if (state->pooled && state->pooled->isFinished() && !state->content.isDone()) {
+        const Outcome &outcome = state->pooled->result();
+        if (const auto *content = std::get_if<LoadedContent>(&outcome)) {
+            co_return *content;
+        }
+        // A failure goes the usual way below, which forgets the load.
     }
     const SharedTask<LoadedContent> content = state->content;
     const quint64 generation = state->loadGeneration;

@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <variant>
 
 // The recipe library over the built-in content package. The package is loaded,
@@ -44,6 +45,8 @@ private:
         BundledContentManifest manifest;
     };
 
+    using Outcome = std::variant<LoadedContent, std::exception_ptr>;
+
     // Shared with running requests, so a request that outlives the repository
     // touches nothing freed.
     struct State
@@ -53,11 +56,14 @@ private:
         LoadThread loadThread = LoadThread::Caller;
         SharedTask<LoadedContent> content; // invalid before the first request and after a failed load
         quint64 loadGeneration = 0;
+        // The pooled load behind `content`: a caller that comes after it has
+        // ended takes its outcome at once, without waiting for the turn of
+        // the event loop that would deliver it.
+        std::optional<QFuture<Outcome>> pooled;
     };
 
     static QCoro::Task<LoadedContent> fetchContent(std::shared_ptr<State> state);
     static QCoro::Task<LoadedContent> load(BundledContentService service, BundledContentMapper mapper);
-    using Outcome = std::variant<LoadedContent, std::exception_ptr>;
     static QFuture<Outcome> startOnPooledThread(BundledContentService service, BundledContentMapper mapper);
     static QCoro::Task<LoadedContent> outcomeOf(QFuture<Outcome> running);
 

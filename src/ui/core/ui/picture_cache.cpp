@@ -193,8 +193,10 @@ PictureCache::PictureCache(QObject *parent)
     , _pool(std::make_unique<QThreadPool>())
 {
     mapLargeBlocksOnTheirOwn();
-    // A few decoders: enough to fill a screen quickly, leaving cores for the rest.
-    _pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+    // Enough decoders for a screen's pictures to decode side by side (the
+    // first row of cards, the hero, the background), leaving two cores for
+    // the interface thread and the rest.
+    _pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 2, 1, 6));
     _trim.setSingleShot(true);
     _trim.setInterval(trimDelayMs);
     connect(&_trim, &QTimer::timeout, this, [this] {
