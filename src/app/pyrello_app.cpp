@@ -2,6 +2,7 @@
 
 #include "app/notification_launch_routing.h"
 #include "app/screens.h"
+#include "core/allocator.h"
 #include "core/async.h"
 #include "data/repositories/cook_session_repository.h"
 #include "data/repositories/cook_timer_repository.h"
@@ -29,6 +30,7 @@
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QShortcut>
+#include <QTimer>
 
 namespace {
 
@@ -212,6 +214,9 @@ void PyrelloApp::show()
         // Laid out at once: its pictures know their sizes and decode while
         // its first frame is painted.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // Once the first screen has settled, the code and data only the
+        // start-up ran leave the resident set.
+        QTimer::singleShot(startUpSettleMs, this, [] { releaseProgramFilePages(); });
     });
     _window->show();
 }

@@ -15,6 +15,9 @@ class QMainWindow;
 // change (its object name), and how long it takes, linearly.
 inline constexpr const char *themeCrossfadeKey = "theme-crossfade";
 inline constexpr int themeAnimationMs = 200;
+// From the first frame until the start-up's own work (the first screen, its
+// pictures) is over.
+inline constexpr int startUpSettleMs = 1500;
 class RemotePictures;
 class Router;
 

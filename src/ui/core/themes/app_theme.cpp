@@ -136,26 +136,38 @@ QString textStyleName(TextStyle style)
     return QString::fromLatin1(entryFor(style).name);
 }
 
+namespace {
+
+// The style sheet reads the text properties when it polishes a widget. One
+// polished already is polished again; one not polished yet (being built)
+// takes them with its first polish, before it is first shown.
+void restyle(QWidget *widget)
+{
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
+}
+
+} // namespace
+
 void setTextStyle(QWidget *widget, TextStyle style)
 {
     widget->setProperty("textStyle", textStyleName(style));
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
+    restyle(widget);
 }
 
 void setTextEmphasis(QWidget *widget, TextEmphasis emphasis)
 {
     widget->setProperty("textEmphasis", emphasis == TextEmphasis::Bold ? QStringLiteral("bold") : QStringLiteral("italic"));
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
+    restyle(widget);
 }
 
 void setTextTone(QWidget *widget, TextTone tone)
 {
     static const char *const names[] = {"normal", "variant", "primary", "error"};
     widget->setProperty("textTone", QString::fromLatin1(names[static_cast<int>(tone)]));
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
+    restyle(widget);
 }
 
 QPalette AppTheme::palette() const
