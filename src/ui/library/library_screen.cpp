@@ -24,6 +24,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int stateMinimumHeight = 360;
@@ -119,7 +121,18 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
         connect(_cardActions, &RecipeCardActions::favoritesChanged, this, &LibraryScreen::updateFavorites);
     }
     retranslate();
-    load();
+}
+
+void LibraryScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The recipes load when the screen is first shown: a catalog read
+    // already fills the cards at once, and they are built (and styled) in
+    // their place in the window rather than restyled as the screen is put
+    // there.
+    if (!std::exchange(_loadAsked, true)) {
+        load();
+    }
 }
 
 LibraryScreen::~LibraryScreen() = default;

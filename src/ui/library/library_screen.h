@@ -46,6 +46,7 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void load();
@@ -70,4 +71,5 @@ private:
 
     bool _wasLoading = false;
     bool _refreshCards = false;
+    bool _loadAsked = false;
 };

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -253,6 +254,30 @@ TEST_F(LibraryScreenTest, CardsAreBuiltOnlyAsTheyComeIntoReachAndKnowTheirFavori
     EXPECT_TRUE(last->isVisibleTo(screen.get()));
     EXPECT_TRUE(last->isFavorite());
     EXPECT_EQ(last->geometry().bottom() + 1, grid->height());
+}
+
+TEST_F(LibraryScreenTest, AScreenSwitchedInOverAReadCatalogFillsAtOnceAndKeepsPainting)
+{
+    // The catalog read already: the screen fills while the stacked widget
+    // switches to it (with its updates held), and the grid paints afterwards.
+    const auto repository = LocalRecipeRepository::bundled();
+    runTask(repository->fetchCatalog());
+    QStackedWidget stack;
+    stack.addWidget(new QWidget);
+    stack.resize(1280, 800);
+    stack.show();
+    auto *screen = new LibraryScreen(repository, &actions);
+    stack.addWidget(screen);
+    EXPECT_TRUE(screen->viewModel()->recipes().isEmpty()); // nothing loads before it shows
+
+    stack.setCurrentWidget(screen);
+
+    EXPECT_EQ(screen->viewModel()->recipes().size(), 117);
+    RecipeCardGrid *grid = screen->grid();
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(grid->updatesEnabled());
+    ASSERT_GT(grid->builtCardCount(), 0);
+    EXPECT_TRUE(grid->cardAt(0)->updatesEnabled());
 }
 
 TEST_F(LibraryScreenTest, CardsShowAsTheyComeIntoReach)

@@ -56,7 +56,10 @@ QSize RecipeCardGrid::sizeHint() const
 void RecipeCardGrid::setRecipes(const QList<RecipeSummary> &recipes, bool refresh)
 {
     prefetchFirstRow(recipes);
-    const bool wasEnabled = updatesEnabled();
+    // Held on the grid itself, and given back as it was there: a parent
+    // that holds its own updates (a stacked layout switching pages) lends
+    // its state to the grid without the grid keeping it afterwards.
+    const bool heldAlready = testAttribute(Qt::WA_ForceUpdatesDisabled);
     setUpdatesEnabled(false);
     // Cards already built are kept (and refreshed); the others are built
     // once they come near the visible part.
@@ -79,7 +82,7 @@ void RecipeCardGrid::setRecipes(const QList<RecipeSummary> &recipes, bool refres
     _visible = std::move(visible);
     _summaries = recipes;
     placeCards();
-    setUpdatesEnabled(wasEnabled);
+    setUpdatesEnabled(!heldAlready);
     updateGeometry();
 }
 
