@@ -36,10 +36,12 @@
 #include "data/services/temperature_probes/temperature_probe_registration.h"
 #include "domain/models/app_locale.h"
 #include "domain/models/app_preferences.h"
+#include "domain/models/recipe_media_variant.h"
 #include "routing/screen_registration.h"
 #include "ui/collection/collection_registration.h"
 #include "ui/cook/cook_registration.h"
 #include "ui/cook_log/cook_log_registration.h"
+#include "ui/core/ui/picture_cache.h"
 #include "ui/library/library_registration.h"
 #include "ui/planner/planner_registration.h"
 #include "ui/recipe_detail/recipe_detail_registration.h"
@@ -50,9 +52,13 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
+
+// The library's column holds at most this many cards a row.
+constexpr qsizetype libraryRowAtMost = 3;
 
 // The settings show a failed read of the stored preferences that ended after
 // the window was built.
@@ -112,6 +118,15 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     // read when its page is built; a failure is reported to whoever asks
     // next, which reads again.
     const auto recipes = LocalRecipeRepository::bundled();
+    // The library's first row of pictures decodes as soon as the catalog
+    // says which they are, while its page is still being built.
+    recipes->whenSummariesRead([](const QList<RecipeSummary> &summaries) {
+        QStringList paths;
+        for (const RecipeSummary &summary : summaries.first(std::min<qsizetype>(libraryRowAtMost, summaries.size()))) {
+            paths.append(recipeImageResourcePath(summary.image));
+        }
+        PictureCache::decodeAhead(paths);
+    });
     detach(recipes->fetchCatalog());
 
     // main() begins the database and the read of the preferences stored in

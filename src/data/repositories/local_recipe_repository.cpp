@@ -65,7 +65,7 @@ const QString &sortKey(const RecipeSummary &summary)
 
 LocalRecipeRepository::LocalRecipeRepository(BundledContentService contentService, BundledContentMapper mapper,
                                              LoadThread loadThread)
-    : _state(std::make_shared<State>(State{std::move(contentService), mapper, loadThread, {}, 0, {}}))
+    : _state(std::make_shared<State>(State{std::move(contentService), mapper, loadThread, {}, 0, {}, {}}))
 {
 }
 
@@ -75,24 +75,35 @@ std::shared_ptr<LocalRecipeRepository> LocalRecipeRepository::bundled()
                                                    BundledContentMapper(), LoadThread::Pooled);
 }
 
+void LocalRecipeRepository::whenSummariesRead(std::function<void(const QList<RecipeSummary> &)> read)
+{
+    _state->summariesRead = std::move(read);
+}
+
 QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::load(BundledContentService service,
-                                                                              BundledContentMapper mapper)
+                                                                              BundledContentMapper mapper,
+                                                                              SummariesRead summariesRead)
 {
     LoadedContent content;
     {
         auto loading = service.loadLegacyContentPackage();
         const BundledContentPackage package = co_await std::move(loading);
-        content = LoadedContent{mapper.fromJson(package.catalogJson), package.manifest};
+        content = LoadedContent{mapper.fromJson(package.catalogJson), package.manifest, {}};
     } // the decoded file goes here, once mapped
+    content.summaries = summariesOf(content.catalog);
+    if (summariesRead) {
+        summariesRead(content.summaries);
+    }
     co_return content;
 }
 
 QFuture<LocalRecipeRepository::Outcome> LocalRecipeRepository::startOnPooledThread(BundledContentService service,
-                                                                                   BundledContentMapper mapper)
+                                                                                   BundledContentMapper mapper,
+                                                                                   SummariesRead summariesRead)
 {
-    return QtConcurrent::run([service = std::move(service), mapper]() -> Outcome {
+    return QtConcurrent::run([service = std::move(service), mapper, summariesRead = std::move(summariesRead)]() -> Outcome {
         try {
-            return runToEnd(load(service, mapper));
+            return runToEnd(load(service, mapper, summariesRead));
         } catch (...) {
             return std::current_exception();
         }
@@ -112,11 +123,12 @@ QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::fetchCo
 {
     if (!state->content.isValid()) {
         if (state->loadThread == LoadThread::Pooled) {
-            state->pooled = startOnPooledThread(state->contentService, state->mapper);
+            state->pooled = startOnPooledThread(state->contentService, state->mapper, state->summariesRead);
             state->content = SharedTask<LoadedContent>(outcomeOf(*state->pooled));
         } else {
             state->pooled.reset();
-            state->content = SharedTask<LoadedContent>(load(state->contentService, state->mapper));
+            state->content =
+                SharedTask<LoadedContent>(load(state->contentService, state->mapper, state->summariesRead));
         }
         ++state->loadGeneration;
     }
@@ -149,7 +161,12 @@ QCoro::Task<RecipeCatalog> LocalRecipeRepository::fetchCatalog()
 
 QCoro::Task<QList<RecipeSummary>> LocalRecipeRepository::fetchRecipeSummaries()
 {
-    const RecipeCatalog catalog = co_await fetchCatalog();
+    LoadedContent content = co_await fetchContent(_state);
+    co_return std::move(content.summaries);
+}
+
+QList<RecipeSummary> LocalRecipeRepository::summariesOf(const RecipeCatalog &catalog)
+{
     const CategoryIndex index(catalog);
     QList<RecipeSummary> summaries;
     summaries.reserve(catalog.recipeCount());
@@ -178,7 +195,7 @@ QCoro::Task<QList<RecipeSummary>> LocalRecipeRepository::fetchRecipeSummaries()
         }
         return sortKey(a) < sortKey(b);
     });
-    co_return summaries;
+    return summaries;
 }
 
 QCoro::Task<std::optional<RecipeDetail>> LocalRecipeRepository::fetchRecipeById(QString recipeId)

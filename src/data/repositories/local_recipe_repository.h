@@ -10,6 +10,7 @@
 #include <QFuture>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -33,6 +34,11 @@ public:
     // loaded on a pooled thread.
     static std::shared_ptr<LocalRecipeRepository> bundled();
 
+    // `read` runs with the summaries of each catalog loaded from now on, in
+    // the library's order, on the thread that loaded it, before any request
+    // has them (to start work that the first screen will need).
+    void whenSummariesRead(std::function<void(const QList<RecipeSummary> &)> read);
+
     QCoro::Task<QList<RecipeSummary>> fetchRecipeSummaries() override;
     QCoro::Task<std::optional<RecipeDetail>> fetchRecipeById(QString recipeId) override;
     QCoro::Task<RecipeCatalog> fetchCatalog() override;
@@ -43,7 +49,9 @@ private:
     {
         RecipeCatalog catalog;
         BundledContentManifest manifest;
+        QList<RecipeSummary> summaries; // in the library's order
     };
+    using SummariesRead = std::function<void(const QList<RecipeSummary> &)>;
 
     using Outcome = std::variant<LoadedContent, std::exception_ptr>;
 
@@ -60,11 +68,15 @@ private:
         // ended takes its outcome at once, without waiting for the turn of
         // the event loop that would deliver it.
         std::optional<QFuture<Outcome>> pooled;
+        SummariesRead summariesRead;
     };
 
     static QCoro::Task<LoadedContent> fetchContent(std::shared_ptr<State> state);
-    static QCoro::Task<LoadedContent> load(BundledContentService service, BundledContentMapper mapper);
-    static QFuture<Outcome> startOnPooledThread(BundledContentService service, BundledContentMapper mapper);
+    static QCoro::Task<LoadedContent> load(BundledContentService service, BundledContentMapper mapper,
+                                           SummariesRead summariesRead);
+    static QList<RecipeSummary> summariesOf(const RecipeCatalog &catalog);
+    static QFuture<Outcome> startOnPooledThread(BundledContentService service, BundledContentMapper mapper,
+                                                SummariesRead summariesRead);
     static QCoro::Task<LoadedContent> outcomeOf(QFuture<Outcome> running);
 
     std::shared_ptr<State> _state;

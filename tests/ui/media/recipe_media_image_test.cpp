@@ -449,3 +449,25 @@ TEST(PictureCacheDecoding, DecodesToTheBucketItIsShownInAndForgetsOnRequest)
     decoded([&] { return cache.pictureFromBytes(QStringLiteral("green"), bytes, QSize(96, 96), &cache, [] {}); });
     EXPECT_EQ(cache.statistics().decodes, decodes + 1); // the bundled one again, the bytes still kept
 }
+
+// A card picture decoded whole before its box is known is cut for the box it
+// is asked for into the very pixels of one decoded for that box, and is taken
+// once.
+TEST(PictureCacheDecoding, APictureDecodedAheadGivesThePixelsOfOneDecodedForItsBox)
+{
+    // A recipe's picture, which has a card-sized copy.
+    const QString bundled = recipeImageResourcePath(QStringLiteral("alap-sos-le-szarnyashoz-es-serteshez.webp"));
+    for (const QSize box : {QSize(288, 160), QSize(128, 320)}) {
+        const QSize bucket = PictureCache::bucketOf(box);
+        const QImage usual = PictureCache::decodeNow(bundled, bucket);
+        PictureCache::decodeAhead({bundled});
+        ASSERT_EQ(PictureCache::decodedAheadCount(), 1);
+
+        const QImage ahead = PictureCache::decodeNow(bundled, bucket);
+
+        EXPECT_EQ(PictureCache::decodedAheadCount(), 0);
+        ASSERT_FALSE(ahead.isNull());
+        EXPECT_EQ(ahead.format(), usual.format());
+        EXPECT_TRUE(ahead == usual) << box.width() << "x" << box.height();
+    }
+}

@@ -12,6 +12,7 @@
 #include <QResource>
 #include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent/qtconcurrentrun.h>
 #include <QtConcurrent/qtconcurrenttask.h>
 
 #include <algorithm>
@@ -52,6 +53,45 @@ void mapLargeBlocksOnTheirOwn()
 // is decoded. Bytes without a `format` are recognised by their content, which
 // asks (and so loads) every image format plugin; with one, only its reader
 // (Qt's own for PNG) is loaded.
+// How a picture of `size` is cut to cover `bucket`: scaled down (never up)
+// to `scaled`, of which the centred `clip` with the bucket's proportions is
+// kept (empty when all of it is).
+struct CoverCut
+{
+    QSize scaled;
+    QRect clip;
+};
+
+CoverCut coverCut(QSize size, QSize bucket)
+{
+    const qreal scale = std::min(1.0, std::max(qreal(bucket.width()) / size.width(),
+                                               qreal(bucket.height()) / size.height()));
+    CoverCut cut;
+    cut.scaled = QSize(std::max(1, int(std::ceil(size.width() * scale))),
+                       std::max(1, int(std::ceil(size.height() * scale))));
+    const qreal fit = std::min(qreal(cut.scaled.width()) / bucket.width(), qreal(cut.scaled.height()) / bucket.height());
+    const QSize part(std::clamp(int(std::ceil(bucket.width() * fit)), 1, cut.scaled.width()),
+                     std::clamp(int(std::ceil(bucket.height() * fit)), 1, cut.scaled.height()));
+    if (part != cut.scaled) {
+        cut.clip = QRect(QPoint((cut.scaled.width() - part.width()) / 2, (cut.scaled.height() - part.height()) / 2),
+                         part);
+    }
+    return cut;
+}
+
+// Opaque pictures stay opaque, so their users can tell and keep them leaner.
+QImage inKeptFormat(const QImage &image)
+{
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+// Decodes from `device`, scaled down (never up) so the picture just covers
+// `bucket`, and keeps the centred part of it with the bucket's proportions:
+// no more pixels than the box shows. `untrusted` bytes must announce their
+// size, and that size must fit the image allocation limit, before any pixel
+// is decoded. Bytes without a `format` are recognised by their content, which
+// asks (and so loads) every image format plugin; with one, only its reader
+// (Qt's own for PNG) is loaded.
 QImage decodeCovering(QIODevice *device, QSize bucket, bool untrusted, const QByteArray &format = {})
 {
     QImageReader reader(device, format);
@@ -65,29 +105,33 @@ QImage decodeCovering(QIODevice *device, QSize bucket, bool untrusted, const QBy
         }
     }
     if (size.isValid() && !size.isEmpty()) {
-        const qreal scale = std::min(1.0, std::max(qreal(bucket.width()) / size.width(),
-                                                   qreal(bucket.height()) / size.height()));
-        const QSize scaled(std::max(1, int(std::ceil(size.width() * scale))),
-                           std::max(1, int(std::ceil(size.height() * scale))));
-        if (scale < 1.0) {
-            reader.setScaledSize(scaled);
+        const CoverCut cut = coverCut(size, bucket);
+        if (cut.scaled != size) {
+            reader.setScaledSize(cut.scaled);
         }
-        // The part of the scaled picture with the bucket's proportions.
-        const qreal fit = std::min(qreal(scaled.width()) / bucket.width(), qreal(scaled.height()) / bucket.height());
-        const QSize part(std::clamp(int(std::ceil(bucket.width() * fit)), 1, scaled.width()),
-                         std::clamp(int(std::ceil(bucket.height() * fit)), 1, scaled.height()));
-        if (part != scaled) {
-            reader.setScaledClipRect(QRect(QPoint((scaled.width() - part.width()) / 2,
-                                                  (scaled.height() - part.height()) / 2),
-                                           part));
+        if (!cut.clip.isEmpty()) {
+            reader.setScaledClipRect(cut.clip);
         }
     }
     QImage image = reader.read();
     if (image.isNull()) {
         return {};
     }
-    // Opaque pictures stay opaque, so their users can tell and keep them leaner.
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return inKeptFormat(image);
+}
+
+// The same cut made from a picture decoded whole, the way the reader makes it
+// (smooth scaling, then the clip), so both give the same pixels.
+QImage coverFromWhole(const QImage &whole, QSize bucket)
+{
+    const CoverCut cut = coverCut(whole.size(), bucket);
+    QImage image = cut.scaled != whole.size()
+                       ? whole.scaled(cut.scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       : whole;
+    if (!cut.clip.isEmpty()) {
+        image = image.copy(cut.clip);
+    }
+    return inKeptFormat(image);
 }
 
 // The bytes of a bundled picture lie in a read-only mapping of the program
@@ -143,19 +187,83 @@ QString bundledVariantCovering(const QString &path, QSize box)
     return path;
 }
 
+// The bytes of a bundled picture, read in place, if it is an uncompressed resource.
+std::optional<QByteArray> bundledBytes(const QResource &resource)
+{
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression || !resource.data()
+        || resource.size() <= 0) {
+        return std::nullopt;
+    }
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+}
+
+// Card-sized copies decoded whole ahead of their first request, by resource
+// path; each is taken once.
+struct DecodedAhead
+{
+    QMutex mutex;
+    QHash<QString, QFuture<QImage>> pictures;
+};
+
+DecodedAhead &decodedAhead()
+{
+    static DecodedAhead ahead;
+    return ahead;
+}
+
+std::optional<QFuture<QImage>> takeDecodedAhead(const QString &path)
+{
+    DecodedAhead &ahead = decodedAhead();
+    const QMutexLocker lock(&ahead.mutex);
+    auto found = ahead.pictures.find(path);
+    if (found == ahead.pictures.end()) {
+        return std::nullopt;
+    }
+    QFuture<QImage> picture = *found;
+    ahead.pictures.erase(found);
+    return picture;
+}
+
+// The whole picture at `path` of the bundle, as its reader gives it, when it
+// needs no turning (one that does is cut the usual way).
+QImage decodeWhole(const QString &path)
+{
+    const QResource resource(path);
+    std::optional<QByteArray> bytes = bundledBytes(resource);
+    if (!bytes) {
+        return {};
+    }
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, bundledFormat(path));
+    reader.setAutoDetectImageFormat(false);
+    if (reader.transformation() != QImageIOHandler::TransformationNone) {
+        return {};
+    }
+    QImage image = reader.read();
+    releaseFilePages(resource.data(), resource.size());
+    return image;
+}
+
 // Decodes a picture of the bundle straight from its bytes in the program
 // file (its smallest copy covering the bucket), or nullopt for a path that is
 // not an uncompressed resource.
 std::optional<QImage> decodeBundled(const QString &picturePath, QSize bucket)
 {
     const QString path = bundledVariantCovering(picturePath, bucket);
+    if (const std::optional<QFuture<QImage>> ahead = takeDecodedAhead(path)) {
+        // Running or ended: waiting for it costs less than decoding again.
+        const QImage whole = ahead->result();
+        if (!whole.isNull()) {
+            return coverFromWhole(whole, bucket);
+        }
+    }
     const QResource resource(path);
-    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression || !resource.data()
-        || resource.size() <= 0) {
+    std::optional<QByteArray> bytes = bundledBytes(resource);
+    if (!bytes) {
         return std::nullopt;
     }
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
-    QBuffer buffer(&bytes);
+    QBuffer buffer(&*bytes);
     buffer.open(QIODevice::ReadOnly);
     QImage image = decodeCovering(&buffer, bucket, false, bundledFormat(path));
     releaseFilePages(resource.data(), resource.size());
@@ -201,6 +309,11 @@ PictureCache::PictureCache(QObject *parent)
     _trim.setInterval(trimDelayMs);
     connect(&_trim, &QTimer::timeout, this, [this] {
         if (!isBusy()) {
+            DecodedAhead &ahead = decodedAhead();
+            {
+                const QMutexLocker lock(&ahead.mutex);
+                ahead.pictures.clear(); // what no screen asked for
+            }
             malloc_trim(0);
         }
     });
@@ -310,6 +423,29 @@ QImage PictureCache::request(const QString &sourceId, QSize box, QObject *contex
 void PictureCache::prefetch(const QString &path, QSize box)
 {
     picture(path, box, this, [] {});
+}
+
+int PictureCache::decodedAheadCount()
+{
+    DecodedAhead &ahead = decodedAhead();
+    const QMutexLocker lock(&ahead.mutex);
+    return int(ahead.pictures.size());
+}
+
+void PictureCache::decodeAhead(const QStringList &paths)
+{
+    DecodedAhead &ahead = decodedAhead();
+    const QMutexLocker lock(&ahead.mutex);
+    for (const QString &path : paths) {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        if (!path.startsWith(u':') || slash < 0) {
+            continue;
+        }
+        const QString card = path.left(slash + 1) + QStringLiteral("card") + path.mid(slash);
+        if (!ahead.pictures.contains(card) && QResource(card).isValid()) {
+            ahead.pictures.insert(card, QtConcurrent::run(QThreadPool::globalInstance(), decodeWhole, card));
+        }
+    }
 }
 
 void PictureCache::forget(const QString &sourceId)

@@ -65,6 +65,15 @@ public:
     // (for a picture about to be shown).
     void prefetch(const QString &path, QSize box);
 
+    // Starts decoding the card-sized copies of the bundle's pictures at
+    // `paths` before anyone knows the box they will fill (the first cards of
+    // a screen, while the screen is still being built). A request that comes
+    // for one of them scales the copy decoded ahead instead of decoding
+    // again; the copies nobody took go with the next trim. Any thread.
+    static void decodeAhead(const QStringList &paths);
+    // How many of those are decoded or decoding and not taken yet.
+    static int decodedAheadCount();
+
     // Drops the decodes of `sourceId` (of every size): for a picture whose
     // user keeps its own composition of it.
     void forget(const QString &sourceId);
