@@ -38,7 +38,8 @@ protected:
     {
         ASSERT_TRUE(_root.isValid());
         ASSERT_TRUE(_inputs.isValid());
-        service = std::make_shared<ManagedCookLogPhotoService>(_root.path(), picker, clock, uuids);
+        service = std::make_shared<ManagedCookLogPhotoService>(_root.path(), picker, clock, uuids,
+                                                               QStringLiteral(PYRELLO_PHOTOS_MODULE));
     }
 
     QString input(const QString &name, const QByteArray &bytes)

@@ -314,7 +314,8 @@ TEST_F(OidcClientTest, DiscoveryMustNameTheConfiguredIssuerExactly)
     OidcClientCredentialManager manager(
         settings,
         {std::make_shared<InMemoryCredentialStore>(), _transport, browser,
-         networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)), std::make_shared<SystemClock>()});
+         networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)), std::make_shared<SystemClock>(),
+         signaturesModuleVerifier(QStringLiteral(PYRELLO_SIGNATURES_MODULE))});
 
     const OidcError error = expectThrows<OidcError>(manager.authorize(options()));
 
@@ -393,7 +394,7 @@ TEST(OidcDiscoveryTest, EveryEndpointMustBeHttpsOrLoopback)
         settings.issuer = issuer;
         settings.clientId = QStringLiteral("pyrello-rs256");
         OidcClientCredentialManager manager(settings, {std::make_shared<InMemoryCredentialStore>(), transport, browser,
-                                                       nullptr, std::make_shared<SystemClock>()});
+                                                       nullptr, std::make_shared<SystemClock>(), nullptr});
 
         const OidcError error = expectThrows<OidcError>(manager.authorize(options()));
 

@@ -55,7 +55,8 @@ protected:
                 return std::make_shared<OidcClientCredentialManager>(
                     client, OidcClientDependencies{store, _transport, browser,
                                                    networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)),
-                                                   std::make_shared<SystemClock>()});
+                                                   std::make_shared<SystemClock>(),
+                                                   signaturesModuleVerifier(QStringLiteral(PYRELLO_SIGNATURES_MODULE))});
             },
             clock);
     }

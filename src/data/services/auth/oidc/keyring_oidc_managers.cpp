@@ -18,7 +18,7 @@ OidcCredentialManagerFactory keyringOidcManagers(std::shared_ptr<const Clock> cl
         OidcClientDependencies dependencies{std::make_shared<KeychainCredentialStore>(settings.storeNamespace), transport,
                                             browser,
                                             networkModuleLoopbackListeners(NetworkModuleSyncTransport::defaultModulePath()),
-                                            clock};
+                                            clock, signaturesModuleVerifier(signaturesModuleBesideApp())};
         return std::make_shared<OidcClientCredentialManager>(std::move(client), std::move(dependencies));
     };
 }
