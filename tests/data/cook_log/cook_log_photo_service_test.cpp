@@ -207,6 +207,17 @@ TEST_F(ManagedCookLogPhotoServiceTest, TheInputIsCheckedBeforeAnythingIsStored)
     EXPECT_EQ(filesInStore().size(), 1); // only the accepted one
 }
 
+// The photos module is loaded on the first photo: without it a picture is
+// refused as one that cannot be read, and nothing is stored.
+TEST_F(ManagedCookLogPhotoServiceTest, WithoutThePhotosModuleAPictureIsRefusedAndNothingStored)
+{
+    service = std::make_shared<ManagedCookLogPhotoService>(root(), picker, clock, uuids,
+                                                           root() + QStringLiteral("/missing/pyrello_photos.so"));
+
+    EXPECT_EQ(refusal(input(QStringLiteral("p.jpg"), test_images::encoded(64, 48, "JPG"))), Reason::decodeFailed);
+    EXPECT_TRUE(filesInStore().isEmpty());
+}
+
 TEST_F(ManagedCookLogPhotoServiceTest, CancellingOrACameraOrABlankEntryStoresNothing)
 {
     picker->path.reset();
