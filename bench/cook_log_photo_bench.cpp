@@ -160,7 +160,8 @@ void BM_OurNormalisation(benchmark::State &state)
         // From the file, as the service reads it.
         QFile file(in.path);
         file.open(QIODevice::ReadOnly);
-        const NormalizedCookLogPhoto photo = normalizeCookLogPhoto(file.readAll(), {}, QStringLiteral(PYRELLO_PHOTOS_MODULE));
+        const NormalizedCookLogPhoto photo =
+            normalizeCookLogPhoto(file.readAll(), {}, QStringLiteral(PYRELLO_PHOTOS_MODULE));
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         ourTimes.push_back(seconds);

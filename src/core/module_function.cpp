@@ -18,8 +18,8 @@ QFunctionPointer moduleFunction(const QString &modulePath, const char *symbol)
     module.setLoadHints(QLibrary::PreventUnloadHint);
     const QFunctionPointer function = module.resolve(symbol);
     if (!function) {
-        throw StateError(QStringLiteral("The module %1 could not be loaded: %2")
-                             .arg(QFileInfo(modulePath).fileName(), module.errorString()));
+        const QString name = QFileInfo(modulePath).fileName();
+        throw StateError(QStringLiteral("The module %1 could not be loaded: %2").arg(name, module.errorString()));
     }
     return function;
 }

@@ -14,7 +14,7 @@ QString moduleBesideApp(const QString &fileName);
 // has no such function. Safe to call from any thread.
 QFunctionPointer moduleFunction(const QString &modulePath, const char *symbol);
 
-template <typename Function>
+template<typename Function>
 Function moduleFunction(const QString &modulePath, const char *symbol)
 {
     return reinterpret_cast<Function>(moduleFunction(modulePath, symbol));

@@ -81,7 +81,8 @@ QSize fittedSize(QSize size, int longestSide)
         return size;
     }
     const double factor = double(longestSide) / longer;
-    return {std::max(1, int(std::lround(size.width() * factor))), std::max(1, int(std::lround(size.height() * factor)))};
+    return {std::max(1, int(std::lround(size.width() * factor))),
+            std::max(1, int(std::lround(size.height() * factor)))};
 }
 
 struct Decoded
@@ -127,8 +128,8 @@ QImage fitted(const QImage &image, int longestSide)
     if (size == image.size()) {
         return image;
     }
-    const bool palette = image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
-                         image.format() == QImage::Format_MonoLSB;
+    const bool palette = image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
+                         || image.format() == QImage::Format_MonoLSB;
     return image.scaled(size, Qt::IgnoreAspectRatio, palette ? Qt::FastTransformation : Qt::SmoothTransformation);
 }
 

@@ -114,7 +114,8 @@ TEST_F(OidcClientTest, WithoutTheSignaturesModuleTheIdTokenIsRefused)
     QTemporaryDir empty;
     OidcClientCredentialManager manager(
         settings, {store, _transport, std::make_shared<ScriptedBrowser>(),
-                   networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)), std::make_shared<SystemClock>(),
+                   networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)),
+                   std::make_shared<SystemClock>(),
                    signaturesModuleVerifier(empty.filePath(QStringLiteral("pyrello_signatures.so")))});
 
     const OidcError error = expectThrows<OidcError>(manager.authorize(options()));

@@ -257,7 +257,7 @@ TEST_F(CookLogDetailScreenTest, AddPhotoShowsItsProgressWhileThePictureIsStored)
     picker->gate.close();
     service = std::make_shared<ManagedCookLogPhotoService>(dir.filePath(QStringLiteral("store")), picker,
                                                            std::make_shared<ManualClock>(at(t0)), uuids,
-                                                               QStringLiteral(PYRELLO_PHOTOS_MODULE));
+                                                           QStringLiteral(PYRELLO_PHOTOS_MODULE));
     addEntry(QStringLiteral("log-1"));
     CookLogDetailScreen *screen = open(QStringLiteral("log-1"));
     auto *add = shown<QPushButton>(screen, QStringLiteral("cook-log-add-photo"));

@@ -165,9 +165,8 @@ QCoro::Task<CookLogPhoto> ManagedCookLogPhotoService::storePicked(QString logId,
     }
     std::optional<NormalizedCookLogPhoto> normalized;
     try {
-        auto normalizing = onPool([bytes, limits = _limits, module = _photosModule] {
-            return normalizeCookLogPhoto(bytes, limits, module);
-        });
+        auto normalizing = onPool(
+            [bytes, limits = _limits, module = _photosModule] { return normalizeCookLogPhoto(bytes, limits, module); });
         normalized = co_await std::move(normalizing);
     } catch (...) {
         fail(CookLogPhotoFailureReason::decodeFailed, std::current_exception());

@@ -43,7 +43,8 @@ public:
     // `photosModule` normalises the pictures (see normalizeCookLogPhoto()).
     ManagedCookLogPhotoService(QString rootFolder, std::shared_ptr<CookLogImagePicker> picker,
                                std::shared_ptr<Clock> clock, std::shared_ptr<UuidSource> uuids,
-                               QString photosModule = photosModuleBesideApp(), CookLogPhotoNormalizerLimits limits = {});
+                               QString photosModule = photosModuleBesideApp(),
+                               CookLogPhotoNormalizerLimits limits = {});
 
     // Over the application-data folder; fails with CookLogPhotoException
     // (storage) when the platform gives none. Creates nothing on disk.
