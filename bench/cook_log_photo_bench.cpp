@@ -160,7 +160,8 @@ void BM_OurNormalisation(benchmark::State &state)
         // From the file, as the service reads it.
         QFile file(in.path);
         file.open(QIODevice::ReadOnly);
-        const NormalizedCookLogPhoto photo = normalizeCookLogPhoto(file.readAll());
+        const NormalizedCookLogPhoto photo =
+            normalizeCookLogPhoto(file.readAll(), {}, QStringLiteral(PYRELLO_PHOTOS_MODULE));
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         ourTimes.push_back(seconds);
@@ -227,7 +228,7 @@ int main(int argc, char **argv)
         }
         QFile file(QString::fromLocal8Bit(argv[2]));
         file.open(QIODevice::ReadOnly);
-        return normalizeCookLogPhoto(file.readAll()).size.isValid() ? 0 : 1;
+        return normalizeCookLogPhoto(file.readAll(), {}, QStringLiteral(PYRELLO_PHOTOS_MODULE)).size.isValid() ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

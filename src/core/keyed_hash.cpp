@@ -1,9 +1,6 @@
 #include "core/keyed_hash.h"
 
-// The low-level SHA-256 calls: EVP would set up OpenSSL's provider tables,
-// some 2 MiB the app would keep resident for a handful of digests.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/sha.h>
+#include <QCryptographicHash>
 
 QString keyedSha256(const QString &owner, const QString &key)
 {
@@ -20,12 +17,7 @@ QString sha256Hex(const QString &text)
 
 QByteArray sha256Digest(const QByteArray &bytes)
 {
-    QByteArray digest(SHA256_DIGEST_LENGTH, Qt::Uninitialized);
-    SHA256_CTX context;
-    SHA256_Init(&context);
-    SHA256_Update(&context, bytes.constData(), size_t(bytes.size()));
-    SHA256_Final(reinterpret_cast<unsigned char *>(digest.data()), &context);
-    return digest;
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
 QString sha256Hex(const QByteArray &bytes)

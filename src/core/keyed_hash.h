@@ -6,8 +6,8 @@
 // Rows that must keep one identity across repeated adds use it as their id.
 QString keyedSha256(const QString &owner, const QString &key);
 
-// The 32 bytes of SHA-256 of `bytes` (OpenSSL's, which uses the processor's
-// SHA instructions where there are some: many times Qt's own on large inputs).
+// The 32 bytes of SHA-256 of `bytes` (Qt's own: the app loads no crypto
+// library at start for the digests it takes then).
 QByteArray sha256Digest(const QByteArray &bytes);
 
 // Lower-case hexadecimal SHA-256 of the UTF-8 text.

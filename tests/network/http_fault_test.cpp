@@ -390,7 +390,8 @@ TEST_F(HttpFaultTest, IdentityProvider)
         settings.issuer = issuer;
         settings.clientId = QStringLiteral("pyrello");
         settings.requestTimeout = clientTimeout;
-        OidcClientCredentialManager manager(settings, OidcClientDependencies{store, transport(), nullptr, {}, clock});
+        OidcClientCredentialManager manager(settings,
+                                            OidcClientDependencies{store, transport(), nullptr, {}, clock, {}});
         runTask(manager.initialize());
         return outcomeOf(manager.accessToken(60s));
     };

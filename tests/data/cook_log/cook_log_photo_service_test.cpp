@@ -38,7 +38,8 @@ protected:
     {
         ASSERT_TRUE(_root.isValid());
         ASSERT_TRUE(_inputs.isValid());
-        service = std::make_shared<ManagedCookLogPhotoService>(_root.path(), picker, clock, uuids);
+        service = std::make_shared<ManagedCookLogPhotoService>(_root.path(), picker, clock, uuids,
+                                                               QStringLiteral(PYRELLO_PHOTOS_MODULE));
     }
 
     QString input(const QString &name, const QByteArray &bytes)
@@ -204,6 +205,17 @@ TEST_F(ManagedCookLogPhotoServiceTest, TheInputIsCheckedBeforeAnythingIsStored)
         EXPECT_EQ(refusal(c.path), c.reason) << c.what;
     }
     EXPECT_EQ(filesInStore().size(), 1); // only the accepted one
+}
+
+// The photos module is loaded on the first photo: without it a picture is
+// refused as one that cannot be read, and nothing is stored.
+TEST_F(ManagedCookLogPhotoServiceTest, WithoutThePhotosModuleAPictureIsRefusedAndNothingStored)
+{
+    service = std::make_shared<ManagedCookLogPhotoService>(root(), picker, clock, uuids,
+                                                           root() + QStringLiteral("/missing/pyrello_photos.so"));
+
+    EXPECT_EQ(refusal(input(QStringLiteral("p.jpg"), test_images::encoded(64, 48, "JPG"))), Reason::decodeFailed);
+    EXPECT_TRUE(filesInStore().isEmpty());
 }
 
 TEST_F(ManagedCookLogPhotoServiceTest, CancellingOrACameraOrABlankEntryStoresNothing)

@@ -204,7 +204,8 @@ protected:
         photos = std::make_shared<SqliteCookLogPhotoRepository>(database);
         service = std::make_shared<ManagedCookLogPhotoService>(disk.filePath(s("store")), picker,
                                                                std::make_shared<ManualClock>(at(t0)),
-                                                               std::make_shared<SequentialUuidSource>());
+                                                               std::make_shared<SequentialUuidSource>(),
+                                                               QStringLiteral(PYRELLO_PHOTOS_MODULE));
         picker->next = _files.filePath(s("picked.jpg"));
         QFile file(*picker->next);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

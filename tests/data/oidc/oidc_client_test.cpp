@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -99,6 +100,30 @@ TEST_F(OidcClientTest, IdTokensThatFailAnyCheckAreRefused)
             EXPECT_FALSE(signIn.store->contents());
         }
     }
+}
+
+// The signatures module is loaded on the first ID token: without it the
+// sign-in ends with the token refused, and nothing is kept.
+TEST_F(OidcClientTest, WithoutTheSignaturesModuleTheIdTokenIsRefused)
+{
+    OidcClientSettings settings;
+    settings.issuer = provider->issuer();
+    settings.clientId = QStringLiteral("pyrello-rs256");
+    settings.defaultScopes = defaultScopes;
+    const auto store = std::make_shared<InMemoryCredentialStore>();
+    QTemporaryDir empty;
+    OidcClientCredentialManager manager(
+        settings, {store, _transport, std::make_shared<ScriptedBrowser>(),
+                   networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)),
+                   std::make_shared<SystemClock>(),
+                   signaturesModuleVerifier(empty.filePath(QStringLiteral("pyrello_signatures.so")))});
+
+    const OidcError error = expectThrows<OidcError>(manager.authorize(options()));
+
+    EXPECT_EQ(error.code(), QStringLiteral("invalid_id_token"));
+    EXPECT_TRUE(error.message().contains(QStringLiteral("pyrello_signatures.so"))) << error.message().toStdString();
+    EXPECT_FALSE(manager.currentUser());
+    EXPECT_FALSE(store->contents());
 }
 
 TEST_F(OidcClientTest, AShortLivedTokenIsRenewedOnceForConcurrentCallers)
@@ -314,7 +339,8 @@ TEST_F(OidcClientTest, DiscoveryMustNameTheConfiguredIssuerExactly)
     OidcClientCredentialManager manager(
         settings,
         {std::make_shared<InMemoryCredentialStore>(), _transport, browser,
-         networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)), std::make_shared<SystemClock>()});
+         networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)), std::make_shared<SystemClock>(),
+         signaturesModuleVerifier(QStringLiteral(PYRELLO_SIGNATURES_MODULE))});
 
     const OidcError error = expectThrows<OidcError>(manager.authorize(options()));
 
@@ -393,7 +419,7 @@ TEST(OidcDiscoveryTest, EveryEndpointMustBeHttpsOrLoopback)
         settings.issuer = issuer;
         settings.clientId = QStringLiteral("pyrello-rs256");
         OidcClientCredentialManager manager(settings, {std::make_shared<InMemoryCredentialStore>(), transport, browser,
-                                                       nullptr, std::make_shared<SystemClock>()});
+                                                       nullptr, std::make_shared<SystemClock>(), nullptr});
 
         const OidcError error = expectThrows<OidcError>(manager.authorize(options()));
 

@@ -93,7 +93,8 @@ protected:
         made.manager = std::make_unique<OidcClientCredentialManager>(
             settings, OidcClientDependencies{made.store, transport ? transport : _transport, made.browser,
                                              networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)),
-                                                                            std::make_shared<SystemClock>()});
+                                             std::make_shared<SystemClock>(),
+                                             signaturesModuleVerifier(QStringLiteral(PYRELLO_SIGNATURES_MODULE))});
         return made;
     }
     OidcClient client(const QString &clientId) { return client(clientId, *provider); }

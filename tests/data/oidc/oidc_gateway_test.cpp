@@ -53,9 +53,11 @@ protected:
                 client.redirectUri = settings.redirectUri;
                 client.defaultScopes = settings.defaultScopes;
                 return std::make_shared<OidcClientCredentialManager>(
-                    client, OidcClientDependencies{store, _transport, browser,
-                                                   networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)),
-                                                   std::make_shared<SystemClock>()});
+                    client,
+                    OidcClientDependencies{store, _transport, browser,
+                                           networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)),
+                                           std::make_shared<SystemClock>(),
+                                           signaturesModuleVerifier(QStringLiteral(PYRELLO_SIGNATURES_MODULE))});
             },
             clock);
     }

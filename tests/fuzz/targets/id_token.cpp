@@ -1,8 +1,8 @@
 #include "fuzz_support.h"
 #include "fuzz_target.h"
 
-#include "data/services/auth/oidc/id_token_verification.h"
 #include "data/services/auth/oidc/oidc_error.h"
+#include "signatures/signatures_module.h"
 
 #include <QJsonDocument>
 
@@ -21,7 +21,7 @@ PYRELLO_FUZZ_HARNESS(id_token)
             const IdTokenHeader header = readIdTokenHeader(token);
             const std::optional<QJsonObject> key = findIdTokenKey(keys, header);
             if (key) {
-                verifyIdTokenSignature(token, header, *key);
+                verifyIdTokenSignature(token, header, *key, pyrelloCheckIdTokenSignature);
             }
         } else {
             IdTokenExpectations expected;

@@ -41,7 +41,8 @@ protected:
         photos = std::make_shared<SqliteCookLogPhotoRepository>(database);
         service = std::make_shared<ManagedCookLogPhotoService>(_files.filePath(QStringLiteral("store")),
                                                                std::make_shared<NoPicker>(),
-                                                               std::make_shared<ManualClock>(at(t0)), uuids);
+                                                               std::make_shared<ManualClock>(at(t0)), uuids,
+                                                               QStringLiteral(PYRELLO_PHOTOS_MODULE));
         screens.set(routes::cookLogDetail, [this](const RouteMatch &match) {
             return new CookLogDetailScreen(
                 match.parameter(QStringLiteral("logId")),
@@ -255,7 +256,8 @@ TEST_F(CookLogDetailScreenTest, AddPhotoShowsItsProgressWhileThePictureIsStored)
     picked.close();
     picker->gate.close();
     service = std::make_shared<ManagedCookLogPhotoService>(dir.filePath(QStringLiteral("store")), picker,
-                                                           std::make_shared<ManualClock>(at(t0)), uuids);
+                                                           std::make_shared<ManualClock>(at(t0)), uuids,
+                                                           QStringLiteral(PYRELLO_PHOTOS_MODULE));
     addEntry(QStringLiteral("log-1"));
     CookLogDetailScreen *screen = open(QStringLiteral("log-1"));
     auto *add = shown<QPushButton>(screen, QStringLiteral("cook-log-add-photo"));

@@ -33,7 +33,8 @@ protected:
         ASSERT_TRUE(_files.isValid());
         photos = std::make_shared<SqliteCookLogPhotoRepository>(database);
         service = std::make_shared<ManagedCookLogPhotoService>(_files.filePath(QStringLiteral("store")), picker,
-                                                               std::make_shared<ManualClock>(at(t0)), uuids);
+                                                               std::make_shared<ManualClock>(at(t0)), uuids,
+                                                               QStringLiteral(PYRELLO_PHOTOS_MODULE));
         picture = _files.filePath(QStringLiteral("picked.jpg"));
         QFile file(picture);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

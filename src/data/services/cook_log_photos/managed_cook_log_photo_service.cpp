@@ -113,11 +113,12 @@ bool isManagedCookLogPhotoKey(const QString &key)
 
 ManagedCookLogPhotoService::ManagedCookLogPhotoService(QString rootFolder, std::shared_ptr<CookLogImagePicker> picker,
                                                        std::shared_ptr<Clock> clock, std::shared_ptr<UuidSource> uuids,
-                                                       CookLogPhotoNormalizerLimits limits)
+                                                       QString photosModule, CookLogPhotoNormalizerLimits limits)
     : _root(std::move(rootFolder))
     , _picker(std::move(picker))
     , _clock(std::move(clock))
     , _uuids(std::move(uuids))
+    , _photosModule(std::move(photosModule))
     , _limits(limits)
 {
 }
@@ -164,7 +165,8 @@ QCoro::Task<CookLogPhoto> ManagedCookLogPhotoService::storePicked(QString logId,
     }
     std::optional<NormalizedCookLogPhoto> normalized;
     try {
-        auto normalizing = onPool([bytes, limits = _limits] { return normalizeCookLogPhoto(bytes, limits); });
+        auto normalizing = onPool(
+            [bytes, limits = _limits, module = _photosModule] { return normalizeCookLogPhoto(bytes, limits, module); });
         normalized = co_await std::move(normalizing);
     } catch (...) {
         fail(CookLogPhotoFailureReason::decodeFailed, std::current_exception());

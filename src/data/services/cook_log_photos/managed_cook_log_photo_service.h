@@ -33,14 +33,17 @@ bool isManagedCookLogPhotoKey(const QString &key);
 // The photo store under the application-data folder: one folder per entry,
 // one JPEG per photo. A file is written under its name plus ".part", synced
 // and then moved to its name, so a failure never leaves a partial file under
-// a final name. The normalisation runs on a pooled thread.
+// a final name. The normalisation runs on a pooled thread, in the photos
+// module, which the first photo loads.
 class ManagedCookLogPhotoService final : public CookLogPhotoService
 {
 public:
     static constexpr qint64 maximumInputBytes = 25 * 1024 * 1024;
 
+    // `photosModule` normalises the pictures (see normalizeCookLogPhoto()).
     ManagedCookLogPhotoService(QString rootFolder, std::shared_ptr<CookLogImagePicker> picker,
                                std::shared_ptr<Clock> clock, std::shared_ptr<UuidSource> uuids,
+                               QString photosModule = photosModuleBesideApp(),
                                CookLogPhotoNormalizerLimits limits = {});
 
     // Over the application-data folder; fails with CookLogPhotoException
@@ -66,5 +69,6 @@ private:
     std::shared_ptr<CookLogImagePicker> _picker;
     std::shared_ptr<Clock> _clock;
     std::shared_ptr<UuidSource> _uuids;
+    QString _photosModule;
     CookLogPhotoNormalizerLimits _limits;
 };

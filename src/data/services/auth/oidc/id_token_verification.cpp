@@ -1,16 +1,11 @@
 #include "data/services/auth/oidc/id_token_verification.h"
 
+#include "core/module_function.h"
 #include "data/services/auth/oidc/oidc_error.h"
 
 #include <QJsonDocument>
 
-#include <cjose/jwk.h>
-#include <cjose/jws.h>
-
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -35,30 +30,10 @@ std::optional<QJsonObject> decodeJsonPart(const QByteArray &part)
     return document.object();
 }
 
-// Unpadded base64url of a length some bytes encode to. The signature library
-// asserts (and so ends the program) on text that stops inside a byte, such as
-// a "=" in the middle: nothing else reaches it.
-bool isStrictBase64Url(QByteArrayView text)
-{
-    const bool alphabetOnly = std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-    });
-    return alphabetOnly && text.size() % 4 != 1;
-}
-
 bool isAcceptedAlgorithm(const QString &alg)
 {
     return alg == u"RS256" || alg == u"PS256" || alg == u"ES256";
 }
-
-struct JwsRelease
-{
-    void operator()(cjose_jws_t *jws) const { cjose_jws_release(jws); }
-};
-struct JwkRelease
-{
-    void operator()(cjose_jwk_t *jwk) const { cjose_jwk_release(jwk); }
-};
 
 // The last second of the year 9999: no NumericDate a provider sends lies
 // further from 1970, and the checks add tolerances to it without overflow.
@@ -121,56 +96,35 @@ std::optional<QJsonObject> findIdTokenKey(const QJsonArray &keys, const IdTokenH
     return std::nullopt;
 }
 
-QJsonObject verifyIdTokenSignature(const QString &idToken, const IdTokenHeader &header, const QJsonObject &jwk)
+QJsonObject verifyIdTokenSignature(const QString &idToken, const IdTokenHeader &header, const QJsonObject &jwk,
+                                   CheckIdTokenSignature check)
 {
-    // Only the public part of the key goes to the library.
-    QJsonObject publicKey;
-    for (const char *name : {"kty", "kid", "n", "e", "crv", "x", "y"}) {
-        if (jwk.contains(QLatin1String(name))) {
-            publicKey.insert(QLatin1String(name), jwk.value(QLatin1String(name)));
+    IdTokenSignatureCheck result;
+    check(idToken.toLatin1(), jwk, header.alg, result);
+    if (!result.verified) {
+        refuse(result.refusal);
+    }
+    return result.claims;
+}
+
+IdTokenSignatureVerifier signaturesModuleVerifier(QString modulePath)
+{
+    return [modulePath = std::move(modulePath)](const QString &idToken, const IdTokenHeader &header,
+                                                const QJsonObject &jwk) {
+        CheckIdTokenSignature check = nullptr;
+        try {
+            check = moduleFunction<CheckIdTokenSignature>(modulePath, checkIdTokenSignatureSymbol);
+        } catch (const StateError &error) {
+            throw OidcError(QString::fromUtf16(OidcError::invalidIdToken),
+                            QStringLiteral("The ID token could not be checked: %1").arg(error.message()));
         }
-    }
-    for (const char *name : {"n", "e", "x", "y"}) {
-        const QJsonValue value = publicKey.value(QLatin1String(name));
-        if (!value.isUndefined() && !(value.isString() && isStrictBase64Url(value.toString().toLatin1()))) {
-            refuse(QStringLiteral("the provider's key cannot be read."));
-        }
-    }
-    const QByteArray keyJson = QJsonDocument(publicKey).toJson(QJsonDocument::Compact);
-    const QByteArray compact = idToken.toLatin1();
-    const QList<QByteArray> parts = compact.split('.');
-    if (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(), isStrictBase64Url)) {
-        refuse(QStringLiteral("it cannot be read."));
-    }
-    cjose_err error{};
-    std::unique_ptr<cjose_jwk_t, JwkRelease> key(cjose_jwk_import(keyJson.constData(), keyJson.size(), &error));
-    if (!key) {
-        refuse(QStringLiteral("the provider's key cannot be read."));
-    }
-    std::unique_ptr<cjose_jws_t, JwsRelease> jws(cjose_jws_import(compact.constData(), compact.size(), &error));
-    if (!jws) {
-        refuse(QStringLiteral("it cannot be read."));
-    }
-    // The library verifies with the algorithm of the header, checked above.
-    const char *alg = cjose_header_get(cjose_jws_get_protected(jws.get()), CJOSE_HDR_ALG, &error);
-    if (!alg || QLatin1String(alg) != header.alg) {
-        refuse(QStringLiteral("it is signed with an algorithm that is not accepted."));
-    }
-    if (!cjose_jws_verify(jws.get(), key.get(), &error)) {
-        refuse(QStringLiteral("its signature does not verify."));
-    }
-    uint8_t *plaintext = nullptr;
-    size_t length = 0;
-    if (!cjose_jws_get_plaintext(jws.get(), &plaintext, &length, &error)) {
-        refuse(QStringLiteral("its claims cannot be read."));
-    }
-    QJsonParseError parseError;
-    const QJsonDocument claims =
-        QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(plaintext), qsizetype(length)), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !claims.isObject()) {
-        refuse(QStringLiteral("its claims are not a JSON object."));
-    }
-    return claims.object();
+        return verifyIdTokenSignature(idToken, header, jwk, check);
+    };
+}
+
+QString signaturesModuleBesideApp()
+{
+    return moduleBesideApp(QStringLiteral("pyrello_signatures.so"));
 }
 
 void checkIdTokenClaims(const QJsonObject &claims, const IdTokenExpectations &expected)

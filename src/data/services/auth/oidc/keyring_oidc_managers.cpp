@@ -15,10 +15,13 @@ OidcCredentialManagerFactory keyringOidcManagers(std::shared_ptr<const Clock> cl
         client.clientId = settings.clientId;
         client.redirectUri = settings.redirectUri;
         client.defaultScopes = settings.defaultScopes;
-        OidcClientDependencies dependencies{std::make_shared<KeychainCredentialStore>(settings.storeNamespace), transport,
-                                            browser,
-                                            networkModuleLoopbackListeners(NetworkModuleSyncTransport::defaultModulePath()),
-                                            clock};
+        OidcClientDependencies dependencies{
+            std::make_shared<KeychainCredentialStore>(settings.storeNamespace),
+            transport,
+            browser,
+            networkModuleLoopbackListeners(NetworkModuleSyncTransport::defaultModulePath()),
+            clock,
+            signaturesModuleVerifier(signaturesModuleBesideApp())};
         return std::make_shared<OidcClientCredentialManager>(std::move(client), std::move(dependencies));
     };
 }

@@ -127,6 +127,9 @@ OidcClientCredentialManager::OidcClientCredentialManager(OidcClientSettings sett
     , _settings(std::move(settings))
     , _dependencies(std::move(dependencies))
 {
+    if (!_dependencies.verifySignature) {
+        _dependencies.verifySignature = signaturesModuleVerifier(signaturesModuleBesideApp());
+    }
 }
 
 OidcClientCredentialManager::~OidcClientCredentialManager()
@@ -298,7 +301,7 @@ QCoro::Task<QJsonObject> OidcClientCredentialManager::verifiedClaims(QString idT
                             QStringLiteral("The ID token was refused: no key of the provider matches it."));
         }
     }
-    const QJsonObject claims = verifyIdTokenSignature(idToken, header, *key);
+    const QJsonObject claims = _dependencies.verifySignature(idToken, header, *key);
     checkIdTokenClaims(claims, expected);
     co_return claims;
 }

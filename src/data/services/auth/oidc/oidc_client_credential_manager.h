@@ -36,6 +36,7 @@ struct OidcClientDependencies
     std::shared_ptr<BrowserLauncher> browser;
     LoopbackRedirectListenerFactory listeners;
     std::shared_ptr<const Clock> clock;
+    IdTokenSignatureVerifier verifySignature; // the signatures module beside the executable when none
 };
 
 // The OpenID Connect client of one credential store: discovery (the issuer
