@@ -89,9 +89,12 @@ void setTemporaryDirectoryOnce()
 
 // First use of a file: create or upgrade, then the PRAGMAs. The schema step and
 // the new user_version share one transaction, so a failed step leaves the file
-// as it was; journal_mode cannot change inside a transaction.
+// as it was; journal_mode cannot change inside a transaction. The busy time-out
+// comes first: another process reading the file (the notification agent, a
+// background sync) must make the first creation wait, not fail.
 void initialise(SqliteConnection &connection)
 {
+    connection.exec("PRAGMA busy_timeout = 5000");
     const int stored = int(connection.integerPragma("PRAGMA user_version"));
     schemaupgrade::refuseNewerVersion(stored);
     if (stored != localschema::version) {
@@ -111,7 +114,6 @@ void initialise(SqliteConnection &connection)
     }
     connection.exec("PRAGMA foreign_keys = ON");
     connection.exec("PRAGMA journal_mode = WAL");
-    connection.exec("PRAGMA busy_timeout = 5000");
 }
 
 } // namespace

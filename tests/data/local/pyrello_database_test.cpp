@@ -127,6 +127,23 @@ TEST_F(PyrelloDatabaseTest, NothingIsOpenedBeforeTheFirstStatementAndAMissingFol
     EXPECT_TRUE(QFile::exists(nested));
 }
 
+// Another process reading the new file (the notification agent, a background
+// sync, a test polling it) holds a shared lock while the first use creates the
+// schema; the creation waits for it instead of failing the whole start.
+TEST_F(PyrelloDatabaseTest, AReaderOfAnotherConnectionMakesTheFirstCreationWaitNotFail)
+{
+    QFile empty(path()); // an empty file, as a first start leaves it
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path().toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr), SQLITE_OK);
+    QTimer::singleShot(300, [reader] { sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr); });
+
+    EXPECT_EQ(runTask(favoriteCount(db())), 0);
+    sqlite3_close(reader);
+}
+
 TEST_F(PyrelloDatabaseTest, HeldWorkWaitsForResumeInOrderAndACloseRunsItFirst)
 {
     const QString file = path(QStringLiteral("Documents/held.sqlite"));
