@@ -26,3 +26,13 @@ function(pyrello_add_tree target)
     "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   target_sources(${target} PRIVATE ${_sources})
 endfunction()
+
+# pyrello_precompile(<target> <set>): compiles cmake/precompiled/<set>.h once
+# for <target> and includes it first in each of its sources (when
+# PYRELLO_PRECOMPILE_HEADERS is on). The Qt and test framework headers are
+# most of every source's compile time.
+function(pyrello_precompile target set)
+  if(PYRELLO_PRECOMPILE_HEADERS)
+    target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/precompiled/${set}.h")
+  endif()
+endfunction()

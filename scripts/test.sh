@@ -14,8 +14,14 @@ bash scripts/install-deps.sh
 # The identity provider of the sign-in tests, exactly as its lockfile pins it.
 npm ci --prefix tests/support/identity_provider --no-audit --no-fund --loglevel=error
 build_dir=${PYRELLO_BUILD_DIR:-$default_dir}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYRELLO_BUILD_BENCH=OFF \
-  -DPYRELLO_SANITIZE="$sanitize"
+# Optimised lightly, and without debug information except the line tables the
+# sanitizers' reports name: most of a build's time went into those.
+flags="-O1 -DNDEBUG"
+if [[ "$sanitize" == ON ]]; then
+  flags="-O1 -g1 -DNDEBUG"
+fi
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="$flags" \
+  -DPYRELLO_BUILD_BENCH=OFF -DPYRELLO_SANITIZE="$sanitize"
 cmake --build "$build_dir" --parallel
 cd "$build_dir"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300

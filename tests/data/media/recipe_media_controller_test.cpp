@@ -92,7 +92,7 @@ TEST(RecipeMediaManifestTest, EveryRuleRejectsTheWholeManifestWithItsMessage)
          "catalogSha256 must be a non-empty string."},
         {"upper-case digest", edited([](Json &j) { j["catalogSha256"] = std::string(64, 'A'); }),
          "catalogSha256 must be SHA-256."},
-        {"digest with a newline", edited([](Json &j) { j["catalogSha256"] = std::string(64, 'a') + "\n"; }),
+        {"digest with a newline", edited([](Json &j) { j["catalogSha256"] = std::string(64, 'a').append(1, '\n'); }),
          "catalogSha256 must be SHA-256."},
         {"another catalog", edited([](Json &j) { j["catalogSha256"] = otherDigest; }),
          "Media manifest belongs to a different content catalog."},

@@ -4,6 +4,7 @@
 #include "data/services/bundled_content/bundled_content_readers.h"
 
 #include <QFile>
+#include <QResource>
 
 using namespace bundled_content;
 
@@ -52,6 +53,12 @@ void validateManifestMatchesCatalog(const BundledContentManifest &manifest, cons
 
 QCoro::Task<QByteArray> readResource(QString assetName)
 {
+    // A resource stored as it is (the catalog) is read in place, without a copy.
+    const QResource resource(QStringLiteral(":/") + assetName);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data()
+        && resource.size() > 0) {
+        co_return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+    }
     QFile file(QStringLiteral(":/") + assetName);
     if (!file.open(QIODevice::ReadOnly)) {
         throw AssetLoadError(file.errorString());

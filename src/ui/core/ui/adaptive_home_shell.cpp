@@ -2,6 +2,7 @@
 
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/brand_mark.h"
 #include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/shell_texts.h"
@@ -114,6 +115,7 @@ void AdaptiveHomeShell::decodePictures()
     for (const auto &d : destinations) {
         paths << BrandNavigationIcon::picturePath(QString::fromLatin1(d.iconName));
     }
+    paths << BrandMark::picturePath(); // the library's header shows it on the first screen
     decodeSmallPictures(paths); // the rail's brand tile is the cook one, among them
 }
 

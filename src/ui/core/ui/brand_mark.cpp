@@ -5,11 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-
-const QString picture = QStringLiteral(":/assets/brand/pyrello-mark-v1.png");
-
-} // namespace
+QString BrandMark::picturePath()
+{
+    return QStringLiteral(":/assets/brand/pyrello-mark-v1.png");
+}
 
 BrandMark::BrandMark(int size, qreal radius, QWidget *parent)
     : QWidget(parent)
@@ -24,7 +23,7 @@ void BrandMark::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPixmap pixmap = smallPicture(picture, size() * devicePixelRatioF());
+    const QPixmap pixmap = smallPicture(picturePath(), size() * devicePixelRatioF());
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), _radius, _radius);
     painter.setClipPath(clip);

@@ -10,6 +10,9 @@ class BrandMark : public QWidget
 public:
     BrandMark(int size, qreal radius, QWidget *parent = nullptr);
 
+    // The mark's picture in the bundle.
+    static QString picturePath();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
