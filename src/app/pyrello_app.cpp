@@ -61,9 +61,10 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
                        QSize windowSize)
     : _scope(&registry)
 {
-    // The root's own registrations (the cooking, planning and cook-log
-    // stores and the notification service roles join as their subsystems
-    // land).
+    // The root's own registration is the probe provider. Every other store
+    // and service is registered once in the composition registry (the
+    // composition root and the modules' registration functions); the screens
+    // reach them through this scope.
     registerTemperatureProbeProvider(_scope);
 
     // Every screen's registrations are checked before anything changes or
