@@ -77,16 +77,12 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
     ThemeManager::instance().holdStyleSheet(true);
     applyPreferences(preferences);
     if (const auto settings = registry.find<AppSettingsViewModel>()) {
-        // Connected before the binding, so the picture is taken in the old theme.
-        const std::weak_ptr<AppSettingsViewModel> weak = settings;
-        connect(settings.get(), &AppSettingsViewModel::changed, this, [this, weak] {
-            const auto model = weak.lock();
-            if (model && themePreferenceFromMode(model->themeMode()) != ThemeManager::instance().preference()) {
-                crossfadeTheme();
-            }
-        });
         bindAppSettings(settings, this);
     }
+    // Every change of the theme in force fades in under a picture of the old
+    // one: one chosen in the settings, and the desktop's own light/dark switch
+    // while the theme follows the system.
+    connect(&ThemeManager::instance(), &ThemeManager::themeAboutToChange, this, &PyrelloApp::crossfadeTheme);
 
     // The first screen is built after the window's first frame (see show()).
     _router = createAppRouter(screens, initialLocation, Router::InitialPage::Defer);
