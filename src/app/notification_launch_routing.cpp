@@ -31,7 +31,8 @@ void NotificationLaunchRouting::start()
     // the initialization runs, and nothing is kept for later listeners.
     _subscription = _intents.watchNotificationLaunchIntents().listen(
         this, [this](const LocalNotificationLaunchIntent &intent) { detach(handle(intent)); });
-    detach(_intents.initializeNotificationLaunchIntents());
+    // A launching notification that cannot be read opens nothing, silently.
+    detach(_intents.initializeNotificationLaunchIntents(), [](std::exception_ptr) {});
 }
 
 QCoro::Task<> NotificationLaunchRouting::handle(LocalNotificationLaunchIntent intent)

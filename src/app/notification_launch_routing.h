@@ -39,7 +39,8 @@ public:
                               std::function<void(const QString &location)> go, QObject *parent = nullptr);
     ~NotificationLaunchRouting() override;
 
-    // Listens first, then asks for the notification that started the app.
+    // Listens first, then asks for the notification that started the app; a
+    // failure of that request is ignored.
     void start();
 
     // Where `intent` leads once every check holds; ends without navigating

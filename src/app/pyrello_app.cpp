@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QShortcut>
 #include <QTimer>
@@ -61,9 +62,10 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
                        QSize windowSize)
     : _scope(&registry)
 {
-    // The root's own registrations (the cooking, planning and cook-log
-    // stores and the notification service roles join as their subsystems
-    // land).
+    // The root's own registration is the probe provider. Every other store
+    // and service is registered once in the composition registry (the
+    // composition root and the modules' registration functions); the screens
+    // reach them through this scope.
     registerTemperatureProbeProvider(_scope);
 
     // Every screen's registrations are checked before anything changes or
@@ -76,16 +78,12 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
     ThemeManager::instance().holdStyleSheet(true);
     applyPreferences(preferences);
     if (const auto settings = registry.find<AppSettingsViewModel>()) {
-        // Connected before the binding, so the picture is taken in the old theme.
-        const std::weak_ptr<AppSettingsViewModel> weak = settings;
-        connect(settings.get(), &AppSettingsViewModel::changed, this, [this, weak] {
-            const auto model = weak.lock();
-            if (model && themePreferenceFromMode(model->themeMode()) != ThemeManager::instance().preference()) {
-                crossfadeTheme();
-            }
-        });
         bindAppSettings(settings, this);
     }
+    // Every change of the theme in force fades in under a picture of the old
+    // one: one chosen in the settings, and the desktop's own light/dark switch
+    // while the theme follows the system.
+    connect(&ThemeManager::instance(), &ThemeManager::themeAboutToChange, this, &PyrelloApp::crossfadeTheme);
 
     // The first screen is built after the window's first frame (see show()).
     _router = createAppRouter(screens, initialLocation, Router::InitialPage::Defer);
@@ -99,6 +97,7 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
     // first frame is on screen; a picture asked for earlier (a recipe page
     // opened at start) follows the controller's change signal.
     if (const auto media = _scope.find<RecipeMediaController>()) {
+        _media = media;
         _remotePictures = new RemotePictures(std::make_shared<NetworkModuleFetcher>(), this);
         new RecipeMediaScope(media.get(), _remotePictures, _router->rootWidget());
         // A manifest that cannot be read (the database failing) leaves the bundled pictures.
@@ -116,13 +115,16 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
         if (const auto events = _scope.find<GrillEventRepository>()) {
             targets.loadGrillEvent = [events](QString eventId) { return events->load(std::move(eventId)); };
         }
-        auto *routing = new NotificationLaunchRouting(*intents, std::move(targets),
-                                                      [router = _router.get()](const QString &location) {
-                                                          router->go(location);
-                                                      },
-                                                      this);
+        // The routing goes before the router (see releaseWindow()); a
+        // navigation that still finds the router gone does nothing.
+        _launchRouting = std::make_unique<NotificationLaunchRouting>(
+            *intents, std::move(targets), [router = QPointer<Router>(_router.get())](const QString &location) {
+                if (router) {
+                    router->go(location);
+                }
+            });
         // Reaching the notification agent does not hold up the first frame.
-        connect(this, &PyrelloApp::firstFrameShown, routing, &NotificationLaunchRouting::start);
+        connect(this, &PyrelloApp::firstFrameShown, _launchRouting.get(), &NotificationLaunchRouting::start);
     }
 
     _window = std::make_unique<QMainWindow>();
@@ -151,6 +153,9 @@ PyrelloApp::~PyrelloApp()
 
 void PyrelloApp::releaseWindow()
 {
+    // Selected notifications stop opening anything (a lookup under way ends
+    // without navigating) before the router goes.
+    _launchRouting.reset();
     ThemeManager::instance().holdStyleSheet(false); // a window gone before its first frame
     if (_window) {
         _window->removeEventFilter(this);
@@ -164,6 +169,13 @@ void PyrelloApp::releaseWindow()
 
 QCoro::Task<> PyrelloApp::close()
 {
+    // The media controller first (the composition registry's disposal finds
+    // it disposed), then the launch routing's subscription, then the window
+    // and the root's own registrations.
+    if (_media) {
+        _media->dispose();
+    }
+    _launchRouting.reset();
     releaseWindow();
     co_await _scope.dispose();
 }

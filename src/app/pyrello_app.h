@@ -18,6 +18,8 @@ inline constexpr int themeAnimationMs = 200;
 // From the first frame until the start-up's own work (the first screen, its
 // pictures) is over.
 inline constexpr int startUpSettleMs = 1500;
+class NotificationLaunchRouting;
+class RecipeMediaController;
 class RemotePictures;
 class Router;
 
@@ -42,8 +44,11 @@ public:
 
     void show();
 
-    // Closes the window and disposes the root's own registrations. The
-    // application registry is the caller's to dispose afterwards.
+    // Shuts the root down in order: the recipe pictures stop following the
+    // media controller (disposed here), selected notifications stop opening
+    // anything, the window closes, and the root's own registrations (the
+    // probe provider) are disposed. The application registry is the caller's
+    // to dispose afterwards.
     QCoro::Task<> close();
 
 Q_SIGNALS:
@@ -66,4 +71,7 @@ private:
     std::unique_ptr<Router> _router;
     std::unique_ptr<QMainWindow> _window;
     RemotePictures *_remotePictures = nullptr;
+    std::shared_ptr<RecipeMediaController> _media;
+    // Goes before the router it navigates.
+    std::unique_ptr<NotificationLaunchRouting> _launchRouting;
 };

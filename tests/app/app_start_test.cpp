@@ -1,8 +1,14 @@
 #include "app/composition_root.h"
 #include "app/pyrello_app.h"
+#include "core/clock.h"
 #include "core/registry.h"
 #include "data/repositories/local_recipe_repository.h"
+#include "data/repositories/recipe_media_manifest_repository.h"
+#include "data/repositories/timing_plan_repository.h"
+#include "data/services/media/recipe_media_controller.h"
+#include "data/services/temperature_probes/composite_temperature_probe_provider.h"
 #include "l10n/app_localizations.h"
+#include "routing/recipe_detail_location.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
 #include "ui/core/widgets/recipe_card_grid.h"
@@ -12,6 +18,8 @@
 #include "ui/library/view_models/library_view_model.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
+#include "fake_launch_intents.h"
+#include "support/gate.h"
 #include "support/task_helpers.h"
 #include "support/temporary_home.h"
 #include "support/ui_test_setup.h"
@@ -22,10 +30,44 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
+
+// No media manifest has been cached.
+class NoMediaManifest final : public RecipeMediaManifestRepository
+{
+public:
+    QCoro::Task<std::optional<CachedRecipeMediaManifest>> load() override { co_return std::nullopt; }
+};
+
+// Every recipe has a plan with its reminder on; a lookup waits at the gate.
+class GatedTimingPlans final : public TimingPlanRepository
+{
+public:
+    Subscription watchPlans(QObject *, std::function<void(std::vector<TimingPlan>)>,
+                            std::function<void(std::exception_ptr)>) override
+    {
+        return {};
+    }
+    QCoro::Task<std::optional<TimingPlan>> load(QString recipeId) override
+    {
+        co_await gate.passed();
+        const QDateTime serving(QDate(2030, 6, 14), QTime(18, 0), Qt::UTC);
+        const LocalizedText title({{QStringLiteral("en"), QStringLiteral("Ribs")}}, QStringLiteral("en"));
+        co_return TimingPlan(TimingPlan::Fields{recipeId, title, serving, 10, 10, 15, 15, 30, 30, 5, 5, 10, true,
+                                                serving.addSecs(-9 * 3600)});
+    }
+    QCoro::Task<> save(TimingPlan) override { co_return; }
+    QCoro::Task<> remove(QString) override { co_return; }
+
+    Gate gate;
+};
 
 // The whole application over a home folder of its own.
 class AppStartTest : public ::testing::Test
@@ -117,6 +159,70 @@ TEST_F(AppStartTest, AFirstStartThatCannotMakeItsDatabaseOpensAndTheSettingsShow
     EXPECT_EQ(settings->themeMode(), ThemeMode::System);
     EXPECT_TRUE(settleUntil([&] { return settings->persistenceError() != nullptr; }));
     runTask(root.shutDown());
+}
+
+// The root shuts down in order: the recipe pictures stop following the media
+// controller, then selected notifications stop opening anything (one still
+// being looked up, or one arriving later, leaves the closed window alone),
+// then the probe provider goes.
+TEST_F(AppStartTest, ClosingStopsThePicturesThenTheNotificationLaunchesThenTheProbes)
+{
+    Registry registry;
+    auto screens = std::make_shared<ScreenRoutes>();
+    const QStringList details{routes::recipeDetail, routes::grillEventTimeline, routes::shoppingList,
+                              routes::cookLogDetail};
+    for (const QString &pattern : routes::branches() + details) {
+        screens->add(
+            pattern, [](const Registry &) {}, [](Registry &, const RouteMatch &) -> QWidget * { return new QWidget; });
+    }
+    registry.value(screens);
+    registry.value<Clock>(std::make_shared<ManualClock>(QDateTime(QDate(2030, 6, 14), QTime(9, 0), Qt::UTC)));
+    const auto media = std::make_shared<RecipeMediaController>(
+        std::make_shared<NoMediaManifest>(), []() -> QCoro::Task<QString> { co_return QString(64, u'0'); });
+    registry.value(media);
+    const auto intents = std::make_shared<FakeLaunchIntents>();
+    registry.value<NotificationLaunchIntentService>(intents);
+    const auto plans = std::make_shared<GatedTimingPlans>();
+    registry.value<TimingPlanRepository>(plans);
+    {
+        AppPreferences preferences;
+        preferences.themePreference = AppThemePreference::Light;
+        PyrelloApp app(registry, preferences, routes::discover, QSize(800, 600));
+        bool shown = false;
+        QObject::connect(&app, &PyrelloApp::firstFrameShown, [&] { shown = true; });
+        app.show();
+        ASSERT_TRUE(settleUntil([&] { return shown; }));
+        ASSERT_EQ(intents->listeners(), 1);
+
+        // While the window is open, a selected plan reminder opens its recipe.
+        intents->publish(TimingPlanNotificationLaunchIntent{QStringLiteral("r1")});
+        EXPECT_TRUE(settleUntil([&] { return app.router().location() == recipeDetailLocation(QStringLiteral("r1")); }));
+
+        std::vector<std::string> order;
+        bool mediaDisposedFirst = false;
+        intents->onStopListening = [&] {
+            mediaDisposedFirst = media->isDisposed();
+            order.push_back("launches");
+        };
+        const auto probes = app.scope().get<CompositeTemperatureProbeProvider>();
+        const Subscription probesWatch = probes->watchSnapshots().listen(
+            nullptr, [](const TemperatureProbeSnapshot &) {}, {}, [&] { order.push_back("probes"); });
+
+        plans->gate.close();
+        intents->publish(TimingPlanNotificationLaunchIntent{QStringLiteral("r2")});
+        runTask(app.close());
+
+        EXPECT_EQ(order, (std::vector<std::string>{"launches", "probes"}));
+        EXPECT_TRUE(mediaDisposedFirst);
+        EXPECT_EQ(intents->listeners(), 0);
+
+        // The lookup under way, and a selection after the close, end without
+        // reaching the router that is gone.
+        plans->gate.open();
+        intents->publish(TimingPlanNotificationLaunchIntent{QStringLiteral("r3")});
+        QTest::qWait(0);
+    }
+    runTask(registry.dispose());
 }
 
 // A screen module whose dependency nobody registered stops the start before

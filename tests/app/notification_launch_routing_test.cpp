@@ -4,6 +4,7 @@
 #include "data/repositories/cook_timer_repository.h"
 #include "data/services/notifications/local_cook_timer_notification_service.h"
 #include "../data/notifications/fake_notification_facility.h"
+#include "fake_launch_intents.h"
 #include "support/gate.h"
 #include "support/task_helpers.h"
 
@@ -163,6 +164,28 @@ TEST(NotificationLaunchRoutingTest, ANewerSelectionSupersedesOneStillBeingLooked
 
     // The first was superseded although its cook still runs; the second names a finished cook.
     EXPECT_TRUE(visited.empty());
+}
+
+// The notification that started the app cannot be asked for (the agent is
+// out of reach): nothing is reported, and later selections still open.
+TEST(NotificationLaunchRoutingTest, AFailedRequestForTheLaunchingNotificationIsIgnored)
+{
+    FakeLaunchIntents intents;
+    intents.failInitialization = true;
+    FakeCookSessions sessions;
+    sessions.active = session("s1");
+    QString location = s("/discover");
+    NotificationLaunchRouting routing(intents, {&sessions, nullptr, nullptr, {}},
+                                      [&](const QString &to) { location = to; });
+
+    routing.start(); // a failure reported as unhandled fails the test
+    QTest::qWait(0);
+    EXPECT_EQ(intents.initializations, 1);
+    EXPECT_EQ(location, s("/discover"));
+
+    intents.publish(ProbeTargetNotificationLaunchIntent{s("s1")});
+    QTest::qWait(0);
+    EXPECT_EQ(location, s("/cook"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/composition_root.h"
 #include "app/pyrello_app.h"
+#include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/motion.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
@@ -41,6 +42,19 @@ QList<QRgb> samplesOf(QWidget *content)
     return samples;
 }
 
+// The desktop's light/dark preference, switched by the test.
+class DesktopColorScheme final : public SystemColorScheme
+{
+public:
+    ThemeBrightness brightness() const override { return value; }
+    void set(ThemeBrightness next)
+    {
+        value = next;
+        Q_EMIT changed();
+    }
+    ThemeBrightness value = ThemeBrightness::Light;
+};
+
 LaunchOptions lightThemeOptions()
 {
     LaunchOptions options;
@@ -67,6 +81,7 @@ protected:
         motion::setEnabled(false);
         runTask(_root.shutDown());
         prepareUiForTest();
+        ThemeManager::instance().setSystemColorScheme(nullptr);
     }
 
     QWidget *cover() const
@@ -104,6 +119,29 @@ TEST_F(ThemeCrossfadeTest, AnotherThemeFadesInUnderThePictureOfTheOldOne)
     // Choosing the same theme again changes nothing to fade.
     _settings->setThemeMode(ThemeMode::Dark);
     EXPECT_EQ(cover(), nullptr);
+}
+
+// In "system" mode the desktop's own light/dark switch fades in the same way.
+TEST_F(ThemeCrossfadeTest, TheDesktopsDarkSwitchFadesInWhileTheThemeFollowsTheSystem)
+{
+    auto desktop = std::make_unique<DesktopColorScheme>();
+    DesktopColorScheme *scheme = desktop.get();
+    ThemeManager::instance().setSystemColorScheme(std::move(desktop));
+    motion::setEnabled(true);
+    _settings->setThemeMode(ThemeMode::System);
+    EXPECT_EQ(cover(), nullptr); // light either way: nothing to fade
+    ASSERT_TRUE(settleUntil([&] { return cover() == nullptr; }));
+    const QList<QRgb> before = samplesOf(_content);
+
+    scheme->set(ThemeBrightness::Dark);
+
+    ASSERT_NE(cover(), nullptr);
+    EXPECT_EQ(samplesOf(_content), before);
+    auto *fade = cover()->findChild<QPropertyAnimation *>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), 200);
+    ASSERT_TRUE(settleUntil([&] { return cover() == nullptr; }));
+    EXPECT_NE(samplesOf(_content), before);
 }
 
 // Without motion (reduced motion, tests) the new theme lands at once.

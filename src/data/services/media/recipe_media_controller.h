@@ -39,7 +39,7 @@ public:
 
     bool hasManifest() const { return _manifest.has_value(); }
 
-    // Stops notifying; the answers stay as they are.
+    // Stops notifying; the answers stay as they are. Later calls change nothing.
     void dispose();
     bool isDisposed() const { return _disposed; }
 

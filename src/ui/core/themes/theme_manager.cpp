@@ -157,6 +157,7 @@ void ThemeManager::update()
     if (brightness == _theme.brightness) {
         return;
     }
+    Q_EMIT themeAboutToChange();
     _theme = AppTheme::theme(brightness);
     if (_applied) {
         apply();
@@ -178,6 +179,9 @@ void ThemeManager::applyToApplication()
     QApplication::setFont(AppTheme::baseFont());
     const ThemeBrightness brightness = resolveBrightness();
     const bool changed = brightness != _theme.brightness;
+    if (changed) {
+        Q_EMIT themeAboutToChange();
+    }
     _theme = AppTheme::theme(brightness);
     apply();
     if (changed) {

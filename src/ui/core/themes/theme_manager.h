@@ -80,6 +80,10 @@ public:
     void holdStyleSheet(bool held);
 
 Q_SIGNALS:
+    // The theme in force is about to turn light or dark, whatever the cause
+    // (the preference, the desktop's switch in "system" mode): theme() and the
+    // application still show the old one.
+    void themeAboutToChange();
     void themeChanged();
 
 private:

@@ -3,8 +3,6 @@
 #include "core/errors.h"
 #include "data/services/auth/auth_gateway.h"
 
-#include <QSysInfo>
-
 SyncRequestDiscipline::SyncRequestDiscipline(const SyncFamily &family, QUrl apiBaseUrl, AuthGateway &gateway,
                                              std::unique_ptr<SyncHttpTransport> transport,
                                              std::chrono::milliseconds timeout)
@@ -182,6 +180,6 @@ QString currentSyncPlatform()
 #elif defined(Q_OS_MACOS)
     return QStringLiteral("macos");
 #else
-    return QSysInfo::kernelType();
+    return QStringLiteral("unknown");
 #endif
 }

@@ -86,5 +86,5 @@ private:
 QList<std::pair<QString, QString>> syncPageQuery(const QString &deviceId, const std::optional<QString> &cursor);
 
 // The running operating system's name, as every area registers the installation
-// with ("linux" here).
+// with ("linux" here; "windows" or "macos" elsewhere, any other system "unknown").
 QString currentSyncPlatform();
