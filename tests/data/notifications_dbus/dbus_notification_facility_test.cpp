@@ -289,13 +289,26 @@ TEST_F(DbusNotificationTest, TheAgentLooksAtTheWallClockSoADueTimePassedInSleepF
     EXPECT_TRUE(NotificationScheduleFile(scheduleFile).load().empty());
 }
 
+// Inside the quotes ", `, $ and \ take a backslash and % is doubled; the
+// entry's string level then doubles every backslash and escapes line breaks.
 TEST(NotificationAgentAutostartTest, TheEntryStartsTheAgentWithItsArgumentsQuoted)
 {
-    const QString entry = notificationAgentAutostartEntry({s("/opt/my apps/pyrello"), s("--notification-agent")});
+    struct Case
+    {
+        const char *program;
+        const char *exec;
+    };
+    for (const Case c : {Case{"/opt/my apps/pyrello", R"("/opt/my apps/pyrello")"},
+                         Case{R"(/opt/q"b`c$HOME\e/100%/pyrello)", R"("/opt/q\\"b\\`c\\$HOME\\\\e/100%%/pyrello")"},
+                         Case{"/opt/a\nHidden=true\r/pyrello", R"("/opt/a\nHidden=true\r/pyrello")"}}) {
+        SCOPED_TRACE(c.program);
+        const QString entry = notificationAgentAutostartEntry({s(c.program), s("--notification-agent")});
 
-    EXPECT_TRUE(entry.startsWith(s("[Desktop Entry]\nType=Application\n")));
-    EXPECT_TRUE(entry.contains(s("\nExec=\"/opt/my apps/pyrello\" \"--notification-agent\"\n")));
-    EXPECT_TRUE(entry.contains(s("\nNoDisplay=true\n")));
+        EXPECT_TRUE(entry.startsWith(s("[Desktop Entry]\nType=Application\n")));
+        EXPECT_TRUE(entry.contains(s("\nExec=") + s(c.exec) + s(" \"--notification-agent\"\n"))) << entry.toStdString();
+        EXPECT_FALSE(entry.contains(s("\nHidden=")));
+        EXPECT_TRUE(entry.contains(s("\nNoDisplay=true\n")));
+    }
 }
 
 } // namespace
