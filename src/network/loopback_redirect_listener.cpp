@@ -14,6 +14,8 @@ namespace {
 
 constexpr qsizetype maxRequestHeadBytes = 16 * 1024;
 constexpr int connectionTimeoutMs = 10'000;
+// A browser opens a few connections at most; more than these at once are dropped.
+constexpr int maxOpenConnections = 16;
 
 QByteArray page(const QByteArray &body)
 {
@@ -110,12 +112,19 @@ private:
         while (QTcpSocket *socket = _server.nextPendingConnection()) {
             socket->setParent(this);
             // Bound to 127.0.0.1 already; a peer that is not 127.0.0.1 is dropped all the same.
-            if (socket->peerAddress() != QHostAddress(QHostAddress::LocalHost) || _done) {
+            if (socket->peerAddress() != QHostAddress(QHostAddress::LocalHost) || _done
+                || _openConnections >= maxOpenConnections) {
                 socket->abort();
                 socket->deleteLater();
                 continue;
             }
+            // One read takes at most one byte past the head's cap.
+            socket->setReadBufferSize(maxRequestHeadBytes + 1);
+            ++_openConnections;
             QTimer::singleShot(connectionTimeoutMs, socket, [socket] { socket->abort(); });
+            // Counted free as it ends, however it ends: an answer sent, the
+            // peer gone, the timeout or the flow's close.
+            connect(socket, &QTcpSocket::disconnected, this, [this] { --_openConnections; });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         }
@@ -192,6 +201,7 @@ private:
     QString _state;
     Page _page = Page::SignedIn;
     std::optional<QUrlQuery> _result;
+    int _openConnections = 0;
     bool _done = false;
 };
 

@@ -6,6 +6,7 @@
 #include "data/local/sqlite_connection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
@@ -15,6 +16,10 @@
 
 #include <algorithm>
 #include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 ClientChannel::ClientChannel(QObject *context, ChangeHandler onChange)
     : _context(context)
@@ -85,6 +90,28 @@ void setTemporaryDirectoryOnce()
     }
     sqlite3_temp_directory = sqlite3_mprintf("%s", QDir::toNativeSeparators(folder).toUtf8().constData());
     done = true;
+}
+
+// The file holds the user's notes, events and name, so only its owner may
+// read it. A new file is made owner-only before SQLite writes a byte into it
+// (SQLite gives the journals it makes the database's own mode); a file, or a
+// journal, that an earlier run made with the umask's mode loses its group and
+// other bits. The folder is the user's own and is left as it is.
+void keepToOwner(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const int made = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made >= 0) {
+        ::close(made);
+        return;
+    }
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QByteArray name = file + suffix;
+        struct stat info = {};
+        if (::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) {
+            ::chmod(name.constData(), info.st_mode & 0700);
+        }
+    }
 }
 
 // First use of a file: create or upgrade, then the PRAGMAs. The schema step and
@@ -219,6 +246,7 @@ SqliteConnection &DatabaseWorker::connection()
     // A Documents folder that does not exist yet is created; otherwise the
     // database could never open.
     QDir().mkpath(QFileInfo(_filePath).absolutePath());
+    keepToOwner(_filePath);
     auto connection = std::make_unique<SqliteConnection>(_filePath);
     try {
         initialise(*connection);

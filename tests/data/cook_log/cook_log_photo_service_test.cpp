@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "data/favorites/scoped_store_test_support.h"
 #include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
+#include "support/file_modes.h"
 #include "support/task_helpers.h"
 
 #include <QDir>
@@ -119,6 +120,25 @@ TEST_F(ManagedCookLogPhotoServiceTest, AStoredPhotoIsABaselineFullChromaJpegUnde
     ASSERT_EQ(frame.components, 3);
     EXPECT_EQ(frame.sampling, (std::array<int, 3>{0x11, 0x11, 0x11}));
     EXPECT_EQ(filesInStore(), QStringList{photo.storageKey()}); // no ".part" left
+}
+
+// Whatever the umask, only the owner reads the store, its folders and its
+// photos; a store an earlier run left readable to others is narrowed by the next photo.
+TEST_F(ManagedCookLogPhotoServiceTest, OnlyTheOwnerReadsTheStoreAndItsPhotos)
+{
+    const Umask022 umask;
+    const QString photos = QDir(root()).filePath(QStringLiteral("cook_log_photos"));
+    const QString picture = input(QStringLiteral("p.jpg"), test_images::encoded(64, 48, "JPG"));
+
+    for (const char *logId : {"log-1", "log-2"}) {
+        SCOPED_TRACE(logId);
+        const QString photo = *service->resolvePath(store(picture, QString::fromLatin1(logId)).storageKey());
+
+        EXPECT_EQ(fileMode(photos), 0700);
+        EXPECT_EQ(fileMode(QFileInfo(photo).absolutePath()), 0700);
+        EXPECT_EQ(fileMode(photo), 0600);
+        ASSERT_EQ(::chmod(QFile::encodeName(photos).constData(), 0755), 0); // as an earlier run left it
+    }
 }
 
 TEST_F(ManagedCookLogPhotoServiceTest, PngWebPAndJpegAreReadAndOnlyPicturesOver2000PixelsScaled)

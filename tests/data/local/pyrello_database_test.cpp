@@ -5,6 +5,7 @@
 #include "data/local/database_tables.h"
 #include "data/local/local_schema.h"
 #include "database_test_support.h"
+#include "support/file_modes.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
@@ -125,6 +126,33 @@ TEST_F(PyrelloDatabaseTest, NothingIsOpenedBeforeTheFirstStatementAndAMissingFol
 
     EXPECT_EQ(runTask(favoriteCount(database)), 0);
     EXPECT_TRUE(QFile::exists(nested));
+}
+
+// Whatever the umask, only the owner reads the file and its journals; a file
+// an earlier run left readable to others is narrowed when it is opened again.
+// The folder it lies in keeps the mode it was made with.
+TEST_F(PyrelloDatabaseTest, OnlyTheOwnerReadsTheFileAndItsJournals)
+{
+    const Umask022 umask;
+    const QString file = path(QStringLiteral("Documents/local.sqlite"));
+    const auto modes = [&file] {
+        QList<int> found;
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            found.append(fileMode(file + QLatin1String(suffix)));
+        }
+        return found;
+    };
+    const QList<int> ownerOnly{0600, 0600, 0600};
+
+    for (const char *recipe : {"r1", "r2"}) {
+        SCOPED_TRACE(recipe);
+        PyrelloDatabase database(file);
+        runTask(database.insert(favorite(QString::fromLatin1(recipe))));
+        EXPECT_EQ(modes(), ownerOnly);
+        runTask(database.close());
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0); // as an earlier run left it
+    }
+    EXPECT_EQ(fileMode(path(QStringLiteral("Documents"))), 0755);
 }
 
 // Another process reading the new file (the notification agent, a background

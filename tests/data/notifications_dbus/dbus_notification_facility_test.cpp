@@ -240,6 +240,79 @@ TEST_F(DbusNotificationTest, OnlyTheServersSignalsAndTheAgentsCallsAreHeard)
     QDBusConnection::disconnectFromBus(intruderName);
 }
 
+// A call to the agent on the bus, answered while this test's event loop runs
+// (the agent may call the desktop server this test holds).
+QDBusMessage callAgent(const QString &method, const QVariantList &arguments)
+{
+    auto call =
+        QDBusMessage::createMethodCall(protocol::agentService, protocol::agentPath, protocol::agentInterface, method);
+    call.setArguments(arguments);
+    const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call);
+    EXPECT_TRUE(eventually([&] { return pending.isFinished(); }));
+    return pending.reply();
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The agent keeps what one call may carry and how many reminders wait within
+// caps: a call past them is refused with an error and changes nothing, one
+// at them goes in.
+TEST_F(DbusNotificationTest, CallsPastTheAgentsCapsAreRefusedAndChangeNothing)
+{
+    const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(600);
+    std::vector<ScheduledNotification> waiting;
+    for (int id = 1000; id < 1255; ++id) {
+        waiting.push_back({id, s("T"), s("B"), s("cook-timer:t"), s("cook_timers_v1"), later});
+    }
+    NotificationScheduleFile(scheduleFile).save(waiting); // one short of 256
+    startServer();
+    auto notifications = facility();
+    const QByteArray saved = contentsOf(scheduleFile);
+    const auto parts = [](int id, qsizetype title, qsizetype body, qsizetype payload, qsizetype channel) {
+        return QVariantList{id, QString(title, u't'), QString(body, u'b'),
+                            s("cook-timer:") + QString(payload - 11, u'p'), QString(channel, u'c')};
+    };
+    const QString limitsExceeded = s("org.freedesktop.DBus.Error.LimitsExceeded");
+    const QVariantList due{qlonglong(later.toMSecsSinceEpoch())};
+
+    struct Case
+    {
+        const char *part;
+        QVariantList arguments;
+    };
+    for (const Case &c :
+         {Case{"title", parts(1, 1025, 4096, 256, 64)}, Case{"body", parts(1, 1024, 4097, 256, 64)},
+          Case{"payload", parts(1, 1024, 4096, 257, 64)}, Case{"channel", parts(1, 1024, 4096, 256, 65)}}) {
+        SCOPED_TRACE(c.part);
+        EXPECT_EQ(callAgent(s("Show"), c.arguments).errorName(), limitsExceeded);
+        EXPECT_EQ(callAgent(s("Schedule"), c.arguments + due).errorName(), limitsExceeded);
+    }
+    EXPECT_TRUE(server->notified.empty());
+    EXPECT_EQ(contentsOf(scheduleFile), saved);
+
+    const QVariantList longest = parts(1, 1024, 4096, 256, 64);
+    EXPECT_EQ(callAgent(s("Show"), longest).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(callAgent(s("Schedule"), longest + due).type(), QDBusMessage::ReplyMessage); // the 256th
+    EXPECT_EQ(callAgent(s("Schedule"), parts(2, 1, 1, 12, 1) + due).errorName(), limitsExceeded);
+    const QVariantList dueLater{qlonglong(later.addSecs(60).toMSecsSinceEpoch())};
+    EXPECT_EQ(callAgent(s("Schedule"), longest + dueLater).type(), QDBusMessage::ReplyMessage); // a new time
+
+    ASSERT_EQ(server->notified.size(), 1u);
+    EXPECT_EQ(server->notified[0].body.size(), 4096);
+    const auto stored = NotificationScheduleFile(scheduleFile).load();
+    EXPECT_EQ(stored.size(), 256u);
+    EXPECT_EQ(runTask(notifications->pending()).size(), 256);
+    const auto one = std::find_if(stored.begin(), stored.end(), [](const auto &entry) { return entry.id == 1; });
+    ASSERT_NE(one, stored.end());
+    EXPECT_EQ(one->payload.size(), 256);
+    EXPECT_EQ(one->dueAtUtc, later.addSecs(60));
+    EXPECT_TRUE(std::none_of(stored.begin(), stored.end(), [](const auto &entry) { return entry.id == 2; }));
+}
+
 TEST_F(DbusNotificationTest, ANewAgentFiresWhatWasScheduledBeforeTheOldOneWasKilled)
 {
     startServer();
@@ -289,13 +362,26 @@ TEST_F(DbusNotificationTest, TheAgentLooksAtTheWallClockSoADueTimePassedInSleepF
     EXPECT_TRUE(NotificationScheduleFile(scheduleFile).load().empty());
 }
 
+// Inside the quotes ", `, $ and \ take a backslash and % is doubled; the
+// entry's string level then doubles every backslash and escapes line breaks.
 TEST(NotificationAgentAutostartTest, TheEntryStartsTheAgentWithItsArgumentsQuoted)
 {
-    const QString entry = notificationAgentAutostartEntry({s("/opt/my apps/pyrello"), s("--notification-agent")});
+    struct Case
+    {
+        const char *program;
+        const char *exec;
+    };
+    for (const Case c : {Case{"/opt/my apps/pyrello", R"("/opt/my apps/pyrello")"},
+                         Case{R"(/opt/q"b`c$HOME\e/100%/pyrello)", R"("/opt/q\\"b\\`c\\$HOME\\\\e/100%%/pyrello")"},
+                         Case{"/opt/a\nHidden=true\r/pyrello", R"("/opt/a\nHidden=true\r/pyrello")"}}) {
+        SCOPED_TRACE(c.program);
+        const QString entry = notificationAgentAutostartEntry({s(c.program), s("--notification-agent")});
 
-    EXPECT_TRUE(entry.startsWith(s("[Desktop Entry]\nType=Application\n")));
-    EXPECT_TRUE(entry.contains(s("\nExec=\"/opt/my apps/pyrello\" \"--notification-agent\"\n")));
-    EXPECT_TRUE(entry.contains(s("\nNoDisplay=true\n")));
+        EXPECT_TRUE(entry.startsWith(s("[Desktop Entry]\nType=Application\n")));
+        EXPECT_TRUE(entry.contains(s("\nExec=") + s(c.exec) + s(" \"--notification-agent\"\n"))) << entry.toStdString();
+        EXPECT_FALSE(entry.contains(s("\nHidden=")));
+        EXPECT_TRUE(entry.contains(s("\nNoDisplay=true\n")));
+    }
 }
 
 } // namespace

@@ -5,7 +5,12 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,6 +47,21 @@ bool refusesConnection(const QHostAddress &address, quint16 port)
     QTcpSocket socket;
     socket.connectToHost(address, port);
     return !socket.waitForConnected(3000);
+}
+
+// The status of the answer that arrives on `socket`; 0 when it is closed without one.
+int answerStatus(QTcpSocket &socket)
+{
+    QByteArray answer;
+    const auto arrived = [&] {
+        answer += socket.readAll();
+        return answer.contains("\r\n") || socket.state() == QAbstractSocket::UnconnectedState;
+    };
+    if (!QTest::qWaitFor(arrived, 5000)) {
+        return 0;
+    }
+    const QList<QByteArray> statusLine = answer.left(answer.indexOf("\r\n")).split(' ');
+    return statusLine.size() >= 2 && statusLine[0].startsWith("HTTP/1.") ? statusLine[1].toInt() : 0;
 }
 
 TEST_F(PlainRequestTest, APlainAuthorizationRequestCarriesPkceStateAndNonce)
@@ -101,6 +121,45 @@ TEST_F(PlainRequestTest, TheLoopbackListenerAnswersOnlyTheExpectedRedirect)
     EXPECT_EQ(signIn.browser->landingStatus, 200);
     // The listener is gone with the flow.
     EXPECT_TRUE(refusesConnection(QHostAddress::LocalHost, quint16(signIn.browser->landingUrl.port())));
+}
+
+// What other local peers can hold is bounded: a request head past 16 KiB is
+// answered 431, and past 16 open connections a new one is dropped while the
+// held ones are still served. The real answer then completes the flow.
+TEST_F(PlainRequestTest, TheLoopbackListenerBoundsWhatOtherPeersCanHold)
+{
+    OidcClient signIn = client(QStringLiteral("pyrello-rs256"), plainProvider);
+    signIn.browser->beforeFollowing = [](const QUrl &url) {
+        const quint16 port = quint16(redirectOf(url).uri.port());
+        QTcpSocket overlong;
+        overlong.connectToHost(QHostAddress::LocalHost, port);
+        overlong.write(QByteArray(16 * 1024 + 1, 'a')); // no end of the head in sight
+        EXPECT_EQ(answerStatus(overlong), 431);
+
+        constexpr int held = 16;
+        std::vector<std::unique_ptr<QTcpSocket>> flood;
+        for (int i = 0; i < held + 4; ++i) {
+            flood.push_back(std::make_unique<QTcpSocket>());
+            flood.back()->connectToHost(QHostAddress::LocalHost, port);
+            ASSERT_TRUE(flood.back()->waitForConnected(3000));
+        }
+        const auto dropped = [&] {
+            return std::all_of(flood.begin() + held, flood.end(),
+                               [](const auto &socket) { return socket->state() == QAbstractSocket::UnconnectedState; });
+        };
+        EXPECT_TRUE(QTest::qWaitFor(dropped, 5000));
+        for (int i = 0; i < held; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(flood[i]->state(), QAbstractSocket::ConnectedState);
+            flood[i]->write("GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            EXPECT_EQ(answerStatus(*flood[i]), 404);
+        }
+    };
+
+    const std::optional<OidcUser> user = runTask(signIn.manager->authorize(options()));
+
+    ASSERT_TRUE(user);
+    EXPECT_EQ(signIn.browser->landingStatus, 200);
 }
 
 TEST_F(PlainRequestTest, ADeniedSignInGivesNoUserAndAnyOtherErrorFails)

@@ -142,6 +142,10 @@ TEST_F(TimingPlanSheetTest, TheSheetShowsTheLivePreviewAndTheMessages)
     ASSERT_TRUE(start);
     EXPECT_EQ(start->text(), s("6/14/2030 · 12:55"));
     EXPECT_TRUE(sheet->findChild<QLabel *>(s("timing-plan-reminder-ready")));
+    // Every text of the sheet, the save button's included, reads as written.
+    for (const QLabel *label : sheet->findChildren<QLabel *>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
     // The serving buttons side by side on a wide form, one above the other on a narrow one.
     auto *date = sheet->findChild<QWidget *>(s("timing-plan-date"));
     auto *time = sheet->findChild<QWidget *>(s("timing-plan-time"));

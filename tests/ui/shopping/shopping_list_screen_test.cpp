@@ -192,6 +192,10 @@ TEST_F(ShoppingListScreenTest, ABlanksOnlyItemKeepsTheDialogOpenWithItsText)
     EXPECT_TRUE(dialog()->isVisible());
     EXPECT_EQ(dialog()->text(), s(" \t  "));
     EXPECT_TRUE(find(QStringLiteral("shopping-manual-error"))->isVisible());
+    // The dialog's texts, its counter included, read as written.
+    for (const QLabel *label : dialog()->findChildren<QLabel *>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
     QTest::mouseClick(find<QPushButton>(QStringLiteral("shopping-cancel-manual")), Qt::LeftButton);
     EXPECT_TRUE(runTask(database->select<ShoppingListItemsTable>()).empty());
 }

@@ -67,16 +67,26 @@ QByteArray readBounded(const QString &path, qint64 limit)
     return bytes;
 }
 
-// Writes `bytes` under `path` + ".part", syncs it and moves it to `path`.
-void writeThenMove(const QString &path, const QByteArray &bytes)
+constexpr auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Writes `bytes` under `path` + ".part", syncs it and moves it to `path`. The
+// photos are the user's own: the store folder (narrowed on every write, so a
+// store an earlier run made is narrowed too), each entry's new folder and each
+// photo are readable by their owner only.
+void writeThenMove(const QString &storePath, const QString &path, const QByteArray &bytes)
 {
     const QString part = path + QStringLiteral(".part");
+    const QString entryPath = QFileInfo(path).absolutePath();
     try {
-        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (!QDir().mkpath(storePath) || !QFile::setPermissions(storePath, ownerOnlyFolder)
+            || !(QFileInfo(entryPath).isDir() || QDir().mkdir(entryPath, ownerOnlyFolder))) {
             throw StateError(QStringLiteral("The entry folder could not be created."));
         }
         QFile file(part);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // A part an earlier run left behind is narrowed before anything goes in.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnlyFile)
+            || !file.setPermissions(ownerOnlyFile)) {
             throw StateError(file.errorString());
         }
         if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
@@ -181,7 +191,7 @@ QCoro::Task<CookLogPhoto> ManagedCookLogPhotoService::storePicked(QString logId,
     if (!finalPath) {
         fail(CookLogPhotoFailureReason::storage);
     }
-    writeThenMove(*finalPath, normalized->jpeg);
+    writeThenMove(QDir(_root).filePath(storeFolder), *finalPath, normalized->jpeg);
     const qint64 length = QFileInfo(*finalPath).size();
     co_return CookLogPhoto(photoId, id, key, length, normalized->size.width(), normalized->size.height(),
                            _clock->nowUtc());

@@ -169,15 +169,20 @@ QCoro::Task<std::optional<NotificationLaunchDetails>> DbusNotificationFacility::
 
 QString notificationAgentAutostartEntry(const QStringList &command)
 {
-    // Desktop-entry Exec quoting: every argument in double quotes, with ", `, $ and \ escaped.
+    // Desktop-entry Exec quoting: every argument in double quotes, with ", `, $ and \ escaped, and a
+    // literal % doubled so it is not read as a field code.
     QStringList quoted;
     for (QString argument : command) {
         argument.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
             .replace(QLatin1Char('"'), QLatin1String("\\\""))
             .replace(QLatin1Char('`'), QLatin1String("\\`"))
-            .replace(QLatin1Char('$'), QLatin1String("\\$"));
-        // The entry's own escape level doubles each backslash once more.
-        argument.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+            .replace(QLatin1Char('$'), QLatin1String("\\$"))
+            .replace(QLatin1Char('%'), QLatin1String("%%"));
+        // The entry's own escape level doubles each backslash once more and
+        // writes line breaks as escapes, so an argument stays on the Exec line.
+        argument.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+            .replace(QLatin1Char('\r'), QLatin1String("\\r"));
         quoted.append(QLatin1Char('"') + argument + QLatin1Char('"'));
     }
     return QStringLiteral("[Desktop Entry]\n"

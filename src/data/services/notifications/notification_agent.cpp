@@ -19,6 +19,18 @@ namespace {
 constexpr int displayMs = 25'000;
 constexpr int serverCallTimeoutMs = 5'000;
 
+// What one call may carry, in characters. The application's longest title is
+// a timer's label or an event's name with a few words around it, its longest
+// body a recipe's title with a probe channel and temperatures, its payloads a
+// prefix and a 36-character id (a launch takes ids of up to 128), its channels
+// short fixed names: every cap is well past them.
+constexpr qsizetype maxTitleLength = 1024;
+constexpr qsizetype maxBodyLength = 4096;
+constexpr qsizetype maxPayloadLength = 256;
+constexpr qsizetype maxChannelLength = 64;
+// Far more reminders than anyone keeps; every change rewrites the whole file.
+constexpr std::size_t maxScheduledEntries = 256;
+
 } // namespace
 
 NotificationAgent::NotificationAgent(Options options, const Clock &clock, QDBusConnection bus, QObject *parent)
@@ -112,11 +124,53 @@ void NotificationAgent::save()
     }
 }
 
+void NotificationAgent::refuse(const QString &message)
+{
+    if (calledFromDBus()) {
+        sendErrorReply(QDBusError::LimitsExceeded, message);
+    }
+}
+
+bool NotificationAgent::refusesParts(const ScheduledNotification &entry)
+{
+    const struct
+    {
+        const QString &text;
+        qsizetype cap;
+        const char *name;
+    } parts[] = {{entry.title, maxTitleLength, "title"},
+                 {entry.body, maxBodyLength, "body"},
+                 {entry.payload, maxPayloadLength, "payload"},
+                 {entry.channelId, maxChannelLength, "channel"}};
+    for (const auto &part : parts) {
+        if (part.text.size() > part.cap) {
+            const QString message = QStringLiteral("The notification's %1 is longer than %2 characters.");
+            refuse(message.arg(QLatin1String(part.name)).arg(part.cap));
+            return true;
+        }
+    }
+    return false;
+}
+
 void NotificationAgent::Schedule(int id, const QString &title, const QString &body, const QString &payload,
                                  const QString &channelId, qlonglong dueAtMs)
 {
+    const ScheduledNotification scheduled{id,      title,     body,
+                                          payload, channelId, QDateTime::fromMSecsSinceEpoch(dueAtMs, Qt::UTC)};
+    if (refusesParts(scheduled)) {
+        return;
+    }
+    const auto same =
+        std::find_if(_entries.begin(), _entries.end(), [id](const auto &entry) { return entry.id == id; });
+    if (same == _entries.end() && _entries.size() >= maxScheduledEntries) {
+        refuse(QStringLiteral("The schedule already holds %1 notifications.").arg(maxScheduledEntries));
+        return;
+    }
+    if (same != _entries.end() && *same == scheduled) {
+        return; // scheduled as it is: the file stays
+    }
     std::erase_if(_entries, [id](const auto &entry) { return entry.id == id; });
-    _entries.push_back({id, title, body, payload, channelId, QDateTime::fromMSecsSinceEpoch(dueAtMs, Qt::UTC)});
+    _entries.push_back(scheduled);
     save();
     rearm();
 }
@@ -124,11 +178,15 @@ void NotificationAgent::Schedule(int id, const QString &title, const QString &bo
 void NotificationAgent::Show(int id, const QString &title, const QString &body, const QString &payload,
                              const QString &channelId)
 {
+    const ScheduledNotification shown{id, title, body, payload, channelId, _clock.nowUtc()};
+    if (refusesParts(shown)) {
+        return;
+    }
     if (std::erase_if(_entries, [id](const auto &entry) { return entry.id == id; }) > 0) {
         save();
         rearm();
     }
-    notify({id, title, body, payload, channelId, _clock.nowUtc()});
+    notify(shown);
 }
 
 void NotificationAgent::Cancel(int id)

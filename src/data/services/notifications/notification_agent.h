@@ -3,6 +3,7 @@
 #include "data/services/notifications/notification_schedule_file.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -15,8 +16,10 @@ class Clock;
 // (`pyrello --notification-agent`), owns the schedule file and is the one
 // sender of notifications, so it hears every selection: it hands a selection
 // to the running application, or starts the application with the payload as
-// one fixed argument. It never runs anything a message names.
-class NotificationAgent : public QObject
+// one fixed argument. It never runs anything a message names. A call that
+// carries more than the agent keeps (see notification_agent.cpp) is refused
+// with an error reply and changes nothing.
+class NotificationAgent : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.pyrello.Pyrello.NotificationAgent1")
@@ -66,6 +69,9 @@ private:
         QString payload;
     };
 
+    // True, with an error reply to a caller on the bus, when a part is longer than its cap.
+    bool refusesParts(const ScheduledNotification &entry);
+    void refuse(const QString &message);
     void notify(const ScheduledNotification &entry);
     void save();
     void rearm();

@@ -14,6 +14,8 @@ struct ScheduledNotification
     QString payload;
     QString channelId;
     QDateTime dueAtUtc;
+
+    friend bool operator==(const ScheduledNotification &, const ScheduledNotification &) = default;
 };
 
 // The schedule of the desktop notifications: one JSON file readable by its

@@ -260,6 +260,7 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
     saveLayout->addStretch();
     saveLayout->addWidget(new TimingPlanMark(saveMarkSize, _save));
     _saveText = new QLabel(_save);
+    _saveText->setTextFormat(Qt::PlainText);
     _saveText->setAttribute(Qt::WA_TransparentForMouseEvents);
     setTextStyle(_saveText, TextStyle::LabelLarge);
     _saveText->setStyleSheet(QStringLiteral("color: palette(highlighted-text);"));

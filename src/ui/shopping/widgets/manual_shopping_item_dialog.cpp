@@ -76,6 +76,7 @@ ManualShoppingItemDialog::ManualShoppingItemDialog(QWidget *context, const QStri
     under->addWidget(_error, 1);
     _counter = new QLabel(body());
     _counter->setObjectName(QStringLiteral("shopping-manual-counter"));
+    _counter->setTextFormat(Qt::PlainText);
     setTextStyle(_counter, TextStyle::BodySmall);
     setTextTone(_counter, TextTone::Variant);
     under->addWidget(_counter, 0, Qt::AlignRight | Qt::AlignTop);
