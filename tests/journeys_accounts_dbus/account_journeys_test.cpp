@@ -181,9 +181,12 @@ protected:
         ASSERT_TRUE(machine.click(s("timing-plan-date")));
         auto *calendar = machine.waitFor<QCalendarWidget>(s("planner-date-picker-calendar"));
         ASSERT_NE(calendar, nullptr);
-        calendar->setSelectedDate(QDate::currentDate().addDays(1));
+        // Late in the evening the sheet already proposes tomorrow; its date then stays.
+        const QDate tomorrow = QDate::currentDate().addDays(1);
+        const bool proposedTomorrow = calendar->selectedDate() == tomorrow;
+        calendar->setSelectedDate(tomorrow);
         ASSERT_TRUE(machine.click(s("planner-picker-ok")));
-        ASSERT_TRUE(settleUntil([&] { return date->text() != dateBefore; }));
+        ASSERT_TRUE(settleUntil([&] { return proposedTomorrow || date->text() != dateBefore; }));
         ASSERT_TRUE(machine.click(s("timing-plan-time")));
         auto *time = machine.waitFor<QTimeEdit>(s("planner-time-picker-edit"));
         ASSERT_NE(time, nullptr);
