@@ -238,11 +238,11 @@ TEST_F(LocalJourneyTest, ATimerFiresWhileTheAppIsClosedAndItsSelectionLeadsBackT
     ASSERT_NE(keepCurve, nullptr);
     click(keepCurve);
     ASSERT_TRUE(settleUntil([&] { return keepCurve->isOn(); }));
-    // The second reading a second later, as the newer one.
+    // The second reading in a later second than the first one was saved, as
+    // the newer one (on a slow machine typing can take past a second's end).
     qint64 lastSecond = 0;
     for (const char *celsius : {"48", "61"}) {
         ASSERT_TRUE(settleUntil([&] { return QDateTime::currentSecsSinceEpoch() > lastSecond; }));
-        lastSecond = QDateTime::currentSecsSinceEpoch();
         click(QStringLiteral("cook-probe-manual-add"));
         type(QStringLiteral("cook-probe-manual-value"), QString::fromLatin1(celsius));
         click(QStringLiteral("cook-probe-manual-save"));
@@ -250,6 +250,7 @@ TEST_F(LocalJourneyTest, ATimerFiresWhileTheAppIsClosedAndItsSelectionLeadsBackT
         ASSERT_NE(reading, nullptr);
         ASSERT_TRUE(settleUntil([&] { return reading->text().startsWith(QString::fromLatin1(celsius)); }))
             << reading->text().toStdString();
+        lastSecond = QDateTime::currentSecsSinceEpoch();
     }
 
     // A one-minute timer, which the agent keeps for its time.
