@@ -1,6 +1,10 @@
 #include "core/keyed_hash.h"
 
+#include "core/module_function.h"
+
 #include <QCryptographicHash>
+
+#include <exception>
 
 QString keyedSha256(const QString &owner, const QString &key)
 {
@@ -15,8 +19,39 @@ QString sha256Hex(const QString &text)
     return sha256Hex(text.toUtf8());
 }
 
+namespace {
+
+// From this size on a digest goes through the signatures module's OpenSSL,
+// about ten times faster than Qt's own; smaller ones (the catalog's at start)
+// do not load it.
+constexpr qsizetype largeInputBytes = 1 << 20;
+
+using Sha256Function = void (*)(const char *, qsizetype, unsigned char *);
+
+Sha256Function fastSha256()
+{
+    static const Sha256Function function = []() -> Sha256Function {
+        try {
+            return moduleFunction<Sha256Function>(moduleBesideApp(QStringLiteral("pyrello_signatures.so")),
+                                                  "pyrelloSha256");
+        } catch (const std::exception &) {
+            return nullptr; // not installed beside this program: Qt's own
+        }
+    }();
+    return function;
+}
+
+} // namespace
+
 QByteArray sha256Digest(const QByteArray &bytes)
 {
+    if (bytes.size() >= largeInputBytes) {
+        if (const Sha256Function function = fastSha256()) {
+            QByteArray digest(32, Qt::Uninitialized);
+            function(bytes.constData(), bytes.size(), reinterpret_cast<unsigned char *>(digest.data()));
+            return digest;
+        }
+    }
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
