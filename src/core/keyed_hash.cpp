@@ -33,7 +33,7 @@ Sha256Function fastSha256()
     static const Sha256Function function = []() -> Sha256Function {
         try {
             return moduleFunction<Sha256Function>(moduleBesideApp(QStringLiteral("pyrello_signatures.so")),
-                                                  "pyrelloSha256");
+                                                                  "pyrelloSha256");
         } catch (const std::exception &) {
             return nullptr; // not installed beside this program: Qt's own
         }
