@@ -1,6 +1,7 @@
 #include "app/composition_root.h"
 #include "app/pyrello_app.h"
 #include "ui/core/themes/theme_manager.h"
+#include "support/fake_system_color_scheme.h"
 #include "ui/core/widgets/motion.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
@@ -41,19 +42,6 @@ QList<QRgb> samplesOf(QWidget *content)
     }
     return samples;
 }
-
-// The desktop's light/dark preference, switched by the test.
-class DesktopColorScheme final : public SystemColorScheme
-{
-public:
-    ThemeBrightness brightness() const override { return value; }
-    void set(ThemeBrightness next)
-    {
-        value = next;
-        Q_EMIT changed();
-    }
-    ThemeBrightness value = ThemeBrightness::Light;
-};
 
 LaunchOptions lightThemeOptions()
 {
@@ -124,8 +112,8 @@ TEST_F(ThemeCrossfadeTest, AnotherThemeFadesInUnderThePictureOfTheOldOne)
 // In "system" mode the desktop's own light/dark switch fades in the same way.
 TEST_F(ThemeCrossfadeTest, TheDesktopsDarkSwitchFadesInWhileTheThemeFollowsTheSystem)
 {
-    auto desktop = std::make_unique<DesktopColorScheme>();
-    DesktopColorScheme *scheme = desktop.get();
+    auto desktop = std::make_unique<FakeSystemColorScheme>();
+    FakeSystemColorScheme *scheme = desktop.get();
     ThemeManager::instance().setSystemColorScheme(std::move(desktop));
     motion::setEnabled(true);
     _settings->setThemeMode(ThemeMode::System);

@@ -1,4 +1,5 @@
 #include "ui/core/themes/theme_manager.h"
+#include "support/fake_system_color_scheme.h"
 
 #include <QApplication>
 #include <QFile>
@@ -35,19 +36,6 @@ const RoleCase roleCases[] = {
     {"errorContainer", [](const ColorScheme &c) { return c.errorContainer; }, 0xFFFFDAD6, 0xFF93000A},
     {"onSurface", [](const ColorScheme &c) { return c.onSurface; }, 0xFF231918, 0xFFF1DEDC},
     {"inverseSurface", [](const ColorScheme &c) { return c.inverseSurface; }, 0xFF392E2C, 0xFFF1DEDC},
-};
-
-// A fake desktop preference.
-class FakeSystemColorScheme : public SystemColorScheme
-{
-public:
-    ThemeBrightness brightness() const override { return value; }
-    void set(ThemeBrightness next)
-    {
-        value = next;
-        Q_EMIT changed();
-    }
-    ThemeBrightness value = ThemeBrightness::Light;
 };
 
 QImage render(QWidget &widget)
