@@ -5,6 +5,7 @@
 #include "app/preferences_read_ahead.h"
 #include "app/pyrello_app.h"
 #include "app/quit_signals.h"
+#include "core/allocator.h"
 #include "core/async.h"
 #include "core/errors.h"
 #include "ui/core/ui/adaptive_home_shell.h"
@@ -25,6 +26,10 @@
 #include <utility>
 
 namespace {
+
+// About what the interface thread allocates from its heap until the
+// library's first row is on screen.
+constexpr std::size_t startUpMemoryBytes = 8 * 1024 * 1024;
 
 struct StartOutcome
 {
@@ -101,6 +106,10 @@ int main(int argc, char **argv)
     if (background_sync_process::isRequested(argc, argv)) {
         return background_sync_process::run(argc, argv);
     }
+
+    // The memory the interface thread builds and paints its first screens in
+    // is brought in by helper threads meanwhile.
+    prepareStartUpMemory(startUpMemoryBytes);
 
     // A helper thread works beside the toolkit's start: it loads the
     //    system's font configuration (fontconfig parses dozens of files on

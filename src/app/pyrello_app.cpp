@@ -226,9 +226,13 @@ void PyrelloApp::show()
         // Laid out at once: its pictures know their sizes and decode while
         // its first frame is painted.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        // Once the first screen has settled, the code and data only the
-        // start-up ran leave the resident set.
-        QTimer::singleShot(startUpSettleMs, this, [] { releaseProgramFilePages(); });
+        // Once the first screen has settled, the allocator returns to its
+        // usual settings and gives back the start's unused memory, and the
+        // code and data only the start-up ran leave the resident set.
+        QTimer::singleShot(startUpSettleMs, this, [] {
+            settleStartUpMemory();
+            releaseProgramFilePages();
+        });
     });
     _window->show();
 }

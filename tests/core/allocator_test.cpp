@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -59,3 +61,41 @@ TEST(ProgramFilePagesTest, LeaveTheResidentSetAndWhatRunsLaterStillWorks)
 }
 
 } // namespace
+
+// What the program writes while the helpers bring its start-up memory in
+// stays as written, on the interface thread and on a start-up task's thread
+// alike.
+TEST(StartUpMemoryTest, KeepsWhatIsWrittenWhileItsPagesAreBroughtIn)
+{
+    if (!prepareStartUpMemory(8 * 1024 * 1024)) {
+        GTEST_SKIP() << "no cores to spare, or a sanitizer's own heap";
+    }
+    auto fill = [](std::vector<std::vector<unsigned char>> &blocks, unsigned char seed) {
+        for (std::size_t i = 0; i < 3000; ++i) {
+            blocks.emplace_back(64 + i % 4000, static_cast<unsigned char>(seed + i));
+        }
+    };
+    auto intact = [](const std::vector<std::vector<unsigned char>> &blocks, unsigned char seed) {
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            for (const unsigned char byte : blocks[i]) {
+                if (byte != static_cast<unsigned char>(seed + i)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    std::vector<std::vector<unsigned char>> here;
+    std::vector<std::vector<unsigned char>> there;
+    std::thread task([&] {
+        prepareStartUpTaskMemory(4 * 1024 * 1024);
+        fill(there, 101);
+    });
+    fill(here, 7);
+    task.join();
+
+    settleStartUpMemory();
+
+    EXPECT_TRUE(intact(here, 7));
+    EXPECT_TRUE(intact(there, 101));
+}

@@ -1,5 +1,6 @@
 #include "data/repositories/local_recipe_repository.h"
 
+#include "core/allocator.h"
 #include "core/errors.h"
 
 #include <QCoro/QCoroFuture>
@@ -10,6 +11,9 @@
 #include <utility>
 
 namespace {
+
+// About what parsing and mapping the catalog allocates.
+constexpr std::size_t catalogMemoryBytes = 8 * 1024 * 1024;
 
 // The categories of a catalog by id, with their positions.
 class CategoryIndex
@@ -84,6 +88,7 @@ QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::load(Bu
                                                                               BundledContentMapper mapper,
                                                                               SummariesRead summariesRead)
 {
+    prepareStartUpTaskMemory(catalogMemoryBytes);
     LoadedContent content;
     {
         auto loading = service.loadLegacyContentPackage();

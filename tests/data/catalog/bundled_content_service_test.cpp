@@ -56,7 +56,7 @@ TEST(BundledContentServiceTest, LoadsTheFixturePackage)
     EXPECT_EQ(package.catalogJson.begin().key(), "schemaVersion"); // member order kept
 }
 
-TEST(BundledContentServiceTest, TamperedBytesFailTheLengthCheckBeforeTheDigest)
+TEST(BundledContentServiceTest, TamperedBytesFailTheLengthCheckThenTheDigestBeforeAnyParse)
 {
     QByteArray appended = catalogBytes() + ' ';
     QByteArray changed = catalogBytes();
@@ -69,6 +69,12 @@ TEST(BundledContentServiceTest, TamperedBytesFailTheLengthCheckBeforeTheDigest)
     EXPECT_EQ(loadError(FakeAssets::of(manifestBytes(), changed)),
               catalogAsset + QStringLiteral(" SHA-256 mismatch: expected %1, found %2.")
                                  .arg(sha256(catalogBytes()), sha256(changed)));
+    // Bytes that are no longer JSON either are reported as tampered, not as unreadable.
+    QByteArray broken = catalogBytes();
+    broken[0] = 'x';
+    EXPECT_EQ(loadError(FakeAssets::of(manifestBytes(), broken)),
+              catalogAsset + QStringLiteral(" SHA-256 mismatch: expected %1, found %2.")
+                                 .arg(sha256(catalogBytes()), sha256(broken)));
 }
 
 QByteArray invalidUtf8Catalog()

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -470,4 +471,30 @@ TEST(PictureCacheDecoding, APictureDecodedAheadGivesThePixelsOfOneDecodedForItsB
         EXPECT_EQ(ahead.format(), usual.format());
         EXPECT_TRUE(ahead == usual) << box.width() << "x" << box.height();
     }
+}
+
+// A card whose picture has already been decoded ahead gets it in the very
+// paint that asks, cut for its box, with no decode of its own and no waiting
+// for a later frame.
+TEST(PictureCacheDecoding, APictureDecodedAheadThatHasEndedIsGivenAtOnce)
+{
+    PictureCache &cache = PictureCache::shared();
+    cache.clear();
+    const QString bundled = recipeImageResourcePath(QStringLiteral("alap-sos-le-szarnyashoz-es-serteshez.webp"));
+    const QSize box(288, 160);
+    const QImage usual = PictureCache::decodeNow(bundled, PictureCache::bucketOf(box));
+    PictureCache::decodeAhead({bundled});
+    QThreadPool::globalInstance()->waitForDone();
+    const int decodes = cache.statistics().decodes;
+
+    bool called = false;
+    const QImage shown = cache.picture(bundled, box, &cache, [&called] { called = true; });
+
+    EXPECT_TRUE(shown == usual);
+    EXPECT_EQ(cache.statistics().decodes, decodes);
+    EXPECT_EQ(PictureCache::decodedAheadCount(), 0);
+    EXPECT_FALSE(cache.isBusy());
+    EXPECT_TRUE(cache.picture(bundled, box, &cache, [] {}) == usual); // kept for the next paint
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called); // nothing left to announce
 }

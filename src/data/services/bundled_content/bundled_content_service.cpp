@@ -4,7 +4,11 @@
 #include "data/services/bundled_content/bundled_content_readers.h"
 
 #include <QFile>
+#include <QFuture>
 #include <QResource>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
 
 using namespace bundled_content;
 
@@ -118,12 +122,25 @@ BundledContentPackage BundledContentService::verifyCatalog(BundledContentManifes
         fail(catalogAssetName
              + QStringLiteral(" byte length mismatch: expected %1, found %2.").arg(manifest.byteLength).arg(catalogBytes.size()));
     }
-    const QString digest = sha256Hex(catalogBytes);
+    // The digest is taken on another thread while this one parses the same
+    // bytes; nothing parsed is used before the digest has matched, and a
+    // mismatch is reported before any parse error.
+    QFuture<QString> digesting = QtConcurrent::run([catalogBytes] { return sha256Hex(catalogBytes); });
+    Json catalog;
+    std::exception_ptr parseError;
+    try {
+        catalog = decodeJsonObject(catalogBytes, catalogAssetName);
+    } catch (...) {
+        parseError = std::current_exception();
+    }
+    const QString digest = digesting.result();
     if (digest != manifest.integrityValue) {
         fail(catalogAssetName
              + QStringLiteral(" SHA-256 mismatch: expected %1, found %2.").arg(manifest.integrityValue, digest));
     }
-    Json catalog = decodeJsonObject(catalogBytes, catalogAssetName);
+    if (parseError) {
+        std::rethrow_exception(parseError);
+    }
     validateManifestMatchesCatalog(manifest, catalog);
     return BundledContentPackage{std::move(catalog), std::move(manifest)};
 }

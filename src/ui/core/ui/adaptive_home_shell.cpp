@@ -7,6 +7,7 @@
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/shell_texts.h"
 #include "ui/core/widgets/divider.h"
+#include "ui/core/widgets/recipe_summary_card.h"
 #include "ui/core/widgets/navigation_rail.h"
 
 #include <QEvent>
@@ -116,6 +117,7 @@ void AdaptiveHomeShell::decodePictures()
         paths << BrandNavigationIcon::picturePath(QString::fromLatin1(d.iconName));
     }
     paths << BrandMark::picturePath(); // the library's header shows it on the first screen
+    paths << RecipeSummaryCard::organizePicturePath(); // and every card below it
     decodeSmallPictures(paths); // the rail's brand tile is the cook one, among them
 }
 

@@ -1,5 +1,7 @@
 #include "ui/core/ui/picture_cache.h"
 
+#include "core/allocator.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -270,6 +272,36 @@ std::optional<QImage> decodeBundled(const QString &picturePath, QSize bucket)
     return image;
 }
 
+// The bundle's picture at `picturePath` cut for `bucket` from its copy
+// decoded ahead, when that decode has ended; nullopt when there is none or it
+// is still running (it is then left for the usual request to take).
+std::optional<QImage> coverFromEndedDecodeAhead(const QString &picturePath, QSize bucket)
+{
+    DecodedAhead &ahead = decodedAhead();
+    {
+        const QMutexLocker lock(&ahead.mutex);
+        if (ahead.pictures.isEmpty()) {
+            return std::nullopt;
+        }
+    }
+    const QString path = bundledVariantCovering(picturePath, bucket);
+    QFuture<QImage> ended;
+    {
+        const QMutexLocker lock(&ahead.mutex);
+        const auto found = ahead.pictures.constFind(path);
+        if (found == ahead.pictures.cend() || !found->isFinished()) {
+            return std::nullopt;
+        }
+        ended = *found;
+        ahead.pictures.erase(found);
+    }
+    const QImage whole = ended.result();
+    if (whole.isNull()) {
+        return std::nullopt;
+    }
+    return coverFromWhole(whole, bucket);
+}
+
 } // namespace
 
 namespace {
@@ -314,7 +346,7 @@ PictureCache::PictureCache(QObject *parent)
                 const QMutexLocker lock(&ahead.mutex);
                 ahead.pictures.clear(); // what no screen asked for
             }
-            malloc_trim(0);
+            returnFreedMemoryToTheSystem();
         }
     });
 }
@@ -345,7 +377,9 @@ QImage PictureCache::decodeNow(const QString &path, QSize box)
 
 QImage PictureCache::picture(const QString &path, QSize box, QObject *context, std::function<void()> onReady)
 {
-    return request(path, box, context, std::move(onReady), [path](QSize bucket) { return decodeNow(path, bucket); });
+    return request(
+        path, box, context, std::move(onReady), [path](QSize bucket) { return decodeNow(path, bucket); },
+        [path](QSize bucket) { return coverFromEndedDecodeAhead(path, bucket); });
 }
 
 void PictureCache::produce(std::function<QImage()> work, QObject *context, std::function<void(const QImage &)> done)
@@ -375,7 +409,7 @@ QImage PictureCache::pictureFromBytes(const QString &sourceId, const QByteArray 
 }
 
 QImage PictureCache::request(const QString &sourceId, QSize box, QObject *context, std::function<void()> onReady,
-                             const std::function<QImage(QSize bucket)> &decode)
+                             const std::function<QImage(QSize bucket)> &decode, const ReadyNow &readyNow)
 {
     ++_statistics.requests;
     if (sourceId.isEmpty() || box.isEmpty() || _failed.contains(sourceId)) {
@@ -397,6 +431,15 @@ QImage PictureCache::request(const QString &sourceId, QSize box, QObject *contex
         }
     }
     const bool start = pending == _pending.end();
+    if (start && readyNow) {
+        // A picture decoded ahead that has ended is cut here, a matter of a
+        // millisecond, and shows in the frame being painted instead of a frame
+        // or two later through the decoders.
+        if (std::optional<QImage> image = readyNow(bucket); image && !image->isNull()) {
+            _images.insert(key, new QImage(*image), std::max<qsizetype>(1, image->sizeInBytes() / 1024));
+            return *image;
+        }
+    }
     if (start) {
         pending = _pending.insert(key, {});
     }

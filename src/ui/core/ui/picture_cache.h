@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QThreadPool;
 
@@ -102,8 +103,10 @@ Q_SIGNALS:
     void idle();
 
 private:
+    // A picture that can be had at once without decoding, else nullopt.
+    using ReadyNow = std::function<std::optional<QImage>(QSize bucket)>;
     QImage request(const QString &sourceId, QSize box, QObject *context, std::function<void()> onReady,
-                   const std::function<QImage(QSize bucket)> &decode);
+                   const std::function<QImage(QSize bucket)> &decode, const ReadyNow &readyNow = {});
     void finish(const QString &key, const QString &sourceId, const QImage &image);
     void settled();
 

@@ -32,8 +32,6 @@ constexpr int metaMaxWidth = 260;
 constexpr int metaIcon = 14;
 constexpr int metaIconGap = 6;
 
-const QString favoritesPictogram = QStringLiteral(":/assets/visual/collections/collection-favorites-v2.png");
-
 QString resolved(const LocalizedText &text)
 {
     return text.resolve(Localization::instance().locale());
@@ -372,7 +370,7 @@ RecipeSummaryCard::RecipeSummaryCard(const RecipeSummary &summary, bool isFavori
     _openArea->setSummary(&_summary);
     auto *tile = new BrandNavigationIcon(QStringLiteral("collection"), isFavorite, 20, _favoriteButton);
     tile->move((buttonSize - tile->width()) / 2, (buttonSize - tile->height()) / 2);
-    _organizeButton->setPicture(favoritesPictogram);
+    _organizeButton->setPicture(organizePicturePath());
 
     connect(_openArea, &ClickableWidget::clicked, this, [this] { Q_EMIT openRequested(_summary.id); });
     connect(_favoriteButton, &ClickableWidget::clicked, this, [this] { Q_EMIT favoriteToggleRequested(_summary.id); });
@@ -389,6 +387,11 @@ RecipeSummaryCard::RecipeSummaryCard(const RecipeSummary &summary, bool isFavori
 }
 
 RecipeSummaryCard::~RecipeSummaryCard() = default;
+
+QString RecipeSummaryCard::organizePicturePath()
+{
+    return QStringLiteral(":/assets/visual/collections/collection-favorites-v2.png");
+}
 
 // Every widget asks to be styled once it is built; a hidden card and its
 // parts let that wait. Showing or rendering the card styles it and all its

@@ -41,6 +41,9 @@ public:
     explicit RecipeSummaryCard(const RecipeSummary &summary, bool isFavorite = false, QWidget *parent = nullptr);
     ~RecipeSummaryCard() override;
 
+    // The small picture of every card's organise button.
+    static QString organizePicturePath();
+
     const RecipeSummary &summary() const { return _summary; }
     void setSummary(const RecipeSummary &summary);
 
