@@ -37,14 +37,15 @@
 #if PYRELLO_OWN_HEAP
 namespace {
 
-// Blocks this small always come from a heap, never from a mapping of their
-// own (the allocator maps blocks of 128 KiB and more, or whatever threshold
-// the program sets above that), and once freed stay mapped while the heap is
-// not trimmed.
-constexpr std::size_t pieceBytes = 64 * 1024;
-// Held while the helpers read: no heap is trimmed below it.
+// While the helpers read, no heap is trimmed below this.
 constexpr int startUpTrimThreshold = 256 * 1024 * 1024;
-constexpr int usualTrimThreshold = 128 * 1024; // the allocator's default
+// Blocks below this come from a heap, never from a mapping of their own that
+// freeing them would take away (the most the allocator accepts).
+constexpr int heapBlockLimit = 32 * 1024 * 1024;
+// The allocator's defaults.
+constexpr int usualMmapThreshold = 128 * 1024;
+constexpr int usualTrimThreshold = 128 * 1024;
+constexpr std::size_t warmStep = 64 * 1024; // what a helper brings in at a time
 
 struct Piece
 {
@@ -56,6 +57,7 @@ struct StartUpMemory
 {
     std::mutex mutex;
     bool prepared = false;
+    int mmapThreshold = usualMmapThreshold; // the program's own setting
     std::vector<std::jthread> helpers;
     std::vector<void *> sentinels;
 };
@@ -78,47 +80,55 @@ void bringIn(Piece piece)
     }
 }
 
-// Grows the calling thread's heap by about `bytes` in pieces, frees them
-// again (the thread's next blocks come from there, lowest addresses first)
-// and has `helpers` threads bring their whole pages in, each taking every
-// n-th piece from the bottom up so the pages reached first are in first.
-// With a `sentinel`, a small block stays allocated above them until the
-// start settles: the pieces then merge into an ordinary free block, which
-// malloc_trim() hands back, rather than into the free top of a thread's own
-// heap, which it keeps. The caller holds the mutex.
+// Grows the calling thread's heap by `bytes` and has `helpers` threads bring
+// those pages in, each taking every n-th step from the bottom up so the pages
+// reached first are in first. The block is freed again for the thread's next
+// blocks to come from, lowest addresses first; it is taken from the heap (the
+// threshold for mapping a block on its own raised for that one call), so it
+// stays mapped while the heap is not trimmed. With a `sentinel`, a small
+// block stays allocated right above it until the start settles: it is then
+// an ordinary free block, which malloc_trim() hands back, rather than the
+// free top of a thread's own heap, which it keeps. The caller holds the
+// mutex.
 void bringInHeapTop(StartUpMemory &memory, std::size_t bytes, int helpers, bool sentinel)
 {
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    std::vector<void *> blocks;
-    blocks.reserve(bytes / pieceBytes + 1);
-    for (std::size_t taken = 0; taken < bytes; taken += pieceBytes) {
-        if (void *block = std::malloc(pieceBytes)) {
-            blocks.push_back(block);
-        }
+    if (bytes >= std::size_t(heapBlockLimit) || mallopt(M_MMAP_THRESHOLD, heapBlockLimit) == 0) {
+        return;
+    }
+    void *block = std::malloc(bytes);
+    mallopt(M_MMAP_THRESHOLD, memory.mmapThreshold);
+    if (!block) {
+        return;
     }
     if (sentinel) {
-        if (void *above = std::malloc(64)) {
-            memory.sentinels.push_back(above);
+        // Right above the block, or the block would rejoin the heap's top:
+        // then it is left alone, untouched.
+        void *above = std::malloc(64);
+        const auto at = std::uintptr_t(above);
+        if (!above || at < std::uintptr_t(block) + bytes || at > std::uintptr_t(block) + bytes + 64) {
+            std::free(above);
+            std::free(block);
+            return;
         }
+        memory.sentinels.push_back(above);
     }
-    std::vector<Piece> pieces;
-    pieces.reserve(blocks.size());
-    for (void *block : blocks) {
-        const Piece piece{(std::uintptr_t(block) + page - 1) & ~(page - 1),
-                          (std::uintptr_t(block) + pieceBytes) & ~(page - 1)};
-        if (piece.end > piece.begin) {
-            pieces.push_back(piece);
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (std::uintptr_t(block) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (std::uintptr_t(block) + bytes) & ~(page - 1);
+    std::free(block);
+    auto share = [begin, end, helpers](int helper) {
+        for (std::uintptr_t at = begin + helper * warmStep; at < end; at += helpers * warmStep) {
+            bringIn({at, std::min<std::uintptr_t>(at + warmStep, end)});
         }
-        std::free(block);
-    }
-    std::sort(pieces.begin(), pieces.end(), [](Piece a, Piece b) { return a.begin < b.begin; });
-    for (int helper = 0; helper < helpers; ++helper) {
-        memory.helpers.emplace_back([pieces, helper, helpers] {
-            for (std::size_t i = helper; i < pieces.size(); i += helpers) {
-                bringIn(pieces[i]);
-            }
-        });
-    }
+    };
+    // One thread is started here; it starts the others, off the caller's time.
+    memory.helpers.emplace_back([share, helpers] {
+        std::vector<std::jthread> others;
+        for (int helper = 1; helper < helpers; ++helper) {
+            others.emplace_back(share, helper);
+        }
+        share(0);
+    });
 }
 
 } // namespace
@@ -210,5 +220,17 @@ void settleStartUpMemory()
     }
     mallopt(M_TRIM_THRESHOLD, usualTrimThreshold);
     malloc_trim(0);
+#endif
+}
+
+void mapBlocksOnTheirOwnFrom(int bytes)
+{
+#if PYRELLO_OWN_HEAP
+    StartUpMemory &memory = startUpMemory();
+    const std::lock_guard lock(memory.mutex);
+    memory.mmapThreshold = bytes;
+    mallopt(M_MMAP_THRESHOLD, bytes);
+#else
+    (void)bytes;
 #endif
 }

@@ -31,3 +31,7 @@ void prepareStartUpTaskMemory(std::size_t bytes);
 // The allocator's usual settings again, and the pages the start did not use
 // go back to the system.
 void settleStartUpMemory();
+
+// Blocks of `bytes` and more are each mapped on their own and go back to the
+// system as soon as they are freed.
+void mapBlocksOnTheirOwnFrom(int bytes);

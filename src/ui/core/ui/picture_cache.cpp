@@ -42,7 +42,7 @@ constexpr int trimDelayMs = 1000;
 void mapLargeBlocksOnTheirOwn()
 {
     static const bool done = [] {
-        mallopt(M_MMAP_THRESHOLD, ownMappingBytes);
+        mapBlocksOnTheirOwnFrom(ownMappingBytes);
         return true;
     }();
     Q_UNUSED(done);
