@@ -39,6 +39,16 @@ function(pyrello_precompile target set)
   endif()
 endfunction()
 
+# pyrello_moc_without_precompiled(<target>): the moc sources that AUTOMOC
+# gathers for <target> compile without its precompiled headers. For a target
+# whose sources include their own moc files (the tests) the gathered file is
+# most often empty, and loading the precompiled headers (two hundred
+# megabytes for the tests) was all of its compile time.
+function(pyrello_moc_without_precompiled target)
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # pyrello_unity(<target> <batch size>): compiles <target>'s sources as batches
 # of <batch size> files each (0: the whole target at once) when
 # PYRELLO_UNITY_BUILD is on. Most of a source's compile time goes into the
