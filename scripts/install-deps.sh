@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ lld ccache pkg-config
   qt6-base-dev qt6-svg-dev qt6-httpserver-dev qt6-l10n-tools qt6-translations-l10n
   qt6-image-formats-plugins qcoro-qt6-dev
   libsqlite3-dev nlohmann-json3-dev libfontconfig-dev

@@ -7,6 +7,7 @@
 #include "fake_launch_intents.h"
 #include "support/gate.h"
 #include "support/task_helpers.h"
+#include "support/utf8.h"
 
 #include <QTest>
 
@@ -15,8 +16,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 const QDateTime noon = QDateTime(QDate(2025, 6, 14), QTime(12, 0), Qt::UTC);
 

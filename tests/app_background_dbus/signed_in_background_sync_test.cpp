@@ -6,6 +6,7 @@
 #include "data/repositories/sqlite_user_profile_repository.h"
 #include "data/services/auth/keychain_credential_store.h"
 #include "domain/models/auth_session.h"
+#include "support/utf8.h"
 
 #include "support/keyring_daemon.h"
 #include "support/sync_test_server.h"
@@ -24,8 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 constexpr int exitDone = 0;
 constexpr int exitRetry = 75;

@@ -6,6 +6,7 @@
 // by clicks and typing on what the person sees.
 
 #include "machine.h"
+#include "support/utf8.h"
 
 #include "app/pyrello_app.h"
 #include "core/registry.h"
@@ -49,8 +50,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 const QString kAccount = s("account-7f3a"); // the provider's one account
 const QString kClientId = s("pyrello-rs256");

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int identifierLimit = 128;
 const QString deviceIdKey = QStringLiteral("device_id");
-const QString cursorKey = QStringLiteral("favorites_sync_cursor");
+const QString favoritesCursorKey = QStringLiteral("favorites_sync_cursor");
 
 QSet<QString> favoriteIdsIn(SqlExecutor &tx, const QString &scope)
 {
@@ -276,14 +276,14 @@ QCoro::Task<> SqliteFavoriteRepository::applyRemoteChanges(QList<RemoteFavoriteC
                                               .serverVersion = change.version,
                                               .updatedAtUtc = change.changedAt.toUTC()});
         }
-        putMetadata(tx, scope, cursorKey, cursor);
+        putMetadata(tx, scope, favoritesCursorKey, cursor);
     };
     co_await _database->transaction(std::move(work));
 }
 
 QCoro::Task<std::optional<QString>> SqliteFavoriteRepository::getSyncCursor()
 {
-    auto work = [scope = _activeScope](SqlExecutor &tx) { return metadataValue(tx, scope, cursorKey); };
+    auto work = [scope = _activeScope](SqlExecutor &tx) { return metadataValue(tx, scope, favoritesCursorKey); };
     co_return co_await _database->read(std::move(work));
 }
 
@@ -319,7 +319,7 @@ QCoro::Task<QString> SqliteFavoriteRepository::rotateDeviceIdentityForAccountSco
     auto work = [accountScope, deviceId](SqlExecutor &tx) {
         putMetadata(tx, accountScope, deviceIdKey, deviceId);
         // Only the favorites cursor goes; the other areas' cursors stay.
-        tx.deleteWhere<AppMetadataTable>("WHERE account_scope = ? AND key = ?", {accountScope, cursorKey});
+        tx.deleteWhere<AppMetadataTable>("WHERE account_scope = ? AND key = ?", {accountScope, favoritesCursorKey});
     };
     co_await _database->transaction(std::move(work));
     co_return deviceId;

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString cursorKey = QStringLiteral("grill_events_sync_cursor");
+const QString grillEventsCursorKey = QStringLiteral("grill_events_sync_cursor");
 
 constexpr TableSet eventTables{TableId::GrillEvents,
                                TableId::GrillEventItems,
@@ -435,7 +435,8 @@ void deleteAnonymousScope(SqlExecutor &tx)
     tx.deleteWhere<PendingGrillEventOperationsTable>("WHERE account_scope = ?", anonymous);
     tx.deleteWhere<GrillEventConflictsTable>("WHERE account_scope = ?", anonymous);
     tx.deleteWhere<GrillEventsTable>("WHERE account_scope = ?", anonymous);
-    tx.deleteWhere<AppMetadataTable>("WHERE account_scope = ? AND key = ?", {kAnonymousAccountScope, cursorKey});
+    tx.deleteWhere<AppMetadataTable>("WHERE account_scope = ? AND key = ?",
+                                     {kAnonymousAccountScope, grillEventsCursorKey});
 }
 
 // Sign-in: the anonymous events, their children, checks and queue become the
@@ -744,7 +745,7 @@ QCoro::Task<> SqliteGrillEventRepository::applyRemoteChanges(QList<RemoteGrillEv
                 applyCleanRemote(tx, scope, change, stored);
             }
         }
-        tx.upsert(AppMetadataCompanion{.accountScope = scope, .key = cursorKey, .value = cursor});
+        tx.upsert(AppMetadataCompanion{.accountScope = scope, .key = grillEventsCursorKey, .value = cursor});
     };
     auto write = _database->transaction(std::move(work));
     co_await std::move(write);
@@ -753,7 +754,8 @@ QCoro::Task<> SqliteGrillEventRepository::applyRemoteChanges(QList<RemoteGrillEv
 QCoro::Task<std::optional<QString>> SqliteGrillEventRepository::getSyncCursor()
 {
     auto work = [scope = _scope](SqlExecutor &tx) -> std::optional<QString> {
-        const auto row = tx.selectFirst<AppMetadataTable>("WHERE account_scope = ? AND key = ?", {scope, cursorKey});
+        const auto row =
+            tx.selectFirst<AppMetadataTable>("WHERE account_scope = ? AND key = ?", {scope, grillEventsCursorKey});
         return row ? std::optional(row->value) : std::nullopt;
     };
     auto read = _database->read(std::move(work));
@@ -762,7 +764,8 @@ QCoro::Task<std::optional<QString>> SqliteGrillEventRepository::getSyncCursor()
 
 QCoro::Task<> SqliteGrillEventRepository::clearSyncCursor()
 {
-    auto write = _database->deleteWhere<AppMetadataTable>("WHERE account_scope = ? AND key = ?", {_scope, cursorKey});
+    auto write =
+        _database->deleteWhere<AppMetadataTable>("WHERE account_scope = ? AND key = ?", {_scope, grillEventsCursorKey});
     co_await std::move(write);
 }
 

@@ -17,7 +17,7 @@ using scopedstore::SharedIdSource;
 namespace {
 
 constexpr int identifierLimit = 200;
-const QString cursorKey = QStringLiteral("recipe_collections_sync_cursor");
+const QString collectionsCursorKey = QStringLiteral("recipe_collections_sync_cursor");
 const QString setMembershipKind = recipeCollectionOperationKindName(RecipeCollectionOperationKind::SetMembership);
 
 // Inserts one queue row with a fresh operation id; `operation` carries the
@@ -539,7 +539,7 @@ QCoro::Task<> SqliteRecipeCollectionRepository::applyRemoteChanges(QList<RemoteR
                 applyMembershipChange(tx, scope, change);
             }
         }
-        tx.upsert(AppMetadataCompanion{.accountScope = scope, .key = cursorKey, .value = cursor});
+        tx.upsert(AppMetadataCompanion{.accountScope = scope, .key = collectionsCursorKey, .value = cursor});
     };
     co_await _database->transaction(std::move(work));
 }
@@ -547,7 +547,8 @@ QCoro::Task<> SqliteRecipeCollectionRepository::applyRemoteChanges(QList<RemoteR
 QCoro::Task<std::optional<QString>> SqliteRecipeCollectionRepository::getSyncCursor()
 {
     auto work = [scope = _activeScope](SqlExecutor &tx) -> std::optional<QString> {
-        const auto row = tx.selectFirst<AppMetadataTable>("WHERE account_scope = ? AND key = ?", {scope, cursorKey});
+        const auto row =
+            tx.selectFirst<AppMetadataTable>("WHERE account_scope = ? AND key = ?", {scope, collectionsCursorKey});
         return row ? std::optional(row->value) : std::nullopt;
     };
     co_return co_await _database->read(std::move(work));

@@ -1,4 +1,5 @@
 #include "account_export_fixture.h"
+#include "support/utf8.h"
 
 #include "data/services/account_export/account_export_coordinator.h"
 #include "data/services/account_export/account_export_sync_preflight.h"
@@ -23,11 +24,6 @@
 #include <functional>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Each synchronisation names itself in the journal, then runs the test's hook.
 using SyncHook = std::function<void(const QString &step)>;

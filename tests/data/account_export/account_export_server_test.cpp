@@ -1,5 +1,6 @@
 #include "data/services/account_export/http_account_export_server_api.h"
 #include "data/services/sync/http/network_module_sync_transport.h"
+#include "support/utf8.h"
 
 #include "support/fake_auth_gateway.h"
 #include "support/sync_test_server.h"
@@ -16,11 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Reason = AccountExportServerFailureReason;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 constexpr qint64 cap = HttpAccountExportServerApi::maxBodyBytes;
 

@@ -1,4 +1,5 @@
 #include "catalog_test_support.h"
+#include "support/utf8.h"
 
 #include "data/services/bundled_content/bundled_content_exception.h"
 #include "data/services/bundled_content/bundled_content_mapper.h"
@@ -10,8 +11,6 @@
 using namespace test_catalog;
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 Json::json_pointer ptr(const char *path) { return Json::json_pointer(path); }
 

@@ -1,4 +1,5 @@
 #include "catalog_test_support.h"
+#include "support/utf8.h"
 
 #include "data/repositories/local_recipe_repository.h"
 #include "data/services/bundled_content/bundled_content_exception.h"
@@ -9,8 +10,6 @@
 using namespace test_catalog;
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 LocalRecipeRepository repositoryOver(const std::shared_ptr<FakeAssets> &assets)
 {

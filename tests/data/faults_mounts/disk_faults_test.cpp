@@ -2,6 +2,7 @@
 #include "data/cook_log/test_images.h"
 #include "data/faults_mounts/small_file_system.h"
 #include "data/favorites/scoped_store_test_support.h"
+#include "support/utf8.h"
 
 #include "core/clock.h"
 #include "data/local/database_errors.h"
@@ -22,11 +23,6 @@
 namespace {
 
 constexpr qint64 fileSystemBytes = 4 * 1024 * 1024;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QByteArray contentsOf(const QString &path)
 {

@@ -12,6 +12,7 @@
 #include "support/fake_auth_gateway.h"
 #include "support/fake_grill_event_sync_service.h"
 #include "support/task_helpers.h"
+#include "support/utf8.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -20,11 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 AuthSession account(const char *subject)
 {

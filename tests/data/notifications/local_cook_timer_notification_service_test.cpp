@@ -4,7 +4,9 @@
 #include "data/services/notifications/local_cook_timer_notification_service.h"
 #include "domain/services/multi_recipe_timing_engine.h"
 #include "fake_notification_facility.h"
+#include "support/day_times.h"
 #include "support/task_helpers.h"
+#include "support/utf8.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,13 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using Status = CookTimerNotificationStatus;
 using ProbeStatus = TemperatureProbeAlertNotificationStatus;
-
-QString s(const char *text) { return QString::fromUtf8(text); }
-
-QDateTime at(int hour, int minute, int second = 0)
-{
-    return QDateTime(QDate(2025, 6, 14), QTime(hour, minute, second), Qt::UTC);
-}
 
 const AppLocale english(s("en"));
 const AppLocale hungarian(s("hu"));

@@ -1,10 +1,9 @@
 #include "data/services/notifications/local_notification_launch_intent.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 struct PayloadCase
 {

@@ -4,17 +4,15 @@
 #include "data/services/notifications/local_cook_timer_notification_service.h"
 #include "data/services/notifications/reminder_reconciliation.h"
 #include "fake_notification_facility.h"
+#include "support/day_times.h"
 #include "support/task_helpers.h"
+#include "support/utf8.h"
 
 #include <QObject>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
-
-QDateTime at(int hour, int minute) { return QDateTime(QDate(2025, 6, 14), QTime(hour, minute), Qt::UTC); }
 
 TimingPlan plan(const char *recipeId)
 {

@@ -10,6 +10,7 @@
 #include "support/fake_notification_server.h"
 #include "support/notification_agent_on_bus.h"
 #include "support/task_helpers.h"
+#include "support/utf8.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
@@ -25,8 +26,6 @@
 namespace {
 
 namespace protocol = notification_agent_protocol;
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 const QString agentHost = s(PYRELLO_NOTIFICATION_AGENT_HOST);
 

@@ -5,6 +5,7 @@
 #include "data/services/temperature_probes/manual_temperature_probe_provider.h"
 #include "domain/probes/probe_fixtures.h"
 #include "support/task_helpers.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,7 @@ using namespace probe_fixtures;
 
 namespace {
 
-QString s(const char *text) { return QString::fromUtf8(text); }
-
-QStringList channelKeys(const TemperatureProbeSnapshot &snapshot)
+QStringList channelKeysWithProviders(const TemperatureProbeSnapshot &snapshot)
 {
     QStringList keys;
     for (const auto &channel : snapshot.channels()) {
@@ -166,7 +165,7 @@ TEST(CompositeProbeProviderTest, MergesByKeyKeepingTheFirstPosition)
 
     runTask(composite.initialize());
 
-    EXPECT_EQ(channelKeys(composite.currentSnapshot()),
+    EXPECT_EQ(channelKeysWithProviders(composite.currentSnapshot()),
               (QStringList{"combustion-ble::d1::c1@first", "combustion-ble::d2::c2@second",
                            "combustion-ble::d3::c3@second"}));
 }
@@ -188,12 +187,12 @@ TEST(CompositeProbeProviderTest, InitializesOnceAndReportsAFailingChildAsAnError
     EXPECT_EQ(merged.values.size(), afterFirst) << "a second initialize publishes nothing";
     ASSERT_EQ(merged.errors.size(), 1u);
     EXPECT_EQ(merged.errorMessage(0), s("first failed to initialize"));
-    EXPECT_EQ(channelKeys(composite.currentSnapshot()), QStringList{"combustion-ble::d2::c2@second"});
+    EXPECT_EQ(channelKeysWithProviders(composite.currentSnapshot()), QStringList{"combustion-ble::d2::c2@second"});
 
     f.first->publish(); // no subscription to a child that failed
     EXPECT_EQ(composite.currentSnapshot().channels().size(), 1u);
     runTask(composite.clearSession(s("s")));
-    EXPECT_EQ(channelKeys(composite.currentSnapshot()),
+    EXPECT_EQ(channelKeysWithProviders(composite.currentSnapshot()),
               (QStringList{"combustion-ble::d2::c2@second", "combustion-ble::d1::c1@first"}))
         << "a refresh takes every child, the failed one after those recorded first";
 
@@ -201,7 +200,7 @@ TEST(CompositeProbeProviderTest, InitializesOnceAndReportsAFailingChildAsAnError
     f.second->set({});
     f.second->publish();
     EXPECT_EQ(merged.errorMessage(1), s("stream broke"));
-    EXPECT_EQ(channelKeys(merged.values.back()), QStringList{"combustion-ble::d1::c1@first"});
+    EXPECT_EQ(channelKeysWithProviders(merged.values.back()), QStringList{"combustion-ble::d1::c1@first"});
 }
 
 TEST(CompositeProbeProviderTest, ForwardsCapabilitiesAndRefreshesOnlyAfterSuccess)
@@ -267,7 +266,7 @@ TEST(DefaultProbeProviderTest, ManualChannelOnlyAndDiscoveryUnsupported)
     runTask(discovery->requestPermissionAndStartDiscovery());
 
     runTask(manual->recordFoodCoreTemperature(s("session"), s("recipe"), 63.5, at(12, 0)));
-    EXPECT_EQ(channelKeys(published->currentSnapshot()),
+    EXPECT_EQ(channelKeysWithProviders(published->currentSnapshot()),
               QStringList{"pyrello-manual::manual-observation::food-core@Pyrello manual"});
     EXPECT_EQ(expectThrows<ArgumentError>(discovery->assignDeviceToCook(s("10005A2B"), s("r"), s("session"))).message(),
               s("is not discovered"));

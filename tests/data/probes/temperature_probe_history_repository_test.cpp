@@ -9,6 +9,7 @@
 #include "data/timing/store_fixture.h"
 #include "domain/probes/probe_fixtures.h"
 #include "support/task_helpers.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,6 @@ namespace {
 
 using Series = std::vector<TemperatureProbeHistorySeries>;
 using Point = TemperatureProbeHistoryPoint;
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 ChannelInput probe(const char *device, QDateTime measuredAt, double celsius = 50.0)
 {

@@ -4,6 +4,7 @@
 #include "data/local/shopping_list_table.h"
 #include "data/repositories/sqlite_shopping_list_repository.h"
 #include "support/task_helpers.h"
+#include "support/utf8.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -12,11 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 TEST(ShoppingListKey, DisplayFormAndKey)
 {

@@ -100,7 +100,7 @@ TEST_F(FavoriteSyncApiTest, MissingOrBlankTokenSendsNothing)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-const QString changesPath = QStringLiteral("/api/v1/sync/favorites/changes");
+const QString favoritesChangesPath = QStringLiteral("/api/v1/sync/favorites/changes");
 
 // A one-change page, as JSON text, with `changedAt` and `version` as written.
 QByteArray pageWith(const char *changedAt, const char *version)
@@ -108,7 +108,7 @@ QByteArray pageWith(const char *changedAt, const char *version)
     return QStringLiteral(R"({"method":"GET","path":"%1","respond":{"status":200,"body":)"
                           R"("{\"changes\":[{\"recipeId\":\"r\",\"favorite\":true,\"version\":%2,\"changedAt\":%3}],)"
                           R"(\"nextCursor\":\"n\",\"hasMore\":false}"}})")
-        .arg(changesPath, QString::fromLatin1(version), QString::fromLatin1(changedAt))
+        .arg(favoritesChangesPath, QString::fromLatin1(version), QString::fromLatin1(changedAt))
         .toUtf8();
 }
 
@@ -118,7 +118,7 @@ TEST_F(FavoriteSyncApiTest, FailuresMapToTheirErrorsStatusesAndMessages)
     runTask(api.registerDevice(device, currentSyncPlatform()));
     const std::type_index unavailable = typeid(FavoriteSyncUnavailable);
     const std::type_index protocol = typeid(FavoriteSyncProtocolException);
-    expectFaultFailures(server, changesPath, {
+    expectFaultFailures(server, favoritesChangesPath, {
         {R"({"path":"%1","respond":{"status":404,"json":{"detail":"No such feed."}}})", unavailable,
          "No such feed.", 404},
         {R"({"path":"%1","respond":{"status":503,"json":{}}})", unavailable,
@@ -226,7 +226,7 @@ TEST_F(FavoriteSyncApiTest, BodyOfExactlyTheCapIsRead)
 {
     const QString device = newUuid();
     runTask(api.registerDevice(device, currentSyncPlatform()));
-    server.addFault(QStringLiteral(R"({"path":"%1","padTo":1048576})").arg(changesPath).toUtf8());
+    server.addFault(QStringLiteral(R"({"path":"%1","padTo":1048576})").arg(favoritesChangesPath).toUtf8());
 
     const FavoriteChangePage page = runTask(api.getFavoriteChanges(std::nullopt, device));
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString changesPath = QStringLiteral("/api/v1/sync/grill-events/changes");
+const QString grillEventsChangesPath = QStringLiteral("/api/v1/sync/grill-events/changes");
 const QString brisket = QStringLiteral("6f1c4a52-1c2b-4c8e-9a51-0b1f5f8d2a10");
 const QString corn = QStringLiteral("0a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d");
 
@@ -224,7 +224,7 @@ TEST_F(GrillEventSyncApiTest, ReadsSnapshotsStrictly)
         SCOPED_TRACE(c.name);
         const QString page = QStringLiteral(R"({"changes":[{"eventId":"%1",%2}],"nextCursor":"n","hasMore":false})")
                                  .arg(newUuid(), c.change);
-        nlohmann::json fault{{"path", changesPath.toStdString()},
+        nlohmann::json fault{{"path", grillEventsChangesPath.toStdString()},
                              {"respond", {{"status", 200}, {"body", page.toStdString()}}}};
         server.addFault(QByteArray::fromStdString(fault.dump()));
 
@@ -243,9 +243,9 @@ TEST_F(GrillEventSyncApiTest, TransportFailuresUseTheGrillEventTexts)
 {
     const QString device = newUuid();
     runTask(api.registerDevice(device, currentSyncPlatform()));
-    server.addFault(QStringLiteral(R"({"path":"%1","padTo":1048576})").arg(changesPath).toUtf8());
+    server.addFault(QStringLiteral(R"({"path":"%1","padTo":1048576})").arg(grillEventsChangesPath).toUtf8());
     EXPECT_TRUE(runTask(api.pull(std::nullopt, device)).changes.isEmpty());
-    expectFaultFailures(server, changesPath, {
+    expectFaultFailures(server, grillEventsChangesPath, {
         {R"({"path":"%1","respond":{"status":404,"json":{"detail":" Gone away "}}})", typeid(GrillEventSyncUnavailable),
          "Gone away", 404},
         {R"({"path":"%1","respond":{"status":503,"json":{"message":"Maintenance"}}})",

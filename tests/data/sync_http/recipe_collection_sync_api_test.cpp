@@ -12,7 +12,7 @@ protected:
     HttpRecipeCollectionSyncApi quickApi{server.baseUrl(), gateway, transport(), shortTimeout};
 };
 
-const QString changesPath = QStringLiteral("/api/v1/sync/recipe-collections/changes");
+const QString collectionsChangesPath = QStringLiteral("/api/v1/sync/recipe-collections/changes");
 
 TEST_F(RecipeCollectionSyncApiTest, PushedCollectionsReachAnotherDeviceWithAbsentKeysLeftOut)
 {
@@ -107,7 +107,7 @@ TEST_F(RecipeCollectionSyncApiTest, ReadsChangesStrictly)
         return QStringLiteral(R"({"method":"GET","path":"%1","respond":{"status":200,"body":"{\"changes\":[)"
                               R"({\"kind\":\"%2\",\"collectionId\":\"%3\"%4,\"deleted\":false,\"version\":%5,)"
                               R"(\"changedAt\":\"2026-05-01T10:00:00Z\"}],\"nextCursor\":\"n\",\"hasMore\":true}"}})")
-            .arg(changesPath, kind, collection, extra, version)
+            .arg(collectionsChangesPath, kind, collection, extra, version)
             .toUtf8();
     };
     struct Case
@@ -152,9 +152,9 @@ TEST_F(RecipeCollectionSyncApiTest, TransportAndStatusFailuresUseTheCollectionTe
 {
     const QString device = newUuid();
     runTask(api.registerDevice(device, currentSyncPlatform()));
-    server.addFault(QStringLiteral(R"({"path":"%1","padTo":1048576})").arg(changesPath).toUtf8());
+    server.addFault(QStringLiteral(R"({"path":"%1","padTo":1048576})").arg(collectionsChangesPath).toUtf8());
     EXPECT_TRUE(runTask(api.pull(std::nullopt, device)).changes.isEmpty());
-    expectFaultFailures(server, changesPath, {
+    expectFaultFailures(server, collectionsChangesPath, {
         {R"({"path":"%1","respond":{"status":404,"json":{"detail":"","title":" Missing "}}})",
          typeid(FavoriteSyncUnavailable), "Missing", 404},
         {R"({"path":"%1","respond":{"status":429,"json":{}}})", typeid(FavoriteSyncProtocolException),

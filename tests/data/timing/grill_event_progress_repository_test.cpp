@@ -7,15 +7,10 @@
 #include "data/repositories/timing_plan_repository.h"
 #include "data/repositories/grill_profile_repository.h"
 #include "store_fixture.h"
+#include "support/day_times.h"
+#include "support/utf8.h"
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
-
-QDateTime at(int hour, int minute)
-{
-    return QDateTime(QDate(2025, 6, 14), QTime(hour, minute), Qt::UTC);
-}
 
 class GrillEventProgressRepositoryTest : public StoreTest
 {

@@ -3,19 +3,14 @@
 #include "data/local/grill_profile_table.h"
 #include "data/repositories/sqlite_grill_profile_repository.h"
 #include "store_fixture.h"
+#include "support/day_times.h"
+#include "support/utf8.h"
 
 #include <sqlite3.h>
 
 #include <functional>
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
-
-QDateTime at(int hour, int minute)
-{
-    return QDateTime(QDate(2025, 6, 14), QTime(hour, minute), Qt::UTC);
-}
 
 GrillProfile grill(const QString &id, const QString &name, bool primary = false, int zones = 2,
                    QDateTime updated = at(9, 0))

@@ -2,15 +2,10 @@
 #include "data/local/timing_plan_table.h"
 #include "data/repositories/sqlite_timing_plan_repository.h"
 #include "store_fixture.h"
+#include "support/day_times.h"
+#include "support/utf8.h"
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
-
-QDateTime at(int hour, int minute)
-{
-    return QDateTime(QDate(2025, 6, 14), QTime(hour, minute), Qt::UTC);
-}
 
 TimingPlan makePlan(const QString &recipeId, const QDateTime &servingAt, int cookingMaximum = 30)
 {

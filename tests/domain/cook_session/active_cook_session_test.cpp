@@ -7,7 +7,7 @@
 
 namespace {
 
-ActiveCookSession::Fields validFields()
+ActiveCookSession::Fields validSessionFields()
 {
     return ActiveCookSession::Fields{
         QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"),
@@ -43,7 +43,7 @@ class ActiveCookSessionRuleTest : public ::testing::TestWithParam<RuleCase>
 
 TEST_P(ActiveCookSessionRuleTest, ConstructorKeepsTheRules)
 {
-    ActiveCookSession::Fields fields = validFields();
+    ActiveCookSession::Fields fields = validSessionFields();
     GetParam().change(fields);
     const QString expected = QString::fromUtf8(GetParam().message);
     if (expected.isEmpty()) {

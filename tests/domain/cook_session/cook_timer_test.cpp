@@ -16,7 +16,7 @@ QDateTime at(qint64 seconds)
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
-CookTimer::Fields validFields()
+CookTimer::Fields validTimerFields()
 {
     return CookTimer::Fields{
         .timerId = QStringLiteral("t1"),
@@ -29,7 +29,7 @@ CookTimer::Fields validFields()
     };
 }
 
-struct RuleCase
+struct TimerRuleCase
 {
     const char *name;
     std::function<void(CookTimer::Fields &)> change;
@@ -38,18 +38,18 @@ struct RuleCase
     bool range = false;
 };
 
-void PrintTo(const RuleCase &c, std::ostream *os)
+void PrintTo(const TimerRuleCase &c, std::ostream *os)
 {
     *os << c.name;
 }
 
-class CookTimerRuleTest : public ::testing::TestWithParam<RuleCase>
+class CookTimerRuleTest : public ::testing::TestWithParam<TimerRuleCase>
 {
 };
 
 TEST_P(CookTimerRuleTest, ConstructorKeepsTheRules)
 {
-    CookTimer::Fields fields = validFields();
+    CookTimer::Fields fields = validTimerFields();
     GetParam().change(fields);
     if (*GetParam().field == '\0') {
         EXPECT_NO_THROW(CookTimer{fields});
@@ -72,28 +72,28 @@ const char *const utc = "Cook timer timestamps must be UTC.";
 INSTANTIATE_TEST_SUITE_P(
     Rules, CookTimerRuleTest,
     ::testing::Values(
-        RuleCase{"valid", [](auto &) {}, "", ""},
-        RuleCase{"labelOf48", [](auto &f) { f.label = QString(48, u'x'); }, "", ""},
-        RuleCase{"oneSecond", [](auto &f) { f.duration = seconds(1); }, "", ""},
-        RuleCase{"fullDay", [](auto &f) { f.duration = seconds(86'400); }, "", ""},
-        RuleCase{"noTimerId", [](auto &f) { f.timerId.clear(); }, "timerId", ids},
-        RuleCase{"noSessionId", [](auto &f) { f.sessionId.clear(); }, "timerId", ids},
-        RuleCase{"blankLabel", [](auto &f) { f.label = QStringLiteral(" \t"); }, "label", label},
-        RuleCase{"labelOf49", [](auto &f) { f.label = QString(49, u'x'); }, "label", label},
-        RuleCase{"underASecond", [](auto &f) { f.duration = milliseconds(999); }, "durationSeconds",
+        TimerRuleCase{"valid", [](auto &) {}, "", ""},
+        TimerRuleCase{"labelOf48", [](auto &f) { f.label = QString(48, u'x'); }, "", ""},
+        TimerRuleCase{"oneSecond", [](auto &f) { f.duration = seconds(1); }, "", ""},
+        TimerRuleCase{"fullDay", [](auto &f) { f.duration = seconds(86'400); }, "", ""},
+        TimerRuleCase{"noTimerId", [](auto &f) { f.timerId.clear(); }, "timerId", ids},
+        TimerRuleCase{"noSessionId", [](auto &f) { f.sessionId.clear(); }, "timerId", ids},
+        TimerRuleCase{"blankLabel", [](auto &f) { f.label = QStringLiteral(" \t"); }, "label", label},
+        TimerRuleCase{"labelOf49", [](auto &f) { f.label = QString(49, u'x'); }, "label", label},
+        TimerRuleCase{"underASecond", [](auto &f) { f.duration = milliseconds(999); }, "durationSeconds",
                  "must be between 1 and 86400", true},
-        RuleCase{"overADay", [](auto &f) { f.duration = seconds(86'401); }, "durationSeconds",
+        TimerRuleCase{"overADay", [](auto &f) { f.duration = seconds(86'401); }, "durationSeconds",
                  "must be between 1 and 86400", true},
-        RuleCase{"negativeStep", [](auto &f) { f.stepIndex = -1; }, "stepIndex", "Value not in range", true},
-        RuleCase{"localDeadline", [](auto &f) { f.deadline = f.deadline.toLocalTime(); }, "deadline", utc},
-        RuleCase{"localCreation", [](auto &f) { f.createdAt = f.createdAt.toLocalTime(); }, "deadline", utc},
+        TimerRuleCase{"negativeStep", [](auto &f) { f.stepIndex = -1; }, "stepIndex", "Value not in range", true},
+        TimerRuleCase{"localDeadline", [](auto &f) { f.deadline = f.deadline.toLocalTime(); }, "deadline", utc},
+        TimerRuleCase{"localCreation", [](auto &f) { f.createdAt = f.createdAt.toLocalTime(); }, "deadline", utc},
         // The checks run in order: identifiers before the label.
-        RuleCase{"firstRuleWins", [](auto &f) { f.timerId.clear(); f.label.clear(); }, "timerId", ids}),
-    [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
+        TimerRuleCase{"firstRuleWins", [](auto &f) { f.timerId.clear(); f.label.clear(); }, "timerId", ids}),
+    [](const ::testing::TestParamInfo<TimerRuleCase> &info) { return std::string(info.param.name); });
 
 TEST(CookTimerTest, ExpiresExactlyAtItsDeadlineAndNeverHasLessThanNothingLeft)
 {
-    const CookTimer timer(validFields());
+    const CookTimer timer(validTimerFields());
 
     EXPECT_FALSE(timer.isExpiredAt(at(1059)));
     EXPECT_TRUE(timer.isExpiredAt(at(1060)));
@@ -103,7 +103,7 @@ TEST(CookTimerTest, ExpiresExactlyAtItsDeadlineAndNeverHasLessThanNothingLeft)
 
 CookTimer timer(const char *id, qint64 created, qint64 deadline)
 {
-    CookTimer::Fields f = validFields();
+    CookTimer::Fields f = validTimerFields();
     f.timerId = QString::fromLatin1(id);
     f.createdAt = at(created);
     f.deadline = at(deadline);

@@ -3,12 +3,11 @@
 #include "domain/models/auth_session.h"
 #include "domain/models/localized_text.h"
 #include "l10n/app_localizations.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 struct ResolveCase
 {

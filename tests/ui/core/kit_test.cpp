@@ -24,7 +24,7 @@
 
 namespace {
 
-QImage render(QWidget &widget)
+QImage renderChildren(QWidget &widget)
 {
     QImage image(widget.size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -186,7 +186,7 @@ TEST_F(KitTest, CardsPaintTheirThemeColour)
         ThemeManager::instance().setPreference(preference);
         CardFrame card;
         card.resize(300, 160);
-        const QImage image = render(card);
+        const QImage image = renderChildren(card);
         EXPECT_EQ(QColor(image.pixel(150, 80)).rgb(), appTheme().colors.surfaceContainerLow.rgb());
         // Rounded: the very corner stays clear of the body.
         EXPECT_LT(qAlpha(image.pixel(4, 3)), 255);
@@ -202,12 +202,12 @@ TEST_F(KitTest, TheParchmentShowsOnlyACompositionOfTheCurrentTheme)
     screen.resize(320, 200);
     ParchmentBackground::install(&screen, {.dark = 0.5, .light = 0.5});
     auto settled = [&screen] {
-        render(screen); // asks for the composition it lacks
+        renderChildren(screen); // asks for the composition it lacks
         while (PictureCache::shared().isBusy()) {
             QSignalSpy(&PictureCache::shared(), &PictureCache::idle).wait(5000);
         }
         QCoreApplication::processEvents();
-        return render(screen);
+        return renderChildren(screen);
     };
     // How many pixels differ from the surface, and their mean lightness.
     auto fromSurface = [](const QImage &image) {
@@ -227,9 +227,9 @@ TEST_F(KitTest, TheParchmentShowsOnlyACompositionOfTheCurrentTheme)
     };
 
     ThemeManager::instance().setPreference(AppThemePreference::Light);
-    render(screen); // asks for the light composition
+    renderChildren(screen); // asks for the light composition
     ThemeManager::instance().setPreference(AppThemePreference::Dark);
-    const auto [plainDiffering, plainLightness] = fromSurface(render(screen));
+    const auto [plainDiffering, plainLightness] = fromSurface(renderChildren(screen));
     const auto [darkDiffering, darkLightness] = fromSurface(settled());
     ThemeManager::instance().setPreference(AppThemePreference::Light);
     const auto [lightDiffering, lightLightness] = fromSurface(settled());
@@ -260,11 +260,11 @@ TEST_F(KitTest, BrandTileIsSizePlusTenAndTakesThePrimaryContainerWhenSelected)
         BrandNavigationIcon tile(QStringLiteral("cook"), false, 34);
         EXPECT_EQ(tile.size(), QSize(44, 44));
         // Between the border and the picture lies the fill only.
-        EXPECT_EQ(qAlpha(render(tile).pixel(2, 22)), 0);
+        EXPECT_EQ(qAlpha(renderChildren(tile).pixel(2, 22)), 0);
 
         tile.setSelected(true);
         EXPECT_DOUBLE_EQ(tile.selectionProgress(), 1.0);
-        EXPECT_EQ(QColor(render(tile).pixel(2, 22)).rgb(), appTheme().colors.primaryContainer.rgb());
+        EXPECT_EQ(QColor(renderChildren(tile).pixel(2, 22)).rgb(), appTheme().colors.primaryContainer.rgb());
         EXPECT_EQ(tile.size(), QSize(44, 44));
     }
 }
@@ -276,7 +276,7 @@ TEST_F(KitTest, BrandTilesShowTheirBuiltInPictures)
         const QImage source(BrandNavigationIcon::picturePath(QString::fromLatin1(name)));
         ASSERT_FALSE(source.isNull());
         BrandNavigationIcon tile(QString::fromLatin1(name), false, 34);
-        const QImage image = render(tile);
+        const QImage image = renderChildren(tile);
         // The picture's corner (not a placeholder fill) shows just inside the clip.
         const QColor expected = source.pixelColor(source.width() / 2, 3 * source.height() / 128);
         const QColor shown = image.pixelColor(22, 6);

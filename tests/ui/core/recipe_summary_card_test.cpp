@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "support/ui_test_setup.h"
+#include "support/utf8.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/widgets/recipe_summary_card.h"
@@ -10,11 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 LocalizedText hu(const char *text)
 {

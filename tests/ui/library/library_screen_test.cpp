@@ -2,6 +2,7 @@
 #include "l10n/app_localizations.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
+#include "support/utf8.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/recipe_card_actions.h"
 #include "ui/core/ui/recipe_media_image.h"
@@ -28,11 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Favorites kept in memory; toggling flips the flag and tells the screen.
 class FakeCardActions : public RecipeCardActions

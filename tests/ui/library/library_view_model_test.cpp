@@ -1,6 +1,7 @@
 #include "data/repositories/local_recipe_repository.h"
 #include "data/services/bundled_content/bundled_content_exception.h"
 #include "support/task_helpers.h"
+#include "support/utf8.h"
 #include "ui/library/view_models/library_view_model.h"
 
 #include <QCoro/QCoroSignal>
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 QByteArray fixture(const char *name)
 {

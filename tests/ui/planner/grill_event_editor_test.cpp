@@ -1,4 +1,5 @@
 #include "support/ui_test_setup.h"
+#include "support/utf8.h"
 #include "ui/planner/view_models/grill_event_editor_state.h"
 #include "ui/planner/widgets/grill_event_editor_dialog.h"
 
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 QDateTime at(int hour) { return QDateTime(QDate(2030, 6, 14), QTime(hour, 0), Qt::UTC); }
 

@@ -3,6 +3,7 @@
 #include "data/repositories/grill_profile_repository.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
+#include "support/utf8.h"
 #include "ui/settings/view_models/grill_profile_view_model.h"
 #include "ui/settings/widgets/grill_profile_settings_card.h"
 
@@ -16,8 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 // Keeps profiles in memory with the store's primary rule; saves can fail.
 class MemoryGrillProfiles final : public GrillProfileRepository

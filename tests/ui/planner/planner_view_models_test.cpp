@@ -4,6 +4,7 @@
 #include "data/repositories/timing_plan_repository.h"
 #include "data/services/notifications/local_cook_timer_notification_service.h"
 #include "support/task_helpers.h"
+#include "support/utf8.h"
 #include "ui/planner/view_models/grill_events_view_model.h"
 #include "ui/planner/view_models/timing_plans_view_model.h"
 
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 QDateTime at(int hour, int minute) { return QDateTime(QDate(2030, 6, 14), QTime(hour, minute), Qt::UTC); }
 

@@ -4,6 +4,7 @@
 #include "data/services/notifications/local_cook_timer_notification_service.h"
 #include "data/timing/store_fixture.h"
 #include "support/ui_test_setup.h"
+#include "support/utf8.h"
 #include "ui/planner/view_models/timing_plan_sheet_view_model.h"
 #include "ui/planner/widgets/timing_plan_sheet.h"
 
@@ -12,8 +13,6 @@
 #include <QTest>
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 QDateTime localAt(int hour, int minute) { return QDateTime(QDate(2030, 6, 14), QTime(hour, minute), Qt::LocalTime); }
 

@@ -1,5 +1,6 @@
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
+#include "support/utf8.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/planner/view_models/grill_event_conflicts_view_model.h"
 #include "ui/planner/widgets/grill_event_conflicts_dialogs.h"
@@ -17,8 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 class GrillEventConflictsSectionTest : public ::testing::Test
 {

@@ -1,4 +1,5 @@
 #include "recipe_detail_test_support.h"
+#include "support/utf8.h"
 
 #include "data/repositories/cook_session_repository.h"
 #include "data/repositories/shopping_list_repository.h"
@@ -23,11 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 ActiveCookSession sessionOf(const QString &recipeId, const QString &title)
 {

@@ -1,4 +1,5 @@
 #include "recipe_detail_test_support.h"
+#include "support/utf8.h"
 
 #include "l10n/app_localizations.h"
 #include "support/task_helpers.h"
@@ -18,11 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class RecipeDetailScreenTest : public ::testing::Test
 {

@@ -6,6 +6,8 @@
 #include "data/services/auth/auth_gateway.h"
 #include "fake_preferences_store.h"
 #include "l10n/app_localizations.h"
+#include "settle.h"
+#include "support/utf8.h"
 #include "ui/settings/account_export_texts.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/view_models/account_export_view_model.h"
@@ -33,19 +35,6 @@
 namespace {
 
 namespace t = texts::account_export;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-void settle()
-{
-    for (int i = 0; i < 8; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 // Ends each export with the set result or failure, after its gate.
 class FakeAccountExportCoordinator final : public AccountExportCoordinator
@@ -112,7 +101,7 @@ protected:
         prepareUiForTest(s("en"));
         card.resize(700, 600);
         card.show();
-        settle();
+        settleWithDeletes();
     }
 
     void tap(const char *key)
@@ -120,7 +109,7 @@ protected:
         auto *button = card.findChild<QPushButton *>(s(key));
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
-        settle();
+        settleWithDeletes();
     }
 
     QString status() const
@@ -156,7 +145,7 @@ TEST_F(AccountExportCardTest, ASecondTapWhileWorkingIsIgnored)
     tap("account-export-complete");
 
     coordinator->gate.open();
-    settle();
+    settleWithDeletes();
     EXPECT_EQ(coordinator->calls, QStringList{s("complete ada en")});
     EXPECT_EQ(viewModel.status(), AccountExportStatus::saved);
     EXPECT_TRUE(enabled("account-export-complete"));
@@ -214,7 +203,7 @@ TEST_F(AccountExportCardTest, TheCardSpeaksHungarian)
     coordinator->result = {AccountExportSaveStatus::dismissed, s("complete")};
     tap("account-export-complete");
     prepareUiForTest(s("hu"));
-    settle();
+    settleWithDeletes();
 
     EXPECT_EQ(status(), s("Nem történt fájlmentés."));
     EXPECT_EQ(card.findChild<QPushButton *>(s("account-export-offline"))->text(), s("Inkább offline export készítése"));
@@ -237,21 +226,21 @@ TEST(AccountExportSettingsPlacement, TheCardFollowsTheDevicesCardOnlyWhileSigned
     SettingsScreen screen(std::move(dependencies));
     screen.resize(1000, 1400);
     screen.show();
-    settle();
+    settleWithDeletes();
     const auto *card = screen.findChild<QWidget *>(s("account-export-settings-card"));
     ASSERT_NE(card, nullptr);
     EXPECT_FALSE(card->isVisibleTo(&screen));
 
     gateway->setSession(sessionOf(s("ada")));
-    settle();
+    settleWithDeletes();
     ASSERT_TRUE(card->isVisibleTo(&screen));
     EXPECT_LT(screen.findChild<QWidget *>(s("sync-devices-card"))->y(), card->y());
     QTest::mouseClick(card->findChild<QPushButton *>(s("account-export-offline")), Qt::LeftButton);
-    settle();
+    settleWithDeletes();
     EXPECT_EQ(coordinator->calls, QStringList{s("offline ada ")});
 
     gateway->setSession(std::nullopt);
-    settle();
+    settleWithDeletes();
     EXPECT_FALSE(card->isVisibleTo(&screen));
     store->finishPending();
 }

@@ -3,6 +3,7 @@
 #include "data/local/pyrello_database.h"
 #include "data/repositories/sqlite_app_preferences_repository.h"
 #include "l10n/app_localizations.h"
+#include "settle.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/segmented_button.h"
 #include "ui/settings/settings_screen.h"
@@ -19,13 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 8; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
 
 // One run of the app, as far as language and theme go: the database, the
 // stored preferences, the settings view model bound to the application.

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
+#include "support/utf8.h"
 #include "ui/settings/content_package_texts.h"
 #include "ui/settings/view_models/content_package_view_model.h"
 #include "ui/settings/widgets/content_package_settings_card.h"
@@ -21,11 +22,6 @@
 #include <vector>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 ContentPackageInfo packageInfo()
 {

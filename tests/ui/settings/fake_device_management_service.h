@@ -6,10 +6,14 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QString>
 #include <QStringList>
 
 #include <exception>
 #include <functional>
+
+// The device id the tests give this installation.
+inline const QString thisInstallation = QStringLiteral("0b9c1a52-7d0e-4c59-9a5e-1f7c2b3d4e5f");
 
 // A configured device service over per-scope inventories. Every call is
 // written to `log` ("load", "revoke <id>"); a closed gate holds the calls

@@ -5,6 +5,7 @@
 #include "data/services/auth/auth_gateway.h"
 #include "fake_preferences_store.h"
 #include "l10n/app_localizations.h"
+#include "settle.h"
 #include "ui/core/widgets/segmented_button.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 #include "ui/settings/view_models/auth_view_model.h"
@@ -26,13 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 8; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
 
 class NoGrillProfiles final : public GrillProfileRepository
 {

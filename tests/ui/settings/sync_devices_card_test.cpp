@@ -6,6 +6,7 @@
 #include "fake_device_management_service.h"
 #include "fake_preferences_store.h"
 #include "l10n/app_localizations.h"
+#include "settle.h"
 #include "ui/settings/sync_devices_texts.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
@@ -25,21 +26,12 @@
 
 namespace {
 
-const QString thisInstallation = QStringLiteral("0b9c1a52-7d0e-4c59-9a5e-1f7c2b3d4e5f");
 const QString tablet = QStringLiteral("6f1e2d3c-4b5a-4978-8a6b-5c4d3e2f1a0b");
 const QString phone = QStringLiteral("1e2d3c4b-5a69-4788-9a6b-5c4d3e2f1a0b");
 
 // 14:07 local time on 5 March 2026, and a morning a year earlier.
 const QDateTime afternoon = QDateTime(QDate(2026, 3, 5), QTime(14, 7), Qt::LocalTime).toUTC();
 const QDateTime morning = QDateTime(QDate(2025, 11, 20), QTime(9, 30), Qt::LocalTime).toUTC();
-
-void settle()
-{
-    for (int i = 0; i < 8; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 template<typename T = QWidget>
 T *find(const QWidget &root, const QString &key)
@@ -101,7 +93,7 @@ public:
         auto card = std::make_unique<SyncDevicesSettingsCard>(model.get());
         card->resize(720, 900);
         card->show();
-        settle();
+        settleWithDeletes();
         return card;
     }
 
@@ -186,7 +178,7 @@ TEST_F(SyncDevicesCardTest, RetryReloadsTheList)
     service->loadFailure = nullptr;
 
     find<QPushButton>(*card, "sync-devices-retry")->click();
-    settle();
+    settleWithDeletes();
 
     EXPECT_FALSE(shown(*card, "sync-devices-status"));
     EXPECT_TRUE(shown(*card, detachKey(thisInstallation)));
@@ -225,7 +217,7 @@ TEST_F(SyncDevicesCardTest, TilesNameEachDeviceMarkThisInstallationAndShowItsTim
     }
 
     prepareUiForTest(QStringLiteral("hu"));
-    settle();
+    settleWithDeletes();
     for (const auto &tile : tiles) {
         const QStringList shownTexts = labelTexts(*tileOf(tile.id));
         for (const QString &text : tile.hungarian) {
@@ -266,40 +258,40 @@ TEST_F(SyncDevicesCardTest, DetachAsksFirstThenShowsTheNoticeUntilClosed)
 
     // Cancelled: nothing is revoked.
     find<QPushButton>(*card, detachKey(tablet))->click();
-    settle();
+    settleWithDeletes();
     ASSERT_TRUE(dialogText().contains(u"Detach this device?"));
     EXPECT_TRUE(dialogText().contains(u"This device will no longer be allowed to synchronize favorites."));
     find<QPushButton>(*card->window(), "sync-device-detach-cancel")->click();
-    settle();
+    settleWithDeletes();
     EXPECT_TRUE(service->log.filter("revoke").isEmpty());
 
     // This installation's question says what follows.
     find<QPushButton>(*card, detachKey(thisInstallation))->click();
-    settle();
+    settleWithDeletes();
     EXPECT_TRUE(dialogText().contains(localized(texts::syncDevices::confirmCurrent)));
     find<QPushButton>(*card->window(), "sync-device-detach-cancel")->click();
-    settle();
+    settleWithDeletes();
 
     // Confirmed, while the server has not answered: a progress on the tile, no other detach.
     Gate gate;
     gate.close();
     service->gate = &gate;
     find<QPushButton>(*card, detachKey(tablet))->click();
-    settle();
+    settleWithDeletes();
     find<QPushButton>(*card->window(), "sync-device-detach-confirm")->click();
-    settle();
+    settleWithDeletes();
     EXPECT_EQ(service->log.filter("revoke"), QStringList({"revoke " + tablet}));
     EXPECT_TRUE(shown(*card, "sync-device-revoking"));
     EXPECT_FALSE(find<QPushButton>(*card, detachKey(thisInstallation))->isEnabled());
 
     gate.open();
-    settle();
+    settleWithDeletes();
     EXPECT_EQ(find(*card, detachKey(tablet)), nullptr);
     EXPECT_TRUE(find<QPushButton>(*card, detachKey(thisInstallation))->isEnabled());
     EXPECT_EQ(textOf(*card, "sync-device-action-text"), u"The device was detached.");
 
     find<QToolButton>(*card, "sync-device-action-close")->click();
-    settle();
+    settleWithDeletes();
     EXPECT_FALSE(shown(*card, "sync-device-action-message"));
 }
 
@@ -374,22 +366,22 @@ TEST_F(SyncDevicesCardTest, DetachingThisInstallationOnTheSettingsScreenEndsAtTh
         SettingsScreen screen(std::move(dependencies));
         screen.resize(1000, 1400);
         screen.show();
-        settle();
+        settleWithDeletes();
         ASSERT_TRUE(shown(screen, detachKey(thisInstallation)));
 
         Gate gate;
         gate.close();
         service->gate = &gate;
         find<QPushButton>(screen, detachKey(thisInstallation))->click();
-        settle();
+        settleWithDeletes();
         find<QPushButton>(screen, "sync-device-detach-confirm")->click();
-        settle();
+        settleWithDeletes();
         // Sign-in and sign-out wait while the revocation runs.
         EXPECT_FALSE(find<QPushButton>(screen, "account-sign-out")->isEnabled());
 
         c.whileRevoking(*this);
         gate.open();
-        settle();
+        settleWithDeletes();
 
         EXPECT_EQ(favorites->log, c.favoritesSteps);
         EXPECT_EQ(gateway->signOutCount(), c.signOuts);

@@ -19,7 +19,6 @@ SyncDevice deviceOf(const QString &id, const QString &platform = QStringLiteral(
                       QDateTime::fromSecsSinceEpoch(1'700'050'000, Qt::UTC)};
 }
 
-const QString thisInstallation = QStringLiteral("0b9c1a52-7d0e-4c59-9a5e-1f7c2b3d4e5f");
 const QString laptop = QStringLiteral("6f1e2d3c-4b5a-4978-8a6b-5c4d3e2f1a0b");
 
 class SyncDevicesViewModelTest : public ::testing::Test

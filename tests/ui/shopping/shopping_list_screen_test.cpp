@@ -5,6 +5,7 @@
 #include "support/fake_shopping_list.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
+#include "support/utf8.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/recipe_detail/recipe_detail_actions.h"
 #include "ui/shopping/shopping_list_screen.h"
@@ -23,11 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 ShoppingListEntry entry(const QString &key, bool checked, bool manual)
 {

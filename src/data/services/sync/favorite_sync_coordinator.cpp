@@ -7,7 +7,7 @@
 
 namespace {
 
-[[noreturn]] void failProtocol(const QString &message)
+[[noreturn]] void failFavoriteProtocol(const QString &message)
 {
     throw FavoriteSyncProtocolException(message);
 }
@@ -15,14 +15,14 @@ namespace {
 void verifyPushResults(const QList<PendingFavoriteOperation> &sent, const QList<FavoritePushResult> &results)
 {
     if (results.size() != sent.size()) {
-        failProtocol(QStringLiteral("Push response does not acknowledge every operation."));
+        failFavoriteProtocol(QStringLiteral("Push response does not acknowledge every operation."));
     }
     for (qsizetype i = 0; i < sent.size(); ++i) {
         const PendingFavoriteOperation &operation = sent[i];
         const FavoritePushResult &result = results[i];
         if (result.operationId != operation.operationId || result.recipeId != operation.recipeId
             || result.isFavorite != operation.isFavorite) {
-            failProtocol(QStringLiteral("Push response does not match the ordered request."));
+            failFavoriteProtocol(QStringLiteral("Push response does not match the ordered request."));
         }
     }
 }
@@ -104,7 +104,7 @@ QCoro::Task<FavoriteSyncReport> FavoriteSyncCoordinator::run()
         .applyPage = [this](FavoriteChangePage page) {
             return _store->applyRemoteChanges(std::move(page.changes), std::move(page.nextCursor));
         },
-        .fail = failProtocol,
+        .fail = failFavoriteProtocol,
         .cursorStalledMessage = QStringLiteral("The sync cursor did not advance while more pages were reported."),
         .pageLimitMessage = QStringLiteral("Favorite pull exceeded the safety page limit.")};
     const int pulled = co_await syncrun::pullChanges(std::move(pull));

@@ -8,7 +8,7 @@
 
 namespace {
 
-[[noreturn]] void failProtocol(const QString &message)
+[[noreturn]] void failGrillEventProtocol(const QString &message)
 {
     throw GrillEventSyncProtocolException(message);
 }
@@ -16,7 +16,7 @@ namespace {
 void verifyPushResults(const QList<PendingGrillEventOperation> &sent, const QList<GrillEventPushResult> &results)
 {
     if (results.size() != sent.size()) {
-        failProtocol(QStringLiteral("Grill event push response is incomplete."));
+        failGrillEventProtocol(QStringLiteral("Grill event push response is incomplete."));
     }
     for (qsizetype i = 0; i < sent.size(); ++i) {
         const PendingGrillEventOperation &operation = sent[i];
@@ -24,7 +24,7 @@ void verifyPushResults(const QList<PendingGrillEventOperation> &sent, const QLis
         if (result.operationId != operation.operationId || result.kind != operation.kind
             || result.eventId != operation.eventId
             || result.deleted != (operation.kind == GrillEventOperationKind::DeleteEvent)) {
-            failProtocol(QStringLiteral("Grill event push response does not match the request."));
+            failGrillEventProtocol(QStringLiteral("Grill event push response does not match the request."));
         }
     }
 }
@@ -110,7 +110,7 @@ QCoro::Task<GrillEventSyncResult> GrillEventSyncCoordinator::run(QString account
         // flight): pulling now could meet those edits, so the next run goes first.
         const QList<PendingGrillEventOperation> left = co_await _store->getPendingOperations(1);
         if (!left.isEmpty()) {
-            failProtocol(QStringLiteral("Grill event push exceeded the safety batch limit."));
+            failGrillEventProtocol(QStringLiteral("Grill event push exceeded the safety batch limit."));
         }
     }
 
@@ -120,7 +120,7 @@ QCoro::Task<GrillEventSyncResult> GrillEventSyncCoordinator::run(QString account
         .applyPage = [this](GrillEventChangePage page) {
             return _store->applyRemoteChanges(std::move(page.changes), std::move(page.nextCursor));
         },
-        .fail = failProtocol,
+        .fail = failGrillEventProtocol,
         .cursorStalledMessage = QStringLiteral("Grill event cursor did not advance."),
         .pageLimitMessage = QStringLiteral("Grill event pull exceeded the safety page limit.")};
     const int pulled = co_await syncrun::pullChanges(std::move(pull));

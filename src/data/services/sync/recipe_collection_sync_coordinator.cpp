@@ -8,7 +8,7 @@
 
 namespace {
 
-[[noreturn]] void failProtocol(const QString &message)
+[[noreturn]] void failCollectionProtocol(const QString &message)
 {
     throw FavoriteSyncProtocolException(message);
 }
@@ -17,14 +17,14 @@ void verifyPushResults(const QList<PendingRecipeCollectionOperation> &sent,
                        const QList<RecipeCollectionPushResult> &results)
 {
     if (results.size() != sent.size()) {
-        failProtocol(QStringLiteral("Recipe collection push response is incomplete."));
+        failCollectionProtocol(QStringLiteral("Recipe collection push response is incomplete."));
     }
     for (qsizetype i = 0; i < sent.size(); ++i) {
         const PendingRecipeCollectionOperation &operation = sent[i];
         const RecipeCollectionPushResult &result = results[i];
         if (result.operationId != operation.operationId || result.kind != operation.kind
             || result.collectionId != operation.collectionId || result.recipeId != operation.recipeId) {
-            failProtocol(QStringLiteral("Recipe collection push response does not match the request."));
+            failCollectionProtocol(QStringLiteral("Recipe collection push response does not match the request."));
         }
     }
 }
@@ -89,7 +89,7 @@ QCoro::Task<> RecipeCollectionSyncCoordinator::run(QString accountScopeKey)
         .applyPage = [this](RecipeCollectionChangePage page) {
             return _store->applyRemoteChanges(std::move(page.changes), std::move(page.nextCursor));
         },
-        .fail = failProtocol,
+        .fail = failCollectionProtocol,
         .cursorStalledMessage = QStringLiteral("Recipe collection cursor did not advance."),
         .pageLimitMessage = QStringLiteral("Recipe collection pull exceeded the safety page limit.")};
     co_await syncrun::pullChanges(std::move(pull));

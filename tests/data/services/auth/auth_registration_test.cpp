@@ -1,4 +1,5 @@
 #include "data/services/auth/auth_registration.h"
+#include "support/utf8.h"
 
 #include "core/registry.h"
 #include "data/services/auth/auth_configuration.h"
@@ -8,8 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 struct Made
 {

@@ -1,4 +1,5 @@
 #include "data/services/auth/oidc_auth_gateway.h"
+#include "support/utf8.h"
 
 #include "core/errors.h"
 #include "data/services/auth/auth_configuration.h"
@@ -15,8 +16,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 const QString kIssuer = s("https://id.example.com/realms/pyrello");
 

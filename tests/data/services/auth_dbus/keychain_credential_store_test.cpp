@@ -2,6 +2,7 @@
 // daemon of its own, with its files in a temporary folder and an empty
 // password, and stops it at the end.
 #include "data/services/auth/keychain_credential_store.h"
+#include "support/utf8.h"
 
 #include "support/keyring_daemon.h"
 #include "support/task_helpers.h"
@@ -9,8 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
 
 class KeychainCredentialStoreTest : public ::testing::Test
 {
