@@ -5,6 +5,9 @@
 #include <memory>
 #include <vector>
 
+// Timelines are counted in whole minutes.
+inline constexpr qint64 msPerMinute = 60 * 1000;
+
 // The phases of one recipe's timeline, in the order they happen.
 enum class TimingPhase { Preparation, GrillHeating, Cooking, Resting };
 

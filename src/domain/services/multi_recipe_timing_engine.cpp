@@ -1,14 +1,13 @@
 #include "domain/services/multi_recipe_timing_engine.h"
 
 #include "core/errors.h"
+#include "domain/models/timing_schedule.h"
 
 #include <QHash>
 
 #include <algorithm>
 
 namespace {
-
-constexpr qint64 msPerMinute = 60 * 1000;
 
 [[noreturn]] void fail(const char *name, const char *message)
 {

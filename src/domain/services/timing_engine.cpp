@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <array>
 
-namespace {
-
-constexpr qint64 msPerMinute = 60 * 1000;
-
-} // namespace
-
 TimingTimeline TimingEngine::buildTimeline(const TimingPlan &plan, TimingEstimate estimate) const
 {
     const std::array<std::pair<TimingPhase, int>, 4> backwards = {{

@@ -27,11 +27,6 @@ struct ArchiveInput
     QString sha256;
 };
 
-[[noreturn]] void fail(const QString &message)
-{
-    throw DeviceAccountExportException(message);
-}
-
 bool isTextEqual(const nlohmann::json &object, const char *key, const QString &expected)
 {
     const auto found = object.find(key);
@@ -42,7 +37,7 @@ bool isTextEqual(const nlohmann::json &object, const char *key, const QString &e
 void validateComponent(const QByteArray &bytes, const QString &expectedFormatId)
 {
     if (bytes.isEmpty() || bytes.size() > AccountExportArchiveBuilder::maxComponentBytes) {
-        fail(QStringLiteral("Export component has an invalid size."));
+        failDeviceExport(QStringLiteral("Export component has an invalid size."));
     }
     nlohmann::json parsed;
     try {
@@ -50,11 +45,11 @@ void validateComponent(const QByteArray &bytes, const QString &expectedFormatId)
         // JSON tokens and white space outside them.
         parsed = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size());
     } catch (const nlohmann::json::exception &error) {
-        fail(QStringLiteral("Export component contains invalid UTF-8 JSON: ") + QString::fromUtf8(error.what()));
+        failDeviceExport(QStringLiteral("Export component contains invalid UTF-8 JSON: ") + QString::fromUtf8(error.what()));
     }
     if (!parsed.is_object() || !isTextEqual(parsed, "formatId", expectedFormatId)
         || !isTextEqual(parsed, "parentFormatId", parentFormatId)) {
-        fail(QStringLiteral("Export component format does not match ") + expectedFormatId + QLatin1Char('.'));
+        failDeviceExport(QStringLiteral("Export component format does not match ") + expectedFormatId + QLatin1Char('.'));
     }
 }
 
@@ -75,12 +70,12 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(DeviceAccountExp
                                                                 std::optional<QByteArray> serverComponent) const
 {
     if (sha256Hex(device.jsonBytes) != device.sha256) {
-        fail(QStringLiteral("Device export digest changed before archive assembly."));
+        failDeviceExport(QStringLiteral("Device export digest changed before archive assembly."));
     }
     const QString expectedCompleteness =
         device.issues.isEmpty() ? QStringLiteral("complete") : QStringLiteral("incomplete");
     if (device.completeness != expectedCompleteness) {
-        fail(QStringLiteral("Device export completeness does not match its issues."));
+        failDeviceExport(QStringLiteral("Device export completeness does not match its issues."));
     }
 
     QSet<QString> issues(device.issues.begin(), device.issues.end());
@@ -97,7 +92,7 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(DeviceAccountExp
     inputs.push_back({QStringLiteral("device/device-supplement.json"), jsonMediaType, device.jsonBytes, device.sha256});
     for (DeviceExportPhotoFile &photo : device.photos) {
         if (sha256Hex(photo.bytes) != photo.sha256) {
-            fail(QStringLiteral("Device photo digest changed before archive assembly."));
+            failDeviceExport(QStringLiteral("Device photo digest changed before archive assembly."));
         }
         inputs.push_back({photo.archivePath, QStringLiteral("image/jpeg"), std::exchange(photo.bytes, {}), photo.sha256});
     }
@@ -106,7 +101,7 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(DeviceAccountExp
     QSet<QString> paths;
     for (const ArchiveInput &input : inputs) {
         if (!isSafeArchivePath(input.path) || paths.contains(input.path)) {
-            fail(QStringLiteral("Archive paths must be unique and traversal-safe."));
+            failDeviceExport(QStringLiteral("Archive paths must be unique and traversal-safe."));
         }
         paths.insert(input.path);
     }
@@ -142,7 +137,7 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(DeviceAccountExp
     inputs.clear();
     QByteArray zip = writeStoredZip(std::move(entries));
     if (zip.size() > _maxZipBytes) {
-        fail(QStringLiteral("Account export ZIP exceeds the byte limit."));
+        failDeviceExport(QStringLiteral("Account export ZIP exceeds the byte limit."));
     }
 
     AccountExportArchiveArtifact artifact;

@@ -26,11 +26,6 @@ QStringList sortedKeys(const DeviceExportRecord &record)
     return record.keys(); // QMap keeps its keys in ascending QString order
 }
 
-[[noreturn]] void fail(const QString &message)
-{
-    throw DeviceAccountExportException(message);
-}
-
 QVariantMap photoRecord(const QString &photoId, const DeviceExportPhotoMetadata &photo, const QString &archivePath,
                         const DeviceExportPhotoFile *file)
 {
@@ -171,19 +166,19 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
 {
     const QMap<QString, QStringList> &allowlist = recordAllowlist();
     if (snapshot.records.keys() != allowlist.keys()) {
-        fail(QStringLiteral("Device export record allowlist is incomplete or contains extras."));
+        failDeviceExport(QStringLiteral("Device export record allowlist is incomplete or contains extras."));
     }
 
     const QDateTime capturedAtUtc = snapshot.capturedAtUtc.toUTC();
     if (!capturedAtUtc.isValid() || capturedAtUtc.date().year() < 2000) {
-        fail(QStringLiteral("Snapshot time must be a realistic UTC timestamp."));
+        failDeviceExport(QStringLiteral("Snapshot time must be a realistic UTC timestamp."));
     }
 
     QSet<QString> issues;
     for (const QString &code : snapshot.issues) {
         const QString trimmed = code.trimmed();
         if (trimmed.isEmpty()) {
-            fail(QStringLiteral("Export issue cannot be empty."));
+            failDeviceExport(QStringLiteral("Export issue cannot be empty."));
         }
         issues.insert(trimmed);
     }
@@ -198,11 +193,11 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
     for (const DeviceExportPhotoMetadata &photo : photos) {
         const QString photoId = photo.photoId.trimmed();
         if (!safeSegment.match(photoId).hasMatch() || photoIds.contains(photoId)) {
-            fail(QStringLiteral("Photo IDs must be unique safe path segments."));
+            failDeviceExport(QStringLiteral("Photo IDs must be unique safe path segments."));
         }
         photoIds.insert(photoId);
         if (photo.logId.trimmed().isEmpty() || photo.declaredByteLength < 1 || photo.width < 1 || photo.height < 1) {
-            fail(QStringLiteral("Photo metadata is invalid for ") + photoId + QLatin1Char('.'));
+            failDeviceExport(QStringLiteral("Photo metadata is invalid for ") + photoId + QLatin1Char('.'));
         }
         const QString archivePath = QStringLiteral("device/photos/") + photoId + QStringLiteral(".jpg");
         const std::optional<QByteArray> bytes = _readPhotoBytes(photo.storageKey);
@@ -212,7 +207,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
         } else {
             photoBytes += bytes->size();
             if (photoBytes > maxPhotoBytes) {
-                fail(QStringLiteral("Device photo export exceeds the byte limit."));
+                failDeviceExport(QStringLiteral("Device photo export exceeds the byte limit."));
             }
             if (bytes->size() != photo.declaredByteLength) {
                 issues.insert(QStringLiteral("cook-log-photo-length-mismatch:") + photoId);
@@ -235,7 +230,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
         canonical.reserve(source.size());
         for (const DeviceExportRecord &record : source) {
             if (!isPhotoList && sortedKeys(record) != allowlist[name]) {
-                fail(name + QStringLiteral(" fields are incomplete or contain extras."));
+                failDeviceExport(name + QStringLiteral(" fields are incomplete or contain extras."));
             }
             canonical.emplace_back(canonicalJsonText(record), record);
         }
@@ -249,7 +244,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
         records.insert(name, list);
     }
     if (recordCount > maxRecords) {
-        fail(QStringLiteral("Device export exceeds the record limit."));
+        failDeviceExport(QStringLiteral("Device export exceeds the record limit."));
     }
 
     QStringList issueList(issues.begin(), issues.end());
@@ -269,7 +264,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
                                                      };
     QByteArray jsonBytes = encodeCanonicalJson(document);
     if (jsonBytes.size() > maxJsonBytes) {
-        fail(QStringLiteral("Device export JSON exceeds the byte limit."));
+        failDeviceExport(QStringLiteral("Device export JSON exceeds the byte limit."));
     }
 
     returnFreedMemoryToTheSystem(); // what building the JSON took, before the archive is built beside the photos

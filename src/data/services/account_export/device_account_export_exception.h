@@ -15,3 +15,9 @@ public:
 
     QString toString() const { return QStringLiteral("DeviceAccountExportException: ") + message(); }
 };
+
+// Ends the device supplement or the archive assembly with `message`.
+[[noreturn]] inline void failDeviceExport(const QString &message)
+{
+    throw DeviceAccountExportException(message);
+}

@@ -1,6 +1,7 @@
 #include "data/services/bundled_content/bundled_content_service.h"
 
 #include "core/keyed_hash.h"
+#include "core/resource_bytes.h"
 #include "data/services/bundled_content/bundled_content_readers.h"
 
 #include <QFile>
@@ -58,10 +59,8 @@ void validateManifestMatchesCatalog(const BundledContentManifest &manifest, cons
 QCoro::Task<QByteArray> readResource(QString assetName)
 {
     // A resource stored as it is (the catalog) is read in place, without a copy.
-    const QResource resource(QStringLiteral(":/") + assetName);
-    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data()
-        && resource.size() > 0) {
-        co_return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+    if (std::optional<QByteArray> bytes = resourceBytesInPlace(QResource(QStringLiteral(":/") + assetName))) {
+        co_return *bytes;
     }
     QFile file(QStringLiteral(":/") + assetName);
     if (!file.open(QIODevice::ReadOnly)) {

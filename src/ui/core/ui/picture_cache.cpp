@@ -1,6 +1,7 @@
 #include "ui/core/ui/picture_cache.h"
 
 #include "core/allocator.h"
+#include "core/resource_bytes.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -172,12 +173,11 @@ QString bundledVariantCovering(const QString &path, QSize box)
     }
     for (const QLatin1StringView folder : {QLatin1StringView("thumb"), QLatin1StringView("card")}) {
         const QString variant = path.left(slash + 1) + folder + path.mid(slash);
-        const QResource resource(variant);
-        if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression || !resource.data()) {
+        std::optional<QByteArray> bytes = resourceBytesInPlace(QResource(variant));
+        if (!bytes) {
             continue;
         }
-        QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
-        QBuffer buffer(&bytes);
+        QBuffer buffer(&*bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, bundledFormat(path));
         reader.setAutoDetectImageFormat(false);
@@ -187,16 +187,6 @@ QString bundledVariantCovering(const QString &path, QSize box)
         }
     }
     return path;
-}
-
-// The bytes of a bundled picture, read in place, if it is an uncompressed resource.
-std::optional<QByteArray> bundledBytes(const QResource &resource)
-{
-    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression || !resource.data()
-        || resource.size() <= 0) {
-        return std::nullopt;
-    }
-    return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
 }
 
 // Card-sized copies decoded whole ahead of their first request, by resource
@@ -213,12 +203,14 @@ DecodedAhead &decodedAhead()
     return ahead;
 }
 
-std::optional<QFuture<QImage>> takeDecodedAhead(const QString &path)
+// The decode ahead of `path`, running or ended; with `endedOnly`, only one
+// that has ended (a running one stays for a later taker).
+std::optional<QFuture<QImage>> takeDecodedAhead(const QString &path, bool endedOnly = false)
 {
     DecodedAhead &ahead = decodedAhead();
     const QMutexLocker lock(&ahead.mutex);
     auto found = ahead.pictures.find(path);
-    if (found == ahead.pictures.end()) {
+    if (found == ahead.pictures.end() || (endedOnly && !found->isFinished())) {
         return std::nullopt;
     }
     QFuture<QImage> picture = *found;
@@ -231,7 +223,7 @@ std::optional<QFuture<QImage>> takeDecodedAhead(const QString &path)
 QImage decodeWhole(const QString &path)
 {
     const QResource resource(path);
-    std::optional<QByteArray> bytes = bundledBytes(resource);
+    std::optional<QByteArray> bytes = resourceBytesInPlace(resource);
     if (!bytes) {
         return {};
     }
@@ -261,7 +253,7 @@ std::optional<QImage> decodeBundled(const QString &picturePath, QSize bucket)
         }
     }
     const QResource resource(path);
-    std::optional<QByteArray> bytes = bundledBytes(resource);
+    std::optional<QByteArray> bytes = resourceBytesInPlace(resource);
     if (!bytes) {
         return std::nullopt;
     }
@@ -277,25 +269,14 @@ std::optional<QImage> decodeBundled(const QString &picturePath, QSize bucket)
 // is still running (it is then left for the usual request to take).
 std::optional<QImage> coverFromEndedDecodeAhead(const QString &picturePath, QSize bucket)
 {
-    DecodedAhead &ahead = decodedAhead();
-    {
-        const QMutexLocker lock(&ahead.mutex);
-        if (ahead.pictures.isEmpty()) {
-            return std::nullopt;
-        }
+    if (PictureCache::decodedAheadCount() == 0) {
+        return std::nullopt; // the usual case once the start is over: no variant looked up
     }
-    const QString path = bundledVariantCovering(picturePath, bucket);
-    QFuture<QImage> ended;
-    {
-        const QMutexLocker lock(&ahead.mutex);
-        const auto found = ahead.pictures.constFind(path);
-        if (found == ahead.pictures.cend() || !found->isFinished()) {
-            return std::nullopt;
-        }
-        ended = *found;
-        ahead.pictures.erase(found);
+    const std::optional<QFuture<QImage>> ended = takeDecodedAhead(bundledVariantCovering(picturePath, bucket), true);
+    if (!ended) {
+        return std::nullopt;
     }
-    const QImage whole = ended.result();
+    const QImage whole = ended->result();
     if (whole.isNull()) {
         return std::nullopt;
     }
@@ -436,7 +417,7 @@ QImage PictureCache::request(const QString &sourceId, QSize box, QObject *contex
         // millisecond, and shows in the frame being painted instead of a frame
         // or two later through the decoders.
         if (std::optional<QImage> image = readyNow(bucket); image && !image->isNull()) {
-            _images.insert(key, new QImage(*image), std::max<qsizetype>(1, image->sizeInBytes() / 1024));
+            keep(key, *image);
             return *image;
         }
     }
@@ -502,6 +483,11 @@ void PictureCache::forget(const QString &sourceId)
     }
 }
 
+void PictureCache::keep(const QString &key, const QImage &image)
+{
+    _images.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+}
+
 void PictureCache::finish(const QString &key, const QString &sourceId, const QImage &image)
 {
     if (!_running.remove(key)) {
@@ -510,7 +496,7 @@ void PictureCache::finish(const QString &key, const QString &sourceId, const QIm
     if (image.isNull()) {
         _failed.insert(sourceId);
     } else {
-        _images.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+        keep(key, image);
     }
     _pending.take(key).runAll();
     settled();

@@ -107,6 +107,7 @@ private:
     using ReadyNow = std::function<std::optional<QImage>(QSize bucket)>;
     QImage request(const QString &sourceId, QSize box, QObject *context, std::function<void()> onReady,
                    const std::function<QImage(QSize bucket)> &decode, const ReadyNow &readyNow = {});
+    void keep(const QString &key, const QImage &image); // in the cache, counted in kilobytes
     void finish(const QString &key, const QString &sourceId, const QImage &image);
     void settled();
 
