@@ -2,7 +2,8 @@
 # Installs every Debian package needed to build, run and test Pyrello.
 # With --bench also what the benchmarks compare against (libvips' vipsthumbnail
 # for the cook-log photo benchmark, zip for the account export benchmark); the
-# tests never need them.
+# tests never need them. With --sanitize also clang, its sanitizer runtimes and
+# llvm-symbolizer, for the suite's pass under the sanitizers.
 # Safe to run repeatedly: packages already present are skipped.
 set -euo pipefail
 
@@ -19,6 +20,9 @@ packages=(
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libvips-tools zip)
+fi
+if [[ "${1:-}" == "--sanitize" ]]; then
+  packages+=(clang libclang-rt-dev llvm)
 fi
 
 missing=()

@@ -41,7 +41,6 @@ constexpr int blockWidth = 520;
 constexpr int sideBySideWidth = 700;
 constexpr int headerIconSize = 52;
 constexpr int shoppingMarkSize = 44; // and the cook-log card's flame
-constexpr int emptyIconSize = 72;
 constexpr int noMatchMarkSize = 58;
 constexpr int pillFlameSize = 18;
 constexpr int pictureSize = 96;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <semaphore>
+
 using namespace test_catalog;
 
 namespace {
@@ -153,11 +155,20 @@ namespace {
 TEST(LocalRecipeRepositoryTest, APooledLoadCarriesItsResultAndItsFailureBackAndIsRetried)
 {
     auto assets = FakeAssets::of(manifestBytes(), tamperedCatalog());
-    LocalRecipeRepository repository(BundledContentService(loaderFor(assets)), BundledContentMapper(totals),
+    // The pooled thread's reads wait until both requests are made, however soon
+    // the pool would otherwise end a failing load.
+    auto held = std::make_shared<std::binary_semaphore>(0);
+    AssetLoader heldRead = [read = loaderFor(assets), held](QString name) -> QCoro::Task<QByteArray> {
+        held->acquire();
+        held->release();
+        co_return co_await read(std::move(name));
+    };
+    LocalRecipeRepository repository(BundledContentService(heldRead), BundledContentMapper(totals),
                                      LocalRecipeRepository::LoadThread::Pooled);
 
     auto first = repository.fetchRecipeSummaries();
     auto second = repository.fetchContentPackageInfo();
+    held->release();
     const QString message = expectThrows<BundledContentException>(std::move(first)).message();
     EXPECT_TRUE(message.startsWith(s("assets/content/legacy_recipes.hu.json SHA-256 mismatch"))) << message.toStdString();
     EXPECT_EQ(expectThrows<BundledContentException>(std::move(second)).message(), message);

@@ -103,10 +103,10 @@ TEST(ProbeHistorySeriesTest, RequiresSafeMetadata)
 {
     const QString hash(64, QLatin1Char('a'));
     EXPECT_NO_THROW(TemperatureProbeHistorySeries(hash, QStringLiteral("p"), TemperatureProbeReadingKind::FoodCore, {}));
-    for (const auto &[badHash, provider] : {std::pair{QString(63, QLatin1Char('a')), QStringLiteral("p")},
-                                            std::pair{hash, QStringLiteral("  ")}}) {
+    for (const auto &bad : {std::pair{QString(63, QLatin1Char('a')), QStringLiteral("p")},
+                            std::pair{hash, QStringLiteral("  ")}}) {
         expectArgumentError(
-            [&] { TemperatureProbeHistorySeries(badHash, provider, TemperatureProbeReadingKind::FoodCore, {}); },
+            [&] { TemperatureProbeHistorySeries(bad.first, bad.second, TemperatureProbeReadingKind::FoodCore, {}); },
             {false, "", "A persisted probe series requires safe metadata."});
     }
 }

@@ -51,6 +51,7 @@ public:
     const QString &eventId() const { return _eventId; }
     GrillEventTimelineLoadState loadState() const { return _loadState; }
     const std::optional<GrillEvent> &event() const { return _event; }
+    using QObject::event; // the accessor above must not hide the event handler
     // The event's plans in the order of its recipes.
     const std::vector<TimingPlan> &plans() const { return _plans; }
     // Present exactly in `ready`.
