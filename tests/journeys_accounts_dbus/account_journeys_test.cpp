@@ -10,6 +10,7 @@
 
 #include "app/pyrello_app.h"
 #include "core/registry.h"
+#include "data/services/auth/oidc_auth_gateway.h"
 #include "data/repositories/recipe_repository.h"
 #include "data/services/sync/foreground_sync_host.h"
 #include "l10n/app_localizations.h"
@@ -31,6 +32,8 @@
 #include "support/ui_test_setup.h"
 
 #include <QCalendarWidget>
+#include <QDirIterator>
+#include <QFile>
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,6 +82,37 @@ public:
 private:
     QList<std::pair<const char *, std::optional<QByteArray>>> _saved;
 };
+
+// The files under `folder` that hold any of the tokens of `session` (the
+// sign-in's keyring entry), each with the token it holds.
+QStringList filesHoldingTokensOf(const QString &folder, const QByteArray &session)
+{
+    const QJsonObject blob = QJsonDocument::fromJson(session).object();
+    QList<std::pair<QString, QByteArray>> tokens;
+    for (const QString &key : {s("accessToken"), s("refreshToken"), s("idToken")}) {
+        const QByteArray token = blob.value(key).toString().toUtf8();
+        EXPECT_GE(token.size(), 16) << "the session holds no " << key.toStdString();
+        if (!token.isEmpty()) {
+            tokens.append({key, token});
+        }
+    }
+    QStringList holding;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly)) {
+            holding.append(file.fileName() + s(": unreadable"));
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        for (const auto &[key, token] : tokens) {
+            if (bytes.contains(token)) {
+                holding.append(file.fileName() + s(": ") + key);
+            }
+        }
+    }
+    return holding;
+}
 
 // The number of rows in `table` of the database file at `path`, or -1.
 int rowsIn(const QString &path, const char *table)
@@ -338,6 +372,13 @@ TEST_F(AccountJourneysTest, WhatOneMachineSavesTheOtherShowsAndAnEditOnBothIsOne
 
     ASSERT_NO_FATAL_FAILURE(syncInForeground(a));
     a.stop();
+    // Signed in and synced, A keeps its tokens in the keyring alone: nothing
+    // it left in its home (the database and its journals, settings, the
+    // reminders' schedule, the agent's autostart entry) holds one.
+    ASSERT_TRUE(a.keyring().contains(OidcAuthGateway::kRegularNamespace));
+    const QStringList holding =
+        filesHoldingTokensOf(a.homePath(), a.keyring().value(OidcAuthGateway::kRegularNamespace));
+    EXPECT_TRUE(holding.isEmpty()) << holding.join(u'\n').toStdString();
 
     // Machine B: its own home, signed out until the person signs in there;
     // the account's favorite, folder and event come down.

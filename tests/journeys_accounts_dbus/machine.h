@@ -81,6 +81,7 @@ public:
     QMainWindow *window() const;
     const std::shared_ptr<FolderExportFileSaver> &exportSaver() const { return _saver; }
     QString databaseFile() const;
+    QString homePath() const { return _home.path(); }
     // What this machine's keyring holds under the sign-in's namespaces.
     const QMap<QString, QByteArray> &keyring() const { return _keyring; }
 
