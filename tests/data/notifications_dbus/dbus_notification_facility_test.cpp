@@ -51,7 +51,8 @@ protected:
         argvFile = dir.filePath(s("argv.txt"));
         QFile script(launchProgram);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(argvFile).toUtf8());
+        // Every start adds its arguments, so a start that should not have been is seen.
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\n").arg(argvFile).toUtf8());
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -128,6 +129,37 @@ TEST_F(DbusNotificationTest, AReminderShowsAfterTheSchedulingAppExitedAndItsSele
     QFile argv(argvFile);
     ASSERT_TRUE(argv.open(QIODevice::ReadOnly));
     EXPECT_EQ(argv.readAll(), QByteArray("--notification-payload=cook-timer:t1\n"));
+}
+
+// The agent shows whatever a run scheduled, but a selection starts the app
+// only for a payload the app would route: a run cannot hand it an option or a
+// path through one.
+TEST_F(DbusNotificationTest, ASelectionStartsTheAppOnlyForAPayloadItWouldRoute)
+{
+    startServer();
+    const QList<std::pair<QString, const char *>> scheduled{{s("--route=/x"), "300"},
+                                                           {s("cook-timer:../a"), "300"},
+                                                           {s("cook-timer:a b"), "300"},
+                                                           {s("cook-timer:t9"), "1500"}}; // shown last
+    int id = 50;
+    for (const auto &[payload, inMs] : scheduled) {
+        QProcess app;
+        app.start(agentHost, {s("schedule"), scheduleFile, launchProgram, QString::number(id++), payload, s(inMs)});
+        ASSERT_TRUE(app.waitForFinished(10'000));
+        ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    }
+    ASSERT_TRUE(eventually([&] { return server->notified.size() == size_t(scheduled.size()); }));
+
+    // Selected in the order shown: the agent has handled the first three once
+    // the last one's start is seen.
+    for (const auto &shown : server->notified) {
+        server->invokeAction(shown.serverId, s("default"));
+    }
+    ASSERT_TRUE(eventually([&] { return QFile::exists(argvFile) && QFile(argvFile).size() > 0; }));
+    QTest::qWait(200); // a start from an earlier selection would be in by now too
+    QFile argv(argvFile);
+    ASSERT_TRUE(argv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(argv.readAll().toStdString(), "--notification-payload=cook-timer:t9\n");
 }
 
 // The agent outlives the run that started it: it holds none of that run's
