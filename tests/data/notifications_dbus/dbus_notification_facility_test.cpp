@@ -145,7 +145,9 @@ TEST_F(DbusNotificationTest, ASelectionStartsTheAppOnlyForAPayloadItWouldRoute)
     for (const auto &[payload, inMs] : scheduled) {
         QProcess app;
         app.start(agentHost, {s("schedule"), scheduleFile, launchProgram, QString::number(id++), payload, s(inMs)});
-        ASSERT_TRUE(app.waitForFinished(10'000));
+        // The first ones may fall due meanwhile: the server in this process
+        // answers the agent's calls while the run goes on.
+        ASSERT_TRUE(eventually([&] { return app.state() == QProcess::NotRunning; }));
         ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
     }
     ASSERT_TRUE(eventually([&] { return server->notified.size() == size_t(scheduled.size()); }));
