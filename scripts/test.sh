@@ -6,15 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 sanitize=OFF
 default_dir=build/test
+deps=()
 if [[ "${1:-}" == "--sanitize" ]]; then
   sanitize=ON
   default_dir=build/asan
+  deps=(--sanitize)
 fi
-if [[ "$sanitize" == ON ]]; then
-  bash scripts/install-deps.sh --sanitize
-else
-  bash scripts/install-deps.sh
-fi
+bash scripts/install-deps.sh "${deps[@]}"
 # The identity provider of the sign-in tests, exactly as its lockfile pins it.
 npm ci --prefix tests/support/identity_provider --no-audit --no-fund --loglevel=error
 build_dir=${PYRELLO_BUILD_DIR:-$default_dir}

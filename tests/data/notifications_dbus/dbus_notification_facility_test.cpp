@@ -65,6 +65,17 @@ protected:
         ASSERT_TRUE(server->registerOnBus());
     }
 
+    // Schedules `payload` due in `inMs` from a run of the agent host that
+    // exits once it has. The event loop turns meanwhile, so the server in this
+    // process answers the agent even when an earlier reminder falls due.
+    void scheduleFromARunThatExits(int id, const QString &payload, const QString &inMs)
+    {
+        QProcess app; // its output is a pipe to this test
+        app.start(agentHost, {s("schedule"), scheduleFile, launchProgram, QString::number(id), payload, inMs});
+        ASSERT_TRUE(eventually([&] { return app.state() == QProcess::NotRunning; }));
+        ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    }
+
     QStringList agentCommand() const { return {agentHost, s("agent"), scheduleFile, launchProgram, s("20000")}; }
 
     std::unique_ptr<DbusNotificationFacility> facility(std::function<void(NotificationResponse)> onResponse = {})
@@ -102,11 +113,8 @@ protected:
 TEST_F(DbusNotificationTest, AReminderShowsAfterTheSchedulingAppExitedAndItsSelectionStartsTheApp)
 {
     startServer();
-    QProcess app;
     const QDateTime scheduledAt = QDateTime::currentDateTimeUtc();
-    app.start(agentHost, {s("schedule"), scheduleFile, launchProgram, s("42"), s("cook-timer:t1"), s("2000")});
-    ASSERT_TRUE(app.waitForFinished(10'000));
-    ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(scheduleFromARunThatExits(42, s("cook-timer:t1"), s("2000")));
     ASSERT_TRUE(agentRuns());
     EXPECT_TRUE(server->notified.empty());
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -142,13 +150,8 @@ TEST_F(DbusNotificationTest, ASelectionStartsTheAppOnlyForAPayloadItWouldRoute)
                                                            {s("cook-timer:a b"), "300"},
                                                            {s("cook-timer:t9"), "1500"}}; // shown last
     int id = 50;
-    for (const auto &[payload, inMs] : scheduled) {
-        QProcess app;
-        app.start(agentHost, {s("schedule"), scheduleFile, launchProgram, QString::number(id++), payload, s(inMs)});
-        // The first ones may fall due meanwhile: the server in this process
-        // answers the agent's calls while the run goes on.
-        ASSERT_TRUE(eventually([&] { return app.state() == QProcess::NotRunning; }));
-        ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    for (const auto &[payload, inMs] : scheduled) { // the first ones may fall due meanwhile
+        ASSERT_NO_FATAL_FAILURE(scheduleFromARunThatExits(id++, payload, s(inMs)));
     }
     ASSERT_TRUE(eventually([&] { return server->notified.size() == size_t(scheduled.size()); }));
 
@@ -169,10 +172,7 @@ TEST_F(DbusNotificationTest, ASelectionStartsTheAppOnlyForAPayloadItWouldRoute)
 TEST_F(DbusNotificationTest, TheAgentKeepsNoneOfItsStartersOutputOpen)
 {
     startServer();
-    QProcess app; // its output is a pipe to this test
-    app.start(agentHost, {s("schedule"), scheduleFile, launchProgram, s("43"), s("cook-timer:t2"), s("60000")});
-    ASSERT_TRUE(app.waitForFinished(10'000));
-    ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(scheduleFromARunThatExits(43, s("cook-timer:t2"), s("60000")));
     ASSERT_TRUE(agentRuns());
 
     const uint agent = bus()->servicePid(protocol::agentService);
