@@ -48,12 +48,8 @@ QCoro::Task<> showRecipeCollectionPicker(QPointer<QWidget> screen, RecipeCollect
         MessageBar::showMessage(screen->window(), localized(texts::collection::loadFailure));
         co_return;
     }
-    const QPointer<RecipeCollectionPicker> sheet =
-        new RecipeCollectionPicker(screen, std::move(models), recipeId, std::move(*holding));
-    co_await openAndAwait(sheet);
-    if (sheet) {
-        sheet->deleteLater();
-    }
+    AwaitedDialog sheet(new RecipeCollectionPicker(screen, std::move(models), recipeId, std::move(*holding)));
+    co_await sheet.open();
 }
 
 QCoro::Task<std::optional<RecipeCollection>> showCreateRecipeCollectionDialog(
@@ -63,15 +59,12 @@ QCoro::Task<std::optional<RecipeCollection>> showCreateRecipeCollectionDialog(
     if (!screen) {
         co_return std::nullopt;
     }
-    const QPointer<CreateRecipeCollectionDialog> dialog =
-        new CreateRecipeCollectionDialog(screen, std::move(collections), std::move(initialRecipeId));
-    const int result = co_await openAndAwait(dialog);
-    if (!dialog) {
+    AwaitedDialog dialog(new CreateRecipeCollectionDialog(screen, std::move(collections), std::move(initialRecipeId)));
+    const int result = co_await dialog.open();
+    if (!dialog || result != QDialog::Accepted) {
         co_return std::nullopt;
     }
-    std::optional<RecipeCollection> created = result == QDialog::Accepted ? dialog->createdCollection() : std::nullopt;
-    dialog->deleteLater();
-    co_return created;
+    co_return dialog->createdCollection();
 }
 
 QString collectionIconLabel(RecipeCollectionIcon icon)

@@ -18,6 +18,7 @@
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/cook_log_marks.h"
+#include "ui/core/widgets/kit_texts.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/parchment_background.h"
 #include "ui/core/widgets/probe_history_chart.h"
@@ -92,9 +93,9 @@ QCoro::Task<> runReflectionEditor(QPointer<QWidget> context, QPointer<CookLogDet
         co_return;
     }
     const CookLogEntry entry = *viewModel->entry();
-    QPointer<ModalOverlay> dialog = new ModalOverlay(context, ModalOverlay::Placement::Centered, 520);
+    AwaitedDialog editor(new ModalOverlay(context, ModalOverlay::Placement::Centered, 520));
+    const QPointer<ModalOverlay> dialog(editor.get());
     dialog->setObjectName(QStringLiteral("cook-log-reflection-editor"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     QVBoxLayout *layout = dialog->bodyLayout();
     layout->setSpacing(12);
     layout->addWidget(cookLogText(localized(t::editorTitle), TextStyle::TitleLarge, dialog->body()));
@@ -199,7 +200,7 @@ QCoro::Task<> runReflectionEditor(QPointer<QWidget> context, QPointer<CookLogDet
         detach(saving(dialog, viewModel, notes->toPlainText(), *rating, save, cancel, notes, failure),
                [](std::exception_ptr) {});
     });
-    co_await openAndAwait(dialog);
+    co_await editor.open();
 }
 
 } // namespace
@@ -360,7 +361,9 @@ void CookLogDetailScreen::rebuildContent()
     timesLayout->addWidget(cookLogText(localized(t::startedAt).arg(started[0], started[1]), TextStyle::BodyLarge, times));
     timesLayout->addWidget(
         cookLogText(localized(t::completedAt).arg(completed[0], completed[1]), TextStyle::BodyLarge, times));
-    timesLayout->addWidget(cookLogText(localized(t::reached).arg(entry.completedStepIndex() + 1).arg(entry.steps().size()),
+    timesLayout->addWidget(cookLogText(localized(texts::kit::reachedSteps, entry.steps().size())
+                                         .arg(entry.completedStepIndex() + 1)
+                                         .arg(entry.steps().size()),
                                      TextStyle::BodyLarge, times));
     _contentLayout->addWidget(times);
 

@@ -6,10 +6,10 @@
 #include "routing/route_paths.h"
 #include "routing/router.h"
 #include "ui/core/widgets/message_bar.h"
+#include "ui/core/widgets/modal_overlay.h"
 #include "ui/recipe_detail/recipe_detail_sheets.h"
 #include "ui/recipe_detail/recipe_detail_texts.h"
 
-#include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -35,9 +35,8 @@ void goTo(QWidget *context, const QString &location)
 // "Replace and start".
 QCoro::Task<bool> confirmReplace(QPointer<QWidget> context, QString title)
 {
-    QPointer<QMessageBox> dialog = new QMessageBox(context->window());
+    AwaitedDialog dialog(new QMessageBox(context->window()));
     dialog->setObjectName(QString::fromLatin1(replaceDialogKey));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setIcon(QMessageBox::NoIcon);
     dialog->setWindowTitle(localized(t::replaceTitle));
     dialog->setText(localized(t::replaceTitle));
@@ -53,8 +52,7 @@ QCoro::Task<bool> confirmReplace(QPointer<QWidget> context, QString title)
     replace->setObjectName(QString::fromLatin1(replaceConfirmKey));
     dialog->setDefaultButton(cancel);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await dialog.open();
     co_return dialog && dialog->clickedButton() == replace;
 }
 

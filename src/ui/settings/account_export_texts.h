@@ -33,6 +33,7 @@ inline constexpr Tr authorization{
 inline constexpr Tr unavailable{
     "The server copy is unavailable right now. You can retry or create an incomplete offline export.",
     "A szerverpéldány most nem érhető el. Újrapróbálhatod, vagy készíthetsz hiányos offline exportot."};
+inline constexpr Tr zipFilter{"ZIP archive (*.zip)", "ZIP-archívum (*.zip)"};
 inline constexpr Tr failed{"The account archive could not be created safely. Try again.",
                            "A fiókarchívumot nem sikerült biztonságosan elkészíteni. Próbáld újra."};
 

@@ -56,17 +56,14 @@ QPushButton *addDialogActions(ModalOverlay *dialog, const QString &cancelKey, co
 }
 
 template<typename Dialog, typename Result, typename Read>
-QCoro::Task<std::optional<Result>> askWith(QPointer<Dialog> dialog, Read read)
+QCoro::Task<std::optional<Result>> askWith(Dialog *opened, Read read)
 {
-    const int answer = co_await openAndAwait(dialog);
-    std::optional<Result> result;
-    if (dialog) {
-        if (answer == QDialog::Accepted) {
-            result = read(*dialog);
-        }
-        dialog->deleteLater();
+    AwaitedDialog dialog(opened);
+    const int answer = co_await dialog.open();
+    if (!dialog || answer != QDialog::Accepted) {
+        co_return std::nullopt;
     }
-    co_return result;
+    co_return read(*dialog.get());
 }
 
 } // namespace
@@ -153,7 +150,7 @@ void AddTimerDialog::submit()
 
 QCoro::Task<std::optional<TimerDraft>> AddTimerDialog::ask(QWidget *context, AddTimerRequest request)
 {
-    const QPointer<AddTimerDialog> dialog = new AddTimerDialog(context, request);
+    auto *dialog = new AddTimerDialog(context, request);
     return askWith<AddTimerDialog, TimerDraft>(dialog, [](const AddTimerDialog &d) { return *d.draft(); });
 }
 
@@ -214,12 +211,12 @@ void TemperatureEntryDialog::submit()
 QCoro::Task<std::optional<double>> TemperatureEntryDialog::askTarget(QWidget *context,
                                                                      std::optional<double> initialTarget)
 {
-    const QPointer<TemperatureEntryDialog> dialog = new TemperatureEntryDialog(context, Kind::Target, initialTarget);
+    auto *dialog = new TemperatureEntryDialog(context, Kind::Target, initialTarget);
     return askWith<TemperatureEntryDialog, double>(dialog, [](const TemperatureEntryDialog &d) { return *d.value(); });
 }
 
 QCoro::Task<std::optional<double>> TemperatureEntryDialog::askManualReading(QWidget *context)
 {
-    const QPointer<TemperatureEntryDialog> dialog = new TemperatureEntryDialog(context, Kind::ManualReading);
+    auto *dialog = new TemperatureEntryDialog(context, Kind::ManualReading);
     return askWith<TemperatureEntryDialog, double>(dialog, [](const TemperatureEntryDialog &d) { return *d.value(); });
 }

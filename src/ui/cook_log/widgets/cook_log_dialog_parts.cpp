@@ -45,21 +45,7 @@ QCoro::Task<bool> confirmCookLogDeletion(QPointer<QWidget> context, QString titl
     if (!context) {
         co_return false;
     }
-    QPointer<ModalOverlay> dialog = new ModalOverlay(context, ModalOverlay::Placement::Centered, 480);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->bodyLayout()->addWidget(cookLogText(title, TextStyle::TitleLarge, dialog->body()));
-    dialog->bodyLayout()->addWidget(cookLogText(text, TextStyle::BodyMedium, dialog->body()));
-    auto *row = new QHBoxLayout();
-    row->addStretch(1);
-    auto *cancel = new QPushButton(localized(texts::cook_log::cancel), dialog->body());
-    cancel->setProperty("buttonStyle", QStringLiteral("text"));
-    auto *accept = new QPushButton(confirmText, dialog->body());
-    accept->setObjectName(confirmKey);
-    row->addWidget(cancel);
-    row->addWidget(accept);
-    dialog->bodyLayout()->addLayout(row);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    const int result = co_await openAndAwait(dialog);
-    co_return result == QDialog::Accepted;
+    ConfirmationTexts question{QString(), std::move(title), std::move(text), QString(),
+                                localized(texts::cook_log::cancel), std::move(confirmKey), std::move(confirmText)};
+    co_return co_await confirmInOverlay(context, std::move(question), 480);
 }

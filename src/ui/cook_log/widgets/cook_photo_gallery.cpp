@@ -233,8 +233,7 @@ void CookPhotoGalleryCard::refresh()
 void CookPhotoGalleryCard::chooseSource()
 {
     const auto run = [](QPointer<CookPhotoGalleryCard> self) -> QCoro::Task<> {
-        QPointer<ModalOverlay> sheet = new ModalOverlay(self, ModalOverlay::Placement::BottomSheet, 560);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        AwaitedDialog sheet(new ModalOverlay(self, ModalOverlay::Placement::BottomSheet, 560));
         sheet->bodyLayout()->addWidget(cookLogText(localized(t::sourceTitle), TextStyle::TitleLarge, sheet->body()));
         sheet->bodyLayout()->addWidget(cookLogText(localized(t::sourceText), TextStyle::BodyMedium, sheet->body()));
         auto *choice = new ClickableWidget(sheet->body());
@@ -248,8 +247,8 @@ void CookPhotoGalleryCard::chooseSource()
         texts->addWidget(cookLogText(localized(t::sourceFileText), TextStyle::BodySmall, choice));
         row->addLayout(texts, 1);
         sheet->bodyLayout()->addWidget(choice);
-        QObject::connect(choice, &ClickableWidget::clicked, sheet, &QDialog::accept);
-        const int result = co_await openAndAwait(sheet);
+        QObject::connect(choice, &ClickableWidget::clicked, sheet.get(), &QDialog::accept);
+        const int result = co_await sheet.open();
         if (result != QDialog::Accepted || !self) {
             co_return; // dismissed, or the screen has gone
         }
@@ -262,9 +261,9 @@ void CookPhotoGalleryCard::chooseSource()
 void CookPhotoGalleryCard::showPhoto(int index)
 {
     const auto run = [](QPointer<CookPhotoGalleryCard> self, CookLogPhoto photo, QString label) -> QCoro::Task<> {
-        QPointer<ModalOverlay> viewer = new ModalOverlay(self, ModalOverlay::Placement::Centered, 920);
+        AwaitedDialog owner(new ModalOverlay(self, ModalOverlay::Placement::Centered, 920));
+        const QPointer<ModalOverlay> viewer(owner.get());
         viewer->setObjectName(QStringLiteral("cook-log-photo-viewer"));
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->setAccessibleName(label);
         auto *picture = new LocalPhoto(self->_viewModel->resolvePhotoPath(photo), false, viewer->body());
         picture->setObjectName(QStringLiteral("cook-log-photo-view"));
@@ -301,7 +300,7 @@ void CookPhotoGalleryCard::showPhoto(int index)
             };
             detach(ask(self, viewer, photo.photoId()), [](std::exception_ptr) {});
         });
-        co_await openAndAwait(viewer);
+        co_await owner.open();
     };
     const auto &photos = _viewModel->photos();
     if (index < 0 || index >= int(photos.size())) {

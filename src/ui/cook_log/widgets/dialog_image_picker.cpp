@@ -5,23 +5,38 @@
 #include "ui/core/widgets/modal_overlay.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
-#include <QPointer>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString DialogImagePicker::startFolder() const
+{
+    if (!_lastFolder.isEmpty() && QFileInfo(_lastFolder).isDir()) {
+        return _lastFolder;
+    }
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) {
+        return pictures;
+    }
+    return QDir::homePath();
+}
 
 QCoro::Task<std::optional<QString>> DialogImagePicker::pickImage()
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
+    AwaitedDialog dialog(new QFileDialog(QApplication::activeWindow()));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setMimeTypeFilters({QStringLiteral("image/jpeg"), QStringLiteral("image/png"), QStringLiteral("image/webp")});
     dialog->setNameFilter(localized(texts::cook_log::imagesFilter));
-    const int result = co_await openAndAwait(dialog);
-    if (!dialog) {
-        co_return std::nullopt; // closed with its window
+    dialog->setDirectory(startFolder());
+    const int result = co_await dialog.open();
+    if (!dialog || result != QDialog::Accepted) {
+        co_return std::nullopt; // dismissed, or closed with its window
     }
     const QStringList chosen = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || chosen.isEmpty()) {
+    if (chosen.isEmpty()) {
         co_return std::nullopt;
     }
+    _lastFolder = QFileInfo(chosen.constFirst()).absolutePath();
     co_return chosen.constFirst();
 }

@@ -245,8 +245,11 @@ DialogEndWatch::DialogEndWatch(QDialog *dialog)
     connect(dialog, &QObject::destroyed, this, [this] { Q_EMIT ended(QDialog::Rejected); });
 }
 
-QCoro::Task<int> openAndAwait(QDialog *dialog)
+QCoro::Task<int> dialog_detail::openUntilEnded(QDialog *dialog)
 {
+    if (!dialog) {
+        co_return QDialog::Rejected;
+    }
     auto watch = std::make_unique<DialogEndWatch>(dialog);
     dialog->open();
     const int result = co_await qCoro(watch.get(), &DialogEndWatch::ended);
@@ -255,7 +258,7 @@ QCoro::Task<int> openAndAwait(QDialog *dialog)
 
 QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int width)
 {
-    const QPointer<ModalOverlay> dialog = new ModalOverlay(parent, ModalOverlay::Placement::Centered, width);
+    AwaitedDialog dialog(new ModalOverlay(parent, ModalOverlay::Placement::Centered, width));
     dialog->setObjectName(texts.dialogName);
     const ThemeMetrics &m = appTheme().metrics;
     auto *title = new QLabel(texts.title, dialog->body());
@@ -276,17 +279,14 @@ QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int
     auto *cancel = new QPushButton(texts.cancel, dialog->body());
     cancel->setObjectName(texts.cancelName);
     cancel->setProperty("buttonStyle", QStringLiteral("text"));
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(cancel, &QPushButton::clicked, dialog.get(), &QDialog::reject);
     actions->addWidget(cancel);
     auto *confirm = new QPushButton(texts.confirm, dialog->body());
     confirm->setObjectName(texts.confirmName);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(confirm, &QPushButton::clicked, dialog.get(), &QDialog::accept);
     actions->addWidget(confirm);
     dialog->bodyLayout()->addLayout(actions);
 
-    const int answer = co_await openAndAwait(dialog);
-    if (dialog) {
-        dialog->deleteLater();
-    }
+    const int answer = co_await dialog.open();
     co_return answer == QDialog::Accepted;
 }

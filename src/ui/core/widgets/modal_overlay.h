@@ -15,8 +15,8 @@ class QVBoxLayout;
 // It is a child of the window rather than a window of its own, so it moves
 // and resizes with the window and shows in a grab of it. While it shows, the
 // keyboard focus stays inside the topmost open surface: Tab and Backtab wrap
-// around its controls instead of reaching the page behind. Open it with
-// open() and await it with openAndAwait(); never exec().
+// around its controls instead of reaching the page behind. Await it through
+// AwaitedDialog; never exec().
 class ModalOverlay : public QDialog
 {
     Q_OBJECT
@@ -71,6 +71,63 @@ Q_SIGNALS:
     void ended(int result);
 };
 
+namespace dialog_detail {
+// Opens `dialog` and completes when it ends, with its result (Rejected when
+// it is destroyed while open). Only AwaitedDialog calls it.
+QCoro::Task<int> openUntilEnded(QDialog *dialog);
+} // namespace dialog_detail
+
+// The one way to await a dialog, sheet or picker: the awaiting code owns it.
+//
+//     AwaitedDialog<ModalOverlay> picker(new ModalOverlay(...));
+//     const int result = co_await picker.open();
+//     if (!picker || result != QDialog::Accepted) { co_return ...; }
+//     read picker's fields
+//
+// The dialog is never deleted on close (WA_DeleteOnClose is cleared: closing
+// would post its deletion ahead of the resumption, and on a running event
+// loop the dialog and what it holds would be gone when the awaiting code
+// reads them). It lives until the owner goes out of scope, on every path, and
+// is then hidden and deleted with deleteLater. A dialog destroyed while open
+// (its window closing) ends the wait as Rejected and tests false.
+template<typename Dialog>
+class AwaitedDialog
+{
+public:
+    explicit AwaitedDialog(Dialog *dialog)
+        : _dialog(dialog)
+    {
+        if (dialog) {
+            dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        }
+    }
+    ~AwaitedDialog()
+    {
+        if (_dialog) {
+            _dialog->hide();
+            _dialog->deleteLater();
+        }
+    }
+    AwaitedDialog(const AwaitedDialog &) = delete;
+    AwaitedDialog &operator=(const AwaitedDialog &) = delete;
+
+    // Opens the dialog and completes with its result when it ends.
+    QCoro::Task<int> open()
+    {
+        if (_dialog) {
+            _dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        }
+        return dialog_detail::openUntilEnded(_dialog.data());
+    }
+
+    Dialog *get() const { return _dialog.data(); }
+    Dialog *operator->() const { return _dialog.data(); }
+    explicit operator bool() const { return !_dialog.isNull(); }
+
+private:
+    QPointer<Dialog> _dialog;
+};
+
 // A centred question with a title, a line of text and two actions; each
 // name is the objectName of its widget.
 struct ConfirmationTexts
@@ -85,10 +142,5 @@ struct ConfirmationTexts
 };
 
 // Asks `texts` over `parent` in a centred overlay `width` wide; true when the
-// confirming action was chosen.
+// confirming action was chosen. Return confirms and Escape cancels.
 QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int width);
-
-// Opens `dialog` and completes when it closes, with its result (Rejected
-// when it is destroyed while open). The caller checks a QPointer to the
-// dialog before touching it afterwards.
-QCoro::Task<int> openAndAwait(QDialog *dialog);

@@ -183,12 +183,8 @@ void GrillEventConflictComparisonDialog::arrangePanels()
 QCoro::Task<std::optional<GrillEventConflictChoice>> compareGrillEventVersions(QWidget *context,
                                                                                GrillEventConflict conflict)
 {
-    const QPointer<GrillEventConflictComparisonDialog> dialog = new GrillEventConflictComparisonDialog(context,
-                                                                                                       conflict);
-    const int result = co_await openAndAwait(dialog);
-    if (dialog) {
-        dialog->deleteLater();
-    }
+    AwaitedDialog dialog(new GrillEventConflictComparisonDialog(context, conflict));
+    const int result = co_await dialog.open();
     switch (result) {
     case GrillEventConflictComparisonDialog::KeepLocalCode:
         co_return GrillEventConflictChoice::KeepLocal;

@@ -394,14 +394,10 @@ void GrillEventEditorDialog::changeEvent(QEvent *event)
 
 QCoro::Task<std::optional<GrillEventEditorResult>> showGrillEventEditor(QWidget *context, GrillEventEditorInput input)
 {
-    auto *dialog = new GrillEventEditorDialog(context, std::move(input));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Taken as the dialog accepts, before it goes away.
-    auto result = std::make_shared<std::optional<GrillEventEditorResult>>();
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, result] { *result = dialog->result(); });
-    const int outcome = co_await openAndAwait(dialog);
-    if (outcome != QDialog::Accepted) {
+    AwaitedDialog dialog(new GrillEventEditorDialog(context, std::move(input)));
+    const int outcome = co_await dialog.open();
+    if (!dialog || outcome != QDialog::Accepted) {
         co_return std::nullopt;
     }
-    co_return *result;
+    co_return dialog->result();
 }

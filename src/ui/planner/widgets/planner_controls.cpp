@@ -234,10 +234,10 @@ void PlannerFilterPill::paintEvent(QPaintEvent *)
 
 namespace {
 
-// A centred overlay holding `editor` with Cancel and OK; true on OK.
-QCoro::Task<bool> askInOverlay(QWidget *context, ModalOverlay *overlay, QWidget *editor)
+// Puts `editor` into `overlay` above Cancel and OK. OK is the default
+// button, so Return in the editor chooses; Escape cancels.
+void addPickerActions(ModalOverlay *overlay, QWidget *editor)
 {
-    QPointer<ModalOverlay> dialog(overlay);
     overlay->bodyLayout()->addWidget(editor);
     auto *actions = new QHBoxLayout();
     actions->addStretch();
@@ -246,24 +246,21 @@ QCoro::Task<bool> askInOverlay(QWidget *context, ModalOverlay *overlay, QWidget 
     cancel->setProperty("buttonStyle", QStringLiteral("text"));
     auto *ok = new QPushButton(localized(t::choose), overlay->body());
     ok->setObjectName(QStringLiteral("planner-picker-ok"));
+    ok->setDefault(true);
     actions->addWidget(cancel);
     actions->addWidget(ok);
     overlay->bodyLayout()->addLayout(actions);
     QObject::connect(cancel, &QPushButton::clicked, overlay, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, overlay, &QDialog::accept);
     overlay->setInitialFocus(editor);
-    Q_UNUSED(context);
-    const int result = co_await openAndAwait(overlay);
-    co_return dialog && result == QDialog::Accepted;
 }
 
 } // namespace
 
 QCoro::Task<std::optional<QDate>> chooseDate(QWidget *context, QDate current, QDate first, QDate last)
 {
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::Centered, 420);
+    AwaitedDialog overlay(new ModalOverlay(context, ModalOverlay::Placement::Centered, 420));
     overlay->setObjectName(QStringLiteral("planner-date-picker"));
-    overlay->setAttribute(Qt::WA_DeleteOnClose);
     auto *calendar = new QCalendarWidget(overlay->body());
     calendar->setObjectName(QStringLiteral("planner-date-picker-calendar"));
     calendar->setLocale(plannerLocale());
@@ -271,29 +268,31 @@ QCoro::Task<std::optional<QDate>> chooseDate(QWidget *context, QDate current, QD
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(current);
-    QPointer<QCalendarWidget> picked(calendar);
-    const bool chosen = co_await askInOverlay(context, overlay, calendar);
-    if (!chosen || !picked) {
+    addPickerActions(overlay.get(), calendar);
+    // The calendar keeps Return for itself and answers it (and a double
+    // click on a day) with activated().
+    QObject::connect(calendar, &QCalendarWidget::activated, overlay.get(), &QDialog::accept);
+    const int result = co_await overlay.open();
+    if (!overlay || result != QDialog::Accepted) {
         co_return std::nullopt;
     }
-    co_return picked->selectedDate();
+    co_return calendar->selectedDate();
 }
 
 QCoro::Task<std::optional<QTime>> chooseTime(QWidget *context, QTime current)
 {
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::Centered, 320);
+    AwaitedDialog overlay(new ModalOverlay(context, ModalOverlay::Placement::Centered, 320));
     overlay->setObjectName(QStringLiteral("planner-time-picker"));
-    overlay->setAttribute(Qt::WA_DeleteOnClose);
     auto *edit = new QTimeEdit(current, overlay->body());
     edit->setObjectName(QStringLiteral("planner-time-picker-edit"));
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
     setTextStyle(edit, TextStyle::HeadlineSmall);
-    QPointer<QTimeEdit> picked(edit);
-    const bool chosen = co_await askInOverlay(context, overlay, edit);
-    if (!chosen || !picked) {
+    addPickerActions(overlay.get(), edit);
+    const int result = co_await overlay.open();
+    if (!overlay || result != QDialog::Accepted) {
         co_return std::nullopt;
     }
-    co_return picked->time();
+    co_return edit->time();
 }
 
 QLocale plannerLocale()

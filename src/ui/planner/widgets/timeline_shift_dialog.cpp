@@ -96,11 +96,10 @@ void TimelineShiftDialog::render()
 
 QCoro::Task<std::optional<int>> chooseScheduleDelay(QWidget *context, QDateTime servingAt)
 {
-    auto *dialog = new TimelineShiftDialog(context, std::move(servingAt));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Taken when the dialog is accepted: it may be gone once the wait ends.
-    auto chosen = std::make_shared<std::optional<int>>();
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, chosen] { *chosen = dialog->selectedMinutes(); });
-    co_await openAndAwait(dialog);
-    co_return *chosen;
+    AwaitedDialog dialog(new TimelineShiftDialog(context, std::move(servingAt)));
+    const int result = co_await dialog.open();
+    if (!dialog || result != QDialog::Accepted) {
+        co_return std::nullopt;
+    }
+    co_return dialog->selectedMinutes();
 }

@@ -468,8 +468,7 @@ PlannerTimingPlanSheetPresenter::PlannerTimingPlanSheetPresenter(TimingPlanSheet
 
 QCoro::Task<bool> PlannerTimingPlanSheetPresenter::showTimingPlanSheet(QWidget *context, RecipeDetail recipe)
 {
-    QPointer<TimingPlanSheet> sheet = new TimingPlanSheet(context, recipe.id, recipe.title, _dependencies);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    const int result = co_await openAndAwait(sheet);
+    AwaitedDialog sheet(new TimingPlanSheet(context, recipe.id, recipe.title, _dependencies));
+    const int result = co_await sheet.open();
     co_return result == QDialog::Accepted;
 }

@@ -285,8 +285,7 @@ CookPreflightSheetPresenter::CookPreflightSheetPresenter(std::shared_ptr<CookPre
 
 QCoro::Task<bool> CookPreflightSheetPresenter::showCookPreflight(QWidget *context, QString recipeId)
 {
-    QPointer<CookPreflightSheet> sheet = new CookPreflightSheet(context, _repository, std::move(recipeId));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    const int result = co_await openAndAwait(sheet);
+    AwaitedDialog sheet(new CookPreflightSheet(context, _repository, std::move(recipeId)));
+    const int result = co_await sheet.open();
     co_return result == QDialog::Accepted;
 }

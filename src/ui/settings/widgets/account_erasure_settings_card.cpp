@@ -477,11 +477,9 @@ void AccountErasureSettingsCard::openDialog()
         return;
     }
     _dialog = new AccountErasureDialog(*_session, _viewModel, window());
-    auto run = [](QPointer<AccountErasureDialog> dialog) -> QCoro::Task<> {
-        co_await openAndAwait(dialog);
-        if (dialog) {
-            dialog->deleteLater(); // its text field goes with it
-        }
+    auto run = [](AccountErasureDialog *opened) -> QCoro::Task<> {
+        AwaitedDialog dialog(opened); // its text field goes with it
+        co_await dialog.open();
     };
     detach(run(_dialog));
 }

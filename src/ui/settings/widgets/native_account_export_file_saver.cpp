@@ -1,26 +1,25 @@
 #include "ui/settings/widgets/native_account_export_file_saver.h"
 
+#include "ui/core/widgets/modal_overlay.h"
+#include "ui/settings/account_export_texts.h"
+
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
-#include <QPointer>
 #include <QStandardPaths>
 
 namespace {
 
 QCoro::Task<std::optional<QString>> chooseWithDialog(QString suggestedName)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    AwaitedDialog dialog(new QFileDialog(QApplication::activeWindow()));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("ZIP archive (*.zip)"));
+    dialog->setNameFilter(localized(texts::account_export::zipFilter));
     dialog->setDefaultSuffix(QStringLiteral("zip"));
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     dialog->selectFile(QDir(documents).filePath(suggestedName));
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    const int result = co_await dialog.open();
     if (!dialog || result != QDialog::Accepted) {
         co_return std::nullopt;
     }

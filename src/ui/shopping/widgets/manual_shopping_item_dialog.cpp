@@ -117,16 +117,12 @@ void ManualShoppingItemDialog::submit()
 
 QCoro::Task<std::optional<QString>> ManualShoppingItemDialog::ask(QWidget *context, QString initialText, bool editing)
 {
-    const QPointer<ManualShoppingItemDialog> dialog = new ManualShoppingItemDialog(context, initialText, editing);
-    const int answer = co_await openAndAwait(dialog);
-    std::optional<QString> typed;
-    if (dialog) {
-        if (answer == QDialog::Accepted) {
-            typed = dialog->text();
-        }
-        dialog->deleteLater();
+    AwaitedDialog dialog(new ManualShoppingItemDialog(context, initialText, editing));
+    const int answer = co_await dialog.open();
+    if (!dialog || answer != QDialog::Accepted) {
+        co_return std::nullopt;
     }
-    co_return typed;
+    co_return dialog->text();
 }
 
 bool ManualShoppingItemDialog::eventFilter(QObject *watched, QEvent *event)
