@@ -9,8 +9,11 @@
 
 int main(int argc, char **argv)
 {
-    // Test discovery runs this binary outside CTest's environment.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Test discovery runs this binary outside CTest's environment. The tests
+    // that run on an X server of their own (support/on_x_server.sh) are told
+    // so by PYRELLO_TEST_PLATFORM.
+    const QByteArray platform = qgetenv("PYRELLO_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);

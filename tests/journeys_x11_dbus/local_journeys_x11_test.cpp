@@ -1,0 +1,136 @@
+// The journeys of one person on one machine without an account, on an X
+// server, by the pointer and the keyboard alone (see x11_journey.h).
+
+#include "x11_journey.h"
+
+#include "app/pyrello_app.h"
+#include "core/registry.h"
+#include "data/repositories/recipe_repository.h"
+#include "data/services/notifications/local_cook_timer_notification_service.h"
+#include "data/services/notifications/notification_schedule_file.h"
+
+#include "support/task_helpers.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+namespace hand = x11_input;
+
+using LocalJourneyOnX11 = X11Journey;
+
+// 1. A recipe found by typing is saved to a new folder and planned for 19:00
+// tomorrow with a reminder, which waits on the agent for its time.
+TEST_F(LocalJourneyOnX11, AFoundRecipeGoesToANewFolderAndItsPlanReminderWaitsOnTheAgent)
+{
+    startOnScreen();
+    // The library tells how many recipes it shows of how many.
+    const QRegularExpression shownOfAll(QStringLiteral("^(\\d+) of (\\d+) recipes$"));
+    const auto shownAndAll = [&]() -> std::pair<int, int> {
+        for (QLabel *label : root().app()->window()->findChildren<QLabel *>()) {
+            if (const auto match = shownOfAll.match(label->text()); label->isVisible() && match.hasMatch()) {
+                return {match.captured(1).toInt(), match.captured(2).toInt()};
+            }
+        }
+        return {-1, -1};
+    };
+    ASSERT_TRUE(hand::runUntil([&] { return shownAndAll().first > 0; }));
+
+    // The recipe whose English title has the most words of plain letters
+    // (what the keyboard map types), which narrow the library the most.
+    const QList<RecipeSummary> recipes =
+        runTask(root().registry().get<RecipeRepository>()->fetchRecipeSummaries());
+    const AppLocale english(QStringLiteral("en"));
+    const QRegularExpression plainWord(QStringLiteral("^[A-Za-z]{3,}$"));
+    std::optional<RecipeSummary> wanted;
+    QStringList words;
+    for (const RecipeSummary &recipe : recipes) {
+        QStringList plain;
+        for (const QString &part : recipe.title.resolve(english).split(u' ')) {
+            if (plainWord.match(part).hasMatch()) {
+                plain << part.toLower();
+            }
+        }
+        if (plain.size() > words.size()) {
+            wanted = recipe;
+            words = plain;
+        }
+    }
+    ASSERT_TRUE(wanted);
+    const QString card = QStringLiteral("recipe-open-") + wanted->id;
+
+    hand::typeInto(QStringLiteral("recipe-search-field"), words.join(u' '));
+    ASSERT_TRUE(hand::runUntil([&] {
+        const auto [shown, all] = shownAndAll();
+        return shown < all && hand::visible(card);
+    })) << words.join(u' ').toStdString() << ": " << shownAndAll().first << " shown";
+
+    // Its page, and a new folder made from it.
+    hand::click(card);
+    hand::click(QStringLiteral("recipe-detail-save-to-folder"));
+    hand::click(QStringLiteral("collection-picker-new-folder"));
+    hand::typeInto(QStringLiteral("collection-name-field"), QStringLiteral("Friday grill"));
+    hand::click(QStringLiteral("collection-dialog-create"));
+    QString folderId;
+    ASSERT_TRUE(hand::runUntil([&] {
+        const QList<QStringList> rows = stored(
+            QStringLiteral("SELECT c.collection_id FROM recipe_collections c JOIN recipe_collection_items i "
+                           "ON i.collection_id = c.collection_id WHERE c.name = 'Friday grill' AND i.recipe_id = '%1'")
+                .arg(wanted->id));
+        folderId = rows.isEmpty() ? QString() : rows.front().value(0);
+        return !folderId.isEmpty() && hand::visible(QStringLiteral("collection-picker-row-") + folderId);
+    })) << "the new folder holds the recipe in the database and shows in the picker";
+    hand::click(QStringLiteral("collection-picker-done"));
+    ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("recipe-collection-picker")); }));
+
+    // The folder on the collection screen; from there its page again.
+    hand::click(QStringLiteral("recipe-detail-back"));
+    pickDestination(QStringLiteral("Collection"));
+    QWidget *folder = nullptr;
+    ASSERT_TRUE(hand::runUntil([&] {
+        folder = nullptr;
+        for (QWidget *tile : root().app()->window()->findChildren<QWidget *>()) {
+            if (tile->isVisible() && tile->accessibleName() == QStringLiteral("Friday grill, 1 recipe")) {
+                folder = tile;
+            }
+        }
+        return folder != nullptr;
+    })) << "a tile reading the folder's name and count";
+    hand::click(folder);
+    hand::click(card);
+
+    // Planned for 19:00 tomorrow with its reminder.
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const QDateTime serving(tomorrow, QTime(19, 0));
+    planOpenRecipe(tomorrow, QTime(19, 0));
+    ASSERT_FALSE(HasFatalFailure());
+    const QList<QStringList> plan = stored(
+        QStringLiteral("SELECT serving_at_utc, reminder_enabled FROM timing_plans WHERE recipe_id = '%1'").arg(wanted->id));
+    ASSERT_EQ(plan.size(), 1);
+    EXPECT_EQ(plan.front().value(0).toLongLong(), serving.toSecsSinceEpoch()) << "the stored serving time is 19:00";
+    EXPECT_EQ(plan.front().value(1), QStringLiteral("1"));
+
+    // The agent holds the reminder, due before the serving time.
+    const QString payload = QStringLiteral("timing-plan:") + wanted->id;
+    const auto scheduled = [&]() -> std::optional<ScheduledNotification> {
+        for (const ScheduledNotification &entry : agentSchedule()) {
+            if (entry.payload == payload) {
+                return entry;
+            }
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(hand::runUntil([&] { return scheduled().has_value(); }));
+    EXPECT_TRUE(agentPending().contains(notificationIdForTimingPlan(wanted->id)));
+    EXPECT_GT(scheduled()->dueAtUtc, QDateTime::currentDateTimeUtc());
+    EXPECT_LT(scheduled()->dueAtUtc, serving.toUTC());
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "x11_journey.h"
+
+#include "app/pyrello_app.h"
+#include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/navigation_destinations.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimeEdit>
+#include <QWindow>
+
+namespace hand = x11_input;
+
+void X11Journey::SetUp()
+{
+    QString why;
+    if (!hand::available(&why)) {
+        GTEST_SKIP() << "no X server to give input to: " << why.toStdString();
+    }
+    WholeAppJourney::SetUp();
+}
+
+void X11Journey::startOnScreen(LaunchOptions options)
+{
+    startApp(std::move(options));
+    ASSERT_FALSE(HasFatalFailure());
+    QMainWindow *window = root().app()->window();
+    ASSERT_TRUE(hand::runUntil([&] {
+        return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
+    })) << "the window never showed on the X server";
+}
+
+QList<QStringList> X11Journey::stored(const QString &sql) const
+{
+    const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                             .filePath(QStringLiteral("pyrello_local_state.sqlite"));
+    QString error;
+    const QList<QStringList> rows = storedRows(file, sql, &error);
+    EXPECT_TRUE(error.isEmpty()) << sql.toStdString() << ": " << error.toStdString();
+    return rows;
+}
+
+void X11Journey::pickDestination(const QString &label)
+{
+    NavigationDestinationItem *item = nullptr;
+    ASSERT_TRUE(hand::runUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            for (auto *candidate : top->findChildren<NavigationDestinationItem *>()) {
+                if (candidate->isVisible() && candidate->label() == label) {
+                    item = candidate;
+                }
+            }
+        }
+        return item != nullptr;
+    })) << "no destination " << label.toStdString();
+    hand::click(item);
+}
+
+void X11Journey::chooseServing(const QDate &day, const QTime &time)
+{
+    auto *date = hand::waitVisible<QPushButton>(QStringLiteral("timing-plan-date"));
+    ASSERT_NE(date, nullptr);
+    hand::click(date);
+    auto *calendar = hand::waitVisible<QCalendarWidget>(QStringLiteral("planner-date-picker-calendar"));
+    ASSERT_NE(calendar, nullptr);
+    // The arrow keys walk the calendar from the day it shows picked.
+    ASSERT_TRUE(hand::runUntil([&] { return calendar->isAncestorOf(QApplication::focusWidget()); }))
+        << "the calendar has no keyboard focus";
+    const qint64 days = calendar->selectedDate().daysTo(day);
+    for (qint64 i = 0; i < std::abs(days); ++i) {
+        hand::key(days > 0 ? Qt::Key_Right : Qt::Key_Left);
+    }
+    hand::click(QStringLiteral("planner-picker-ok"));
+    ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("planner-date-picker")); }));
+
+    auto *serving = hand::waitVisible<QPushButton>(QStringLiteral("timing-plan-time"));
+    ASSERT_NE(serving, nullptr);
+    hand::click(serving);
+    auto *edit = hand::waitVisible<QTimeEdit>(QStringLiteral("planner-time-picker-edit"));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(hand::runUntil([&] { return edit->isAncestorOf(QApplication::focusWidget()) || edit->hasFocus(); }))
+        << "the time field has no keyboard focus";
+    // The field opens with its hours selected: the hours typed, then the minutes.
+    hand::type(time.toString(QStringLiteral("HHmm")));
+    const QString chosen = time.toString(QStringLiteral("HH:mm"));
+    EXPECT_EQ(edit->text(), chosen) << "the field shows what was typed";
+    hand::click(QStringLiteral("planner-picker-ok"));
+    ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("planner-time-picker")); }));
+    EXPECT_TRUE(hand::runUntil([&] { return serving->text().endsWith(chosen); }))
+        << "the sheet shows " << serving->text().toStdString() << " after " << chosen.toStdString() << " was chosen";
+}
+
+void X11Journey::planOpenRecipe(const QDate &day, const QTime &time)
+{
+    hand::click(QStringLiteral("recipe-detail-plan-timing"));
+    chooseServing(day, time);
+    ASSERT_FALSE(HasFatalFailure());
+    auto *reminder = hand::waitVisible<ClickableWidget>(QStringLiteral("timing-plan-reminder"));
+    ASSERT_NE(reminder, nullptr);
+    if (!reminder->isChecked()) {
+        hand::click(reminder);
+    }
+    ASSERT_TRUE(hand::runUntil([&] { return reminder->isChecked(); }));
+    hand::click(QStringLiteral("timing-plan-save"));
+    ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("timing-plan-sheet")); }));
+}
+
+int X11Journey::visibleCount(const QString &prefix)
+{
+    int count = 0;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        for (QWidget *widget : top->findChildren<QWidget *>()) {
+            count += widget->objectName().startsWith(prefix) && widget->isVisible();
+        }
+    }
+    return count;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "journeys_dbus/whole_app_journey.h"
+
+#include "support/stored_rows.h"
+#include "support/x11_input_driver.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+class QWidget;
+
+// A journey through the whole application on an X server of its own (see
+// support/on_x_server.sh), driven only by the input a person gives there
+// (support/x11_input_driver.h): the pointer and the keyboard, aimed at what
+// the window shows, with the event loop running between steps as in a real
+// run. What happened is read from the screen and from the database file.
+// Without a server that takes such input the journeys skip.
+class X11Journey : public WholeAppJourney
+{
+protected:
+    void SetUp() override;
+
+    // Starts the application and waits until its window shows on the server.
+    void startOnScreen(LaunchOptions options = LaunchOptions());
+
+    // The database file of this home folder, read as another program would.
+    QList<QStringList> stored(const QString &sql) const;
+
+    // Picks the shell's destination labelled `label` on its rail or bar.
+    void pickDestination(const QString &label);
+
+    // Plans the recipe whose page is open for `day` at `time` through its
+    // timing plan sheet's pickers, reminder on, and saves.
+    void planOpenRecipe(const QDate &day, const QTime &time);
+    // Sets the serving day and time of the open timing plan sheet: the day
+    // with the arrow keys in the calendar and OK clicked, the time typed.
+    void chooseServing(const QDate &day, const QTime &time);
+
+    // The number of visible widgets whose name starts with `prefix`.
+    static int visibleCount(const QString &prefix);
+};
+
+// What the screen shows is read as the other journeys read it
+// (window_driver::labelsOf(), window_driver::message()).
