@@ -17,6 +17,12 @@ QString AppLocalizationsHu::text(const Tr &t) const
     return unit_text::keepNumbersWithUnits(QString::fromUtf8(t.hu));
 }
 
+QString AppLocalizations::counted(const TrCount &forms, qint64 count) const
+{
+    const QString form = text(forms, count);
+    return form.contains(QLatin1String("%1")) ? form.arg(count) : form;
+}
+
 QString AppLocalizationsEn::cookLogRatingValue(int count) const
 {
     return QString::number(count) + QStringLiteral(" of 5 flames");

@@ -16,6 +16,17 @@ struct Tr
     const char *hu;
 };
 
+// A text about a number of things in its two forms: for exactly one and for
+// any other number ("1 recipe", "2 recipes"). Hungarian keeps a noun after a
+// number in the singular, so there the forms differ only where a verb or an
+// article follows the count. A text that the interface writes with "(s)"
+// has one form and stays a Tr.
+struct TrCount
+{
+    Tr one;
+    Tr other;
+};
+
 // The texts of one interface language. Screens read every text through it and
 // never compare language codes themselves.
 class AppLocalizations
@@ -29,6 +40,11 @@ public:
     // end (unit_text::keepNumbersWithUnits).
     virtual QString text(const Tr &text) const = 0;
 
+    // The form of `forms` for `count`, with any "%1" in it still to fill.
+    QString text(const TrCount &forms, qint64 count) const { return text(count == 1 ? forms.one : forms.other); }
+    // The form for `count` with its "%1" (where it has one) filled with the count.
+    QString counted(const TrCount &forms, qint64 count) const;
+
     // The caption of a cook-log rating of `count` flames.
     virtual QString cookLogRatingValue(int count) const = 0;
 
@@ -38,6 +54,7 @@ public:
 class AppLocalizationsEn final : public AppLocalizations
 {
 public:
+    using AppLocalizations::text;
     QString localeName() const override { return QStringLiteral("en"); }
     QString text(const Tr &t) const override;
     QString cookLogRatingValue(int count) const override;
@@ -46,6 +63,7 @@ public:
 class AppLocalizationsHu final : public AppLocalizations
 {
 public:
+    using AppLocalizations::text;
     QString localeName() const override { return QStringLiteral("hu"); }
     QString text(const Tr &t) const override;
     QString cookLogRatingValue(int count) const override;
@@ -105,4 +123,17 @@ inline const AppLocalizations &l10n()
 inline QString localized(const Tr &t)
 {
     return Localization::instance().texts().text(t);
+}
+
+// The form of `forms` for `count` in the current interface language, with
+// any "%1" in it still to fill.
+inline QString localized(const TrCount &forms, qint64 count)
+{
+    return Localization::instance().texts().text(forms, count);
+}
+
+// The form for `count` with its "%1" filled with the count: "1 recipe".
+inline QString localizedCount(const TrCount &forms, qint64 count)
+{
+    return Localization::instance().texts().counted(forms, count);
 }

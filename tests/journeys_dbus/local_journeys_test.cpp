@@ -173,7 +173,7 @@ TEST_F(LocalJourneyTest, AFoundRecipeGoesToANewFolderAndItsPlanReminderWaitsOnTh
         return folderTile != nullptr;
     }));
     EXPECT_EQ(folderTile->displayName(), QStringLiteral("Friday grill"));
-    EXPECT_TRUE(settleUntil([&] { return folderTile->countText() == QStringLiteral("1 recipes"); }))
+    EXPECT_TRUE(settleUntil([&] { return folderTile->countText() == QStringLiteral("1 recipe"); }))
         << folderTile->countText().toStdString();
     click(folderTile);
     ASSERT_TRUE(settleUntil([&] { return folderTile->isSelected(); }));

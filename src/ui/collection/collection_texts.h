@@ -12,7 +12,7 @@ inline constexpr Tr favorites{"Favorites", "Kedvencek"};
 inline constexpr Tr newFolder{"New folder", "Új mappa"};
 inline constexpr Tr cancel{"Cancel", "Mégse"};
 inline constexpr Tr loadFailure{"The recipes could not be loaded.", "A recepteket most nem sikerült betölteni."};
-inline constexpr Tr recipeCountPattern{"%1 recipes", "%1 recept"};
+inline constexpr TrCount recipeCountPattern{{"%1 recipe", "%1 recept"}, {"%1 recipes", "%1 recept"}};
 
 // Favorite prompt.
 inline constexpr Tr savedToFavorites{"Recipe saved to Favorites.", "A recept bekerült a Kedvencek mappába."};
@@ -77,7 +77,7 @@ inline constexpr Tr syncFailed{
 // "<n> recipes" / "<n> recept".
 inline QString recipeCount(int count)
 {
-    return localized(recipeCountPattern).arg(count);
+    return localizedCount(recipeCountPattern, count);
 }
 
 // The name a folder is shown under: "Favorites" for the default collection

@@ -69,7 +69,7 @@ AddTimerRequest coachTimerRequest(const RecipeCoachTip &tip)
     request.label = localized(t::coachTimerLabel).arg(coachTipKindLabel(tip.kind));
     request.minutes = window.minimumMinutes;
     request.helpText = window.minimumMinutes == window.maximumMinutes
-                           ? localized(t::coachTimerHelpOne).arg(window.minimumMinutes)
+                           ? localizedCount(t::coachTimerHelpOne, window.minimumMinutes)
                            : localized(t::coachTimerHelpRange).arg(window.minimumMinutes).arg(window.maximumMinutes);
     return request;
 }

@@ -60,9 +60,11 @@ inline constexpr Tr restoreTips{"Restore hidden tips", "Elrejtett tippek vissza�
 // %1: the tip's kind label.
 inline constexpr Tr coachTimerLabel{"Grill Coach – %1", "Grill Coach – %1"};
 // %1: minutes.
-inline constexpr Tr coachTimerHelpOne{
-    "This tip marks an editorial window of %1 minutes. Check or edit it, then start the manual timer yourself.",
-    "A tipp %1 perces szerkesztői időablakot jelöl. Ellenőrizd vagy írd át, majd te indítsd el a kézi időzítőt."};
+inline constexpr TrCount coachTimerHelpOne{
+    {"This tip marks an editorial window of %1 minute. Check or edit it, then start the manual timer yourself.",
+     "A tipp %1 perces szerkesztői időablakot jelöl. Ellenőrizd vagy írd át, majd te indítsd el a kézi időzítőt."},
+    {"This tip marks an editorial window of %1 minutes. Check or edit it, then start the manual timer yourself.",
+     "A tipp %1 perces szerkesztői időablakot jelöl. Ellenőrizd vagy írd át, majd te indítsd el a kézi időzítőt."}};
 // %1, %2: the lower and upper minutes.
 inline constexpr Tr coachTimerHelpRange{
     "This tip marks an editorial range of %1–%2 minutes. The lower value is prefilled; choose the time, then start "

@@ -15,7 +15,6 @@ inline constexpr Tr retry{"Retry", "Újrapróbálás"};
 
 inline constexpr Tr startedAt{"Started %1 at %2", "Kezdés: %1, %2"};
 inline constexpr Tr completedAt{"Completed %1 at %2", "Befejezve: %1, %2"};
-inline constexpr Tr reached{"Reached %1 of %2 steps", "%1 / %2 lépésig jutottál"};
 inline constexpr Tr snapshotNote{
     "This is the unchanged recipe snapshot captured when cooking started. The app does not infer timing, target "
     "temperature or safety values from these steps.",

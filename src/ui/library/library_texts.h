@@ -30,12 +30,13 @@ inline constexpr Tr emptyTitle{"No recipes found", "Nincs találat"};
 inline constexpr Tr emptyText{"Try a different search term or choose another chapter.",
                               "Próbálj másik keresőkifejezést vagy fejezetet választani."};
 
-inline constexpr Tr resultCountPattern{"%1 of %2 recipes", "%1 / %2 recept"};
+inline constexpr TrCount resultCountPattern{{"%1 of %2 recipe", "%1 / %2 recept"}, {"%1 of %2 recipes", "%1 / %2 recept"}};
 
-// "<visible> of <total> recipes" / "<visible> / <total> recept".
+// "<visible> of <total> recipes" / "<visible> / <total> recept"; the noun
+// follows the total.
 inline QString resultCount(int visible, int total)
 {
-    return localized(resultCountPattern).arg(visible).arg(total);
+    return localized(resultCountPattern, total).arg(visible).arg(total);
 }
 
 } // namespace texts::library

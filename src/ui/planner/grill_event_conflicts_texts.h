@@ -7,13 +7,11 @@ namespace texts::grill_event_conflicts {
 inline constexpr Tr loadFailed{"Event conflicts could not be loaded.",
                                "Az eseményütközéseket nem sikerült betölteni."};
 inline constexpr Tr title{"Event versions need a decision", "Az eseményverziókról dönteni kell"};
-inline constexpr Tr countOne{
-    "One grill event was also changed on another device. Review both versions before sync can continue.",
-    "Egy grill-eseményt egy másik eszközön is módosítottak. A szinkron folytatása előtt nézd át mindkét verziót."};
-// After the number.
-inline constexpr Tr countMany{
-    " grill events were also changed on another device. Review each pair before sync can continue.",
-    " grill-eseményt másik eszközön is módosítottak. A szinkron folytatása előtt nézd át a verziópárokat."};
+inline constexpr TrCount count{
+    {"One grill event was also changed on another device. Review both versions before sync can continue.",
+     "Egy grill-eseményt egy másik eszközön is módosítottak. A szinkron folytatása előtt nézd át mindkét verziót."},
+    {"%1 grill events were also changed on another device. Review each pair before sync can continue.",
+     "%1 grill-eseményt másik eszközön is módosítottak. A szinkron folytatása előtt nézd át a verziópárokat."}};
 
 inline constexpr Tr deletedOnThisSide{"Deleted on this side", "Ezen az oldalon törölve"};
 // The card's sentence: before and after the event's name.
@@ -43,10 +41,8 @@ inline constexpr Tr cancel{"Cancel", "Mégse"};
 inline constexpr Tr useRemote{"Use other device version", "Másik eszköz verziója maradjon"};
 inline constexpr Tr keepLocal{"Keep my version", "Saját verzió maradjon"};
 
-inline constexpr Tr oneRecipe{"1 recipe", "1 recept"};
-inline constexpr Tr manyRecipes{" recipes", " recept"};
-inline constexpr Tr oneZone{"1 grill zone", "1 grillzóna"};
-inline constexpr Tr manyZones{" grill zones", " grillzóna"};
+inline constexpr TrCount recipes{{"%1 recipe", "%1 recept"}, {"%1 recipes", "%1 recept"}};
+inline constexpr TrCount zones{{"%1 grill zone", "%1 grillzóna"}, {"%1 grill zones", "%1 grillzóna"}};
 inline constexpr Tr grills{"Grills: ", "Grillek: "};
 inline constexpr Tr changed{"Changed: ", "Módosítva: "};
 

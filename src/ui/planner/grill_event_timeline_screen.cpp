@@ -56,11 +56,6 @@ constexpr int tickMs = 60 * 1000;
 // Failures of the screen's actions have already become messages.
 void ignoreFailure(std::exception_ptr) {}
 
-QString plural(int count, const Tr &one, const Tr &many, const QString &before = {})
-{
-    return count == 1 ? localized(one) : before + QString::number(count) + localized(many);
-}
-
 } // namespace
 
 GrillEventTimelineScreen::GrillEventTimelineScreen(GrillEventTimelineDependencies dependencies, QString eventId,
@@ -318,11 +313,11 @@ void GrillEventTimelineScreen::renderHero(const QDateTime &now)
     const MultiRecipeTimingSchedule &schedule = *_viewModel->schedule();
     const GrillEvent &event = *_viewModel->event();
     _eventName->setText(event.name());
-    _recipeCount->setText(QString::number(_viewModel->plans().size()) + localized(t::recipesSuffix));
+    _recipeCount->setText(QString::number(_viewModel->plans().size()) + localized(t::recipesSuffix, _viewModel->plans().size()));
     const auto &capacity = schedule.preparationCapacity();
     _capacity->setVisible(capacity.has_value());
     if (capacity) {
-        _capacity->setText(localized(t::preparationPrefix) + plural(*capacity, t::oneStation, t::stationsSuffix));
+        _capacity->setText(localized(t::preparationPrefix) + localizedCount(t::stations, *capacity));
     }
     QStringList stationNames;
     for (const auto &[lane, name] : event.preparationStationNames()) {
@@ -336,7 +331,7 @@ void GrillEventTimelineScreen::renderHero(const QDateTime &now)
     QStringList blocks;
     for (const GrillEventGrill &grill : event.grills()) {
         QStringList lines;
-        lines << grill.name() + plural(grill.cookingZones(), t::oneZone, t::zonesSuffix, QStringLiteral(" · "));
+        lines << grill.name() + localizedCount(t::zones, grill.cookingZones());
         lines << grill.name() + (grill.heatingMinutes() ? QStringLiteral(": ") + QString::number(*grill.heatingMinutes()) +
                                                               localized(t::manualHeatingSuffix)
                                                         : localized(t::longestHeating));
@@ -473,14 +468,14 @@ QCoro::Task<> GrillEventTimelineScreen::shiftSchedule()
         switch (result.reminder) {
         case GrillEventShiftReminderOutcome::unchanged:
         case GrillEventShiftReminderOutcome::rescheduled:
-            message = localized(t::movedBefore) + n + localized(t::movedAfter);
+            message = localized(t::movedBefore) + n + localized(t::movedAfter, *minutes);
             break;
         case GrillEventShiftReminderOutcome::disabled:
-            message = localized(t::movedDisabledBefore) + n + localized(t::movedDisabledAfter);
+            message = localized(t::movedDisabledBefore) + n + localized(t::movedDisabledAfter, *minutes);
             break;
         case GrillEventShiftReminderOutcome::schedulingFailed:
         case GrillEventShiftReminderOutcome::cancellationFailed:
-            message = localized(t::movedDisabledBefore) + n + localized(t::movedReconcileAfter);
+            message = localized(t::movedDisabledBefore) + n + localized(t::movedReconcileAfter, *minutes);
             break;
         }
     } catch (...) {

@@ -48,7 +48,7 @@ inline constexpr Tr deleteEvent{"Delete event", "Esemény törlése"};
 inline constexpr Tr recommendedStart{"Recommended start with buffer", "Ajánlott kezdés tartalékkal"};
 inline constexpr Tr serve{"Serve", "Tálalás"};
 inline constexpr Tr totalWithBuffer{"Total time with buffer: ", "Teljes idő tartalékkal: "};
-inline constexpr Tr minutes{" minutes", " perc"};
+inline constexpr TrCount minutes{{" minute", " perc"}, {" minutes", " perc"}};
 inline constexpr Tr deletePlan{"Delete plan", "Terv törlése"};
 inline constexpr Tr deletePlanTitle{"Delete this serving plan?", "Törlöd a tálalási tervet?"};
 inline constexpr Tr deletePlanText{
@@ -63,7 +63,8 @@ inline constexpr Tr cancel{"Cancel", "Mégse"};
 // The shared grill run card.
 inline constexpr Tr runTitle{"Shared grill run", "Közös grillmenet"};
 inline constexpr Tr summaryBefore{"Same serving time: a capacity-aware preview for ", "Azonos tálalási idő: "};
-inline constexpr Tr summaryAfter{" recipes.", " recept közös, kapacitáskorlátos előnézete."};
+inline constexpr TrCount summaryAfter{{" recipe.", " recept közös, kapacitáskorlátos előnézete."},
+                                      {" recipes.", " recept közös, kapacitáskorlátos előnézete."}};
 inline constexpr Tr grillsLine{"Grills: ", "Grillek: "};
 inline constexpr Tr stationsLine{"Stations: ", "Helyek: "};
 inline constexpr Tr startWindow{"Shared start window", "A közös kezdési ablak"};

@@ -13,6 +13,7 @@
 #include "ui/core/widgets/clamped_label.h"
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/cook_log_marks.h"
+#include "ui/core/widgets/kit_texts.h"
 #include "ui/core/widgets/shopping_list_mark.h"
 #include "ui/core/widgets/state_message.h"
 #include "ui/planner/hub_texts.h"
@@ -128,12 +129,8 @@ QString completionLine(const CookLogEntry &entry)
 
 QString progressLine(const CookLogEntry &entry)
 {
-    const QString reached = QString::number(entry.completedStepIndex() + 1);
-    const QString steps = QString::number(entry.steps().size());
-    if (plannerLocale().language() == QLocale::Hungarian) {
-        return reached + QStringLiteral(" / ") + steps + QStringLiteral(" lépésig jutottál");
-    }
-    return QStringLiteral("Reached ") + reached + QStringLiteral(" of ") + steps + QStringLiteral(" steps");
+    const qsizetype steps = entry.steps().size();
+    return localized(texts::kit::reachedSteps, steps).arg(entry.completedStepIndex() + 1).arg(steps);
 }
 
 QWidget *cookLogCard(const CookLogEntry &entry, QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "l10n/app_localizations.h"
+#include "ui/core/widgets/kit_texts.h"
 
 #include <QString>
 
@@ -153,19 +154,16 @@ inline constexpr Tr grillInputs{
 // "1 zone" / "3 zones"; Hungarian "3 zóna".
 inline QString zoneCount(int count)
 {
-    if (l10n().localeName() == QStringLiteral("hu")) {
-        return QString::number(count) + QStringLiteral(" zóna");
-    }
-    return count == 1 ? QStringLiteral("1 zone") : QString::number(count) + QStringLiteral(" zones");
+    return localizedCount(texts::kit::zoneCount, count);
 }
+
+inline constexpr TrCount stationCountForms{{"%1 prep station", "%1 előkészítőhely"},
+                                           {"%1 prep stations", "%1 előkészítőhely"}};
 
 // "1 prep station" / "2 prep stations"; Hungarian "2 előkészítőhely".
 inline QString stationCount(int count)
 {
-    if (l10n().localeName() == QStringLiteral("hu")) {
-        return QString::number(count) + QStringLiteral(" előkészítőhely");
-    }
-    return count == 1 ? QStringLiteral("1 prep station") : QString::number(count) + QStringLiteral(" prep stations");
+    return localizedCount(stationCountForms, count);
 }
 
 // "Name for prep station 2" / "2. előkészítőhely neve".

@@ -30,13 +30,13 @@ inline constexpr Tr inProgressBefore{"Event in progress · serving in ", "Az ese
 inline constexpr Tr remainingAfter{"", " múlva"};
 
 // The summary.
-inline constexpr Tr recipesSuffix{" recipes · one shared schedule", " recept · egy közös menetrend"};
+inline constexpr TrCount recipesSuffix{{" recipe · one shared schedule", " recept · egy közös menetrend"},
+                                       {" recipes · one shared schedule", " recept · egy közös menetrend"}};
 inline constexpr Tr preparationPrefix{"Preparation: ", "Előkészítés: "};
-inline constexpr Tr oneStation{"1 parallel station", "1 párhuzamos hely"};
-inline constexpr Tr stationsSuffix{" parallel stations", " párhuzamos hely"};
+inline constexpr TrCount stations{{"%1 parallel station", "%1 párhuzamos hely"},
+                                  {"%1 parallel stations", "%1 párhuzamos hely"}};
 inline constexpr Tr stationsPrefix{"Stations: ", "Helyek: "};
-inline constexpr Tr oneZone{" · 1 grill zone", " · 1 grillzóna"};
-inline constexpr Tr zonesSuffix{" grill zones", " grillzóna"};
+inline constexpr TrCount zones{{" · %1 grill zone", " · %1 grillzóna"}, {" · %1 grill zones", " · %1 grillzóna"}};
 inline constexpr Tr longestHeating{": longest heating estimate from the recipe plans",
                                    ": a recepttervek leghosszabb felfűtési becslése"};
 inline constexpr Tr manualHeatingSuffix{" min manual heating", " perc kézi felfűtés"};
@@ -120,14 +120,19 @@ inline constexpr Tr addToShopping{"Add the whole event to the shopping list", "A
 inline constexpr Tr addingToShopping{"Adding event ingredients…", "Az esemény hozzávalóinak hozzáadása…"};
 inline constexpr Tr openList{"Open list", "Lista megnyitása"};
 inline constexpr Tr movedBefore{"The whole schedule moved ", "A teljes menetrend "};
-inline constexpr Tr movedAfter{" minutes later.", " perccel későbbre került."};
+inline constexpr TrCount movedAfter{{" minute later.", " perccel későbbre került."},
+                                    {" minutes later.", " perccel későbbre került."}};
 inline constexpr Tr movedDisabledBefore{"The schedule moved ", "A menetrend "};
-inline constexpr Tr movedDisabledAfter{
-    " minutes later. Its reminder was disabled because the new recommended start has also passed.",
-    " perccel későbbre került. Az emlékeztetőt kikapcsoltuk, mert az új ajánlott kezdés is elmúlt."};
-inline constexpr Tr movedReconcileAfter{
-    " minutes later. The system notification will be reconciled the next time the app starts.",
-    " perccel későbbre került. A rendszerértesítést az alkalmazás a következő indításkor újraegyezteti."};
+inline constexpr TrCount movedDisabledAfter{
+    {" minute later. Its reminder was disabled because the new recommended start has also passed.",
+     " perccel későbbre került. Az emlékeztetőt kikapcsoltuk, mert az új ajánlott kezdés is elmúlt."},
+    {" minutes later. Its reminder was disabled because the new recommended start has also passed.",
+     " perccel későbbre került. Az emlékeztetőt kikapcsoltuk, mert az új ajánlott kezdés is elmúlt."}};
+inline constexpr TrCount movedReconcileAfter{
+    {" minute later. The system notification will be reconciled the next time the app starts.",
+     " perccel későbbre került. A rendszerértesítést az alkalmazás a következő indításkor újraegyezteti."},
+    {" minutes later. The system notification will be reconciled the next time the app starts.",
+     " perccel későbbre került. A rendszerértesítést az alkalmazás a következő indításkor újraegyezteti."}};
 inline constexpr Tr shiftFailed{"The schedule could not be moved. Try again.",
                                 "A menetrend most nem tolható el. Próbáld újra."};
 inline constexpr Tr linesAddedSuffix{" ingredient line(s) added from this event.",

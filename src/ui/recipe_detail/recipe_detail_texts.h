@@ -54,8 +54,9 @@ inline constexpr Tr replaceAndStart{"Replace and start", "Csere és indítás"};
 inline constexpr Tr startFailure{"The cooking session could not be started.",
                                  "A sütési munkamenetet nem sikerült elindítani."};
 inline constexpr Tr planSaved{"Serving plan saved.", "A tálalási tervet elmentettük."};
-inline constexpr Tr shoppingAddedPattern{"%1 new items were added to the shopping list.",
-                                         "%1 új tétel került a bevásárlólistára."};
+inline constexpr TrCount shoppingAddedPattern{
+    {"%1 new item was added to the shopping list.", "%1 új tétel került a bevásárlólistára."},
+    {"%1 new items were added to the shopping list.", "%1 új tétel került a bevásárlólistára."}};
 inline constexpr Tr shoppingNothingNew{"This recipe's ingredients are already on the list.",
                                        "Ennek a receptnek a hozzávalói már a listán vannak."};
 inline constexpr Tr shoppingFailure{"The ingredients could not be added. Your existing list was preserved.",
@@ -93,7 +94,7 @@ inline QString replaceText(const QString &title)
 
 inline QString shoppingAdded(int count)
 {
-    return localized(shoppingAddedPattern).arg(count);
+    return localizedCount(shoppingAddedPattern, count);
 }
 
 // "Step <n>" for the 0-based `stepIndex`.

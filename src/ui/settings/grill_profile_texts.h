@@ -2,6 +2,7 @@
 
 #include "domain/models/grill_profile.h"
 #include "l10n/app_localizations.h"
+#include "ui/core/widgets/kit_texts.h"
 
 namespace texts::grill_profile {
 
@@ -55,10 +56,7 @@ inline const Tr &typeLabel(GrillType type)
 // "1 zone" / "3 zones"; Hungarian "3 zóna".
 inline QString zoneCount(int count)
 {
-    if (l10n().localeName() == QStringLiteral("hu")) {
-        return QString::number(count) + QStringLiteral(" zóna");
-    }
-    return count == 1 ? QStringLiteral("1 zone") : QString::number(count) + QStringLiteral(" zones");
+    return localizedCount(texts::kit::zoneCount, count);
 }
 
 } // namespace texts::grill_profile

@@ -31,9 +31,10 @@ inline constexpr Tr cancel{"Cancel", "Mégse"};
 inline constexpr Tr markDone{"Mark done", "Elintézve"};
 inline constexpr Tr returnToList{"Return to list", "Visszateszem a listára"};
 inline constexpr Tr addedByYou{"Added by you", "Kézzel hozzáadva"};
-inline constexpr Tr addedByYouAlsoPattern{"Added by you · also from %1 recipes", "Kézzel hozzáadva · még %1 receptből"};
+inline constexpr TrCount addedByYouAlsoPattern{{"Added by you · also from %1 recipe", "Kézzel hozzáadva · még %1 receptből"},
+                                               {"Added by you · also from %1 recipes", "Kézzel hozzáadva · még %1 receptből"}};
 inline constexpr Tr fromRecipePattern{"From: %1", "Forrás: %1"};
-inline constexpr Tr fromRecipesPattern{"From %1 recipes", "%1 receptből"};
+inline constexpr TrCount fromRecipesPattern{{"From %1 recipe", "%1 receptből"}, {"From %1 recipes", "%1 receptből"}};
 inline constexpr Tr edit{"Edit", "Szerkesztés"};
 inline constexpr Tr deleteItem{"Delete item", "Tétel törlése"};
 inline constexpr Tr changeFailure{"The shopping list could not be changed. Its previous state was preserved.",

@@ -120,7 +120,7 @@ TEST_F(CollectionScreenTest, AFolderShowsItsStoredCountButOnlyTheRecipesTheCatal
         runTask(collections->setRecipeMembership(trip.id, false, recipeId));
     }
     ASSERT_TRUE(settleUntil([&] { return find<QWidget>("collection-empty")->isVisible(); }));
-    EXPECT_EQ(text("collection-count"), QStringLiteral("1 recipes"));
+    EXPECT_EQ(text("collection-count"), QStringLiteral("1 recipe"));
     EXPECT_FALSE(collectionScreen->grid()->isVisible());
     EXPECT_EQ(find<CollectionPictogram>("collection-empty-pictogram")->icon(), RecipeCollectionIcon::Camping);
 }

@@ -206,10 +206,10 @@ TEST_F(UserJourneyTest, AHeartOnALibraryCardFilesTheRecipeUnderFavorites)
     CollectionScreen *collection = openCollection();
     ASSERT_TRUE(settleUntil([&] { return gridIds(*collection) == QStringList{recipeId}; }));
     EXPECT_EQ(collections->selectedCollectionId(), favoritesId);
-    EXPECT_EQ(labelText(QStringLiteral("collection-count")), QStringLiteral("1 recipes"));
+    EXPECT_EQ(labelText(QStringLiteral("collection-count")), QStringLiteral("1 recipe"));
     ASSERT_EQ(folderTiles().size(), 1);
     EXPECT_EQ(folderTiles().front()->displayName(), QStringLiteral("Favorites"));
-    EXPECT_EQ(folderTiles().front()->countText(), QStringLiteral("1 recipes"));
+    EXPECT_EQ(folderTiles().front()->countText(), QStringLiteral("1 recipe"));
     EXPECT_TRUE(collection->grid()->visibleCards().front()->isFavorite());
 
     // The heart on the collection's own card takes it out again.
@@ -260,14 +260,14 @@ TEST_F(UserJourneyTest, AFolderMadeFromTheRecipePageHoldsThatRecipe)
     EXPECT_EQ(folderTiles().at(0)->collection().id, favoritesId);
     EXPECT_EQ(folderTiles().at(1)->collection().id, made.id);
     EXPECT_EQ(folderTiles().at(1)->displayName(), QStringLiteral("Smoke house"));
-    EXPECT_EQ(folderTiles().at(1)->countText(), QStringLiteral("1 recipes"));
-    EXPECT_EQ(folderTiles().at(0)->countText(), QStringLiteral("1 recipes"));
+    EXPECT_EQ(folderTiles().at(1)->countText(), QStringLiteral("1 recipe"));
+    EXPECT_EQ(folderTiles().at(0)->countText(), QStringLiteral("1 recipe"));
 
     QTest::mouseClick(folderTiles().at(1), Qt::LeftButton);
     ASSERT_TRUE(settleUntil([&] { return collections->selectedCollectionId() == made.id && gridIds(*collection) == QStringList{recipeId}; }));
     EXPECT_TRUE(folderTile(made.id)->isSelected());
     EXPECT_FALSE(folderTile(favoritesId)->isSelected());
-    EXPECT_EQ(labelText(QStringLiteral("collection-count")), QStringLiteral("1 recipes"));
+    EXPECT_EQ(labelText(QStringLiteral("collection-count")), QStringLiteral("1 recipe"));
 }
 
 TEST_F(UserJourneyTest, MarkupInAFolderNameIsShownAsTyped)

@@ -10,12 +10,9 @@
 namespace {
 
 namespace t {
-inline constexpr Tr oneHour{"1 hour", "1 óra"};
-inline constexpr Tr hours{"%1 hours", "%1 óra"};
-inline constexpr Tr oneMinute{"1 min", "1 perc"};
-inline constexpr Tr minutes{"%1 min", "%1 perc"};
-inline constexpr Tr oneSecond{"1 second", "1 másodperc"};
-inline constexpr Tr seconds{"%1 seconds", "%1 másodperc"};
+inline constexpr TrCount hours{{"%1 hour", "%1 óra"}, {"%1 hours", "%1 óra"}};
+inline constexpr TrCount minutes{{"%1 min", "%1 perc"}, {"%1 min", "%1 perc"}};
+inline constexpr TrCount seconds{{"%1 second", "%1 másodperc"}, {"%1 seconds", "%1 másodperc"}};
 
 inline constexpr Tr signalUnknown{"Signal unknown", "Ismeretlen jelerősség"};
 inline constexpr Tr signalStrong{"Strong signal", "Erős jel"};
@@ -36,12 +33,6 @@ constexpr qint64 dayInSeconds = 86'400;
 qint64 wholeSeconds(std::chrono::milliseconds duration)
 {
     return std::chrono::duration_cast<std::chrono::seconds>(duration).count();
-}
-
-// English and Hungarian both take the singular for exactly one.
-QString counted(qint64 count, const Tr &one, const Tr &other, const AppLocalizations &texts)
-{
-    return count == 1 ? texts.text(one) : texts.text(other).arg(count);
 }
 
 std::optional<double> temperatureWithin(const QString &text, double minimum, double maximum)
@@ -72,12 +63,12 @@ QString formatCookTimerInterval(std::chrono::milliseconds duration, const AppLoc
 {
     const qint64 seconds = std::clamp<qint64>(wholeSeconds(duration), 1, dayInSeconds);
     if (seconds % 3600 == 0) {
-        return counted(seconds / 3600, t::oneHour, t::hours, texts);
+        return texts.counted(t::hours, seconds / 3600);
     }
     if (seconds % 60 == 0) {
-        return counted(seconds / 60, t::oneMinute, t::minutes, texts);
+        return texts.counted(t::minutes, seconds / 60);
     }
-    return counted(seconds, t::oneSecond, t::seconds, texts);
+    return texts.counted(t::seconds, seconds);
 }
 
 std::optional<double> parseTemperatureText(const QString &text)

@@ -13,10 +13,14 @@ inline constexpr Tr interventionUpcomingTitle{"Quiet time until the next signal"
 inline constexpr Tr interventionDueLine{"Check now: %1", "Most ellenőrizd: %1"};
 inline constexpr Tr interventionUpcomingLine{"Next: %1", "Következő: %1"};
 inline constexpr Tr interventionNow{"NOW", "MOST"};
-inline constexpr Tr dueCountOne{"1 manual signal needs attention", "1 kézi jelzés vár figyelemre"};
-inline constexpr Tr dueCountOther{"%1 manual signals need attention", "%1 kézi jelzés vár figyelemre"};
-inline constexpr Tr interventionDueLabel{"The %1 manual signal has expired. %2 signals need attention.",
-                                         "A(z) %1 kézi jelzés lejárt. %2 jelzés vár figyelemre."};
+inline constexpr TrCount dueCount{{"%1 manual signal needs attention", "%1 kézi jelzés vár figyelemre"},
+                                  {"%1 manual signals need attention", "%1 kézi jelzés vár figyelemre"}};
+// %1: the signal's label, %2: the number of signals due.
+inline constexpr TrCount interventionDueLabel{
+    {"The %1 manual signal has expired. %2 signal needs attention.",
+     "A(z) %1 kézi jelzés lejárt. %2 jelzés vár figyelemre."},
+    {"The %1 manual signal has expired. %2 signals need attention.",
+     "A(z) %1 kézi jelzés lejárt. %2 jelzés vár figyelemre."}};
 inline constexpr Tr interventionUpcomingLabel{"The next manual signal is %1, in %2.",
                                               "A következő kézi jelzés %1, %2 múlva."};
 inline constexpr Tr interventionNote{
@@ -167,8 +171,10 @@ inline constexpr Tr forecastUncertain{"The recent heat trend is not steady enoug
                                       "A friss hőtrend nem elég egyenletes egy őszinte figyelmi időablakhoz."};
 inline constexpr Tr forecastBeyond{"The attention point is outside the reliable four-hour forecast horizon.",
                                    "A figyelmi pont a megbízható, négyórás előrejelzési horizonton kívül van."};
-inline constexpr Tr forecastEvidence{"%1 confidence · %2 samples over %3 minutes",
-                                     "%1 bizonyosság · %2 minta / %3 perc"};
+// %1: the confidence, %2: forecastSamples, %3: forecastMinutes.
+inline constexpr Tr forecastEvidence{"%1 confidence · %2 over %3", "%1 bizonyosság · %2 / %3"};
+inline constexpr TrCount forecastSamples{{"%1 sample", "%1 minta"}, {"%1 samples", "%1 minta"}};
+inline constexpr TrCount forecastMinutes{{"%1 minute", "%1 perc"}, {"%1 minutes", "%1 perc"}};
 inline constexpr Tr confidenceMedium{"Medium", "Közepes"};
 inline constexpr Tr confidenceLow{"Low", "Alacsony"};
 inline constexpr Tr forecastDisclaimer{
@@ -213,8 +219,7 @@ inline constexpr Tr bluetoothOn{"Bluetooth on", "Bluetooth bekapcsolva"};
 inline constexpr Tr bluetoothUnavailable{"Bluetooth unavailable", "Bluetooth nem elérhető"};
 inline constexpr Tr bluetoothUnchecked{"Bluetooth not checked yet", "Bluetooth még nincs ellenőrizve"};
 inline constexpr Tr noDataEvents{"no data events", "nincs adat-esemény"};
-inline constexpr Tr oneDataEvent{"1 data event", "1 adat-esemény"};
-inline constexpr Tr dataEvents{"%1 data events", "%1 adat-esemény"};
+inline constexpr TrCount dataEvents{{"%1 data event", "%1 adat-esemény"}, {"%1 data events", "%1 adat-esemény"}};
 inline constexpr Tr validationNote{
     "The copied runtime report excludes recipes, cooks and user data, and reveals only the final four characters of "
     "device identifiers.",

@@ -119,8 +119,8 @@ void ProbeAttentionForecastCard::retranslate()
         const qint64 minutes = std::chrono::duration_cast<std::chrono::minutes>(forecast->evidenceSpan()).count();
         _evidence->setText(localized(t::forecastEvidence)
                                .arg(localized(medium ? t::confidenceMedium : t::confidenceLow))
-                               .arg(forecast->sampleCount())
-                               .arg(minutes));
+                               .arg(localizedCount(t::forecastSamples, forecast->sampleCount()),
+                                    localizedCount(t::forecastMinutes, minutes)));
         spoken << _body->text() << _evidence->text();
     } else {
         _body->setText(localized(bodyWithoutWindow(forecast->status())));

@@ -169,9 +169,8 @@ QString ProbeDiscoveryPanel::runtimeLine(const TemperatureProbeDiscoveryDiagnost
     const QString bluetooth = !f.isBluetoothEnabled.has_value() ? localized(t::bluetoothUnchecked)
                               : *f.isBluetoothEnabled           ? localized(t::bluetoothOn)
                                                                 : localized(t::bluetoothUnavailable);
-    const QString events = f.dataEventCount == 0   ? localized(t::noDataEvents)
-                           : f.dataEventCount == 1 ? localized(t::oneDataEvent)
-                                                   : localized(t::dataEvents).arg(f.dataEventCount);
+    const QString events =
+        f.dataEventCount == 0 ? localized(t::noDataEvents) : localizedCount(t::dataEvents, f.dataEventCount);
     return sdk + QStringLiteral(" · ") + bluetooth + QStringLiteral(" · ") + events;
 }
 

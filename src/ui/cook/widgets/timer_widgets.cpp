@@ -212,9 +212,9 @@ void NextInterventionCard::retranslate()
     _value->setText(due ? localized(t::interventionNow) : remaining);
     _dueCount->setVisible(due);
     const int dueCount = _intervention->dueCount();
-    _dueCount->setText(dueCount == 1 ? localized(t::dueCountOne) : localized(t::dueCountOther).arg(dueCount));
+    _dueCount->setText(localizedCount(t::dueCount, dueCount));
     _note->setText(localized(t::interventionNote));
-    _card->setAccessibleName(due ? localized(t::interventionDueLabel).arg(label).arg(dueCount)
+    _card->setAccessibleName(due ? localized(t::interventionDueLabel, dueCount).arg(label).arg(dueCount)
                                  : localized(t::interventionUpcomingLabel).arg(label, remaining));
     _actions->setVisible(due);
     _repeat->setText(localized(t::repeatIn).arg(formatCookTimerInterval(_intervention->timer().duration())));

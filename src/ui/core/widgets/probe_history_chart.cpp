@@ -112,7 +112,7 @@ std::vector<std::pair<int, int>> probeHistoryPieces(const std::vector<Temperatur
 
 QString heatCurveSamplesText(int count, const AppLocalizations &texts)
 {
-    return count == 1 ? texts.text(t::oneSample) : texts.text(t::samples).arg(count);
+    return texts.counted(t::samples, count);
 }
 
 QString heatCurveSpanText(std::chrono::milliseconds span, const AppLocalizations &texts)
@@ -124,7 +124,7 @@ QString heatCurveSpanText(std::chrono::milliseconds span, const AppLocalizations
     if (minutes == 0) {
         return texts.text(t::lessThanAMinute);
     }
-    return minutes == 1 ? texts.text(t::oneMinute) : texts.text(t::minutes).arg(minutes);
+    return texts.counted(t::minutes, minutes);
 }
 
 QString heatCurveSummaryText(const std::vector<TemperatureProbeHistoryPoint> &points, const AppLocalizations &texts)
@@ -136,7 +136,7 @@ QString heatCurveSummaryText(const std::vector<TemperatureProbeHistoryPoint> &po
 QString heatCurveChartLabel(const std::vector<TemperatureProbeHistoryPoint> &points, const AppLocalizations &texts)
 {
     const auto [low, high] = extent(points);
-    return texts.text(t::chartLabel)
+    return texts.text(t::chartLabel, qint64(points.size()))
         .arg(points.size())
         .arg(formatCelsius(points.front().celsius, texts), formatCelsius(points.back().celsius, texts),
              formatCelsius(low, texts), formatCelsius(high, texts));

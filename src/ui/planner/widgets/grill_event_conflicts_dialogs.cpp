@@ -35,11 +35,6 @@ QString formatDateTime(const QDateTime &utc, PlannerDateStyle style)
     return plannerDate(local.date(), style) + QStringLiteral(" · ") + timeOfDay(local);
 }
 
-QString counted(int count, const Tr &one, const Tr &many)
-{
-    return count == 1 ? localized(one) : QString::number(count) + localized(many);
-}
-
 QLabel *panelLine(QWidget *parent, const QString &text, TextStyle style, TextTone tone = TextTone::Normal)
 {
     QLabel *label = wrappingLabel(parent, style, tone);
@@ -76,11 +71,10 @@ GrillEventVersionPanel::GrillEventVersionPanel(const QString &title, const std::
     } else {
         layout->addWidget(panelLine(this, event->name(), TextStyle::BodyLarge));
         layout->addWidget(panelLine(this, formatDateTime(event->servingAtUtc(), PlannerDateStyle::Medium), TextStyle::BodyMedium));
-        layout->addWidget(panelLine(this, counted(static_cast<int>(event->recipeIds().size()), t::oneRecipe,
-                                                  t::manyRecipes),
+        layout->addWidget(panelLine(this, localizedCount(t::recipes, event->recipeIds().size()),
                                     TextStyle::BodyMedium));
         layout->addWidget(
-            panelLine(this, counted(event->cookingCapacity(), t::oneZone, t::manyZones), TextStyle::BodyMedium));
+            panelLine(this, localizedCount(t::zones, event->cookingCapacity()), TextStyle::BodyMedium));
         if (!event->grills().empty()) {
             QStringList names;
             for (const GrillEventGrill &grill : event->grills()) {

@@ -201,7 +201,7 @@ void GrillEventConflictsSection::refresh()
     _title->setText(localized(t::title));
     if (_viewModel) {
         const auto count = _viewModel->conflicts().size();
-        _count->setText(count == 1 ? localized(t::countOne) : QString::number(count) + localized(t::countMany));
+        _count->setText(localizedCount(t::count, count));
     }
     reconcileCards();
     if (state == LoadState::Failed) {

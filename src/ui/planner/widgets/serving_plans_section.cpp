@@ -292,16 +292,18 @@ void TimingPlanCard::retranslate()
                                                schedule.exact().startWithBuffer()));
     _serve->setText(localized(t::serve) + QStringLiteral(": ") + plannerDateTime(schedule.servingAt()));
     QString total;
+    int lastCount = _plan.totalMinutes(); // the number the unit follows
     if (_plan.hasAnyRange()) {
         const int low = _plan.preparationMinutes() + _plan.grillHeatingMinutes() + _plan.cookingMinutes()
             + _plan.restingMinutes() + _plan.bufferMinutes();
         const int high = _plan.preparationMaximumMinutes() + _plan.grillHeatingMaximumMinutes()
             + _plan.cookingMaximumMinutes() + _plan.restingMaximumMinutes() + _plan.bufferMinutes();
         total = unit_text::tightRange(QString::number(low), QString::number(high));
+        lastCount = high;
     } else {
         total = QString::number(_plan.totalMinutes());
     }
-    _total->setText(localized(t::totalWithBuffer) + total + localized(t::minutes));
+    _total->setText(localized(t::totalWithBuffer) + total + localized(t::minutes, lastCount));
     _delete->setText(localized(t::deletePlan));
     _delete->setObjectName(QStringLiteral("timing-plan-delete-") + _plan.recipeId());
 }

@@ -183,7 +183,7 @@ void SharedGrillRunCard::rebuild()
     titles->setSpacing(m.spaceXs);
     titles->addWidget(plannerLabel(_body, TextStyle::TitleMedium, withEvent ? _inputs.event->name() : localized(t::runTitle)));
     titles->addWidget(plannerLabel(_body, TextStyle::BodyMedium,
-                                 localized(t::summaryBefore) + QString::number(planCount) + localized(t::summaryAfter),
+                                 localized(t::summaryBefore) + QString::number(planCount) + localized(t::summaryAfter, planCount),
                                  {}, TextTone::Variant));
     if (withEvent && !_inputs.event->grills().empty()) {
         QStringList names;

@@ -92,12 +92,12 @@ QString ShoppingEntryCard::sourceText(const ShoppingListEntry &entry)
 {
     const qsizetype recipes = entry.sources.size();
     if (entry.isManual) {
-        return recipes == 0 ? localized(t::addedByYou) : localized(t::addedByYouAlsoPattern).arg(recipes);
+        return recipes == 0 ? localized(t::addedByYou) : localizedCount(t::addedByYouAlsoPattern, recipes);
     }
     if (recipes == 1) {
         return localized(t::fromRecipePattern).arg(entry.sources.front().recipeTitle.resolve(Localization::instance().locale()));
     }
-    return localized(t::fromRecipesPattern).arg(recipes);
+    return localizedCount(t::fromRecipesPattern, recipes);
 }
 
 void ShoppingEntryCard::changeEvent(QEvent *event)
