@@ -17,6 +17,7 @@
 #include "ui/core/ui/first_paint.h"
 #include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/ui/remote_pictures.h"
+#include "ui/core/ui/wheel_policy.h"
 #include "ui/core/widgets/motion.h"
 #include "ui/settings/app_settings_binding.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
@@ -77,6 +78,8 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
     // (see show()).
     ThemeManager::instance().holdStyleSheet(true);
     applyPreferences(preferences);
+    // The wheel scrolls pages; a value control takes it only with the focus.
+    installWheelPolicy();
     if (const auto settings = registry.find<AppSettingsViewModel>()) {
         bindAppSettings(settings, this);
     }

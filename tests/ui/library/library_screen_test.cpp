@@ -3,6 +3,7 @@
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 #include "support/utf8.h"
+#include "support/wheel_turn.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/recipe_card_actions.h"
 #include "ui/core/ui/recipe_media_image.h"
@@ -355,6 +356,25 @@ TEST_F(LibraryScreenTest, TheSearchFieldAndTheDropDownShareARowFrom720Pixels)
     EXPECT_TRUE(bar->isStacked());
     bar->resize(720, bar->height());
     EXPECT_FALSE(bar->isStacked());
+}
+
+TEST_F(LibraryScreenTest, TheChipStripScrollsSidewaysWithASidewaysWheelOrWithShift)
+{
+    auto screen = makeScreen(LocalRecipeRepository::bundled(), 700);
+    auto *strip = child<QScrollArea>(*screen, QStringLiteral("library-category-chips"));
+    auto *page = child<QScrollArea>(*screen, QStringLiteral("library-recipe-scroll"));
+    // The chips overflow the strip once it is laid out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->horizontalScrollBar()->maximum() > 0; }, 5000));
+    for (const auto &[delta, modifiers] : {std::pair{QPoint(-120, 0), Qt::KeyboardModifiers()},
+                                           std::pair{QPoint(0, -120), Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        strip->horizontalScrollBar()->setValue(0);
+        const int pageBefore = page->verticalScrollBar()->value();
+
+        turnWheelOver(child<QWidget>(*screen, QStringLiteral("category-chip-all")), delta, modifiers);
+
+        EXPECT_GT(strip->horizontalScrollBar()->value(), 0) << delta.x() << "," << delta.y();
+        EXPECT_EQ(page->verticalScrollBar()->value(), pageBefore) << delta.x() << "," << delta.y();
+    }
 }
 
 // The small test catalog, damaged until `repaired` is set.

@@ -55,7 +55,9 @@ void paintCircularPicture(QPainter &painter, const QString &path, const QRectF &
     painter.restore();
 }
 
-// The chip strip scrolls sideways with the ordinary wheel too.
+// The chip strip scrolls sideways with a sideways wheel, and with the
+// ordinary wheel while Shift is held; the ordinary wheel alone goes on to the
+// page, which scrolls.
 class SidewaysWheel : public QObject
 {
 public:
@@ -74,7 +76,7 @@ protected:
         }
         const auto *wheel = static_cast<QWheelEvent *>(event);
         const QPoint delta = wheel->angleDelta();
-        if (delta.y() == 0 || delta.x() != 0) {
+        if (delta.y() == 0 || delta.x() != 0 || !(wheel->modifiers() & Qt::ShiftModifier)) {
             return false;
         }
         QScrollBar *bar = _area->horizontalScrollBar();
@@ -226,6 +228,8 @@ LibraryFilterBar::LibraryFilterBar(QWidget *parent)
 
     _chipScroll = new QScrollArea(this);
     _chipScroll->setObjectName(QStringLiteral("library-category-chips"));
+    // The chips are the stops; Tab scrolls the strip to the one it reaches.
+    _chipScroll->setFocusPolicy(Qt::NoFocus);
     _chipScroll->setWidgetResizable(true);
     _chipScroll->setFrameShape(QFrame::NoFrame);
     _chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
