@@ -173,6 +173,47 @@ TEST_F(RecipeCollectionDialogsTest, ClickingARowChangesItAndRemoveFromEveryFolde
     EXPECT_TRUE(settleUntil([&] { return again->done(); }));
 }
 
+TEST_F(RecipeCollectionDialogsTest, EveryControlOfThePickerStaysUnderThePointerWhileRowsAreTickedAndUnticked)
+{
+    const RecipeCollection other = makeFolder(QStringLiteral("Other"));
+    auto running = openPicker(grilledRecipe);
+    const QStringList keys{QStringLiteral("collection-picker-row-") + defaultId,
+                           QStringLiteral("collection-picker-row-") + other.id,
+                           QStringLiteral("collection-picker-new-folder"), QStringLiteral("collection-picker-done")};
+    // Where each control is on screen now.
+    auto onScreen = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QList<QRect> rects;
+        for (const QString &key : keys) {
+            auto *control = find<QWidget>(key);
+            rects.append(control ? QRect(control->mapToGlobal(QPoint(0, 0)), control->size()) : QRect());
+        }
+        return rects;
+    };
+    auto clickAt = [&](const QString &key) {
+        auto *control = find<QWidget>(key);
+        ASSERT_TRUE(control);
+        QSignalSpy finished(picker(), &RecipeCollectionPicker::changeFinished);
+        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+        ASSERT_TRUE(settleUntil([&] { return finished.count() == 1; }));
+    };
+    const QList<QRect> before = onScreen();
+    QPushButton *newFolder = find<QPushButton>("collection-picker-new-folder");
+    const QPoint newFolderAt = newFolder->mapToGlobal(newFolder->rect().center());
+
+    // Ticking Favorites makes the recipe a favorite, which brings "Remove
+    // from every folder"; unticking it takes that away again.
+    clickAt(keys.at(0));
+    ASSERT_FALSE(find<QPushButton>("collection-picker-remove-all")->isHidden());
+    EXPECT_EQ(onScreen(), before);
+    EXPECT_EQ(window->childAt(window->mapFromGlobal(newFolderAt)), newFolder);
+
+    clickAt(keys.at(0));
+    ASSERT_TRUE(find<QPushButton>("collection-picker-remove-all")->isHidden());
+    EXPECT_EQ(onScreen(), before);
+    EXPECT_FALSE(favorites->isFavorite(grilledRecipe));
+}
+
 TEST_F(RecipeCollectionDialogsTest, ANewFolderFromThePickerComesBackCheckedWithTheDefault)
 {
     auto running = openPicker(grilledRecipe);

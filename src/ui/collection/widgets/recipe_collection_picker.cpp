@@ -150,6 +150,12 @@ RecipeCollectionPicker::RecipeCollectionPicker(QWidget *context, RecipeCollectio
     _removeAll->setObjectName(QStringLiteral("collection-picker-remove-all"));
     _removeAll->setProperty("buttonStyle", QStringLiteral("text"));
     connect(_removeAll, &QPushButton::clicked, this, [this] { run(removeFromEveryFolder()); });
+    // The button comes and goes as the recipe becomes a favorite or stops
+    // being one; its room stays, so the sheet keeps its height and no control
+    // moves under the pointer.
+    QSizePolicy keepsRoom = _removeAll->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    _removeAll->setSizePolicy(keepsRoom);
     layout->addWidget(_removeAll);
 
     _done = new QPushButton(body());
