@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -275,5 +277,54 @@ TEST_F(ShoppingListScreenTest, CardsStayStackedInTheStoresOrderAsLinesGrowAndMov
     QApplication::processEvents();
     expectStacked();
 }
+
+// The floating add button leaves every line of a long list reachable: at the
+// end of the page the last line stands clear of it, at any window width.
+class ShoppingListAddButtonTest : public ShoppingListScreenTest, public ::testing::WithParamInterface<QSize>
+{
+};
+
+TEST_P(ShoppingListAddButtonTest, TheLastLineStandsClearOfTheAddButtonAtTheEndOfThePage)
+{
+    window.resize(GetParam());
+    open();
+    // Lines come in one by one while the list shows, as a person adds them.
+    for (int i = 1; i <= 14; ++i) {
+        // Long enough to wrap in a narrow window.
+        ASSERT_TRUE(runTask(store->addManualItem(
+            QStringLiteral("%1 kg lump charcoal, the big bag of oak from the hardware store by the station").arg(i))));
+        waitUntil([&] { return screen->viewModel()->entries().size() == i; });
+    }
+    // The page settles: every layout it asked for is done.
+    for (int round = 0; round < 8; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    auto *page = find<QScrollArea>(QStringLiteral("shopping-list-scroll"));
+    ASSERT_TRUE(page);
+    ASSERT_GT(page->verticalScrollBar()->maximum(), 0);
+
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+
+    const QString lastKey = screen->viewModel()->entries().last().normalizedKey;
+    const auto onScreen = [](const QWidget *widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+    const QRect add = onScreen(find(QStringLiteral("shopping-add-manual")));
+    for (const QString &control : {QStringLiteral("shopping-entry-"), QStringLiteral("shopping-delete-"),
+                                   QStringLiteral("shopping-edit-")}) {
+        const QRect rect = onScreen(find(control + lastKey));
+        EXPECT_FALSE(rect.intersects(add)) << control.toStdString();
+        // A click where the person sees the control reaches it.
+        const QPoint centre = rect.center();
+        QWidget *under = window.childAt(window.mapFromGlobal(centre));
+        EXPECT_TRUE(under && (under == find(control + lastKey) || find(control + lastKey)->isAncestorOf(under)))
+            << control.toStdString();
+    }
+    // The room below the last line holds the button and its margin.
+    EXPECT_GE(onScreen(page->viewport()).bottom() - onScreen(find(QStringLiteral("shopping-entry-") + lastKey)).bottom(),
+              add.height() + (onScreen(page->viewport()).bottom() - add.bottom()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ShoppingListAddButtonTest, ::testing::Values(QSize(700, 860), QSize(1280, 860)),
+                         [](const auto &info) { return std::to_string(info.param.width()); });
 
 } // namespace
