@@ -167,6 +167,7 @@ QCoro::Task<> runReflectionEditor(QPointer<QWidget> context, QPointer<CookLogDet
     cancel->setProperty("buttonStyle", QStringLiteral("text"));
     auto *save = new QPushButton(localized(t::saveToLog), dialog->body());
     save->setObjectName(QStringLiteral("cook-log-save-reflection"));
+    save->setDefault(true); // Return outside the notes saves
     actions->addWidget(cancel);
     actions->addWidget(save);
     layout->addLayout(actions);

@@ -278,6 +278,7 @@ void CookPhotoGalleryCard::showPhoto(int index)
         remove->setEnabled(!self->_viewModel->deletingPhotoId());
         auto *close = new QPushButton(localized(t::close), viewer->body());
         close->setProperty("buttonStyle", QStringLiteral("text"));
+        close->setDefault(true);
         row->addWidget(remove);
         row->addStretch(1);
         row->addWidget(close);

@@ -1,6 +1,7 @@
 #include "ui/core/widgets/modal_overlay.h"
 
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/soft_shadow.h"
 
 #include <QApplication>
@@ -172,12 +173,37 @@ void ModalOverlay::place()
     _panel->setGeometry(x, y, panelWidth, panelHeight);
 }
 
+bool ModalOverlay::pressDefaultButton(QWidget *focused, const QKeyEvent *key)
+{
+    const bool plain = key->modifiers() == Qt::NoModifier
+                       || (key->modifiers() == Qt::KeypadModifier && key->key() == Qt::Key_Enter);
+    if (!plain || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        || !qobject_cast<ClickableWidget *>(focused) || !_panel->isAncestorOf(focused)) {
+        return false;
+    }
+    for (QPushButton *button : _panel->findChildren<QPushButton *>()) {
+        if (button->isDefault() && button->isVisible()) {
+            if (button->isEnabled()) {
+                button->click();
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && watched->isWidgetType() && !openOverlays().isEmpty()
-        && openOverlays().last() == this) {
+    const bool topmost = !openOverlays().isEmpty() && openOverlays().last() == this;
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType() && topmost) {
         keepFocusInside(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event)->reason());
         return QDialog::eventFilter(watched, event);
+    }
+    // Return on a chip, a check row or a switch presses the default button
+    // (Space still toggles it), as Return does everywhere else in a dialog.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && topmost
+        && pressDefaultButton(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event))) {
+        return true;
     }
     if (watched == _host && event->type() == QEvent::Resize) {
         place();
@@ -283,6 +309,8 @@ QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int
     actions->addWidget(cancel);
     auto *confirm = new QPushButton(texts.confirm, dialog->body());
     confirm->setObjectName(texts.confirmName);
+    confirm->setDefault(true);
+    dialog->setInitialFocus(confirm);
     QObject::connect(confirm, &QPushButton::clicked, dialog.get(), &QDialog::accept);
     actions->addWidget(confirm);
     dialog->bodyLayout()->addLayout(actions);

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QKeyEvent;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -47,6 +48,7 @@ protected:
 private:
     void place();
     void keepFocusInside(QWidget *focused, Qt::FocusReason reason);
+    bool pressDefaultButton(QWidget *focused, const QKeyEvent *key);
     void leaveStack();
 
     Placement _placement;

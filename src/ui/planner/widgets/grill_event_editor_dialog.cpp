@@ -129,6 +129,7 @@ GrillEventEditorDialog::GrillEventEditorDialog(QWidget *context, GrillEventEdito
     actions->addWidget(_cancel);
     _save = new QPushButton(body());
     _save->setObjectName(_state.input().confirmKey);
+    _save->setDefault(true); // Return in the name or any field saves
     connect(_save, &QPushButton::clicked, this, &GrillEventEditorDialog::trySave);
     actions->addWidget(_save);
     column->addLayout(actions);

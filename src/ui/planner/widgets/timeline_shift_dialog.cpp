@@ -68,6 +68,7 @@ TimelineShiftDialog::TimelineShiftDialog(QWidget *context, QDateTime servingAt)
     cancel->setProperty("buttonStyle", QStringLiteral("text"));
     auto *confirm = new QPushButton(localized(t::moveSchedule), body());
     confirm->setObjectName(QStringLiteral("grill-event-shift-confirm"));
+    confirm->setDefault(true);
     actions->addWidget(cancel);
     actions->addWidget(confirm);
     layout->addSpacing(m.spaceS);

@@ -1,0 +1,209 @@
+#include "input_in_loop.h"
+#include "support/ui_test_setup.h"
+#include "support/utf8.h"
+#include "ui/cook/widgets/cook_dialogs.h"
+#include "ui/core/widgets/modal_overlay.h"
+#include "ui/planner/widgets/grill_event_conflicts_dialogs.h"
+#include "ui/planner/widgets/grill_event_editor_dialog.h"
+#include "ui/planner/widgets/planner_controls.h"
+#include "ui/planner/widgets/timeline_shift_dialog.h"
+#include "ui/shopping/widgets/manual_shopping_item_dialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace input_in_loop;
+
+// What a dialog answered, as text; empty when it was cancelled.
+using Ask = std::function<QCoro::Task<QString>(QWidget *context)>;
+
+QDateTime servingAt() { return QDateTime(QDate(2030, 6, 14), QTime(18, 0), Qt::LocalTime); }
+
+GrillEventEditorInput twoRecipeEvent()
+{
+    GrillEventEditorInput in;
+    for (const char *id : {"r1", "r2"}) {
+        in.plans.push_back(TimingPlan(TimingPlan::Fields{s(id), LocalizedText({{s("en"), s(id)}}, s("en")),
+                                                         servingAt().toUTC(), 10, 10, 15, 15, 30, 30, 5, 5, 10,
+                                                         false, servingAt().toUTC()}));
+        in.selectedRecipeIds << s(id);
+    }
+    in.initialName = s("Sunday");
+    in.initialServingAt = servingAt().toUTC();
+    in.confirmKey = s("grill-event-create-confirm");
+    return in;
+}
+
+// The dialogs a person opens from a control and answers from the keyboard.
+struct DialogCase
+{
+    const char *name;
+    Ask ask;
+    std::function<void()> fill; // what the person types before Return
+    QString answer;             // what Return answers
+};
+
+std::vector<DialogCase> dialogCases()
+{
+    const auto nothing = [] {};
+    return {
+        {"confirmation",
+         [](QWidget *context) -> QCoro::Task<QString> {
+             ConfirmationTexts texts{s("question"), s("Finish this cook?"), s("The cook log keeps it."), s("no"),
+                                     s("Cancel"),   s("yes"),              s("Finish")};
+             auto asking = confirmInOverlay(context, texts, 480);
+             const bool confirmed = co_await std::move(asking);
+             co_return confirmed ? s("yes") : QString();
+         },
+         nothing, s("yes")},
+        {"conflict choice",
+         [](QWidget *context) -> QCoro::Task<QString> {
+             auto asking = confirmGrillEventConflictChoice(context, GrillEventConflictChoice::KeepLocal);
+             const bool confirmed = co_await std::move(asking);
+             co_return confirmed ? s("yes") : QString();
+         },
+         nothing, s("yes")},
+        {"time picker",
+         [](QWidget *context) -> QCoro::Task<QString> {
+             auto asking = chooseTime(context, QTime(8, 30));
+             const auto time = co_await std::move(asking);
+             co_return time ? time->toString(s("HH:mm")) : QString();
+         },
+         pressKey(Qt::Key_Up), s("09:30")},
+        {"date picker",
+         [](QWidget *context) -> QCoro::Task<QString> {
+             auto asking = chooseDate(context, QDate(2030, 6, 14), QDate(2030, 1, 1), QDate(2031, 1, 1));
+             const auto date = co_await std::move(asking);
+             co_return date ? date->toString(Qt::ISODate) : QString();
+         },
+         pressKey(Qt::Key_Right), s("2030-06-15")},
+        {"schedule shift",
+         [](QWidget *context) -> QCoro::Task<QString> {
+             auto asking = chooseScheduleDelay(context, servingAt().toUTC());
+             const auto minutes = co_await std::move(asking);
+             co_return minutes ? QString::number(*minutes) : QString();
+         },
+         nothing, s("5")},
+        {"shopping item",
+         [](QWidget *context) -> QCoro::Task<QString> {
+             auto asking = ManualShoppingItemDialog::ask(context, QString(), false);
+             const auto item = co_await std::move(asking);
+             co_return item.value_or(QString());
+         },
+         typeText(s("Salt")), s("Salt")},
+        {"target temperature",
+         [](QWidget *context) -> QCoro::Task<QString> {
+             auto asking = TemperatureEntryDialog::askTarget(context, std::nullopt);
+             const auto target = co_await std::move(asking);
+             co_return target ? QString::number(*target) : QString();
+         },
+         typeText(s("63")), s("63")},
+        {"new timer",
+         [](QWidget *context) -> QCoro::Task<QString> {
+             auto asking = AddTimerDialog::ask(context, AddTimerRequest{s("Rest"), 5, QString()});
+             const auto timer = co_await std::move(asking);
+             co_return timer ? timer->label + u' ' + QString::number(timer->duration.count() / 60) : QString();
+         },
+         nothing, s("Rest 5")},
+        {"grill event editor",
+         [](QWidget *context) -> QCoro::Task<QString> {
+             auto asking = showGrillEventEditor(context, twoRecipeEvent());
+             const auto event = co_await std::move(asking);
+             co_return event ? event->name : QString();
+         },
+         nothing, s("Sunday")},
+    };
+}
+
+// A screen: its first control, then the control that opens the dialog.
+class DialogKeyboardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        prepareUiForTest();
+        auto *column = new QVBoxLayout(&screen);
+        first = new QLineEdit(&screen);
+        first->setObjectName(s("first-control"));
+        column->addWidget(first);
+        opener = new QPushButton(s("Open"), &screen);
+        opener->setObjectName(s("opener"));
+        column->addWidget(opener);
+        column->addStretch();
+        screen.resize(1000, 860);
+        screen.show();
+        screen.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    }
+
+    // The overlay showing now, or null.
+    static ModalOverlay *openOverlay()
+    {
+        for (ModalOverlay *overlay : QApplication::activeWindow()->findChildren<ModalOverlay *>()) {
+            if (overlay->isVisible()) {
+                return overlay;
+            }
+        }
+        return nullptr;
+    }
+
+    // Whether the focus is on a control inside the open overlay (a field or
+    // a button), not on its bare panel.
+    static bool focusOnAControlInside()
+    {
+        ModalOverlay *overlay = openOverlay();
+        QWidget *focused = QApplication::focusWidget();
+        return overlay && focused && overlay->isAncestorOf(focused) && focused != overlay->panel();
+    }
+
+    QWidget screen;
+    QLineEdit *first = nullptr;
+    QPushButton *opener = nullptr;
+};
+
+// Opened from the keyboard, every dialog puts the focus on one of its
+// controls; Return gives its default answer and Escape cancels; either way
+// the focus goes back to the control that opened it.
+TEST_F(DialogKeyboardTest, ReturnAnswersEscapeCancelsAndTheFocusGoesBackToTheOpener)
+{
+    for (const DialogCase &c : dialogCases()) {
+        for (const bool confirm : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (confirm ? ", Return" : ", Escape"));
+            std::optional<QString> answer;
+            std::vector<QCoro::Task<>> running;
+            const auto connection = QObject::connect(opener, &QPushButton::clicked, opener, [&] {
+                running.push_back([](Ask ask, QWidget *context, std::optional<QString> *into) -> QCoro::Task<> {
+                    auto asking = ask(context);
+                    *into = co_await std::move(asking);
+                }(c.ask, opener, &answer));
+            });
+            first->setFocus(Qt::OtherFocusReason);
+            const QString stuck = playInsideLoop(
+                {
+                    {"the first control has the focus", [&] { return first->hasFocus(); }, pressKey(Qt::Key_Tab)},
+                    {"Tab reaches the opener", [&] { return opener->hasFocus(); }, pressKey(Qt::Key_Space)},
+                    {"a control of the dialog takes the focus", focusOnAControlInside, c.fill},
+                    {"the dialog is filled in", always(), pressKey(confirm ? Qt::Key_Return : Qt::Key_Escape)},
+                },
+                [&] { return answer.has_value() && !openOverlay() && opener->hasFocus(); });
+            QObject::disconnect(connection);
+            const QWidget *focused = QApplication::focusWidget();
+            EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString() << "; focus on "
+                                         << (focused ? focused->objectName().toStdString() : "nothing") << " ("
+                                         << (focused ? focused->metaObject()->className() : "") << ")";
+            EXPECT_EQ(answer.value_or(s("<none>")), confirm ? c.answer : QString());
+            // A dialog left open ends before its answer's storage goes.
+            while (ModalOverlay *left = openOverlay()) {
+                left->reject();
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
+        }
+    }
+}
+
+} // namespace
