@@ -4,10 +4,12 @@
 #include "data/services/notifications/local_cook_timer_notification_service.h"
 #include "data/timing/store_fixture.h"
 #include "support/fake_auth_gateway.h"
+#include "support/temporary_home.h"
 #include "support/ui_test_setup.h"
 #include "support/utf8.h"
 #include "support/window_driver.h"
 #include "input_in_loop.h"
+#include "ui/cook_log/widgets/dialog_image_picker.h"
 #include "ui/planner/view_models/timing_plan_sheet_view_model.h"
 #include "ui/planner/widgets/grill_event_editor_dialog.h"
 #include "ui/planner/widgets/planner_controls.h"
@@ -17,6 +19,8 @@
 #include "ui/settings/widgets/native_account_export_file_saver.h"
 
 #include <QCalendarWidget>
+#include <QDir>
+#include <QImage>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -248,6 +252,94 @@ TEST_F(ExportSaveInLoopTest, TheSaveDialogsAnswerEndsTheExport)
         EXPECT_EQ(QFile::exists(path), c.save);
         EXPECT_TRUE(buttonsEnabled());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Opens the photo dialog from inside a running loop, notes the folder it
+// shows, and answers it: a path typed and Return, or Escape when `path` is
+// empty. The folder shown, and what the picker returned.
+std::pair<QString, std::optional<QString>> pickPhoto(DialogImagePicker &picker, const QString &path)
+{
+    std::optional<std::optional<QString>> picked;
+    auto picking = [](DialogImagePicker *from, std::optional<std::optional<QString>> *into) -> QCoro::Task<> {
+        auto asking = from->pickImage();
+        *into = co_await std::move(asking);
+    }(&picker, &picked);
+    QString folder;
+    const auto fileName = [] { return shown<QFileDialog>(QString(), true) ? shown<QLineEdit>(s("fileNameEdit")) : nullptr; };
+    const QString stuck = playInsideLoop(
+        {
+            {"the file dialog shows",
+             [&] {
+                 auto *dialog = shown<QFileDialog>(QString(), true);
+                 folder = dialog ? dialog->directory().absolutePath() : QString();
+                 return dialog && fileName() && fileName()->hasFocus();
+             },
+             [&] { QTest::keyClicks(fileName(), path); }},
+            {"the path is typed", [&] { return fileName()->text() == path; },
+             pressKey(path.isEmpty() ? Qt::Key_Escape : Qt::Key_Return)},
+        },
+        [&] { return picked.has_value(); });
+    EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString();
+    return {folder, picked.value_or(std::nullopt)};
+}
+
+// The photo dialog opens in the home folder while there is no Pictures
+// folder, then in Pictures, and after a choice in the folder of that choice.
+TEST(PhotoDialogTest, OpensInPicturesOrTheFolderLastUsed)
+{
+    prepareUiForTest();
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    TemporaryHome home;
+    ASSERT_TRUE(home.isValid());
+    const QString pictures = QDir(home.filePath(s("Pictures"))).absolutePath();
+    const QString grill = QDir(home.filePath(s("Grill"))).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(grill));
+    const QString photo = grill + s("/ribs.png");
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    ASSERT_TRUE(image.save(photo));
+    DialogImagePicker picker;
+
+    EXPECT_EQ(pickPhoto(picker, QString()).first, QDir(home.filePath(s("."))).absolutePath());
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    const auto [firstFolder, chosen] = pickPhoto(picker, photo);
+    EXPECT_EQ(firstFolder, pictures);
+    EXPECT_EQ(chosen, std::optional(photo));
+    EXPECT_EQ(pickPhoto(picker, QString()).first, grill);
+}
+
+// The save dialog's file type reads in the interface's language.
+TEST(ExportSaveDialogTest, NamesTheFileTypeInTheInterfacesLanguage)
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    for (const auto &[language, filter] :
+         {std::pair{s("en"), s("ZIP archive (*.zip)")}, std::pair{s("hu"), s("ZIP-archívum (*.zip)")}}) {
+        SCOPED_TRACE(language.toStdString());
+        prepareUiForTest(language);
+        NativeAccountExportFileSaver saver;
+        std::optional<AccountExportSaveResult> saved;
+        auto saving = [](NativeAccountExportFileSaver *by, std::optional<AccountExportSaveResult> *into) -> QCoro::Task<> {
+            auto asking = by->save(QByteArrayLiteral("PK"), s("export.zip"));
+            *into = co_await std::move(asking);
+        }(&saver, &saved);
+        QStringList offered;
+        const QString stuck = playInsideLoop({{"the save dialog shows",
+                                               [&] {
+                                                   auto *dialog = shown<QFileDialog>(QString(), true);
+                                                   offered = dialog ? dialog->nameFilters() : QStringList();
+                                                   return dialog && QApplication::focusWidget()
+                                                          && dialog->isAncestorOf(QApplication::focusWidget());
+                                               },
+                                               pressKey(Qt::Key_Escape)}},
+                                             [&] { return saved.has_value(); });
+        EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString();
+        EXPECT_EQ(offered, QStringList{filter});
+    }
+    prepareUiForTest();
 }
 
 } // namespace
