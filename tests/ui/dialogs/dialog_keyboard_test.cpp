@@ -9,6 +9,7 @@
 #include "ui/planner/widgets/timeline_shift_dialog.h"
 #include "ui/shopping/widgets/manual_shopping_item_dialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -204,6 +205,45 @@ TEST_F(DialogKeyboardTest, ReturnAnswersEscapeCancelsAndTheFocusGoesBackToTheOpe
             EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// At 700 pixels, a recipe's long Hungarian title in the grill event editor
+// shows whole: its row grows to the lines the title wraps into, inside the panel.
+TEST(GrillEventEditorLayout, ALongRecipeTitleShowsWhole)
+{
+    prepareUiForTest(s("hu"));
+    const QString title =
+        s("Lassan füstölt, fokhagymás-rozmaringos báránylapocka szilvás-balzsamecetes mártással és grillezett zöldségekkel");
+    GrillEventEditorInput in = twoRecipeEvent();
+    in.plans[0] = TimingPlan(TimingPlan::Fields{s("r1"), LocalizedText({{s("hu"), title}}, s("hu")),
+                                                servingAt().toUTC(), 10, 10, 15, 15, 30, 30, 5, 5, 10, false,
+                                                servingAt().toUTC()});
+    QWidget window;
+    window.resize(700, 860);
+    window.show();
+    auto *dialog = new GrillEventEditorDialog(&window, in);
+    dialog->open();
+    QWidget *row = dialog->findChild<QWidget *>(s("grill-event-member-r1"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->isVisible() && row->width() > 0; }));
+    QLabel *shown = nullptr;
+    for (QLabel *label : row->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text() == title) {
+            shown = label;
+        }
+    }
+    ASSERT_NE(shown, nullptr) << "the title is not shown as written";
+    EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+    EXPECT_TRUE(row->rect().contains(shown->geometry()));
+    const QRect panel = dialog->panel()->geometry();
+    EXPECT_LE(row->mapTo(dialog, QPoint(row->width(), 0)).x(), panel.right() + 1);
+    dialog->reject();
+    delete dialog;
+    prepareUiForTest();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/modal_overlay.h"
+#include "ui/core/widgets/wrapping_label.h"
 #include "ui/planner/planner_texts.h"
 
 #include <QCalendarWidget>
@@ -90,18 +91,17 @@ PlannerCheckRow::PlannerCheckRow(const QString &text, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleRole(QAccessible::CheckBox);
     setAccessibleName(text);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-QSize PlannerCheckRow::sizeHint() const
-{
-    const QFontMetrics metrics(appTheme().font(TextStyle::BodyLarge));
-    return {checkInset + checkBoxSize + checkTextGap + metrics.horizontalAdvance(_text) + checkInset, checkRowHeight};
-}
-
-QSize PlannerCheckRow::minimumSizeHint() const
-{
-    return {checkInset + checkBoxSize + checkTextGap, checkRowHeight};
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setMinimumHeight(checkRowHeight);
+    // The text wraps: a long recipe title shows whole on as many lines as it takes.
+    _label = wrappingLabel(this, TextStyle::BodyLarge);
+    _label->setText(text);
+    _label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *layout = new QHBoxLayout(this);
+    const int lineMargin = (checkRowHeight - QFontMetrics(appTheme().font(TextStyle::BodyLarge)).height()) / 2;
+    layout->setContentsMargins(checkInset + checkBoxSize + checkTextGap, std::max(0, lineMargin), checkInset,
+                               std::max(0, lineMargin));
+    layout->addWidget(_label, 1);
 }
 
 void PlannerCheckRow::paintEvent(QPaintEvent *)
@@ -111,7 +111,8 @@ void PlannerCheckRow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool on = isChecked();
     const bool enabled = isEnabled();
-    const QRectF box(checkInset, (height() - checkBoxSize) / 2.0, checkBoxSize, checkBoxSize);
+    // Beside the first line of the text.
+    const QRectF box(checkInset, (checkRowHeight - checkBoxSize) / 2.0, checkBoxSize, checkBoxSize);
 
     QPainterPath layer;
     layer.addRoundedRect(box.adjusted(-checkInset, -checkInset, checkInset, checkInset), 6, 6);
@@ -129,13 +130,6 @@ void PlannerCheckRow::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 2, 2);
     }
-
-    painter.setFont(appTheme().font(TextStyle::BodyLarge));
-    painter.setPen(enabled ? c.onSurface : withOpacity(c.onSurface, 0.38));
-    const qreal x = box.right() + checkTextGap;
-    const QRectF textRect(x, 0, width() - x - checkInset, height());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(painter.font()).elidedText(_text, Qt::ElideRight, int(textRect.width())));
     paintFocusRing(painter, layer);
 }
 

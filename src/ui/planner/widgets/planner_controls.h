@@ -37,14 +37,13 @@ class PlannerCheckRow : public ClickableWidget
 public:
     explicit PlannerCheckRow(const QString &text, QWidget *parent = nullptr);
     QString text() const { return _text; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString _text;
+    QLabel *_label = nullptr;
 };
 
 // A label showing `text` in a theme style, named `key` when one is given.
