@@ -9,9 +9,12 @@
 #include "ui/planner/widgets/timeline_shift_dialog.h"
 #include "ui/shopping/widgets/manual_shopping_item_dialog.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -244,6 +247,61 @@ TEST(GrillEventEditorLayout, ALongRecipeTitleShowsWhole)
     dialog->reject();
     delete dialog;
     prepareUiForTest();
+}
+
+} // namespace
+
+namespace {
+
+// The window as the display shows it: the backing store's pixels, without
+// painting anything again.
+QImage onScreen(QWidget *window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+// When a dialog's content shrinks (a form giving way to its result), nothing
+// of its larger self stays on screen: the band that held its edge and shadow
+// shows the plain scrim again.
+TEST(ModalOverlayPainting, AShrunkPanelLeavesNoGhostOfItsLargerSelf)
+{
+    prepareUiForTest();
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *overlay = new ModalOverlay(&window, ModalOverlay::Placement::Centered, 560);
+    auto *tall = new QWidget(overlay->body());
+    tall->setFixedHeight(500);
+    overlay->bodyLayout()->addWidget(tall);
+    auto *shortOne = new QWidget(overlay->body());
+    shortOne->setFixedHeight(60);
+    shortOne->hide();
+    overlay->bodyLayout()->addWidget(shortOne);
+    overlay->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->panel()->height() > 500; }));
+    const QRect large = overlay->panel()->geometry();
+    QCoreApplication::processEvents(); // painted at that size
+
+    tall->hide();
+    shortOne->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->panel()->height() < 200; }));
+    QCoreApplication::processEvents();
+    const QRect small = overlay->panel()->geometry();
+    ASSERT_LT(small.bottom() + 40, large.bottom());
+
+    const QImage shown = onScreen(&window);
+    const qreal ratio = shown.devicePixelRatio();
+    const auto at = [&](QPoint p) { return shown.pixelColor((QPointF(p) * ratio).toPoint()); };
+    const QColor plainScrim = at(QPoint(5, 5));
+    // Just below the old bottom edge, and just outside the old side: in the
+    // old shadow, far from the new one.
+    for (const QPoint point : {QPoint(large.center().x(), large.bottom() + 4), QPoint(large.left() - 4, large.bottom() - 10)}) {
+        SCOPED_TRACE(point.y());
+        EXPECT_EQ(at(point), plainScrim) << at(point).name().toStdString() << " vs " << plainScrim.name().toStdString();
+    }
+    overlay->reject();
+    delete overlay;
 }
 
 } // namespace

@@ -170,7 +170,14 @@ void ModalOverlay::place()
     const int x = (width() - panelWidth) / 2;
     const int y = _placement == Placement::BottomSheet ? height() - bottomMargin - panelHeight
                                                        : (height() - panelHeight) / 2;
-    _panel->setGeometry(x, y, panelWidth, panelHeight);
+    const QRect placed(x, y, panelWidth, panelHeight);
+    if (placed != _panel->geometry()) {
+        _panel->setGeometry(placed);
+        // The shadow around the old panel lies outside what the move
+        // repaints: the whole scrim is drawn again, so no trace of the
+        // panel's earlier size stays behind.
+        update();
+    }
 }
 
 bool ModalOverlay::pressDefaultButton(QWidget *focused, const QKeyEvent *key)
