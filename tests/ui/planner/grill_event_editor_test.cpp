@@ -4,8 +4,10 @@
 #include "ui/planner/widgets/grill_event_editor_dialog.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -215,6 +217,46 @@ TEST_F(GrillEventEditorDialogTest, OffersAnUnavailableGrillThatStaysSelectable)
     QTest::qWait(1);
     EXPECT_FALSE(dialog->state().isRecipeSelected(s("r3")));
     EXPECT_TRUE(dialog->state().isRecipeSelected(s("r2")));
+    dialog->reject();
+}
+
+TEST_F(GrillEventEditorDialogTest, TheStationChipsAreOneTabStopAndTheArrowKeysChoose)
+{
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    auto *dialog = new GrillEventEditorDialog(&host, input(3));
+    dialog->open();
+    const auto key = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string();
+    };
+    const auto press = [](Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), pressed, modifiers);
+        QCoreApplication::processEvents();
+    };
+    QWidget *first = dialog->findChild<QWidget *>(s("grill-event-preparation-capacity-auto"));
+    ASSERT_TRUE(first);
+    // Focus on the chip the person works with, drawn again after each choice.
+    QPointer<QWidget> drawn = first;
+    const auto focusOn = [&](const char *expected) {
+        const bool moved = QTest::qWaitFor([&] { return !drawn && key() == expected; });
+        drawn = QApplication::focusWidget();
+        return moved;
+    };
+    QTest::mouseClick(first, Qt::LeftButton);
+    ASSERT_TRUE(focusOn("grill-event-preparation-capacity-auto"));
+
+    press(Qt::Key_Right);
+    EXPECT_EQ(dialog->state().preparationCapacity(), std::optional<int>(1));
+    EXPECT_TRUE(focusOn("grill-event-preparation-capacity-1"));
+    press(Qt::Key_Right);
+    EXPECT_EQ(dialog->state().preparationCapacity(), std::optional<int>(2));
+    EXPECT_TRUE(focusOn("grill-event-preparation-capacity-2"));
+
+    // Shift+Tab leaves the row at once, and Tab comes back to the chosen chip.
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(key().rfind("grill-event-preparation-capacity", 0), std::string::npos);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(key(), "grill-event-preparation-capacity-2");
     dialog->reject();
 }
 

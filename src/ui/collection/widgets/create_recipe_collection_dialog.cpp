@@ -147,12 +147,15 @@ CreateRecipeCollectionDialog::CreateRecipeCollectionDialog(QWidget *context,
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(m.spaceXs);
     grid->setVerticalSpacing(m.spaceXs);
+    // The pictograms are one stop of the Tab chain; the arrow keys choose.
+    auto *keys = new ArrowKeyGroup(choices);
     int index = 0;
     for (RecipeCollectionIcon icon : allRecipeCollectionIcons) {
         if (icon == RecipeCollectionIcon::Favorites) {
             continue;
         }
         auto *choice = new CollectionIconChoice(icon, choices);
+        keys->addMember(choice);
         connect(choice, &ClickableWidget::clicked, this, [this, icon] {
             if (!_saving) {
                 chooseIcon(icon);

@@ -1,5 +1,7 @@
 #include "ui/core/themes/theme_manager.h"
 
+#include "ui/core/ui/keyboard_focus.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -199,6 +201,8 @@ void ThemeManager::apply()
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
     app->setPalette(_theme.palette());
+    // The kit's keyboard rules go with its look: focus rings, Tab out of text areas.
+    keyboard_focus::install();
     if (!_styleSheetHeld) {
         app->setStyleSheet(_theme.styleSheet());
     }

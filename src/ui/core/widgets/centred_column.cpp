@@ -1,11 +1,17 @@
 #include "ui/core/widgets/centred_column.h"
 
+#include "ui/core/ui/keyboard_focus.h"
+
+#include <QApplication>
 #include <QEvent>
+#include <QPointer>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 CentredColumn makeCentredColumn(int maxWidth, const QMargins &margins)
 {
@@ -77,9 +83,139 @@ int pageSideMargin(int width)
     return width < 600 ? 16 : 24;
 }
 
+namespace {
+
+// A page's scroll area is a frame, not a stop of the Tab chain: the keys that
+// scroll it reach it from the control inside that has focus.
+//
+// The page stays where the person is: a control that is disabled while its
+// own action runs ("Save" while it saves, a switch storing its value) keeps
+// focus rather than handing it to the next control of the page, so the page
+// does not scroll to that control and the next Space does not press it. A
+// control that goes away (replaced by what its action brought) leaves focus
+// near it, on the next control of the same part of the page or on that part
+// itself, rather than in a field further down. And when the page grows or shrinks above the control in focus (a saved item
+// appears above the form), the page scrolls with it so that the control
+// stays where it was on screen.
+class PageScrollArea final : public QScrollArea
+{
+public:
+    explicit PageScrollArea(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        _focusFollower = connect(qApp, &QApplication::focusChanged, this, [this] { recordAnchor(); });
+        _scrollFollower = connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { recordAnchor(); });
+    }
+
+    // Focus moves while the page's widgets are deleted after this part of it
+    // is gone: no more following then.
+    ~PageScrollArea() override
+    {
+        disconnect(_focusFollower);
+        disconnect(_scrollFollower);
+    }
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        QWidget *focused = QApplication::focusWidget();
+        if (keyboard_focus::isBeingDisabled(focused)) {
+            return true;
+        }
+        if (focused && !focused->isVisible() && isAncestorOf(focused)) {
+            // Not now: the widget may be going away with its part of the page.
+            QPointer<QWidget> gone(focused);
+            QMetaObject::invokeMethod(this, [this, gone] { keepFocusNear(gone); }, Qt::QueuedConnection);
+            return true;
+        }
+        return QScrollArea::focusNextPrevChild(next);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+            QMetaObject::invokeMethod(this, [this] { keepAnchor(); }, Qt::QueuedConnection);
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    // `gone` was hidden with focus: focus goes to the next control of the
+    // chain when it lies in the nearest part of the page that is still shown,
+    // or else to that part.
+    void keepFocusNear(const QPointer<QWidget> &gone)
+    {
+        if (!gone || gone->isVisible() || QApplication::focusWidget() != gone) {
+            return;
+        }
+        QWidget *part = gone->parentWidget();
+        while (part && part != viewport() && !part->isVisible()) {
+            part = part->parentWidget();
+        }
+        if (!part || part == viewport()) {
+            QScrollArea::focusNextPrevChild(true);
+            return;
+        }
+        for (QWidget *next = gone->nextInFocusChain(); next && next != gone && part->isAncestorOf(next);
+             next = next->nextInFocusChain()) {
+            if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+        part->setFocus(Qt::OtherFocusReason);
+    }
+
+    // The focused control's top in the viewport, while it is in view.
+    std::optional<int> anchorTop() const
+    {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || !widget() || !widget()->isAncestorOf(focused) || !focused->isVisible()) {
+            return std::nullopt;
+        }
+        const int top = focused->mapTo(viewport(), QPoint(0, 0)).y();
+        if (top + focused->height() <= 0 || top >= viewport()->height()) {
+            return std::nullopt;
+        }
+        return top;
+    }
+
+    void recordAnchor()
+    {
+        if (widget() && !_watching) {
+            widget()->installEventFilter(this);
+            _watching = true;
+        }
+        _anchor = QApplication::focusWidget();
+        _anchorTop = anchorTop();
+    }
+
+    void keepAnchor()
+    {
+        if (!_anchorTop || _anchor != QApplication::focusWidget() || !_anchor || !_anchor->isVisible()) {
+            recordAnchor();
+            return;
+        }
+        const int top = _anchor->mapTo(viewport(), QPoint(0, 0)).y();
+        if (top != *_anchorTop) {
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + top - *_anchorTop);
+        }
+        recordAnchor();
+    }
+
+    QMetaObject::Connection _focusFollower;
+    QMetaObject::Connection _scrollFollower;
+    QPointer<QWidget> _anchor;
+    std::optional<int> _anchorTop;
+    bool _watching = false;
+};
+
+} // namespace
+
 QScrollArea *makePageScrollArea(QWidget *parent, const QString &objectName)
 {
-    auto *scroll = new QScrollArea(parent);
+    auto *scroll = new PageScrollArea(parent);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(objectName);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

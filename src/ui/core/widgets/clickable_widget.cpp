@@ -1,6 +1,7 @@
 #include "ui/core/widgets/clickable_widget.h"
 
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/keyboard_focus.h"
 
 #include <QAccessibleWidget>
 #include <QFocusEvent>
@@ -239,15 +240,18 @@ void ClickableWidget::keyReleaseEvent(QKeyEvent *event)
 
 void ClickableWidget::focusInEvent(QFocusEvent *event)
 {
-    _visibleFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-                    || event->reason() == Qt::ShortcutFocusReason;
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+        _visibleFocus = keyboard_focus::isKeyboardReason(event->reason());
+    }
     update();
     QWidget::focusInEvent(event);
 }
 
 void ClickableWidget::focusOutEvent(QFocusEvent *event)
 {
-    _visibleFocus = false;
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+        _visibleFocus = false;
+    }
     _pressed = false;
     update();
     QWidget::focusOutEvent(event);
@@ -261,4 +265,58 @@ void ClickableWidget::changeEvent(QEvent *event)
         update();
     }
     QWidget::changeEvent(event);
+}
+
+ArrowKeyGroup::ArrowKeyGroup(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ArrowKeyGroup::addMember(ClickableWidget *member)
+{
+    _members.append(member);
+    member->installEventFilter(this);
+    connect(member, &ClickableWidget::toggled, this, &ArrowKeyGroup::updateTabStop);
+    updateTabStop();
+}
+
+void ArrowKeyGroup::updateTabStop()
+{
+    ClickableWidget *stop = nullptr;
+    for (const QPointer<ClickableWidget> &member : std::as_const(_members)) {
+        if (member && (member->isChecked() || !stop)) {
+            stop = member;
+            if (member->isChecked()) {
+                break;
+            }
+        }
+    }
+    for (const QPointer<ClickableWidget> &member : std::as_const(_members)) {
+        if (member) {
+            member->setFocusPolicy(member == stop ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+    }
+}
+
+bool ArrowKeyGroup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const int step = key == Qt::Key_Left || key == Qt::Key_Up ? -1 : key == Qt::Key_Right || key == Qt::Key_Down ? 1 : 0;
+    const qsizetype from = _members.indexOf(qobject_cast<ClickableWidget *>(watched));
+    if (step == 0 || from < 0) {
+        return false;
+    }
+    const qsizetype count = _members.size();
+    for (qsizetype moved = 1; moved < count; ++moved) {
+        ClickableWidget *member = _members.at((from + step * moved + count * count) % count);
+        if (member && member->isVisible() && member->isEnabled()) {
+            member->setFocus(Qt::TabFocusReason);
+            member->click();
+            break;
+        }
+    }
+    return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAccessible>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QPainter;
@@ -67,4 +69,25 @@ private:
     bool _checkable = false;
     bool _checked = false;
     QAccessible::Role _accessibleRole = QAccessible::Button;
+};
+
+// Makes its members one stop of the Tab chain, as a group of radio buttons
+// is: Tab reaches the checked member (the first while none is checked), and
+// the arrow keys move focus to the previous or next member, round the ends,
+// and click it, which chooses it. Hidden and disabled members are skipped.
+class ArrowKeyGroup : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ArrowKeyGroup(QObject *parent);
+
+    void addMember(ClickableWidget *member);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateTabStop();
+
+    QList<QPointer<ClickableWidget>> _members;
 };

@@ -143,6 +143,7 @@ SegmentedButton::SegmentedButton(QWidget *parent)
     _layout = new QHBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
+    _keys = new ArrowKeyGroup(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -152,6 +153,7 @@ int SegmentedButton::addSegment(const QString &label, std::optional<KitIcon> ico
     const int index = static_cast<int>(_segments.size());
     _segments.append(segment);
     _layout->addWidget(segment, 1);
+    _keys->addMember(segment);
     connect(segment, &ClickableWidget::clicked, this, [this, index] {
         const bool changed = index != _selected;
         setSelectedIndex(index);

@@ -7,6 +7,7 @@
 #include <optional>
 
 enum class KitIcon;
+class ArrowKeyGroup;
 class QHBoxLayout;
 
 // One segment of a SegmentedButton.
@@ -37,7 +38,8 @@ private:
 
 // A single-choice segmented button: segments in one outlined pill, the
 // selected one filled with secondary container and marked with a check. The
-// selection is never empty once a segment exists.
+// selection is never empty once a segment exists. One stop of the Tab chain:
+// the arrow keys move the selection.
 class SegmentedButton : public QWidget
 {
     Q_OBJECT
@@ -61,6 +63,7 @@ private:
     void updatePositions();
 
     QHBoxLayout *_layout = nullptr;
+    ArrowKeyGroup *_keys = nullptr;
     QVector<SegmentedButtonSegment *> _segments;
     int _selected = -1;
 };

@@ -8,6 +8,7 @@
 #include "ui/planner/widgets/planner_controls.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -206,6 +207,9 @@ void GrillEventEditorDialog::refreshFixed()
 
 void GrillEventEditorDialog::rebuild()
 {
+    // The control in focus is drawn again: focus goes to its new self.
+    QWidget *focused = QApplication::focusWidget();
+    const QString focusedKey = _dynamic && focused && _dynamic->isAncestorOf(focused) ? focused->objectName() : QString();
     refreshFixed();
     const ThemeMetrics &m = appTheme().metrics;
     auto *content = new QWidget(body());
@@ -242,6 +246,14 @@ void GrillEventEditorDialog::rebuild()
         connect(chip, &Chip::clicked, this, [this, onClick] { change(onClick); });
         row.second->addWidget(chip);
         return chip;
+    };
+    // A row of which one chip is chosen: one stop of the Tab chain, the
+    // arrow keys choose.
+    const auto singleChoice = [](std::pair<QWidget *, FlowLayout *> row) {
+        auto *keys = new ArrowKeyGroup(row.first);
+        for (Chip *chip : row.first->findChildren<Chip *>(Qt::FindDirectChildrenOnly)) {
+            keys->addMember(chip);
+        }
     };
 
     // 3. Station names.
@@ -285,6 +297,7 @@ void GrillEventEditorDialog::rebuild()
                 addChip(zoneChips, prefix + QStringLiteral("-zones-%1").arg(count), t::zoneCount(count),
                         count == grill->zones, [id, count](GrillEventEditorState &state) { state.setGrillZones(id, count); });
             }
+            singleChoice(zoneChips);
             QLineEdit *heating = addField(content, column, prefix + QStringLiteral("-heating"), localized(t::heating),
                                           localized(t::heatingHint), localized(t::minutesSuffix), grill->heating);
             connect(heating, &QLineEdit::textEdited, this, [this, id](const QString &text) { _state.setGrillHeating(id, text); });
@@ -310,6 +323,7 @@ void GrillEventEditorDialog::rebuild()
                     count == _state.manualCapacity(),
                     [count](GrillEventEditorState &state) { state.setManualCapacity(count); });
         }
+        singleChoice(manual);
     }
 
     // 7. Preparation.
@@ -323,6 +337,7 @@ void GrillEventEditorDialog::rebuild()
                 _state.preparationCapacity() == count,
                 [count](GrillEventEditorState &state) { state.setPreparationCapacity(count); });
     }
+    singleChoice(preparation);
 
     // 8. Recipes.
     heading(t::recipesHeading, nullptr);
@@ -357,6 +372,7 @@ void GrillEventEditorDialog::rebuild()
                         assigned == grillId,
                         [recipeId, grillId](GrillEventEditorState &state) { state.assignRecipeGrill(recipeId, grillId); });
             }
+            singleChoice(grills);
             const GrillEventEditorState::SelectedGrill *grill = assigned ? _state.selectedGrill(*assigned) : nullptr;
             if (grill && grill->zones > 1) {
                 auto *label = wrappingLabel(content, TextStyle::LabelMedium, TextTone::Variant);
@@ -372,6 +388,7 @@ void GrillEventEditorDialog::rebuild()
                             t::zoneLabel(number), zone == number,
                             [recipeId, number](GrillEventEditorState &state) { state.setRecipeZone(recipeId, number); });
                 }
+                singleChoice(zones);
             }
         }
     }
@@ -383,6 +400,18 @@ void GrillEventEditorDialog::rebuild()
     }
     _dynamic = content;
     _dynamicHolder->addWidget(content);
+    if (!focusedKey.isEmpty()) {
+        // Once the new part is shown.
+        QPointer<QWidget> part(content);
+        QMetaObject::invokeMethod(
+            this,
+            [part, focusedKey] {
+                if (QWidget *again = part ? part->findChild<QWidget *>(focusedKey) : nullptr) {
+                    again->setFocus(Qt::OtherFocusReason);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void GrillEventEditorDialog::changeEvent(QEvent *event)

@@ -1,0 +1,155 @@
+#include "ui/core/ui/keyboard_focus.h"
+
+#include "ui/core/themes/theme_manager.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+
+bool lastInputWasKey = false;
+QPointer<QPushButton> keyboardFocusedButton;
+// The focus widget whose disabling has been announced to it.
+QPointer<QWidget> disabledFocusWidget;
+
+bool keepsFocusState(Qt::FocusReason reason)
+{
+    // The window or a popup took focus away and gives it back: the focus
+    // itself did not move.
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+// A ring just inside the button's rounded outline: primary on the outlined,
+// text and tonal styles, the on-primary colour inset within a filled one.
+void paintButtonRing(QPushButton *button)
+{
+    const AppTheme &theme = appTheme();
+    const ColorScheme &c = theme.colors;
+    const qreal width = theme.metrics.focusRingWidth;
+    const QString style = button->property("buttonStyle").toString();
+    const bool filled = style.isEmpty() || style == QLatin1String("filled");
+    const qreal inset = filled ? width : 0;
+    const QRectF box = QRectF(button->rect()).adjusted(inset, inset, -inset, -inset);
+    const qreal radius = std::min<qreal>(theme.metrics.buttonRadius, box.height() / 2) - inset;
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius, radius);
+    QPainterPathStroker stroker;
+    stroker.setWidth(width * 2);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    QPainter painter(button);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(stroker.createStroke(shape).intersected(shape), filled ? c.onPrimary : c.primary);
+}
+
+class KeyboardFocusRules final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            lastInputWasKey = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            lastInputWasKey = false;
+            // The pointer is in use: no ring until the keyboard moves focus again.
+            if (QPushButton *button = keyboardFocusedButton.data()) {
+                keyboardFocusedButton = nullptr;
+                button->update();
+            }
+            break;
+        case QEvent::Polish:
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(watched)) {
+                plain->setTabChangesFocus(true);
+            } else if (auto *rich = qobject_cast<QTextEdit *>(watched)) {
+                rich->setTabChangesFocus(true);
+            }
+            break;
+        case QEvent::FocusIn:
+            if (auto *button = qobject_cast<QPushButton *>(watched)) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+                if (!keepsFocusState(reason)) {
+                    keyboardFocusedButton = keyboard_focus::isKeyboardReason(reason) ? button : nullptr;
+                }
+            }
+            break;
+        case QEvent::FocusOut:
+            if (watched == keyboardFocusedButton.data()
+                && !keepsFocusState(static_cast<QFocusEvent *>(event)->reason())) {
+                keyboardFocusedButton = nullptr;
+            }
+            break;
+        case QEvent::EnabledChange:
+            if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget == QApplication::focusWidget()) {
+                disabledFocusWidget = widget->isEnabled() ? nullptr : widget;
+            }
+            break;
+        case QEvent::Paint:
+            if (watched == keyboardFocusedButton.data() && keyboard_focus::showsKeyboardFocus(keyboardFocusedButton)) {
+                // The button paints itself first; the ring goes over it.
+                watched->event(event);
+                paintButtonRing(keyboardFocusedButton);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+namespace keyboard_focus {
+
+void install()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    static QPointer<KeyboardFocusRules> installed;
+    if (!app || installed) {
+        return;
+    }
+    installed = new KeyboardFocusRules(app);
+    app->installEventFilter(installed);
+}
+
+bool isKeyboardReason(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    case Qt::MouseFocusReason:
+    case Qt::PopupFocusReason:
+        return false;
+    default:
+        return lastInputWasKey;
+    }
+}
+
+bool showsKeyboardFocus(const QWidget *widget)
+{
+    return widget && widget == keyboardFocusedButton.data() && widget->hasFocus() && widget->isEnabled();
+}
+
+bool isBeingDisabled(const QWidget *widget)
+{
+    return widget && widget->hasFocus() && !widget->isEnabled() && widget != disabledFocusWidget.data();
+}
+
+} // namespace keyboard_focus
