@@ -10,6 +10,7 @@
 #include "ui/cook/widgets/cook_widget_parts.h"
 #include "ui/cook/widgets/probe_discovery_panel.h"
 #include "ui/cook/widgets/probe_section.h"
+#include "ui/cook/widgets/sticky_pane.h"
 #include "ui/cook/widgets/timer_widgets.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/brand_navigation_icon.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -47,6 +49,8 @@ constexpr int headerBaseHeight = 220;
 constexpr int headerScaleStep = 100;
 constexpr int coachMarkSize = 46;
 constexpr int comingNextLines = 3;
+constexpr int navigationPadding = 12;
+constexpr int stepRevealMargin = 16;
 const QString backgroundPicture = QStringLiteral(":/assets/visual/parchment-embers-background-v1.webp");
 
 AppLocale interfaceLocale()
@@ -405,9 +409,13 @@ QWidget *CookScreen::buildActiveCook()
             [this](const QString &timerId) { detach(_viewModel->snoozeDueTimer(timerId)); });
     connect(_intervention, &NextInterventionCard::acknowledgeRequested, this,
             [this](const QString &timerId) { detach(_viewModel->removeTimer(timerId)); });
-    layout->addWidget(_intervention);
+    // A due timer stays at the top of the view wherever the person is on the
+    // page; an upcoming one keeps its place.
+    _interventionPane = new StickyPane(StickyPane::Edge::Top, _active, _intervention);
+    layout->addWidget(_interventionPane->placeholder());
 
     auto *stepCard = new CardFrame(CardFrame::Variant::Elevated, column);
+    _stepCard = stepCard;
     stepCard->setObjectName(QStringLiteral("cook-step-card"));
     auto *stepLayout = new QVBoxLayout(stepCard);
     stepLayout->setSpacing(10);
@@ -496,25 +504,34 @@ QWidget *CookScreen::buildActiveCook()
     (new QVBoxLayout(note))->addWidget(_sourceNote);
     layout->addWidget(note);
 
-    _actionError = new ToneLabel(TextStyle::BodyLarge, CookTone::Error, column);
+    // The action-error line and the step navigation stay at the bottom of the
+    // view until the page reaches their place.
+    auto *navigationBar = new QWidget(column);
+    navigationBar->setObjectName(QStringLiteral("cook-navigation"));
+    auto *navigationColumn = new QVBoxLayout(navigationBar);
+    navigationColumn->setContentsMargins(0, navigationPadding, 0, navigationPadding);
+    navigationColumn->setSpacing(12);
+    _actionError = new ToneLabel(TextStyle::BodyLarge, CookTone::Error, navigationBar);
     _actionError->setObjectName(QStringLiteral("cook-action-error"));
     _actionError->setWordWrap(true);
     _actionError->hide();
-    layout->addWidget(_actionError);
+    navigationColumn->addWidget(_actionError);
 
     auto *navigation = new QHBoxLayout();
     navigation->setSpacing(12);
-    _previous = cookButton(QStringLiteral("cook-previous"), QStringLiteral("outlined"), column);
+    _previous = cookButton(QStringLiteral("cook-previous"), QStringLiteral("outlined"), navigationBar);
     connect(_previous, &QPushButton::clicked, this, [this] { detach(_viewModel->previous()); });
-    _next = cookButton(QStringLiteral("cook-next"), QStringLiteral("filled"), column);
+    _next = cookButton(QStringLiteral("cook-next"), QStringLiteral("filled"), navigationBar);
     connect(_next, &QPushButton::clicked, this, [this] { detach(_viewModel->next()); });
-    _finish = cookButton(QStringLiteral("cook-finish"), QStringLiteral("filled"), column);
+    _finish = cookButton(QStringLiteral("cook-finish"), QStringLiteral("filled"), navigationBar);
     connect(_finish, &QPushButton::clicked, this, &CookScreen::confirmFinish);
     for (QPushButton *button : {_previous, _next, _finish}) {
         button->setMinimumHeight(48);
         navigation->addWidget(button, 1);
     }
-    layout->addLayout(navigation);
+    navigationColumn->addLayout(navigation);
+    _navigationPane = new StickyPane(StickyPane::Edge::Bottom, _active, navigationBar);
+    layout->addWidget(_navigationPane->placeholder());
 
     _persistence = new ProbeHistoryPersistenceControl(column);
     connect(_persistence, &ProbeHistoryPersistenceControl::persistenceToggled, this,
@@ -573,9 +590,17 @@ void CookScreen::refreshActive()
     _stepLine->setText(stepLine);
 
     _intervention->setState({vm.nextIntervention(), busy});
+    _interventionPane->setPinnable(vm.nextIntervention()
+                                   && vm.nextIntervention()->state() == CookInterventionState::due);
 
     _doThisNow->setText(localized(t::doThisNow).toUpper());
     _currentStep->setText(session.steps().at(step));
+    const std::pair<QString, int> shownStep{session.sessionId(), step};
+    if (_shownStep && *_shownStep != shownStep && _shownStep->first == shownStep.first) {
+        // Once the page has laid the new step out.
+        QMetaObject::invokeMethod(this, &CookScreen::revealCurrentStep, Qt::QueuedConnection);
+    }
+    _shownStep = shownStep;
 
     const QList<RecipeCoachTip> tips = vm.currentCoachTips();
     const int hidden = vm.dismissedCurrentCoachTipCount();
@@ -621,15 +646,31 @@ void CookScreen::refreshActive()
     _previous->setText(localized(t::previousStep));
     _previous->setEnabled(step > 0 && !busy);
     _next->setText(localized(t::nextStep));
-    _next->setVisible(!last);
-    _next->setEnabled(!busy);
     _finish->setText(localized(t::finishCook));
-    _finish->setVisible(last);
+    // The button that appears first: focus on the one that goes passes to it.
+    (last ? _finish : _next)->setVisible(true);
+    (last ? _next : _finish)->setVisible(false);
+    _next->setEnabled(!busy);
     _finish->setEnabled(!busy);
     _persistence->setState(session.persistProbeHistory(), vm.isUpdatingProbeHistoryPersistence(),
                            bool(vm.probeHistoryError()));
     _discard->setText(localized(t::discardSession));
     _discard->setEnabled(!busy);
+}
+
+void CookScreen::revealCurrentStep()
+{
+    // The step line, the due signal and the step card from the top of the
+    // view, unless the step card is in full view already.
+    QWidget *viewport = _active->viewport();
+    const QRect card(_stepCard->mapTo(viewport, QPoint(0, 0)), _stepCard->size());
+    const int top = _interventionPane->pinnedExtent();
+    const int bottom = viewport->height() - _navigationPane->pinnedExtent();
+    if (card.top() >= top && card.bottom() <= bottom) {
+        return;
+    }
+    QScrollBar *bar = _active->verticalScrollBar();
+    bar->setValue(bar->value() + _progress->mapTo(viewport, QPoint(0, 0)).y() - stepRevealMargin);
 }
 
 void CookScreen::reload()

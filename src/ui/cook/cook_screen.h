@@ -7,6 +7,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 class CircularProgress;
 class CookCoachSection;
 class CookHeader;
@@ -19,6 +22,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class StateMessage;
+class StickyPane;
 class TimerSection;
 class ToneLabel;
 struct AddTimerRequest;
@@ -56,6 +60,7 @@ private:
     void refresh();
     void refreshActive();
     void reload();
+    void revealCurrentStep();
     void confirmFinish();
     void confirmDiscard();
     void askTimer(const AddTimerRequest &request);
@@ -77,6 +82,8 @@ private:
     QProgressBar *_progress = nullptr;
     QLabel *_stepLine = nullptr;
     NextInterventionCard *_intervention = nullptr;
+    StickyPane *_interventionPane = nullptr;
+    QWidget *_stepCard = nullptr;
     QLabel *_doThisNow = nullptr;
     QLabel *_currentStep = nullptr;
     CookCoachSection *_coach = nullptr;
@@ -90,9 +97,12 @@ private:
     QPushButton *_previous = nullptr;
     QPushButton *_next = nullptr;
     QPushButton *_finish = nullptr;
+    StickyPane *_navigationPane = nullptr;
     ProbeHistoryPersistenceControl *_persistence = nullptr;
     QPushButton *_discard = nullptr;
     bool _actionErrorShown = false;
+    // The cook and step last shown: a move to another step brings it into view.
+    std::optional<std::pair<QString, int>> _shownStep;
 
     QPixmap _background;
     bool _backgroundIsDark = false;

@@ -11,7 +11,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace std::chrono_literals;
 
@@ -106,6 +109,61 @@ protected:
         auto *button = overlay->findChild<QPushButton *>(answer);
         ASSERT_TRUE(button);
         QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // The part of `key` the person sees in the page's view, not covered by
+    // anything laid over the view.
+    static QRect seen(CookScreen *screen, const QString &key)
+    {
+        QWidget *widget = child(screen, key);
+        auto *scroll = child<QScrollArea>(screen, QStringLiteral("cook-active-scroll"));
+        if (!widget || !scroll || !widget->isVisible()) {
+            return {};
+        }
+        QWidget *viewport = scroll->viewport();
+        const QRect rect(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        QRect shown = rect.intersected(viewport->rect());
+        // A widget of the page behind one that lies over the view is hidden.
+        for (QWidget *over : viewport->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (over != scroll->widget() && over->isVisible() && !over->isAncestorOf(widget)
+                && over->geometry().intersects(shown) && scroll->widget()->isAncestorOf(widget)) {
+                const QRect covered = over->geometry();
+                shown = covered.top() <= shown.top() ? QRect(shown.left(), covered.bottom() + 1, shown.width(),
+                                                             shown.bottom() - covered.bottom())
+                                                     : QRect(shown.left(), shown.top(), shown.width(),
+                                                             covered.top() - shown.top());
+            }
+        }
+        return shown.isValid() ? shown : QRect();
+    }
+
+    static bool fullySeen(CookScreen *screen, const QString &key)
+    {
+        QWidget *widget = child(screen, key);
+        return widget && seen(screen, key).size() == widget->size();
+    }
+
+    // Turns the mouse wheel over the page, `notches` down (negative: up).
+    static void wheel(CookScreen *screen, int notches)
+    {
+        QWidget *viewport = child<QScrollArea>(screen, QStringLiteral("cook-active-scroll"))->viewport();
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        for (int i = 0; i < std::abs(notches); ++i) {
+            QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? -120 : 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &event);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    static void clickShown(CookScreen *screen, const QString &key)
+    {
+        const QRect shown = seen(screen, key);
+        ASSERT_FALSE(shown.isEmpty()) << key.toStdString();
+        QWidget *widget = child(screen, key);
+        auto *scroll = child<QScrollArea>(screen, QStringLiteral("cook-active-scroll"));
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier,
+                          widget->mapFrom(scroll->viewport(), shown.center()));
     }
 
     ScreenFactories screens;
@@ -242,6 +300,99 @@ TEST_F(CookScreenTest, TheHeaderGrowsWithTheTextScaleUpTo420)
                                         std::pair{4.0, 420}}) {
         screen->setTextScaleFactor(scale);
         EXPECT_EQ(child(screen, QStringLiteral("cook-header"))->height(), height) << scale;
+    }
+}
+
+TEST_F(CookScreenTest, TheStepNavigationStaysInViewAndANewStepComesIntoView)
+{
+    const ActiveCookSession cook = startCook(recipeA, 7);
+    runTask(timers->create(12min, QStringLiteral("Turn the ribs"), cook.sessionId(), 0));
+    CookScreen *screen = openCook();
+    int step = 1;
+    for (const int width : {1280, 700}) {
+        SCOPED_TRACE(width);
+        router->rootWidget()->resize(width, 860);
+        settleScreen(screen);
+
+        // As the page stands, and with the page turned down to the timers.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fullySeen(screen, QStringLiteral("cook-next")); }));
+        EXPECT_TRUE(fullySeen(screen, QStringLiteral("cook-previous")));
+        wheel(screen, 12);
+        ASSERT_FALSE(fullySeen(screen, QStringLiteral("cook-current-step")));
+        EXPECT_TRUE(fullySeen(screen, QStringLiteral("cook-next")));
+
+        clickShown(screen, QStringLiteral("cook-next"));
+        settleScreen(screen);
+        ++step;
+        EXPECT_EQ(child<QLabel>(screen, QStringLiteral("cook-step-line"))->text(),
+                  QStringLiteral("Step %1 of 7").arg(step));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fullySeen(screen, QStringLiteral("cook-current-step")); }));
+        EXPECT_TRUE(fullySeen(screen, QStringLiteral("cook-step-line")));
+        EXPECT_TRUE(fullySeen(screen, QStringLiteral("cook-next")));
+    }
+}
+
+TEST_F(CookScreenTest, ADueTimerShowsWhereThePersonIsOnThePage)
+{
+    const ActiveCookSession cook = startCook(recipeA, 7);
+    runTask(timers->create(1min, QStringLiteral("Turn the ribs"), cook.sessionId(), 0));
+    CookScreen *screen = openCook();
+    router->rootWidget()->resize(1280, 860);
+    settleScreen(screen);
+    wheel(screen, 30); // down to "Discard session"
+    ASSERT_TRUE(fullySeen(screen, QStringLiteral("cook-discard")));
+
+    clock->advanceSeconds(90);
+    screen->viewModel()->tick();
+    settleScreen(screen);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fullySeen(screen, QStringLiteral("cook-next-intervention")); }));
+}
+
+TEST_F(CookScreenTest, TheHeatCurveSwitchKeepsFocusSoSpaceTurnsItBack)
+{
+    startCook(recipeA, 3);
+    CookScreen *screen = openCook();
+    router->rootWidget()->resize(1280, 860);
+    router->rootWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(router->rootWidget()));
+    settleScreen(screen);
+    wheel(screen, 30);
+    const QString key = QStringLiteral("cook-probe-history-persistence");
+    const bool before = screen->viewModel()->session()->persistProbeHistory();
+
+    clickShown(screen, key);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->viewModel()->session()->persistProbeHistory() != before; }));
+    settleScreen(screen);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settleScreen(screen);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->viewModel()->session()->persistProbeHistory() == before; }));
+    for (QWidget *widget : QApplication::allWidgets()) {
+        EXPECT_FALSE(widget->objectName() == QStringLiteral("cook-discard-dialog") && widget->isVisible());
+    }
+}
+
+TEST_F(CookScreenTest, ANotificationFailureShowsOnlyForATimerThatExists)
+{
+    struct Case
+    {
+        bool withTimer;
+        const char *notice;
+    };
+    for (const Case &c : {Case{false, "cook-timer-notification-notRequested"},
+                          Case{true, "cook-timer-notification-failed"}}) {
+        SCOPED_TRACE(c.notice);
+        facility.failInitialize = true;
+        const ActiveCookSession cook = startCook(recipeA, 3);
+        if (c.withTimer) {
+            runTask(timers->create(12min, QStringLiteral("Turn the ribs"), cook.sessionId(), 0));
+        }
+        CookScreen *screen = openCook();
+        ASSERT_EQ(screen->viewModel()->notificationStatus(), CookTimerNotificationStatus::failed);
+        EXPECT_TRUE(shown(screen, QString::fromLatin1(c.notice)));
+        const bool saysFailed = shown(screen, QStringLiteral("cook-timer-notification-failed"));
+        EXPECT_EQ(saysFailed, c.withTimer);
     }
 }
 

@@ -91,6 +91,16 @@ const Tr &noticeText(CookTimerNotificationStatus status)
     return t::noticeFailed;
 }
 
+// The status the notice speaks of: a failure concerns the timers there are;
+// with none, nothing has failed to be announced yet (the next timer tries again).
+CookTimerNotificationStatus noticeStatus(const TimerSectionState &state)
+{
+    if (state.notificationStatus == CookTimerNotificationStatus::failed && state.timers.isEmpty()) {
+        return CookTimerNotificationStatus::notRequested;
+    }
+    return state.notificationStatus;
+}
+
 bool sameTimerIds(const QList<CookTimer> &timers, const QList<TimerTile *> &tiles)
 {
     if (timers.size() != tiles.size()) {
@@ -271,7 +281,7 @@ void TimerSection::askForTimer()
 
 void TimerSection::setState(const TimerSectionState &state)
 {
-    const CookTimerNotificationStatus before = _state.notificationStatus;
+    const CookTimerNotificationStatus before = noticeStatus(_state);
     _state = state;
     _add->setEnabled(!state.busy);
     if (!sameTimerIds(state.timers, _tileWidgets)) {
@@ -288,10 +298,10 @@ void TimerSection::setState(const TimerSectionState &state)
         _tileWidgets[i]->setTimer(state.timers[i], state.now, state.busy);
     }
     _empty->setVisible(state.timers.isEmpty());
-    if (before != state.notificationStatus) {
+    const CookTimerNotificationStatus shown = noticeStatus(state);
+    if (before != shown) {
         retranslate();
-        if (state.notificationStatus == CookTimerNotificationStatus::denied
-            || state.notificationStatus == CookTimerNotificationStatus::failed) {
+        if (shown == CookTimerNotificationStatus::denied || shown == CookTimerNotificationStatus::failed) {
             announce(_notice);
         }
     }
@@ -301,8 +311,8 @@ void TimerSection::retranslate()
 {
     _title->setText(localized(t::timersTitle));
     _add->setText(localized(t::addTimer));
-    _notice->setObjectName(QStringLiteral("cook-timer-notification-") + noticeName(_state.notificationStatus));
-    _notice->setText(localized(noticeText(_state.notificationStatus)));
+    _notice->setObjectName(QStringLiteral("cook-timer-notification-") + noticeName(noticeStatus(_state)));
+    _notice->setText(localized(noticeText(noticeStatus(_state))));
     _empty->setText(localized(t::noTimers));
 }
 

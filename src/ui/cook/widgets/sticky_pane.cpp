@@ -1,0 +1,124 @@
+#include "ui/cook/widgets/sticky_pane.h"
+
+#include "ui/core/themes/theme_manager.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+StickyPane::StickyPane(Edge edge, QScrollArea *scroll, QWidget *content)
+    : QWidget(scroll->viewport())
+    , _edge(edge)
+    , _scroll(scroll)
+    , _placeholder(new QWidget)
+    , _content(content)
+{
+    _placeholder->setObjectName(content->objectName() + QStringLiteral("-place"));
+    _placeholder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    content->setParent(this);
+    content->installEventFilter(this);
+    _placeholder->installEventFilter(this);
+    scroll->viewport()->installEventFilter(this);
+    _followers << connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &StickyPane::place)
+               << connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &StickyPane::place);
+}
+
+StickyPane::~StickyPane()
+{
+    // The scroll area may still move while the rest of the page goes.
+    for (const QMetaObject::Connection &follower : std::as_const(_followers)) {
+        disconnect(follower);
+    }
+    _gone = true;
+}
+
+void StickyPane::setPinnable(bool pinnable)
+{
+    if (pinnable != _pinnable) {
+        _pinnable = pinnable;
+        place();
+    }
+}
+
+int StickyPane::pinnedExtent() const
+{
+    return _pinned && isVisible() ? height() : 0;
+}
+
+int StickyPane::contentHeight(int width) const
+{
+    return _content->hasHeightForWidth() ? _content->heightForWidth(width) : _content->sizeHint().height();
+}
+
+void StickyPane::place()
+{
+    if (_placing || _gone || !_content) {
+        return;
+    }
+    _placing = true;
+    QWidget *viewport = _scroll->viewport();
+    const bool shown = !_content->isHidden();
+    _placeholder->setVisible(shown);
+    const int width = _placeholder->width();
+    const int height = shown ? contentHeight(width) : 0;
+    if (_placeholder->height() != height) {
+        _placeholder->setFixedHeight(height);
+    }
+    const QRect spot(_placeholder->mapTo(viewport, QPoint(0, 0)), QSize(width, height));
+    int y = spot.y();
+    if (_pinnable && _edge == Edge::Bottom) {
+        y = std::min(y, viewport->height() - height);
+    } else if (_pinnable && _edge == Edge::Top) {
+        y = std::max(y, 0);
+    }
+    const bool pinned = shown && y != spot.y();
+    setVisible(shown && _placeholder->isVisibleTo(_scroll->widget()));
+    setGeometry(0, y, viewport->width(), height);
+    _content->setGeometry(spot.x(), 0, width, height);
+    if (pinned != _pinned) {
+        _pinned = pinned;
+        update();
+    }
+    raise();
+    _placing = false;
+}
+
+bool StickyPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_gone) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::LayoutRequest:
+        if (watched != _content || event->type() != QEvent::Move) {
+            // After the layouts have settled: the content's height follows
+            // its texts, the placeholder's place follows the page.
+            QMetaObject::invokeMethod(this, &StickyPane::place, Qt::QueuedConnection);
+            if (event->type() != QEvent::LayoutRequest) {
+                place();
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StickyPane::paintEvent(QPaintEvent *)
+{
+    if (!_pinned) {
+        return;
+    }
+    const ColorScheme &colors = appTheme().colors;
+    QPainter painter(this);
+    painter.fillRect(rect(), colors.surface);
+    painter.setPen(colors.outlineVariant);
+    const int edgeY = _edge == Edge::Bottom ? 0 : height() - 1;
+    painter.drawLine(0, edgeY, width(), edgeY);
+}
