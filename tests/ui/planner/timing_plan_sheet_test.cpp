@@ -8,8 +8,10 @@
 #include "ui/planner/view_models/timing_plan_sheet_view_model.h"
 #include "ui/planner/widgets/timing_plan_sheet.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -163,6 +165,124 @@ TEST_F(TimingPlanSheetTest, TheSheetShowsTheLivePreviewAndTheMessages)
     ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }));
     EXPECT_EQ(error->text(), s("The maximum cannot be shorter than the minimum."));
     sheet->reject();
+}
+
+// The sheet open over a window of `size`, loaded.
+class OpenSheetTest : public TimingPlanSheetTest
+{
+protected:
+    TimingPlanSheet *openSheet(QSize size)
+    {
+        host.resize(size);
+        host.show();
+        host.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
+        auto *opened = new TimingPlanSheet(&host, s("recipe-1"), LocalizedText({{s("en"), s("Ribs")}}, s("en")),
+                                           TimingPlanSheetViewModel::Dependencies{plans, notifications, clock});
+        opened->open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !opened->viewModel()->isLoading(); }));
+        return opened;
+    }
+
+    // Replaces what a minute field holds, typed as a person does.
+    static void typeInto(TimingPlanSheet *sheet, const QString &key, const QString &text)
+    {
+        auto *field = sheet->findChild<QLineEdit *>(key);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QCoreApplication::processEvents();
+    }
+
+    static QLabel *label(TimingPlanSheet *sheet, const QString &key) { return sheet->findChild<QLabel *>(key); }
+
+    // Whether `widget` lies wholly in the part of the sheet in view.
+    static bool inView(TimingPlanSheet *sheet, QWidget *widget)
+    {
+        QScrollArea *scroll = nullptr;
+        for (QWidget *parent = widget->parentWidget(); parent && !scroll; parent = parent->parentWidget()) {
+            scroll = qobject_cast<QScrollArea *>(parent);
+        }
+        if (!scroll || !widget->isVisible()) {
+            return false;
+        }
+        const QRect rect(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+        return scroll->viewport()->rect().contains(rect) && sheet->isVisible();
+    }
+
+    QWidget host;
+};
+
+TEST_F(OpenSheetTest, AMaximumBelowItsMinimumIsToldAtTheMaximumAsItIsTyped)
+{
+    TimingPlanSheet *sheet = openSheet(QSize(1280, 900));
+    QLabel *help = label(sheet, s("timing-plan-preparation-maximum-help"));
+    ASSERT_TRUE(help);
+    const QString helpText = help->text();
+
+    typeInto(sheet, s("timing-plan-preparation"), s("30"));
+    EXPECT_EQ(help->text(), s("The maximum cannot be shorter than the minimum."));
+    EXPECT_FALSE(sheet->findChild<QWidget *>(s("timing-plan-preview"))->isVisible());
+
+    typeInto(sheet, s("timing-plan-preparation-maximum"), s("45"));
+    EXPECT_EQ(help->text(), helpText);
+    EXPECT_TRUE(sheet->findChild<QWidget *>(s("timing-plan-preview"))->isVisible());
+    sheet->reject();
+}
+
+TEST_F(OpenSheetTest, TheNoticeSaysTheReminderIsActiveOnlyWhileItIsSwitchedOn)
+{
+    TimingPlanSheet *sheet = openSheet(QSize(1280, 900));
+    QLabel *notice = label(sheet, s("timing-plan-reminder-ready"));
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisible());
+
+    QTest::mouseClick(sheet->findChild<QWidget *>(s("timing-plan-reminder")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->viewModel()->isReminderEnabled(); }));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), s("The precise local reminder is active."));
+    sheet->reject();
+}
+
+TEST_F(OpenSheetTest, AFailedSaveBringsWhatWentWrongIntoView)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TimingPlanSheet *)> spoil;
+        const char *shown;   // the label that says what went wrong
+        const char *focused; // the field that takes focus, if any
+    };
+    const Case cases[] = {
+        {"a maximum below its minimum",
+         [](TimingPlanSheet *sheet) { typeInto(sheet, s("timing-plan-preparation"), s("30")); },
+         "timing-plan-preparation-maximum-help", "timing-plan-preparation-maximum"},
+        {"a serving time gone by", [this](TimingPlanSheet *) { clock->advanceSeconds(6 * 3600); }, "timing-plan-error",
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clock->set(localAt(12, 0).toUTC());
+        TimingPlanSheet *sheet = openSheet(QSize(900, 560));
+        ASSERT_TRUE(label(sheet, s(c.shown)));
+        c.spoil(sheet);
+        // Down to "Save plan" from the first field, as the keyboard goes.
+        QTest::mouseClick(sheet->findChild<QWidget *>(s("timing-plan-preparation")), Qt::LeftButton);
+        QWidget *save = sheet->findChild<QWidget *>(s("timing-plan-save"));
+        for (int turn = 0; turn < 40 && QApplication::focusWidget() != save; ++turn) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        ASSERT_TRUE(inView(sheet, save));
+        ASSERT_FALSE(inView(sheet, label(sheet, s(c.shown))));
+
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return inView(sheet, label(sheet, s(c.shown))); }));
+        if (c.focused) {
+            EXPECT_EQ(QApplication::focusWidget(), sheet->findChild<QWidget *>(s(c.focused)));
+        }
+        sheet->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

@@ -17,6 +17,18 @@ bool allowsScheduling(CookTimerNotificationStatus status)
     return status == CookTimerNotificationStatus::ready || status == CookTimerNotificationStatus::approximate;
 }
 
+// The minimum a maximum field is held against.
+std::optional<TimingPlanField> minimumOf(TimingPlanField field)
+{
+    switch (field) {
+    case TimingPlanField::preparationMaximum: return TimingPlanField::preparationMinimum;
+    case TimingPlanField::heatingMaximum: return TimingPlanField::heatingMinimum;
+    case TimingPlanField::cookingMaximum: return TimingPlanField::cookingMinimum;
+    case TimingPlanField::restingMaximum: return TimingPlanField::restingMinimum;
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
 
 TimingPlanFieldRange timingPlanFieldRange(TimingPlanField field)
@@ -119,6 +131,23 @@ TimingPlanSheetViewModel::TimingPlanSheetViewModel(QString recipeId, LocalizedTe
 
 TimingPlanSheetViewModel::~TimingPlanSheetViewModel() = default;
 
+std::optional<TimingPlanSheetError> TimingPlanSheetViewModel::fieldError(TimingPlanField field) const
+{
+    if (isFieldInvalid(field)) {
+        return TimingPlanSheetError::invalidNumber;
+    }
+    const std::optional<TimingPlanField> minimum = minimumOf(field);
+    if (!minimum) {
+        return std::nullopt;
+    }
+    const std::optional<int> low = timingPlanFieldValue(*minimum, text(*minimum));
+    const std::optional<int> high = timingPlanFieldValue(field, text(field));
+    if (low && high && *high < *low) {
+        return TimingPlanSheetError::maximumBelowMinimum;
+    }
+    return std::nullopt;
+}
+
 void TimingPlanSheetViewModel::setText(TimingPlanField field, const QString &text)
 {
     QString &current = _texts[std::size_t(field)];
@@ -126,6 +155,9 @@ void TimingPlanSheetViewModel::setText(TimingPlanField field, const QString &tex
         return;
     }
     current = text;
+    if (timingPlanFieldValue(field, text)) {
+        _invalid[std::size_t(field)] = false;
+    }
     _error.reset();
     refreshDraft();
     Q_EMIT changed();

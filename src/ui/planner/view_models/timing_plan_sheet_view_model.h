@@ -94,8 +94,12 @@ public:
     const QString &text(TimingPlanField field) const { return _texts[std::size_t(field)]; }
     // A keystroke: clears the error and recomputes the draft.
     void setText(TimingPlanField field, const QString &text);
-    // Set by the last save's form check.
+    // Set by the last save's form check; cleared once the field holds a
+    // whole number in its range again.
     bool isFieldInvalid(TimingPlanField field) const { return _invalid[std::size_t(field)]; }
+    // What the field itself says is wrong: the last save's form check, or,
+    // as soon as it is typed, a maximum below its minimum (on the maximum).
+    std::optional<TimingPlanSheetError> fieldError(TimingPlanField field) const;
 
     const QDateTime &servingAtLocal() const { return _servingAtLocal; }
     void setServingDate(const QDate &date);

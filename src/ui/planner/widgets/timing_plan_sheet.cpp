@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QStackedWidget>
 
 namespace t = texts::timing_plan;
@@ -30,6 +31,7 @@ constexpr int saveMarkSize = 28;
 constexpr int saveMinHeight = 56;
 constexpr int servingButtonHeight = 64;
 constexpr qreal heightShare = 0.94;
+constexpr int revealMargin = 24;
 
 const Tr &fieldLabel(TimingPlanField field)
 {
@@ -207,6 +209,7 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
         _fields[index] = edit;
         cell->addWidget(edit);
         _fieldHelp[index] = wrappingLabel(form, TextStyle::BodySmall, TextTone::Variant);
+        _fieldHelp[index]->setObjectName(timingPlanFieldKey(field) + QStringLiteral("-help"));
         cell->addWidget(_fieldHelp[index]);
         const int pairIndex = index % 2;
         fields->addLayout(cell, row, field == TimingPlanField::buffer ? 0 : pairIndex);
@@ -293,6 +296,37 @@ QCoro::Task<> TimingPlanSheet::save()
     const bool saved = co_await std::move(saving);
     if (saved && self && self->isVisible()) {
         self->accept();
+    } else if (self) {
+        // Once the page has laid the message out.
+        QMetaObject::invokeMethod(self, &TimingPlanSheet::revealProblem, Qt::QueuedConnection);
+    }
+}
+
+void TimingPlanSheet::revealProblem()
+{
+    // The person pressed save at the foot of the form: bring what went wrong
+    // into view there, the first field that says so (with focus, to mend it)
+    // or else the error line at the top.
+    QScrollArea *scroll = nullptr;
+    for (QWidget *widget = _error->parentWidget(); widget && !scroll; widget = widget->parentWidget()) {
+        scroll = qobject_cast<QScrollArea *>(widget);
+    }
+    if (scroll && scroll->widget() && scroll->widget()->layout()) {
+        scroll->widget()->layout()->activate();
+    }
+    for (const TimingPlanField field : allTimingPlanFields) {
+        const int index = int(field);
+        if (_model->fieldError(field)) {
+            _fields[index]->setFocus(Qt::OtherFocusReason);
+            if (scroll) {
+                scroll->ensureWidgetVisible(_fieldHelp[index], 0, revealMargin);
+                scroll->ensureWidgetVisible(_fieldLabels[index], 0, revealMargin);
+            }
+            return;
+        }
+    }
+    if (scroll && _error->isVisible()) {
+        scroll->ensureWidgetVisible(_error, 0, revealMargin);
     }
 }
 
@@ -338,15 +372,19 @@ void TimingPlanSheet::refresh()
         if (_fields[index]->text() != _model->text(field)) {
             _fields[index]->setText(_model->text(field));
         }
-        const bool invalid = _model->isFieldInvalid(field);
-        _fieldHelp[index]->setText(localized(invalid ? t::invalidNumber : fieldHelp(field)));
-        setTextTone(_fieldHelp[index], invalid ? TextTone::Error : TextTone::Variant);
+        const std::optional<TimingPlanSheetError> fieldError = _model->fieldError(field);
+        _fieldHelp[index]->setText(fieldError ? errorText(*fieldError, _model->status()) : localized(fieldHelp(field)));
+        setTextTone(_fieldHelp[index], fieldError ? TextTone::Error : TextTone::Variant);
     }
     const bool saving = _model->isSaving();
     _reminder->setChecked(_model->isReminderEnabled());
     _reminder->setEnabled(!saving);
     _reminderNotice->setObjectName(QStringLiteral("timing-plan-reminder-") + notificationStatusName(_model->status()));
     _reminderNotice->setText(localized(statusNotice(_model->status())));
+    // "The reminder is active" only while it is switched on.
+    const bool claimsActive = _model->status() == CookTimerNotificationStatus::ready
+                              || _model->status() == CookTimerNotificationStatus::approximate;
+    _reminderNotice->setVisible(_model->isReminderEnabled() || !claimsActive);
     _save->setEnabled(!saving);
     refreshPreview();
 }

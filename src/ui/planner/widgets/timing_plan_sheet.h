@@ -53,6 +53,7 @@ protected:
 private:
     void refresh();
     void refreshPreview();
+    void revealProblem();
     void retranslate();
     QCoro::Task<> chooseServingDate();
     QCoro::Task<> chooseServingTime();
