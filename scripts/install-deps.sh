@@ -15,7 +15,7 @@ packages=(
   libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libssl-dev libcjose-dev libjansson-dev libjpeg62-turbo-dev libexif-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus dbus-daemon dbus-x11 fonts-dejavu-core fonts-inter
+  xvfb xauth dbus dbus-daemon dbus-x11 fonts-dejavu-core fonts-inter libxtst-dev xdotool
   nodejs python3
 )
 if [[ "${1:-}" == "--bench" ]]; then

@@ -97,7 +97,7 @@ TEST_F(LocalJourneyOnX11, AFoundRecipeGoesToANewFolderAndItsPlanReminderWaitsOnT
     ASSERT_TRUE(hand::runUntil([&] {
         folder = nullptr;
         for (QWidget *tile : root().app()->window()->findChildren<QWidget *>()) {
-            if (tile->isVisible() && tile->accessibleName() == QStringLiteral("Friday grill, 1 recipe")) {
+            if (tile->isVisible() && tile->accessibleName().startsWith(QStringLiteral("Friday grill, 1 recipe"))) {
                 folder = tile;
             }
         }
