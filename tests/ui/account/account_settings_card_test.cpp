@@ -9,9 +9,14 @@
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 
+#include "ui/core/widgets/centred_column.h"
+
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +150,41 @@ TEST_F(AccountSettingsCardTest, SignInInTheInterfaceLanguageWithoutAUserEndsSign
     EXPECT_EQ(statusText(),
               QStringLiteral("Jelentkezz be, hogy a profilod és a kedvenceid az eszközeid között is szinkronban maradjanak."));
     EXPECT_EQ(buttons(), QStringList{QStringLiteral("account-sign-in")});
+}
+
+TEST_F(AccountSettingsCardTest, AfterSigningInFromTheKeyboardFocusStaysInTheCard)
+{
+    // The card on a settings page, a text field (the grill's name) below it.
+    _model = std::make_unique<AuthViewModel>(_gateway);
+    QWidget screen;
+    const PageScaffold page = makeFramedPageScaffold(&screen, QStringLiteral("settings-scroll"), 760);
+    auto *card = new AccountSettingsCard(_model.get(), page.column);
+    page.layout->addWidget(card);
+    auto *below = new QLineEdit(page.column);
+    page.layout->addWidget(below);
+    screen.resize(900, 700);
+    screen.show();
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    runTask(_model->initialize());
+    _gateway->setSignInResult(sessionOf(QStringLiteral("subject-1")));
+    Gate browser;
+    browser.close();
+    _gateway->setSignInGate(&browser);
+
+    QTest::mouseClick(below, Qt::LeftButton);
+    QTest::keyClick(below, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), card->findChild<QPushButton *>(QStringLiteral("account-sign-in")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    spinEventLoop();
+    EXPECT_NE(QApplication::focusWidget(), below);
+    browser.open();
+    spinEventLoop();
+
+    ASSERT_EQ(_model->status(), AuthStatus::signedIn);
+    QWidget *focused = QApplication::focusWidget();
+    EXPECT_NE(focused, below);
+    EXPECT_TRUE(focused == card || card->isAncestorOf(focused));
 }
 
 TEST_F(AccountSettingsCardTest, AFailedInitialisationOffersRetryWhichInitialisesAgain)
