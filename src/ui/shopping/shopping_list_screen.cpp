@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
+#include "ui/core/ui/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/centred_column.h"
@@ -20,6 +21,7 @@
 #include "ui/shopping/widgets/shopping_card_column.h"
 #include "ui/shopping/widgets/shopping_entry_card.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -282,6 +284,16 @@ void ShoppingListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeAddButton();
+}
+
+bool ShoppingListScreen::focusNextPrevChild(bool next)
+{
+    // The add button is disabled while the item its dialog returned is
+    // written: it keeps the focus meanwhile, so the next Space adds again.
+    if (keyboard_focus::isBeingDisabled(QApplication::focusWidget())) {
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void ShoppingListScreen::placeAddButton()

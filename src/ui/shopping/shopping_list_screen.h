@@ -37,6 +37,7 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget *createMessageBlock(const QString &name, int markSize, QLabel *&title, QLabel *&text,
