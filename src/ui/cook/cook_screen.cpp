@@ -25,6 +25,7 @@
 #include "ui/core/widgets/recipe_guidance_mark.h"
 #include "ui/core/widgets/state_message.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -366,13 +367,36 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
     _views->addWidget(buildActiveCook());
 
     connect(_viewModel, &CookSessionViewModel::changed, this, &CookScreen::refresh);
+    // A control reached with Tab shows clear of the parts held at the edges.
+    _focusFollower = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        QPointer<QWidget> focused(now);
+        QMetaObject::invokeMethod(this, [this, focused] { keepClearOfPanes(focused); }, Qt::QueuedConnection);
+    });
     refresh();
     reload();
 }
 
 CookScreen::~CookScreen()
 {
+    disconnect(_focusFollower);
     _viewModel->dispose();
+}
+
+void CookScreen::keepClearOfPanes(QWidget *focused)
+{
+    if (!focused || !_active->widget() || !_active->widget()->isAncestorOf(focused)) {
+        return;
+    }
+    QWidget *viewport = _active->viewport();
+    const QRect rect(focused->mapTo(viewport, QPoint(0, 0)), focused->size());
+    const int top = _interventionPane->pinnedExtent();
+    const int bottom = viewport->height() - _navigationPane->pinnedExtent();
+    QScrollBar *bar = _active->verticalScrollBar();
+    if (rect.bottom() > bottom) {
+        bar->setValue(bar->value() + rect.bottom() - bottom + stepRevealMargin);
+    } else if (rect.top() < top) {
+        bar->setValue(bar->value() - (top - rect.top()) - stepRevealMargin);
+    }
 }
 
 QWidget *CookScreen::buildActiveCook()

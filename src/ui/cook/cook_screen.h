@@ -61,6 +61,7 @@ private:
     void refreshActive();
     void reload();
     void revealCurrentStep();
+    void keepClearOfPanes(QWidget *focused);
     void confirmFinish();
     void confirmDiscard();
     void askTimer(const AddTimerRequest &request);
@@ -103,6 +104,8 @@ private:
     bool _actionErrorShown = false;
     // The cook and step last shown: a move to another step brings it into view.
     std::optional<std::pair<QString, int>> _shownStep;
+
+    QMetaObject::Connection _focusFollower;
 
     QPixmap _background;
     bool _backgroundIsDark = false;

@@ -332,6 +332,32 @@ TEST_F(CookScreenTest, TheStepNavigationStaysInViewAndANewStepComesIntoView)
     }
 }
 
+TEST_F(CookScreenTest, EachControlTabReachesShowsClearOfTheHeldNavigation)
+{
+    const ActiveCookSession cook = startCook(recipeA, 7);
+    runTask(timers->create(12min, QStringLiteral("Turn the ribs"), cook.sessionId(), 0));
+    CookScreen *screen = openCook();
+    router->rootWidget()->resize(1280, 860);
+    router->rootWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(router->rootWidget()));
+    settleScreen(screen);
+    auto *page = child<QScrollArea>(screen, QStringLiteral("cook-active-scroll"))->widget();
+
+    QTest::mouseClick(child(screen, QStringLiteral("cook-current-step")), Qt::LeftButton);
+    int checked = 0;
+    for (int press = 0; press < 30; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || !page->isAncestorOf(focused) || focused->objectName().isEmpty()) {
+            continue;
+        }
+        ++checked;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fullySeen(screen, focused->objectName()); }))
+            << focused->objectName().toStdString();
+    }
+    EXPECT_GT(checked, 3);
+}
+
 TEST_F(CookScreenTest, ADueTimerShowsWhereThePersonIsOnThePage)
 {
     const ActiveCookSession cook = startCook(recipeA, 7);
