@@ -195,6 +195,36 @@ TEST_F(OidcClientTest, ATokenLivingLessThanTheMinimumIsReusedOnlyBrieflyAndNever
     }
 }
 
+// A clock that moves two seconds each time it is read once told to: a
+// renewal of a 1 s token that takes longer than the token lives.
+class RacingClock final : public Clock
+{
+public:
+    QDateTime nowUtc() const override
+    {
+        if (racing) {
+            now = now.addSecs(2);
+        }
+        return now;
+    }
+    bool racing = false;
+    mutable QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+};
+
+// A renewed token that has expired by the time it arrives is not handed out:
+// the call asks for sign-in again.
+TEST_F(OidcClientTest, ARenewedTokenExpiredOnArrivalAsksForSignIn)
+{
+    auto clock = std::make_shared<RacingClock>();
+    OidcClient signIn = client(QStringLiteral("pyrello-brief"), *provider, nullptr, nullptr, 10min, clock);
+    ASSERT_TRUE(runTask(signIn.manager->authorize(options())));
+    clock->racing = true;
+
+    const OidcError error = expectThrows<OidcError>(signIn.manager->accessToken(60s));
+
+    EXPECT_EQ(error.code(), QStringLiteral("interaction_required"));
+}
+
 TEST_F(OidcClientTest, ARevokedRefreshTokenGivesTheProvidersErrorAndNoRefreshTokenAsksForSignIn)
 {
     OidcClient signIn = client(QStringLiteral("pyrello-rs256"));

@@ -575,8 +575,9 @@ QCoro::Task<std::optional<QString>> OidcClientCredentialManager::accessToken(std
     if (!self || !_user || _user->accessToken.isEmpty()) {
         co_return std::nullopt;
     }
-    if (!validFor(1ms)) {
-        // Expired by the time it arrived: nothing valid can be handed out.
+    if (!validFor(0ms)) {
+        // Expired by the time it arrived (the clock moved past its lifetime,
+        // which the store counts from the whole second below its arrival).
         throw OidcError(code(OidcError::interactionRequired),
                         QStringLiteral("Signing in again is required: the renewed access token has already expired."));
     }
