@@ -86,7 +86,7 @@ void BM_DecodeChangesPage(benchmark::State &state)
     Client client;
     state.counters["changes"] = changeCount;
     for (auto _ : state) {
-        const FavoriteChangePage page = QCoro::waitFor(client.api.getFavoriteChanges(std::nullopt, device));
+        const FavoriteChangePage page = finish(client.api.getFavoriteChanges(std::nullopt, device));
         if (page.changes.size() != changeCount) {
             state.SkipWithError("the page lost changes");
         }
@@ -103,15 +103,15 @@ void BM_DecodeAndApplyChangesPage(benchmark::State &state)
         auto favorites = std::make_shared<SqliteFavoriteRepository>(database, std::make_shared<SystemClock>(),
                                                                     std::make_shared<RandomUuidSource>());
         // The file exists and the schema is in place before the clock starts.
-        QCoro::waitFor(favorites->getSyncCursor());
+        finish(favorites->getSyncCursor());
 
         QElapsedTimer timer;
         timer.start();
-        FavoriteChangePage page = QCoro::waitFor(client.api.getFavoriteChanges(std::nullopt, device));
-        QCoro::waitFor(favorites->applyRemoteChanges(std::move(page.changes), page.nextCursor));
+        FavoriteChangePage page = finish(client.api.getFavoriteChanges(std::nullopt, device));
+        finish(favorites->applyRemoteChanges(std::move(page.changes), page.nextCursor));
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
 
-        QCoro::waitFor(database->close());
+        finish(database->close());
     }
 }
 BENCHMARK(BM_DecodeAndApplyChangesPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

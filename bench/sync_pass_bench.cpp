@@ -14,6 +14,7 @@
 #include "data/services/sync/http/http_favorite_sync_api.h"
 #include "data/services/sync/http/network_module_sync_transport.h"
 #include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/sync/sync_exception.h"
 
 #include "support/bench_support.h"
 #include "support/fake_auth_gateway.h"
@@ -26,6 +27,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -42,13 +45,13 @@ void seedOtherChanges(SyncTestServer &server, FakeAuthGateway &gateway, std::sha
 {
     HttpFavoriteSyncApi other(server.baseUrl(), gateway, transport());
     const QString device = ids->next();
-    QCoro::waitFor(other.registerDevice(device, currentSyncPlatform()));
+    finish(other.registerDevice(device, currentSyncPlatform()));
     for (int batch = 0; batch < otherChanges / 100; ++batch) {
         QList<PendingFavoriteOperation> operations;
         for (int i = 0; i < 100; ++i) {
             operations.append({ids->next(), QStringLiteral("other-%1-%2").arg(batch).arg(i), i % 4 != 0});
         }
-        QCoro::waitFor(other.pushFavorites(ids->next(), device, operations));
+        finish(other.pushFavorites(ids->next(), device, operations));
     }
 }
 
@@ -60,6 +63,7 @@ void BM_FavoriteSyncPass(benchmark::State &state)
     auto clock = std::make_shared<SystemClock>();
     double longestStallMs = 0;
     int account = 0;
+    std::string failure; // outlives the run that reports it
     for (auto _ : state) {
         state.PauseTiming();
         const QString token = QStringLiteral("token-%1").arg(++account);
@@ -70,7 +74,7 @@ void BM_FavoriteSyncPass(benchmark::State &state)
         auto database = std::make_shared<PyrelloDatabase>(QDir(folder.path()).filePath(QStringLiteral("local.sqlite")));
         auto favorites = std::make_shared<SqliteFavoriteRepository>(database, clock, ids);
         for (int i = 0; i < queuedFavorites; ++i) {
-            QCoro::waitFor(favorites->setFavorite(QStringLiteral("mine-%1").arg(i), true));
+            finish(favorites->setFavorite(QStringLiteral("mine-%1").arg(i), true));
         }
         FavoriteSyncCoordinator coordinator(
             favorites, std::make_unique<HttpFavoriteSyncApi>(server.baseUrl(), gateway, transport()), ids,
@@ -89,16 +93,23 @@ void BM_FavoriteSyncPass(benchmark::State &state)
 
         sinceTurn.start();
         turns.start();
-        const FavoriteSyncReport report = QCoro::waitFor(coordinator.synchronize());
+        std::optional<FavoriteSyncReport> report;
+        try {
+            report = finish(coordinator.synchronize());
+        } catch (const SyncException &error) {
+            failure = "the pass failed: " + error.message().toStdString();
+        }
         turns.stop();
 
         state.PauseTiming();
         longestStallMs = std::max(longestStallMs, longestGapMs);
-        if (report.pushed != queuedFavorites || report.pulled != queuedFavorites + otherChanges) {
+        if (!report) {
+            state.SkipWithError(failure.c_str());
+        } else if (report->pushed != queuedFavorites || report->pulled != queuedFavorites + otherChanges) {
             state.SkipWithError("the pass did not push and pull everything");
         }
-        QCoro::waitFor(coordinator.dispose());
-        QCoro::waitFor(database->close());
+        finish(coordinator.dispose());
+        finish(database->close());
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = longestStallMs;

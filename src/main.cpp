@@ -145,6 +145,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
+    if (!options.usage.isEmpty()) {
+        std::fputs(qPrintable(options.usage), stdout);
+        return 0; // the helper thread is joined and the toolkit ends before the process does
+    }
     if (!options.screenshotFile.isEmpty()) {
         motion::setEnabled(false); // a picture of the settled state
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +15,23 @@ inline QString benchFolder()
 {
     const QString chosen = qEnvironmentVariable("PYRELLO_BENCH_DIR");
     return chosen.isEmpty() ? QDir::tempPath() : chosen;
+}
+
+// Runs a task to its end and returns its result or rethrows its exception.
+// (QCoro::waitFor never returns from a task that throws: a failing run would
+// leave the benchmark waiting forever.)
+template<typename T>
+T finish(QCoro::Task<T> task)
+{
+    return runToEnd(std::move(task));
+}
+
+inline void finish(QCoro::Task<> task)
+{
+    runToEnd([](QCoro::Task<> inner) -> QCoro::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
+    }(std::move(task)));
 }
 
 // main() of a benchmark that needs Qt's event loop on its thread.

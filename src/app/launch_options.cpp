@@ -2,11 +2,43 @@
 
 #include <QCommandLineParser>
 
+namespace {
+
+// The toolkit's own options, which it reads before the app does: --help-all
+// lists them after the app's.
+QList<QCommandLineOption> toolkitOptions()
+{
+    return {
+        {QStringLiteral("qmljsdebugger"),
+         QStringLiteral("Activates the QML/JS debugger with a specified port. The value must be of format "
+                        "port:1234[,block]. \"block\" makes the application wait for a connection."),
+         QStringLiteral("value")},
+        {QStringLiteral("platform"),
+         QStringLiteral("QPA plugin. See QGuiApplication documentation for available options for each plugin."),
+         QStringLiteral("platformName[:options]")},
+        {QStringLiteral("platformpluginpath"), QStringLiteral("Path to the platform plugins."), QStringLiteral("path")},
+        {QStringLiteral("platformtheme"), QStringLiteral("Platform theme."), QStringLiteral("theme")},
+        {QStringLiteral("plugin"), QStringLiteral("Additional plugins to load, can be specified multiple times."),
+         QStringLiteral("plugin")},
+        {QStringLiteral("qwindowgeometry"),
+         QStringLiteral("Window geometry for the main window, using the X11-syntax, like 100x100+50+50."),
+         QStringLiteral("geometry")},
+        {QStringLiteral("qwindowicon"), QStringLiteral("Default window icon."), QStringLiteral("icon")},
+        {QStringLiteral("qwindowtitle"), QStringLiteral("Title of the first window."), QStringLiteral("title")},
+        {QStringLiteral("reverse"),
+         QStringLiteral("Sets the application's layout direction to Qt::RightToLeft (debugging helper).")},
+        {QStringLiteral("session"), QStringLiteral("Restores the application from an earlier session."),
+         QStringLiteral("session")},
+    };
+}
+
+} // namespace
+
 LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Pyrello, a grilling cookbook and cook planner."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption route(QStringLiteral("route"), QStringLiteral("Open at this location."),
                                    QStringLiteral("path"), QStringLiteral("/"));
     auto hidden = [](QCommandLineOption option) {
@@ -23,15 +55,28 @@ LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
     const QCommandLineOption keepOpen = hidden(QCommandLineOption(QStringLiteral("keep-open")));
     // Given by the notification agent when a selected notification starts the app.
     const QCommandLineOption payload = hidden({QStringLiteral("notification-payload"), QString(), QStringLiteral("payload")});
-    parser.addOptions({route, screenshot, width, height, language, theme, probe, contentProbe, keepOpen, payload});
+    const QList<QCommandLineOption> ours{route,    screenshot,   width,    height, language,
+                                         theme,    probe,        contentProbe, keepOpen, payload};
+    parser.addOptions(ours);
 
     LaunchOptions options;
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return options;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        parser.showHelp(0);
+    // The usage is printed by main(), which then returns: showHelp() would
+    // end the process at once, under threads still at work.
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        QCommandLineParser all;
+        all.setApplicationDescription(parser.applicationDescription());
+        all.addHelpOption();
+        all.addOptions(ours + toolkitOptions());
+        options.usage = all.helpText();
+        return options;
+    }
+    if (parser.isSet(help)) {
+        options.usage = parser.helpText();
+        return options;
     }
     options.route = parser.value(route);
     options.screenshotFile = parser.value(screenshot);

@@ -10,6 +10,9 @@
 // developer tools and stay out of --help.
 struct LaunchOptions
 {
+    // --help, --help-all: the usage to print instead of starting (empty otherwise).
+    QString usage;
+
     // Where the interface opens ("/" is Discover).
     QString route = QStringLiteral("/");
 

@@ -1,5 +1,6 @@
 // The network module: Qt's network stack behind the app's fetcher interface.
 // Loaded by NetworkModuleFetcher on the first remote fetch.
+#include "network/reply_disposal.h"
 #include "ui/core/ui/remote_picture_fetcher.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -28,14 +29,17 @@ public:
         }
         QNetworkRequest request(url);
         request.setTransferTimeout(_transferTimeoutMs);
-        std::unique_ptr<QNetworkReply> reply(_network.get(request));
+        const OwnedReply reply = ownReply(_network.get(request));
         QNetworkReply *raw = reply.get();
         // Stop a body that grows past the limit instead of buffering it.
         bool tooLarge = false;
         QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, &tooLarge](qint64 received, qint64 total) {
             if (received > maxBytes || total > maxBytes) {
                 tooLarge = true;
-                raw->abort();
+                // One that reported an error already ends by itself; a second error would be reported twice.
+                if (raw->error() == QNetworkReply::NoError) {
+                    raw->abort();
+                }
             }
         });
         co_await raw;

@@ -3,6 +3,8 @@
 // its own, and the body counted against its cap while it arrives.
 #include "data/services/sync/http/sync_http_transport.h"
 
+#include "network/reply_disposal.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -58,7 +60,7 @@ public:
 
         QNetworkReply *raw = request.body ? _network.sendCustomRequest(networkRequest, request.method, *request.body)
                                           : _network.sendCustomRequest(networkRequest, request.method);
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(raw, [](QNetworkReply *r) { r->deleteLater(); });
+        const OwnedReply owned = ownReply(raw);
         _active.insert(raw);
 
         AbortReason reason = AbortReason::None;
@@ -69,10 +71,20 @@ public:
         headTimer.setSingleShot(true);
         bodyTimer.setSingleShot(true);
         const auto abortFor = [&reason, raw](AbortReason why) {
-            if (reason == AbortReason::None) {
-                reason = why;
-                raw->abort();
+            if (reason != AbortReason::None) {
+                return;
             }
+            // A reply that reported its error already ends by itself (its end
+            // may still be queued behind the error): aborting it would report a
+            // second error. A time-out then yields to that error.
+            if (raw->error() != QNetworkReply::NoError) {
+                if (why == AbortReason::TooLarge || why == AbortReason::Closed) {
+                    reason = why;
+                }
+                return;
+            }
+            reason = why;
+            raw->abort();
         };
         QObject::connect(&headTimer, &QTimer::timeout, raw, [&] { abortFor(AbortReason::HeadTimeout); });
         QObject::connect(&bodyTimer, &QTimer::timeout, raw, [&] { abortFor(AbortReason::BodyTimeout); });
@@ -176,7 +188,9 @@ public:
         // Each abort resumes its request, which leaves the set.
         const QSet<QNetworkReply *> running = _active;
         for (QNetworkReply *reply : running) {
-            reply->abort();
+            if (reply->error() == QNetworkReply::NoError) { // one that failed already ends by itself
+                reply->abort();
+            }
         }
     }
 

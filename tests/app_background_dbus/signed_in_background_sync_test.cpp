@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int exitDone = 0;
+constexpr int exitFailed = 1;
 constexpr int exitRetry = 75;
 const QString kIssuer = s("http://127.0.0.1:9/");
 
@@ -50,9 +51,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         ASSERT_EQ(keyring.start(), QString());
 
-        server.addToken(s("alice-token"), s("alice"),
-                        {s("favorites:sync"), s("collections:sync"), s("events:sync"), s("profile:read"),
-                         s("profile:write")});
+        addAliceToken();
         // The session as the sign-in leaves it in the keyring: the server's
         // token, valid for an hour, and the ID token's claims.
         const QJsonObject stored{
@@ -65,6 +64,13 @@ protected:
             {s("accessTokenExpiresAt"), double(QDateTime::currentSecsSinceEpoch() + 3600)},
         };
         runTask(KeychainCredentialStore(s("pyrello")).write(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    }
+
+    void addAliceToken()
+    {
+        server.addToken(s("alice-token"), s("alice"),
+                        {s("favorites:sync"), s("collections:sync"), s("events:sync"), s("profile:read"),
+                         s("profile:write")});
     }
 
     QProcessEnvironment appEnvironment() const
@@ -80,8 +86,9 @@ protected:
     }
 
     // Runs `pyrello --background-sync <task>` headless; the exit code, or -1
-    // when it did not end in time.
-    int runBackgroundSync(const QString &task)
+    // when it did not end in time. With `errorOutput` its standard error goes
+    // there instead of to the test's.
+    int runBackgroundSync(const QString &task, QByteArray *errorOutput = nullptr)
     {
         QProcess process;
         QProcessEnvironment environment = appEnvironment();
@@ -89,11 +96,14 @@ protected:
         environment.remove(s("WAYLAND_DISPLAY"));
         environment.remove(s("QT_QPA_PLATFORM"));
         process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(errorOutput ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         process.start(s(PYRELLO_BINARY), {s("--background-sync"), task});
-        if (!process.waitForFinished(60'000)) {
+        if (!process.waitForFinished(120'000)) {
             stop(process);
             return -1;
+        }
+        if (errorOutput) {
+            *errorOutput = process.readAllStandardError();
         }
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
@@ -250,6 +260,24 @@ TEST_F(SignedInBackgroundSyncTest, AProfileConflictWaitsForThePersonAndLeavesThe
     EXPECT_TRUE(state->pending->requiresResolution);
     EXPECT_EQ(state->pending->displayName, s("Weekend pitmaster"));
     EXPECT_EQ(integrityOf(databaseFile()), s("ok"));
+}
+
+// More changes waiting in one area than a run may pull: the run ends, as
+// failed, instead of waiting forever.
+TEST_F(SignedInBackgroundSyncTest, APullBeyondTheSafetyPageLimitEndsTheRunAsFailed)
+{
+    for (const char *area : {"favorites", "collections", "grillEvents"}) {
+        SCOPED_TRACE(area);
+        server.reset(true);
+        addAliceToken();
+        server.addChanges(s("alice"), QString::fromLatin1(area), 20'001);
+        QByteArray errorOutput;
+
+        EXPECT_EQ(runBackgroundSync(s("pyrello.background-sync"), &errorOutput), exitFailed);
+
+        EXPECT_TRUE(errorOutput.contains("BackgroundSyncTaskFailed")) << errorOutput.toStdString();
+        EXPECT_EQ(integrityOf(databaseFile()), s("ok"));
+    }
 }
 
 } // namespace

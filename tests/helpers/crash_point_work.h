@@ -100,7 +100,8 @@ inline QCoro::Task<> eraseAlice(std::shared_ptr<PyrelloDatabase> database,
     DefaultAccountErasureCoordinator coordinator(
         gateway, std::move(server),
         std::make_shared<SqliteAccountErasureCheckpointRepository>(database),
-        std::make_shared<DeviceAccountErasureFinalizer>(gateway, std::move(local), std::move(scope)));
+        std::make_shared<DeviceAccountErasureFinalizer>(gateway, std::move(local), std::move(scope),
+                                                        std::make_shared<DeviceErasureFileScrub>(database)));
     co_await coordinator.erase(DeviceLocalDataDisposition::keep, alice, QStringLiteral("en"));
 }
 

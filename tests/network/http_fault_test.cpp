@@ -27,6 +27,7 @@
 #include "support/fake_auth_gateway.h"
 #include "support/in_memory_credential_store.h"
 #include "support/loopback_fault_server.h"
+#include "support/qt_messages.h"
 #include "support/task_helpers.h"
 
 #include <QCryptographicHash>
@@ -186,6 +187,7 @@ void expectFailures(const ClientUnderFault &client)
             return client.otherAnswers ? client.otherAnswers(request) : FaultAnswer::json("{}", 404);
         });
 
+        const QtMessageLog messages;
         const Outcome outcome = client.call(server.baseUrl());
 
         EXPECT_TRUE(expected.matches(outcome)) << outcome.kind.toStdString() << ": " << outcome.message.toStdString();
@@ -195,6 +197,8 @@ void expectFailures(const ClientUnderFault &client)
         }
         EXPECT_TRUE(reached);
         EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the redirect was followed";
+        const QStringList reportedTwice = messages.containing(QStringLiteral("must only be called once"));
+        EXPECT_TRUE(reportedTwice.isEmpty()) << reportedTwice.join(u'\n').toStdString(); // one failure, reported once
         if (client.nothingKept) {
             client.nothingKept();
         }
@@ -457,23 +461,33 @@ TEST_F(HttpFaultTest, IdentityProvider)
 
 // Remote pictures come over https only and carry no credentials: a redirect
 // to another https origin is followed, one to plain http is refused before
-// anything reaches it.
+// anything reaches it. Only the faults about time meet the short time-out (a
+// second, for the TLS handshake of a loaded machine); every other fetch has the
+// usual one, so a slow machine cannot turn its failure into a time-out.
 TEST_F(HttpFaultTest, RemotePictures)
 {
     LoopbackFaultServer::trustTestCertificate();
     FaultAnswer picture;
     picture.headers.append({QByteArrayLiteral("content-type"), QByteArrayLiteral("image/png")});
     picture.body = QByteArray(4096, 'p');
-    const auto fetch = [](const QUrl &base) {
-        NetworkModuleFetcher fetcher(QStringLiteral(PYRELLO_NETWORK_MODULE), clientTimeout);
-        return outcomeOf(fetcher.fetch(base.resolved(QUrl(QStringLiteral("/picture.png")))));
+    const auto fetchWithin = [](std::chrono::milliseconds timeout) {
+        return [timeout](const QUrl &base) {
+            NetworkModuleFetcher fetcher(QStringLiteral(PYRELLO_NETWORK_MODULE), timeout);
+            return outcomeOf(fetcher.fetch(base.resolved(QUrl(QStringLiteral("/picture.png")))));
+        };
     };
     expectFailures({.brokenPath = QStringLiteral("/picture.png"),
                     .whole = picture,
-                    .call = fetch,
+                    .call = fetchWithin(NetworkModuleFetcher::defaultTransferTimeout),
                     .expected = {
                         {Fault::DropWithLength, {"StateError", "The picture download failed: "}},
                         {Fault::DropChunked, {"StateError", "The picture download failed: "}},
+                    },
+                    .security = LoopbackFaultServer::Security::Tls});
+    expectFailures({.brokenPath = QStringLiteral("/picture.png"),
+                    .whole = picture,
+                    .call = fetchWithin(1000ms),
+                    .expected = {
                         {Fault::SlowHead, {"StateError", "The picture download timed out."}},
                         {Fault::StalledBody, {"StateError", "The picture download timed out."}},
                     },
@@ -487,7 +501,7 @@ TEST_F(HttpFaultTest, RemotePictures)
         return FaultAnswer::redirect(request.path() == u"/to-http.png" ? plain.url(QStringLiteral("/p.png"))
                                                                         : otherHttps.url(QStringLiteral("/p.png")));
     });
-    NetworkModuleFetcher fetcher(QStringLiteral(PYRELLO_NETWORK_MODULE), clientTimeout);
+    NetworkModuleFetcher fetcher(QStringLiteral(PYRELLO_NETWORK_MODULE));
     const Outcome downgraded = outcomeOf(fetcher.fetch(server.url(QStringLiteral("/to-http.png"))));
     const QByteArray followed = runTask(fetcher.fetch(server.url(QStringLiteral("/elsewhere.png"))));
 
@@ -495,14 +509,17 @@ TEST_F(HttpFaultTest, RemotePictures)
     FaultAnswer oversized = picture;
     oversized.body = QByteArray(16 * 1024 * 1024 + 1, 'p');
     huge.answerAll(oversized);
-    // Refused at its declared length, before it arrives; the time-out is long
-    // so a slow handing over of the body cannot end it first.
-    NetworkModuleFetcher patient(QStringLiteral(PYRELLO_NETWORK_MODULE));
-    const Outcome refused = outcomeOf(patient.fetch(huge.url(QStringLiteral("/big.png"))));
+    // Refused at its declared length, before it arrives.
+    const Outcome refused = outcomeOf(fetcher.fetch(huge.url(QStringLiteral("/big.png"))));
 
     EXPECT_EQ(downgraded.kind, u"StateError");
     EXPECT_TRUE(downgraded.message.startsWith(u"The picture download failed: ")) << downgraded.message.toStdString();
-    EXPECT_TRUE(plain.requests().isEmpty());
+    // What the plain server heard, if anything: "/p.png" only by following the redirect.
+    QStringList reachedPlain;
+    for (const FaultServerRequest &request : plain.requests()) {
+        reachedPlain.append(QString::fromLatin1(request.method) + u' ' + request.target);
+    }
+    EXPECT_EQ(reachedPlain, QStringList());
     EXPECT_EQ(followed, picture.body);
     EXPECT_EQ(refused.message.toStdString(), "The picture is too large.");
 }

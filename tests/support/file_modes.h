@@ -12,19 +12,29 @@ inline int fileMode(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
-// The usual umask, 022, while this lives: a file made with the process's
-// default mode is readable by everyone, so a test sees what the code narrows.
-class Umask022
+// `mask` as the process's umask while this lives.
+class ScopedUmask
 {
 public:
-    Umask022()
-        : _previous(::umask(022))
+    explicit ScopedUmask(mode_t mask)
+        : _previous(::umask(mask))
     {
     }
-    ~Umask022() { ::umask(_previous); }
-    Umask022(const Umask022 &) = delete;
-    Umask022 &operator=(const Umask022 &) = delete;
+    ~ScopedUmask() { ::umask(_previous); }
+    ScopedUmask(const ScopedUmask &) = delete;
+    ScopedUmask &operator=(const ScopedUmask &) = delete;
 
 private:
     mode_t _previous;
+};
+
+// The usual umask, 022, while this lives: a file made with the process's
+// default mode is readable by everyone, so a test sees what the code narrows.
+class Umask022 : public ScopedUmask
+{
+public:
+    Umask022()
+        : ScopedUmask(022)
+    {
+    }
 };

@@ -63,6 +63,13 @@ void SyncTestServer::addFault(const QByteArray &fault)
     control("POST", QStringLiteral("/__control/faults"), fault);
 }
 
+void SyncTestServer::addChanges(const QString &account, const QString &area, int count)
+{
+    const QJsonObject payload{{QStringLiteral("account"), account}, {QStringLiteral("area"), area},
+                              {QStringLiteral("count"), count}};
+    control("POST", QStringLiteral("/__control/changes"), QJsonDocument(payload).toJson(QJsonDocument::Compact));
+}
+
 QList<LoggedSyncRequest> SyncTestServer::requests()
 {
     const QJsonArray entries =

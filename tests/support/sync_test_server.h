@@ -50,6 +50,9 @@ public:
     // A fault (JSON text) for the next request(s) matching "method" and the
     // "path" prefix (see the server's description of the keys).
     void addFault(const QByteArray &fault);
+    // Appends `count` changes made elsewhere to the change log of `account`'s
+    // `area` ("favorites", "collections" or "grillEvents").
+    void addChanges(const QString &account, const QString &area, int count);
     // Every request since the start or the last reset, in arrival order.
     QList<LoggedSyncRequest> requests();
     // Forgets the log and the faults; `everything` also the tokens and data.

@@ -406,14 +406,20 @@ void acknowledge(SqlExecutor &tx, const QString &scope, const scopedstore::Share
     }
     tx.update(GrillEventsCompanion{.serverVersion = result.serverVersion}, "WHERE account_scope = ? AND event_id = ?",
               {scope, stored->eventId});
+    const std::optional<GrillEvent> event = isDelete && stored->deletedAtUtc
+                                                ? std::nullopt
+                                                : loadEvent(tx, scope, stored->eventId, true);
     if (isDelete) {
-        // An event saved again meanwhile stays.
         if (stored->deletedAtUtc) {
             deleteEventRow(tx, scope, stored->eventId);
+        } else if (event) {
+            // Saved again while the deletion was on its way: the server holds
+            // it deleted now, so it goes out again and comes back to life there.
+            insertOperation(tx, scope, ids, stored->eventId, GrillEventOperationKind::UpsertEvent,
+                            result.serverVersion, event->updatedAtUtc(), grillEventSnapshotJson(*event));
         }
         return;
     }
-    const std::optional<GrillEvent> event = loadEvent(tx, scope, stored->eventId, true);
     if (!event) {
         return;
     }

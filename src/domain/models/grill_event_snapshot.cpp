@@ -2,6 +2,8 @@
 
 #include "core/errors.h"
 
+#include <QRegularExpression>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -159,13 +161,61 @@ const Json &objectIn(const Json &value, const char *name)
     return value;
 }
 
+// The instant texts the snapshot writes: a four-digit ISO year, or a signed
+// one of six digits or more; then the month, day and time of day in UTC.
+const QRegularExpression &snapshotInstantPattern()
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(([+-]\d{6,9}|\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})\.(\d{3})Z)")));
+    return pattern;
+}
+
+// QDate has no year 0: its year -1 is the ISO year 0.
+int isoYear(const QDate &date)
+{
+    return date.year() < 0 ? date.year() + 1 : date.year();
+}
+
+QDateTime snapshotInstant(const QString &text)
+{
+    const QRegularExpressionMatch match = snapshotInstantPattern().match(text);
+    if (!match.hasMatch()) {
+        // Any other ISO 8601 instant a snapshot may hold.
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    }
+    const int year = match.captured(1).toInt();
+    const QDate date(year <= 0 ? year - 1 : year, match.captured(2).toInt(), match.captured(3).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(),
+                     match.captured(7).toInt());
+    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
+}
+
 QDateTime instantOf(const Json &object, const char *name)
 {
-    const QDateTime instant = QDateTime::fromString(textOf(object, name), Qt::ISODateWithMs);
+    const QDateTime instant = snapshotInstant(textOf(object, name));
     if (!instant.isValid()) {
         failField(name);
     }
     return instant.toUTC();
+}
+
+QString instantText(const QDateTime &utc)
+{
+    const QDate date = utc.date();
+    const QTime time = utc.time();
+    const int year = isoYear(date);
+    const QString yearText = year >= 0 && year <= 9999
+                                 ? QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'))
+                                 : (year < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                                       + QStringLiteral("%1").arg(qAbs(year), 6, 10, QLatin1Char('0'));
+    return yearText
+           + QStringLiteral("-%1-%2T%3:%4:%5.%6Z")
+                 .arg(date.month(), 2, 10, QLatin1Char('0'))
+                 .arg(date.day(), 2, 10, QLatin1Char('0'))
+                 .arg(time.hour(), 2, 10, QLatin1Char('0'))
+                 .arg(time.minute(), 2, 10, QLatin1Char('0'))
+                 .arg(time.second(), 2, 10, QLatin1Char('0'))
+                 .arg(time.msec(), 3, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -173,25 +223,18 @@ QDateTime instantOf(const Json &object, const char *name)
 QString persistentDateTime(const QDateTime &instant)
 {
     // Integer division drops the fraction toward zero, also before 1970.
-    const QDateTime whole = QDateTime::fromSecsSinceEpoch(instant.toMSecsSinceEpoch() / 1000, Qt::UTC);
-    const QDate date = whole.date();
-    const QTime time = whole.time();
-    const int year = date.year();
-    const QString yearText = year >= 0 && year <= 9999
-                                 ? QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'))
-                                 : (year < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-                                       + QStringLiteral("%1").arg(qAbs(year), 6, 10, QLatin1Char('0'));
-    return yearText
-           + QStringLiteral("-%1-%2T%3:%4:%5.000Z")
-                 .arg(date.month(), 2, 10, QLatin1Char('0'))
-                 .arg(date.day(), 2, 10, QLatin1Char('0'))
-                 .arg(time.hour(), 2, 10, QLatin1Char('0'))
-                 .arg(time.minute(), 2, 10, QLatin1Char('0'))
-                 .arg(time.second(), 2, 10, QLatin1Char('0'));
+    return instantText(QDateTime::fromSecsSinceEpoch(instant.toMSecsSinceEpoch() / 1000, Qt::UTC));
 }
 
-QString grillEventSnapshotJson(const GrillEvent &event)
+QString preciseDateTime(const QDateTime &instant)
 {
+    // QDateTime holds milliseconds, so the six-digit fraction never arises.
+    return instantText(instant.toUTC());
+}
+
+QString grillEventSnapshotJson(const GrillEvent &event, SnapshotInstants instants)
+{
+    const auto instantAt = instants == SnapshotInstants::Milliseconds ? preciseDateTime : persistentDateTime;
     QStringList recipeIds = event.recipeIds();
     std::sort(recipeIds.begin(), recipeIds.end()); // code-unit order
 
@@ -200,7 +243,7 @@ QString grillEventSnapshotJson(const GrillEvent &event)
     {
         ObjectWriter root(out);
         root.text("name", event.name());
-        root.text("servingAt", persistentDateTime(event.servingAtUtc()));
+        root.text("servingAt", instantAt(event.servingAtUtc()));
         root.integer("cookingCapacity", event.cookingCapacity());
         if (event.preparationCapacity()) {
             root.integer("preparationCapacity", *event.preparationCapacity());
@@ -244,8 +287,8 @@ QString grillEventSnapshotJson(const GrillEvent &event)
                 item.integer("grillZone", *zone);
             }
         });
-        root.text("clientCreatedAt", persistentDateTime(event.createdAtUtc()));
-        root.text("clientUpdatedAt", persistentDateTime(event.updatedAtUtc()));
+        root.text("clientCreatedAt", instantAt(event.createdAtUtc()));
+        root.text("clientUpdatedAt", instantAt(event.updatedAtUtc()));
     }
     return out;
 }

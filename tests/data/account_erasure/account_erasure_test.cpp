@@ -187,7 +187,8 @@ protected:
             std::make_unique<NetworkModuleSyncTransport>(QStringLiteral(PYRELLO_NETWORK_MODULE)),
             std::chrono::milliseconds(5000));
         checkpoints = std::make_shared<SqliteAccountErasureCheckpointRepository>(database);
-        finalizer = std::make_shared<DeviceAccountErasureFinalizer>(gateway, std::move(local), std::move(scope));
+        finalizer = std::make_shared<DeviceAccountErasureFinalizer>(gateway, std::move(local), std::move(scope),
+                                                                    std::make_shared<DeviceErasureFileScrub>(database));
         coordinator = std::make_shared<DefaultAccountErasureCoordinator>(gateway, api, checkpoints, finalizer);
     }
 
@@ -304,6 +305,54 @@ TEST_F(AccountErasureTest, ErasingTheDeviceTooCancelsThenDeletesFilesThenRowsAnd
     gateway.setAccessToken(QStringLiteral("alice-token"));
     const auto refused = expectThrows<AccountErasureServerException>(api->erasePrimary(aliceScope, QStringLiteral("en")));
     EXPECT_EQ(refused.reason(), AccountErasureServerFailureReason::unauthenticated);
+}
+
+// The erased texts are gone from the bytes of the database file and its
+// journals, not only from its rows: nothing a later reader of the files, or of
+// their free space, could find.
+TEST_F(AccountErasureTest, ErasingTheDeviceTooLeavesNoErasedTextInTheFileOrItsJournals)
+{
+    const QByteArray folder = "Alice-secret-folder";
+    const QByteArray event = "Alice-secret-event";
+    const QByteArray displayName = "Alice-secret-name";
+    const QByteArray grill = "Alice-secret-grill";
+    runTask(database->insert(RecipeCollectionsCompanion{
+        .accountScope = aliceScope, .collectionId = QStringLiteral("c-secret"), .name = QString::fromUtf8(folder),
+        .iconKey = QStringLiteral("sun"), .createdAtUtc = at(t0), .updatedAtUtc = at(t0)}));
+    runTask(database->insert(GrillEventsCompanion{
+        .accountScope = aliceScope, .eventId = QStringLiteral("event-secret"), .name = QString::fromUtf8(event),
+        .servingAtUtc = at(t0), .cookingCapacity = qint64(1), .createdAtUtc = at(t0), .updatedAtUtc = at(t0)}));
+    runTask(database->update(CachedAccountProfilesCompanion{.displayName = QString::fromUtf8(displayName)},
+                             "WHERE account_scope = ?", {aliceScope}));
+    runTask(database->insert(GrillProfilesCompanion{.grillId = QStringLiteral("grill-secret"),
+                                                    .name = QString::fromUtf8(grill),
+                                                    .grillType = QStringLiteral("gas"), .cookingZones = qint64(1),
+                                                    .updatedAtUtc = at(t0)}));
+    const QString path = database->filePath();
+    const auto fileBytes = [&path] {
+        QByteArray bytes;
+        for (const QString &file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly)) {
+                bytes += f.readAll();
+            }
+        }
+        return bytes;
+    };
+    for (const QByteArray &text : {folder, event, displayName, grill}) {
+        ASSERT_TRUE(fileBytes().contains(text)) << text.constData(); // where the search would find them
+    }
+    const QStringList before = rows();
+
+    runTask(erase(DeviceLocalDataDisposition::erase));
+
+    const QByteArray after = fileBytes();
+    for (const QByteArray &text : {folder, event, displayName, grill}) {
+        EXPECT_FALSE(after.contains(text)) << text.constData();
+    }
+    // The other accounts' rows are still there, and readable.
+    EXPECT_TRUE(after.contains("Garden party"));
+    EXPECT_EQ(matching(rows(), otherScope), matching(before, otherScope));
 }
 
 TEST_F(AccountErasureTest, KeepingTheDeviceLeavesTheCookAndItsNotificationsAndClearsOnlyTheMediaCache)

@@ -3,6 +3,7 @@
 #include "support/utf8.h"
 
 #include "support/fake_auth_gateway.h"
+#include "support/qt_messages.h"
 #include "support/sync_test_server.h"
 #include "support/task_helpers.h"
 
@@ -178,6 +179,7 @@ TEST_F(AccountExportServerTest, TheServersOwnRefusalsMapToTheirReasons)
 // The cap counts the whole body before the status is looked at.
 TEST_F(AccountExportServerTest, TheBodyIsCappedAtThirtyTwoMebibytesOnAnyStatus)
 {
+    const QtMessageLog messages;
     server.addFault(QByteArray(R"({"method":"GET","path":"/api/v1/account/export/","exportPadTo":)")
                     + QByteArray::number(cap) + "}");
     EXPECT_EQ(download(30s).size(), cap);
@@ -196,6 +198,10 @@ TEST_F(AccountExportServerTest, TheBodyIsCappedAtThirtyTwoMebibytesOnAnyStatus)
         EXPECT_EQ(failure.reason, Reason::protocol);
         EXPECT_EQ(failure.message, s("Account export response is too large."));
     }
+    // A reply stopped at the cap is not reported failed a second time by what
+    // the network thread had sent on meanwhile (an error status, its end).
+    const QStringList reportedTwice = messages.containing(s("must only be called once"));
+    EXPECT_TRUE(reportedTwice.isEmpty()) << reportedTwice.join(u'\n').toStdString();
 }
 
 TEST_F(AccountExportServerTest, ASlowOrBrokenConnectionIsUnavailable)

@@ -197,6 +197,18 @@ TEST_F(DeviceAccountExportTest, RecordListsAreSortedByTheirCanonicalText)
     EXPECT_EQ(order, (std::vector<std::string>{"grill-a", "grill-b", "grill-c"}));
 }
 
+TEST_F(DeviceAccountExportTest, AStoredJsonColumnKeepsIntegersPastThe64BitRangeAsTheyAre)
+{
+    addConflict(scope, QStringLiteral("event-big"),
+                QStringLiteral(R"({"a":18446744073709551616,"b":-9223372036854775809,"c":[1,2.5]})"));
+    DeviceAccountExportService exporter = service();
+
+    const QByteArray json = runTask(exporter.build(scope, {})).jsonBytes;
+
+    EXPECT_TRUE(json.contains(R"({"a":18446744073709551616,"b":-9223372036854775809,"c":[1,2.5]})"))
+        << json.toStdString();
+}
+
 TEST_F(DeviceAccountExportTest, TheCaptureRefusesABlankScopeAndNamesABrokenJsonColumn)
 {
     DeviceAccountExportService exporter = service();
@@ -273,6 +285,13 @@ TEST(CanonicalExportJsonTest, KeysSortByUtf16CodeUnitsAtEveryDepthAndListsKeepTh
          {QString::fromUtf8("{\"\xEF\xBF\xBF\":1,\"\xF0\x9F\x98\x80\":2,\"Z\":3,\"a\":4}"),
           "{\"Z\":3,\"a\":4,\"\xF0\x9F\x98\x80\":2,\"\xEF\xBF\xBF\":1}"},
          {QStringLiteral(R"([3,1.5,-0.25,1e3,"x",true])"), R"([3,1.5,-0.25,1000.0,"x",true])"},
+         // Integers past the 64-bit range keep their digits.
+         {QStringLiteral(R"({"big":18446744073709551616,"low":-9223372036854775809,"max":18446744073709551615,)"
+                         R"("min":-9223372036854775808,"huge":-123456789012345678901234567890})"),
+          R"({"big":18446744073709551616,"huge":-123456789012345678901234567890,"low":-9223372036854775809,)"
+          R"("max":18446744073709551615,"min":-9223372036854775808})"},
+         {QStringLiteral(R"([[18446744073709551616e0,1.8446744073709552e19,0.5]])"),
+          R"([[1.8446744073709552e+19,1.8446744073709552e+19,0.5]])"},
         };
     for (const Case &c : cases) {
         const QVariant value = decodeCanonicalExportJson(c.json, QStringLiteral("t.valueJson"));

@@ -155,6 +155,61 @@ TEST_F(GrillEventStoreTest, AnAcknowledgementQueuesWhatChangedWhileTheOperationW
     }
 }
 
+// A deletion on its way while the event is saved again (with the same content
+// or another): its acknowledgement keeps the event and queues it as an upsert
+// against the deletion's version, which brings it back on the server.
+TEST_F(GrillEventStoreTest, AnAcknowledgedDeletionOfAnEventSavedAgainQueuesTheEventAgain)
+{
+    for (const QString &name : {QStringLiteral("Party"), QStringLiteral("Party again")}) {
+        SCOPED_TRACE(name.toStdString());
+        const GrillEvent synced = event(QStringLiteral("e1"));
+        runTask(store->save(synced));
+        const QString created = runTask(store->getPendingOperations(1)).front().operationId;
+        runTask(store->acknowledgeOperations({{created, GrillEventOperationKind::UpsertEvent, synced.eventId(), 5, false}}));
+        runTask(store->deleteEvent(synced.eventId()));
+        const QString deletion = runTask(store->getPendingOperations(1)).front().operationId;
+        runTask(store->markOperationsAttempted({deletion}));
+        runTask(store->save(renamed(synced, name, 1'700'000'060)));
+
+        runTask(store->acknowledgeOperations({{deletion, GrillEventOperationKind::DeleteEvent, synced.eventId(), 6, true}}));
+
+        const QString next = QStringLiteral("#") + QString::number(deletion.right(1).toInt() + 1);
+        EXPECT_EQ(queue(), QStringList{QStringLiteral("upsertEvent %1 exp6 att0 res0 %2").arg(next, name)});
+        EXPECT_EQ(row(synced.eventId()), QStringLiteral("live v6 ") + name);
+        const QList<PendingGrillEventOperation> pending = runTask(store->getPendingOperations(1));
+        ASSERT_EQ(pending.size(), 1);
+        EXPECT_EQ(pending.front().event->updatedAtUtc(), at(1'700'000'060));
+        runTask(database()->customStatement("DELETE FROM grill_events", {}, TableId::GrillEvents, WriteKind::Delete));
+    }
+}
+
+// A queued event whose instants lie outside the years 1 to 9999 is read back
+// from the queue as it was saved; it does not break reading the queue.
+TEST_F(GrillEventStoreTest, QueuedEventsWithFarInstantsReadBack)
+{
+    const QDateTime instants[] = {QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC),
+                                  QDateTime(QDate(-1, 12, 31), QTime(23, 59, 59), Qt::UTC)};
+    int n = 0;
+    for (const QDateTime &instant : instants) {
+        SCOPED_TRACE(instant.toString(Qt::ISODate).toStdString());
+        GrillEvent::Fields fields = event(QStringLiteral("far-%1").arg(++n)).fields();
+        fields.servingAtUtc = instant;
+        fields.createdAtUtc = instant;
+        fields.updatedAtUtc = instant;
+        const GrillEvent far(std::move(fields));
+        runTask(store->save(far));
+
+        const QList<PendingGrillEventOperation> pending = runTask(store->getPendingOperations(10));
+
+        ASSERT_EQ(pending.size(), 1);
+        ASSERT_TRUE(pending.front().event);
+        EXPECT_EQ(pending.front().event->servingAtUtc(), instant);
+        EXPECT_EQ(pending.front().event->createdAtUtc(), instant);
+        EXPECT_EQ(runTask(store->load(far.eventId())), far);
+        runTask(database()->customStatement("DELETE FROM grill_events", {}, TableId::GrillEvents, WriteKind::Delete));
+    }
+}
+
 TEST_F(GrillEventStoreTest, AMismatchedAcknowledgementChangesNothing)
 {
     runTask(store->save(event(QStringLiteral("e1"))));

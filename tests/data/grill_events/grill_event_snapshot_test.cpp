@@ -89,6 +89,52 @@ TEST(GrillEventSnapshot, WritesInstantsAsWholeSecondsWithSignedYearsOutsideFourD
               QStringLiteral("+012345-01-02T03:04:05.000Z"));
 }
 
+// Every instant the snapshot writes reads back as the same whole second and
+// is written the same way again. Years count as ISO 8601 does: 0000 is the
+// year before 0001 (1 BC), -000001 the one before that.
+TEST(GrillEventSnapshot, EveryInstantItWritesReadsBackToItself)
+{
+    const auto at = [](int year, int month, int day, QTime time = QTime(12, 0)) {
+        return QDateTime(QDate(year, month, day), time, Qt::UTC);
+    };
+    const struct
+    {
+        QDateTime instant;
+        const char *text;
+    } cases[] = {
+        {at(2026, 5, 1, QTime(18, 30, 59, 999)), "2026-05-01T18:30:59.000Z"},
+        {QDateTime::fromMSecsSinceEpoch(-500, Qt::UTC), "1970-01-01T00:00:00.000Z"}, // toward zero
+        {QDateTime::fromMSecsSinceEpoch(-1500, Qt::UTC), "1969-12-31T23:59:59.000Z"},
+        {at(1, 1, 1, QTime(0, 0)), "0001-01-01T00:00:00.000Z"},
+        {at(-1, 12, 31, QTime(23, 59, 59)), "0000-12-31T23:59:59.000Z"},
+        {at(-1, 2, 29), "0000-02-29T12:00:00.000Z"},
+        {at(-2, 6, 15), "-000001-06-15T12:00:00.000Z"},
+        {at(-10000, 1, 1), "-009999-01-01T12:00:00.000Z"},
+        {at(9999, 12, 31, QTime(23, 59, 59)), "9999-12-31T23:59:59.000Z"},
+        {at(10000, 1, 1, QTime(0, 0)), "+010000-01-01T00:00:00.000Z"},
+        {at(12345, 1, 2, QTime(3, 4, 5)), "+012345-01-02T03:04:05.000Z"},
+        {at(1234567, 3, 4), "+1234567-03-04T12:00:00.000Z"},
+        {at(-1234567, 3, 4), "-1234566-03-04T12:00:00.000Z"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(c.instant.isValid());
+        const QDateTime whole = QDateTime::fromSecsSinceEpoch(c.instant.toMSecsSinceEpoch() / 1000, Qt::UTC);
+        GrillEvent::Fields fields = gardenParty().fields();
+        fields.servingAtUtc = c.instant;
+        fields.createdAtUtc = c.instant;
+        fields.updatedAtUtc = c.instant;
+        const QString json = grillEventSnapshotJson(GrillEvent(std::move(fields)));
+
+        EXPECT_EQ(persistentDateTime(c.instant), QString::fromLatin1(c.text));
+        const GrillEvent read = grillEventFromSnapshot(QStringLiteral("e"), json);
+        EXPECT_EQ(read.servingAtUtc(), whole);
+        EXPECT_EQ(read.createdAtUtc(), whole);
+        EXPECT_EQ(read.updatedAtUtc(), whole);
+        EXPECT_EQ(grillEventSnapshotJson(read), json);
+    }
+}
+
 TEST(GrillEventSnapshot, RefusesTextsThatAreNotASnapshot)
 {
     try {

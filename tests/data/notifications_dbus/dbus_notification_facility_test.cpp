@@ -8,12 +8,14 @@
 #include "data/services/notifications/notification_agent.h"
 #include "data/services/notifications/notification_agent_protocol.h"
 #include "support/fake_notification_server.h"
+#include "support/file_modes.h"
 #include "support/notification_agent_on_bus.h"
 #include "support/task_helpers.h"
 #include "support/utf8.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -415,6 +417,39 @@ TEST(NotificationAgentAutostartTest, TheEntryStartsTheAgentWithItsArgumentsQuote
         EXPECT_FALSE(entry.contains(s("\nHidden=")));
         EXPECT_TRUE(entry.contains(s("\nNoDisplay=true\n")));
     }
+}
+
+// Another local user must not change the command the desktop runs at login:
+// the entry is the owner's alone even under an open umask, and so are the
+// folders made for it; a folder that was there already is left as it was.
+TEST(NotificationAgentAutostartTest, TheEntryAndTheFoldersMadeForItAreTheOwnersOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ScopedUmask everyone(0);
+    const QString existing = dir.filePath(s("existing"));
+    ASSERT_TRUE(QDir().mkdir(existing));
+    ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0755), 0);
+    const QStringList command{s("/opt/pyrello/pyrello"), s("--notification-agent")};
+
+    const QString made = dir.filePath(s("config/autostart/pyrello-notification-agent.desktop"));
+    const QString inExisting = existing + s("/pyrello-notification-agent.desktop");
+    installNotificationAgentAutostart(made, command);
+    installNotificationAgentAutostart(inExisting, command);
+
+    EXPECT_EQ(fileMode(made), 0600);
+    EXPECT_EQ(fileMode(dir.filePath(s("config/autostart"))), 0700);
+    EXPECT_EQ(fileMode(dir.filePath(s("config"))), 0700);
+    EXPECT_EQ(fileMode(inExisting), 0600);
+    EXPECT_EQ(fileMode(existing), 0755);
+
+    // An entry that a looser writer left with the same text is narrowed too.
+    ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0666), 0);
+    installNotificationAgentAutostart(made, command);
+    EXPECT_EQ(fileMode(made), 0600);
+    QFile entry(made);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_EQ(entry.readAll(), notificationAgentAutostartEntry(command).toUtf8());
 }
 
 } // namespace

@@ -153,6 +153,78 @@ TEST_F(OidcClientTest, AShortLivedTokenIsRenewedOnceForConcurrentCallers)
     EXPECT_EQ(changes.count(), 1);
 }
 
+// Tokens that live less than the minimum asked: one renewed moments ago (by
+// the injected clock) is handed out again while it stays good for a while,
+// but never once it has expired or is about to.
+TEST_F(OidcClientTest, ATokenLivingLessThanTheMinimumIsReusedOnlyBrieflyAndNeverWhenExpiring)
+{
+    struct Call
+    {
+        qint64 secondsLater;
+        bool renews;
+    };
+    const struct
+    {
+        const char *clientId;
+        std::vector<Call> calls;
+    } cases[] = {
+        // 30 s tokens: the renewed one again within five seconds, a new one after.
+        {"pyrello-short", {{0, true}, {0, false}, {4, false}, {2, true}, {0, false}}},
+        // 1 s tokens: expired two seconds later, and about to expire right away.
+        {"pyrello-brief", {{0, true}, {2, true}, {0, true}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.clientId);
+        auto clock = std::make_shared<ManualClock>(
+            QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC));
+        OidcClient signIn = client(QString::fromLatin1(c.clientId), *provider, nullptr, nullptr, 10min, clock);
+        ASSERT_TRUE(runTask(signIn.manager->authorize(options())));
+        QString held = signIn.manager->currentUser()->accessToken;
+        for (std::size_t i = 0; i < c.calls.size(); ++i) {
+            SCOPED_TRACE(i);
+            clock->advanceSeconds(c.calls[i].secondsLater);
+
+            const std::optional<QString> token = runTask(signIn.manager->accessToken(60s));
+
+            ASSERT_TRUE(token);
+            EXPECT_EQ(*token != held, c.calls[i].renews);
+            EXPECT_EQ(signIn.manager->currentUser()->accessToken, *token);
+            EXPECT_GT(clock->nowUtc().msecsTo(signIn.manager->currentUser()->accessTokenExpiresAt), 0);
+            held = *token;
+        }
+    }
+}
+
+// A clock that moves two seconds each time it is read once told to: a
+// renewal of a 1 s token that takes longer than the token lives.
+class RacingClock final : public Clock
+{
+public:
+    QDateTime nowUtc() const override
+    {
+        if (racing) {
+            now = now.addSecs(2);
+        }
+        return now;
+    }
+    bool racing = false;
+    mutable QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+};
+
+// A renewed token that has expired by the time it arrives is not handed out:
+// the call asks for sign-in again.
+TEST_F(OidcClientTest, ARenewedTokenExpiredOnArrivalAsksForSignIn)
+{
+    auto clock = std::make_shared<RacingClock>();
+    OidcClient signIn = client(QStringLiteral("pyrello-brief"), *provider, nullptr, nullptr, 10min, clock);
+    ASSERT_TRUE(runTask(signIn.manager->authorize(options())));
+    clock->racing = true;
+
+    const OidcError error = expectThrows<OidcError>(signIn.manager->accessToken(60s));
+
+    EXPECT_EQ(error.code(), QStringLiteral("interaction_required"));
+}
+
 TEST_F(OidcClientTest, ARevokedRefreshTokenGivesTheProvidersErrorAndNoRefreshTokenAsksForSignIn)
 {
     OidcClient signIn = client(QStringLiteral("pyrello-rs256"));

@@ -81,7 +81,8 @@ protected:
     OidcClient client(const QString &clientId, IdentityProviderTestServer &server,
                       std::shared_ptr<InMemoryCredentialStore> store = nullptr,
                       std::shared_ptr<SyncHttpTransport> transport = nullptr,
-                      std::chrono::milliseconds abandonedFlowTimeout = 10min)
+                      std::chrono::milliseconds abandonedFlowTimeout = 10min,
+                      std::shared_ptr<const Clock> clock = nullptr)
     {
         OidcClient made{store ? store : std::make_shared<InMemoryCredentialStore>(),
                         std::make_shared<ScriptedBrowser>(), nullptr};
@@ -93,7 +94,7 @@ protected:
         made.manager = std::make_unique<OidcClientCredentialManager>(
             settings, OidcClientDependencies{made.store, transport ? transport : _transport, made.browser,
                                              networkModuleLoopbackListeners(QStringLiteral(PYRELLO_NETWORK_MODULE)),
-                                             std::make_shared<SystemClock>(),
+                                             clock ? clock : std::make_shared<SystemClock>(),
                                              signaturesModuleVerifier(QStringLiteral(PYRELLO_SIGNATURES_MODULE))});
         return made;
     }

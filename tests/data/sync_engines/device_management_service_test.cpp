@@ -1,8 +1,11 @@
 #include "data/repositories/sqlite_favorite_repository.h"
 #include "data/services/sync/devices/device_management_service.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
+#include "data/services/sync/http/sync_request_discipline.h"
 
 #include "sync_engine_fixture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +53,34 @@ TEST_F(DeviceManagementServiceTest, ListsTheAccountsDevicesWithThisInstallations
     const SyncDeviceInventory fresh = runTask(service->loadDevices(QStringLiteral("other-scope")));
     EXPECT_EQ(fresh.currentDeviceId, runTask(identities->getOrCreateDeviceIdForAccountScope(QStringLiteral("other-scope"))));
     EXPECT_NE(fresh.currentDeviceId, own);
+}
+
+// A second installation opening the list before its first sync has
+// registered it: it registers itself, so the list holds "this installation".
+TEST_F(DeviceManagementServiceTest, AnInstallationNotYetRegisteredIsListedAsThisInstallation)
+{
+    const QString first = newUuid();
+    runTask(registrar->registerDevice(first, QStringLiteral("android")));
+
+    const SyncDeviceInventory inventory = runTask(service->loadDevices(scope));
+
+    QStringList listed;
+    for (const SyncDevice &device : inventory.devices) {
+        listed << device.deviceId;
+    }
+    EXPECT_EQ(inventory.currentDeviceId, runTask(identities->getOrCreateDeviceIdForAccountScope(scope)));
+    EXPECT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed.contains(first));
+    EXPECT_TRUE(listed.contains(inventory.currentDeviceId));
+    const auto own = std::find_if(inventory.devices.begin(), inventory.devices.end(),
+                                  [&](const SyncDevice &device) { return device.deviceId == inventory.currentDeviceId; });
+    ASSERT_NE(own, inventory.devices.end());
+    EXPECT_EQ(own->platform, currentSyncPlatform());
+
+    // Listed again, nothing is registered twice.
+    const qsizetype registrations = road().count(QStringLiteral("PUT devices"));
+    runTask(service->loadDevices(scope));
+    EXPECT_EQ(road().count(QStringLiteral("PUT devices")), registrations);
 }
 
 TEST_F(DeviceManagementServiceTest, RevocationTellsThisInstallationAndAnEarlierRevocationApart)

@@ -9,6 +9,8 @@
 #include "data/services/sync/http/sync_request_discipline.h"
 #include "data/services/sync/recipe_collection_sync_coordinator.h"
 
+#include "support/gate.h"
+
 #include "sync_engine_fixture.h"
 
 #include <QTest>
@@ -16,6 +18,36 @@
 #include <list>
 
 namespace {
+
+// Hands each answer on as it arrives, except that of a grill event push, which
+// waits at the gate: the push has reached the server, its answer not the app.
+class HeldPushTransport final : public SyncHttpTransport
+{
+public:
+    HeldPushTransport(std::unique_ptr<SyncHttpTransport> inner, Gate &gate, bool &pushed)
+        : _inner(std::move(inner))
+        , _gate(gate)
+        , _pushed(pushed)
+    {
+    }
+
+    QCoro::Task<SyncHttpResponse> send(SyncHttpRequest request) override
+    {
+        const bool push = request.url.path().endsWith(u"/grill-events/push");
+        SyncHttpResponse response = co_await _inner->send(std::move(request));
+        if (push) {
+            _pushed = true;
+            co_await _gate.passed();
+        }
+        co_return response;
+    }
+    void close() override { _inner->close(); }
+
+private:
+    std::unique_ptr<SyncHttpTransport> _inner;
+    Gate &_gate;
+    bool &_pushed;
+};
 
 // Two installations of one account, each with its own database file, stores
 // and three engines; a pass runs the three engines one after another.
@@ -75,6 +107,15 @@ protected:
         return runTask(device.eventSync->synchronize(scope));
     }
 
+    GrillEvent createGardenParty(Device &device)
+    {
+        SqliteGrillEventRepository::NewEvent made{.name = QStringLiteral("Garden party"),
+                                                  .servingAtUtc = serving,
+                                                  .cookingCapacity = 2,
+                                                  .recipeIds = recipes};
+        return runTask(device.events->create(std::move(made)));
+    }
+
     static std::vector<GrillEventConflict> conflictsOf(Device &device)
     {
         std::optional<std::vector<GrillEventConflict>> delivered;
@@ -98,11 +139,7 @@ TEST_F(TwoDeviceSyncTest, WhatOneInstallationMakesReachesTheOtherAndABothSidedEd
     const RecipeCollection folder =
         runTask(a.collections->createCollection(QStringLiteral("Weekend"), RecipeCollectionIcon::Friends));
     runTask(a.collections->addRecipesToCollection(folder.id, recipes));
-    SqliteGrillEventRepository::NewEvent made{.name = QStringLiteral("Garden party"),
-                                              .servingAtUtc = serving,
-                                              .cookingCapacity = 2,
-                                              .recipeIds = recipes};
-    const GrillEvent event = runTask(a.events->create(std::move(made)));
+    const GrillEvent event = createGardenParty(a);
 
     EXPECT_EQ(pass(a).kind, GrillEventSyncResultKind::Synchronized);
     EXPECT_EQ(pass(b).kind, GrillEventSyncResultKind::Synchronized);
@@ -130,6 +167,51 @@ TEST_F(TwoDeviceSyncTest, WhatOneInstallationMakesReachesTheOtherAndABothSidedEd
     EXPECT_EQ(conflicts[0].local->name(), QStringLiteral("Party at B"));
     EXPECT_EQ(conflicts[0].remote->name(), QStringLiteral("Party at A"));
     EXPECT_TRUE(conflictsOf(a).empty());
+}
+
+// An event saved again while its deletion is on the way: once the server has
+// answered the deletion, the saved event goes out again and comes back to
+// life on the server and on the other installation.
+TEST_F(TwoDeviceSyncTest, AnEventSavedAgainWhileItsDeletionIsOnTheWayLivesOnEverywhere)
+{
+    Device &a = install(QStringLiteral("a"));
+    Device &b = install(QStringLiteral("b"));
+    const GrillEvent event = createGardenParty(a);
+    EXPECT_EQ(pass(a).kind, GrillEventSyncResultKind::Synchronized);
+    EXPECT_EQ(pass(b).kind, GrillEventSyncResultKind::Synchronized);
+    ASSERT_TRUE(runTask(b.events->load(event.eventId())));
+
+    Gate gate;
+    bool pushed = false;
+    runTask(a.eventSync->dispose());
+    a.eventSync = std::make_unique<GrillEventSyncCoordinator>(
+        a.events, a.favorites,
+        std::make_unique<HttpGrillEventSyncApi>(server.baseUrl(), gateway,
+                                                std::make_unique<HeldPushTransport>(transport(), gate, pushed)),
+        ids, currentSyncPlatform());
+    runTask(a.events->deleteEvent(event.eventId()));
+    gate.close();
+    auto deleting = a.eventSync->synchronize(scope);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed; }, 30000));
+    clock->advanceSeconds(60);
+    runTask(a.events->save(event.copyWith({.name = QStringLiteral("Garden party again"), .updatedAtUtc = clock->nowUtc()})));
+    gate.open();
+    try {
+        runTask(std::move(deleting));
+    } catch (const GrillEventSyncProtocolException &) {
+        // The pass may stop before pulling, so that the next one sends the save first.
+    }
+
+    EXPECT_EQ(pass(a).kind, GrillEventSyncResultKind::Synchronized);
+    EXPECT_EQ(pass(b).kind, GrillEventSyncResultKind::Synchronized);
+
+    for (Device *device : {&a, &b}) {
+        const std::optional<GrillEvent> held = runTask(device->events->load(event.eventId()));
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->name(), QStringLiteral("Garden party again"));
+    }
+    EXPECT_TRUE(conflictsOf(a).empty());
+    EXPECT_TRUE(conflictsOf(b).empty());
 }
 
 } // namespace

@@ -99,6 +99,35 @@ TEST_F(GrillEventSyncApiTest, PushedEventsComeBackEqualOnAnotherDevice)
                                .toUtf8());
 }
 
+// The pushed snapshot carries each instant to the millisecond (the store's
+// canonical text cuts them to whole seconds), and another device reads the
+// same instants back.
+TEST_F(GrillEventSyncApiTest, PushedInstantsKeepTheirMilliseconds)
+{
+    const QString phone = newUuid();
+    const QString laptop = newUuid();
+    const QString eventId = newUuid();
+    runTask(api.registerDevice(phone, currentSyncPlatform()));
+    runTask(api.registerDevice(laptop, currentSyncPlatform()));
+    GrillEvent::Fields fields = gardenParty(eventId, false).fields();
+    fields.servingAtUtc = QDateTime(QDate(2026, 6, 20), QTime(18, 30, 0, 450), Qt::UTC);
+    fields.createdAtUtc = QDateTime(QDate(2026, 4, 20), QTime(10, 0, 7, 800), Qt::UTC);
+    fields.updatedAtUtc = QDateTime(QDate(2026, 4, 20), QTime(10, 0, 8, 5), Qt::UTC);
+    const GrillEvent event(std::move(fields));
+
+    runTask(api.push(newUuid(), phone, {{newUuid(), GrillEventOperationKind::UpsertEvent, eventId, 0, event}}));
+    const GrillEventChangePage page = runTask(api.pull(std::nullopt, laptop));
+
+    const QByteArray body = apiRequests().value(2).body;
+    for (const char *instant : {R"("servingAt":"2026-06-20T18:30:00.450Z")",
+                                R"("clientCreatedAt":"2026-04-20T10:00:07.800Z")",
+                                R"("clientUpdatedAt":"2026-04-20T10:00:08.005Z")"}) {
+        EXPECT_TRUE(body.contains(instant)) << instant << " in " << body.toStdString();
+    }
+    ASSERT_EQ(page.changes.size(), 1);
+    EXPECT_EQ(page.changes[0].event, event);
+}
+
 TEST_F(GrillEventSyncApiTest, VersionMismatchRefusesTheWholeBatch)
 {
     const QString device = newUuid();

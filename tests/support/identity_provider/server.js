@@ -12,8 +12,9 @@
 // port and refresh tokens:
 //   pyrello-rs256, pyrello-ps256, pyrello-es256   ID tokens signed with that algorithm
 //   pyrello-short                                 RS256, access tokens that live 30 s
+//   pyrello-brief                                 RS256, access tokens that live 1 s
 // Access tokens are JWTs (RS256) for the audience "pyrello-api" carrying the
-// granted API scopes in "scope"; they live an hour except for pyrello-short.
+// granted API scopes in "scope"; they live an hour except for those two.
 //
 // Scripted login: the interaction route /interaction/<uid> signs the preset
 // account in and grants every requested scope without any page, so a test
@@ -154,10 +155,12 @@ function client(clientId, alg) {
   };
 }
 
+const accessTokenLifetimes = {'pyrello-short': 30, 'pyrello-brief': 1};
+
 function configuration() {
   return {
     clients: [client('pyrello-rs256', 'RS256'), client('pyrello-ps256', 'PS256'), client('pyrello-es256', 'ES256'),
-              client('pyrello-short', 'RS256')],
+              client('pyrello-short', 'RS256'), client('pyrello-brief', 'RS256')],
     jwks: {keys: [rsaJwk, ecJwk]},
     enabledJWA: {idTokenSigningAlgValues: ['RS256', 'PS256', 'ES256']},
     conformIdTokenClaims: false,
@@ -188,7 +191,7 @@ function configuration() {
             scope: apiScopes.join(' '),
             audience: apiAudience,
             accessTokenFormat: 'jwt',
-            accessTokenTTL: requester.clientId === 'pyrello-short' ? 30 : 3600,
+            accessTokenTTL: accessTokenLifetimes[requester.clientId] ?? 3600,
             jwt: {sign: {alg: 'RS256'}},
           };
         },

@@ -14,6 +14,10 @@
 //   POST /__control/faults   {"method","path" (prefix),"times"?, ...} (see applyFault)
 //   GET  /__control/requests the request log: listener, method, path, query
 //                            (raw), headers, body (raw UTF-8), in arrival order
+//   POST /__control/changes  {"account","area","count"}: appends `count` changes made
+//                            elsewhere to the account's "favorites", "collections" or
+//                            "grillEvents" log (new favorites, new folders, deletions
+//                            of events this device never had)
 //   POST /__control/reset    forgets the log and the faults ({"all":true}: also
 //                            tokens, devices and every account's data)
 //
@@ -698,6 +702,26 @@ function control(request, url, body) {
   }
   if (path === '/__control/requests' && request.method === 'GET') {
     return {status: 200, json: {requests: requestLog}};
+  }
+  if (path === '/__control/changes' && request.method === 'POST') {
+    const payload = parseJson(body);
+    check(typeof payload.account === 'string' && ['favorites', 'collections', 'grillEvents'].includes(payload.area) &&
+            Number.isInteger(payload.count) && payload.count >= 0, 'account, area and count are required.');
+    const area = accountData(payload.account)[payload.area];
+    const changedAt = new Date().toISOString();
+    for (let i = 0; i < payload.count; i += 1) {
+      if (payload.area === 'favorites') {
+        area.version += 1;
+        area.log.push({recipeId: `elsewhere-${area.version}`, favorite: true, version: area.version, changedAt});
+      } else if (payload.area === 'collections') {
+        area.version += 1;
+        area.log.push({kind: 'collection', collectionId: crypto.randomUUID(), name: `Folder ${area.version}`,
+                       iconKey: null, isDefault: false, deleted: false, version: area.version, changedAt});
+      } else {
+        area.log.push({eventId: crypto.randomUUID(), deleted: true, version: 1, changedAt});
+      }
+    }
+    return {status: 204, text: ''};
   }
   if (path === '/__control/reset' && request.method === 'POST') {
     const payload = body.length ? parseJson(body) : {};

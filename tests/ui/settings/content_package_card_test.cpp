@@ -11,7 +11,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
-#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -132,7 +133,19 @@ TEST_F(ContentPackageTest, TheCardShowsEachStateAndRetries)
                                   s("Review status: Needs editorial review"),
                                   s("sha256 digest: ") + QString(64, u'7')}));
     const MetadataField *digest = card.fields().last();
-    EXPECT_TRUE(QFontInfo(digest->valueView()->font()).fixedPitch());
+    // The digest's characters stand in columns: each as wide as the others, unlike
+    // in the other fields' font. (Font tables do not all mark a monospaced font
+    // fixed-pitch, so the widths are what is measured.)
+    const auto widthsOfHexDigits = [](const QFont &font) {
+        const QFontMetricsF metrics(font);
+        std::set<qreal> widths;
+        for (const QChar c : s("0123456789abcdef")) {
+            widths.insert(metrics.horizontalAdvance(c));
+        }
+        return widths.size();
+    };
+    EXPECT_EQ(widthsOfHexDigits(digest->valueView()->font()), 1u);
+    EXPECT_GT(widthsOfHexDigits(card.fields().first()->valueView()->font()), 1u);
     EXPECT_TRUE(digest->valueView()->textInteractionFlags() & Qt::TextSelectableByMouse);
 
     prepareUiForTest(QStringLiteral("hu"));

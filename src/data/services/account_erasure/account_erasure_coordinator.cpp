@@ -75,6 +75,7 @@ QCoro::Task<> DefaultAccountErasureCoordinator::erase(DeviceLocalDataDisposition
     } catch (...) {
         failed = true;
     }
+    co_await finalizer->settle(); // the marker's row, too, leaves nothing in the file
     if (failed) {
         throw AccountErasureLocalFinalizationFailed();
     }

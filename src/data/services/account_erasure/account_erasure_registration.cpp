@@ -60,7 +60,8 @@ void registerAccountErasure(Registry &registry, const AuthConfiguration &configu
             std::make_shared<SqliteDeviceAccountScopeCleanupRepository>(database), credentials,
             std::make_shared<DeviceAccountScopeArtifactCleanup>(r.get<GrillEventNotificationService>(),
                                                                 r.get<CookTimerNotificationService>()));
-        return std::make_shared<DeviceAccountErasureFinalizer>(credentials, std::move(local), std::move(scope));
+        return std::make_shared<DeviceAccountErasureFinalizer>(credentials, std::move(local), std::move(scope),
+                                                               std::make_shared<DeviceErasureFileScrub>(database));
     });
     registry.lazy<AccountErasureCoordinator>(
         BuildWhen::FirstLookup, [](Registry &r) -> std::shared_ptr<AccountErasureCoordinator> {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -284,4 +285,61 @@ QCoro::Task<> DeviceAccountScopeCleanupService::eraseAfterPrimaryConfirmation(Au
         throw DeviceAccountScopeCleanupSessionChanged();
     }
     co_await _credentials.clearLocalCredentials();
+}
+
+// ---- the file ----------------------------------------------------------------------
+
+namespace {
+
+// Copies the write-ahead log into the file and truncates it to nothing.
+void emptyLog(SqlExecutor &tx)
+{
+    const SqlRows result = tx.select("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (!result.empty() && result.front().at(0).toInteger() != 0) {
+        throw StateError(QStringLiteral("The database's write-ahead log could not be emptied."));
+    }
+}
+
+} // namespace
+
+DeviceErasureFileScrub::DeviceErasureFileScrub(std::shared_ptr<PyrelloDatabase> database)
+    : _database(std::move(database))
+{
+}
+
+QCoro::Task<> DeviceErasureFileScrub::begin()
+{
+    const auto database = _database;
+    auto switching = database->read([](SqlExecutor &tx) {
+        const qint64 before = tx.select("PRAGMA secure_delete").front().at(0).toInteger();
+        tx.select("PRAGMA secure_delete = ON");
+        return before;
+    });
+    const qint64 before = co_await std::move(switching);
+    if (!_overwriteBefore) {
+        _overwriteBefore = before;
+    }
+}
+
+QCoro::Task<> DeviceErasureFileScrub::compact()
+{
+    const auto database = _database;
+    auto compacting = database->read([](SqlExecutor &tx) {
+        tx.execute("VACUUM", {}, TableSet());
+        emptyLog(tx);
+    });
+    co_await std::move(compacting);
+}
+
+QCoro::Task<> DeviceErasureFileScrub::end()
+{
+    const auto database = _database;
+    const qint64 before = std::exchange(_overwriteBefore, std::nullopt).value_or(1);
+    auto ending = database->read([before](SqlExecutor &tx) {
+        emptyLog(tx);
+        if (before == 0) {
+            tx.select("PRAGMA secure_delete = OFF");
+        }
+    });
+    co_await std::move(ending);
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AccountErasureCredentialGateway;
 class CookLogPhotoErasureGateway;
@@ -128,4 +129,26 @@ private:
     std::shared_ptr<SqliteDeviceAccountScopeCleanupRepository> _repository;
     AccountErasureCredentialGateway &_credentials;
     std::shared_ptr<DeviceAccountScopeArtifactCleanup> _artifacts;
+};
+
+// Leaves nothing of what an erasure deleted readable in the database file or
+// its journals. While the erasure runs, SQLite overwrites deleted content with
+// zeros (whatever this build's default); then the file is rebuilt without its
+// free pages and the write-ahead log is copied in and emptied.
+class DeviceErasureFileScrub
+{
+public:
+    explicit DeviceErasureFileScrub(std::shared_ptr<PyrelloDatabase> database);
+
+    // Deleted content is overwritten from here on, until end().
+    QCoro::Task<> begin();
+    // Rebuilds the file (VACUUM) and empties the write-ahead log into it; fails
+    // when the log could not be emptied.
+    QCoro::Task<> compact();
+    // Empties the log once more and leaves the overwriting as it was before begin().
+    QCoro::Task<> end();
+
+private:
+    std::shared_ptr<PyrelloDatabase> _database;
+    std::optional<qint64> _overwriteBefore;
 };

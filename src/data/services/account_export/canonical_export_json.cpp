@@ -7,6 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,47 +44,170 @@ nlohmann::ordered_json canonicalObject(const Map &map, CanonicalValues kind)
     return object;
 }
 
-QVariant fromJson(const nlohmann::json &json)
+// An integer beyond the 64-bit range, kept as the text it was written with:
+// JSON sets no limit on a number's size, and as a double it would be rounded.
+struct IntegerText
 {
-    switch (json.type()) {
-    case nlohmann::json::value_t::null:
-        return QVariant::fromValue(nullptr);
-    case nlohmann::json::value_t::boolean:
-        return QVariant(json.get<bool>());
-    case nlohmann::json::value_t::number_integer:
-        return QVariant(qint64(json.get<std::int64_t>()));
-    case nlohmann::json::value_t::number_unsigned:
-        return QVariant(quint64(json.get<std::uint64_t>()));
-    case nlohmann::json::value_t::number_float:
-        return QVariant(json.get<double>());
-    case nlohmann::json::value_t::string: {
-        const std::string &text = json.get_ref<const std::string &>();
-        return QVariant(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    std::string digits;
+};
+
+// Marks an IntegerText inside canonical JSON: a binary value, which no JSON
+// text parses into, holding the digits.
+constexpr std::uint8_t integerTextSubtype = 0x49;
+
+// Reads JSON text straight into canonical values, keeping the digits of an
+// integer that no 64-bit type holds. A syntax error becomes the export's own,
+// led by `label`; any other error of the parser passes through as it is.
+class CanonicalValueReader
+{
+public:
+    explicit CanonicalValueReader(const QString &label)
+        : _label(label)
+    {
     }
-    case nlohmann::json::value_t::array: {
-        QVariantList list;
-        list.reserve(qsizetype(json.size()));
-        for (const auto &element : json) {
-            list.push_back(fromJson(element));
+
+    bool null() { return put(QVariant::fromValue(nullptr)); }
+    bool boolean(bool value) { return put(QVariant(value)); }
+    bool number_integer(std::int64_t value) { return put(QVariant(qint64(value))); }
+    bool number_unsigned(std::uint64_t value) { return put(QVariant(quint64(value))); }
+    bool number_float(double value, const std::string &text)
+    {
+        if (text.find_first_of(".eE") == std::string::npos) {
+            return put(QVariant::fromValue(IntegerText{text}));
         }
-        return list;
+        return put(QVariant(value));
     }
-    case nlohmann::json::value_t::object: {
-        QVariantMap map;
-        for (const auto &[key, element] : json.items()) {
-            map.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), fromJson(element));
-        }
-        return map;
-    }
-    default:
+    bool string(std::string &text) { return put(QVariant(QString::fromUtf8(text.data(), qsizetype(text.size())))); }
+    bool binary(nlohmann::json::binary_t &)
+    {
         throw DeviceAccountExportException(QStringLiteral("Unsupported export value type: binary."));
     }
+    bool start_object(std::size_t)
+    {
+        _open.push_back({true, {}, {}, {}});
+        return true;
+    }
+    bool key(std::string &name)
+    {
+        _open.back().key = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t)
+    {
+        _open.push_back({false, {}, {}, {}});
+        return true;
+    }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
+    {
+        if (const auto *syntax = dynamic_cast<const nlohmann::detail::parse_error *>(&error)) {
+            throw DeviceAccountExportException(_label + QStringLiteral(" contains invalid JSON: ")
+                                               + QString::fromUtf8(syntax->what()));
+        }
+        if (const auto *range = dynamic_cast<const nlohmann::detail::out_of_range *>(&error)) {
+            throw *range;
+        }
+        throw std::runtime_error(error.what());
+    }
+
+    QVariant take() { return std::move(_result); }
+
+private:
+    struct Open
+    {
+        bool isObject;
+        QVariantMap object;
+        QVariantList array;
+        QString key;
+    };
+
+    bool put(QVariant value)
+    {
+        if (_open.empty()) {
+            _result = std::move(value);
+        } else if (_open.back().isObject) {
+            _open.back().object.insert(_open.back().key, std::move(value)); // a repeated key: the last one counts
+        } else {
+            _open.back().array.push_back(std::move(value));
+        }
+        return true;
+    }
+
+    bool close()
+    {
+        Open done = std::move(_open.back());
+        _open.pop_back();
+        return put(done.isObject ? QVariant(std::move(done.object)) : QVariant(std::move(done.array)));
+    }
+
+    QString _label;
+    std::vector<Open> _open;
+    QVariant _result;
+};
+
+bool holdsIntegerText(const nlohmann::ordered_json &json)
+{
+    if (json.is_binary()) {
+        return true;
+    }
+    if (json.is_structured()) {
+        return std::any_of(json.begin(), json.end(), holdsIntegerText);
+    }
+    return false;
+}
+
+// Compact text as dump() writes it, with the kept digits in place of their markers.
+void appendCompact(const nlohmann::ordered_json &json, std::string &out)
+{
+    if (json.is_binary()) {
+        const auto &digits = json.get_binary();
+        out.append(digits.begin(), digits.end());
+    } else if (json.is_object()) {
+        out.push_back('{');
+        bool first = true;
+        for (const auto &[name, element] : json.items()) {
+            if (!std::exchange(first, false)) {
+                out.push_back(',');
+            }
+            out += nlohmann::ordered_json(name).dump();
+            out.push_back(':');
+            appendCompact(element, out);
+        }
+        out.push_back('}');
+    } else if (json.is_array()) {
+        out.push_back('[');
+        bool first = true;
+        for (const auto &element : json) {
+            if (!std::exchange(first, false)) {
+                out.push_back(',');
+            }
+            appendCompact(element, out);
+        }
+        out.push_back(']');
+    } else {
+        out += json.dump();
+    }
+}
+
+std::string compactText(const nlohmann::ordered_json &json)
+{
+    if (!holdsIntegerText(json)) {
+        return json.dump();
+    }
+    std::string out;
+    appendCompact(json, out);
+    return out;
 }
 
 } // namespace
 
 nlohmann::ordered_json canonicalExportValue(const QVariant &value, CanonicalValues kind)
 {
+    if (value.metaType() == QMetaType::fromType<IntegerText>()) {
+        const std::string &digits = value.value<IntegerText>().digits;
+        return nlohmann::ordered_json::binary({digits.begin(), digits.end()}, integerTextSubtype);
+    }
     switch (value.typeId()) {
     case QMetaType::Nullptr:
         return nullptr;
@@ -124,7 +252,7 @@ nlohmann::ordered_json canonicalExportValue(const QVariant &value, CanonicalValu
 
 QByteArray encodeCanonicalJson(const QVariant &value, CanonicalValues kind)
 {
-    const std::string text = canonicalExportValue(value, kind).dump();
+    const std::string text = compactText(canonicalExportValue(value, kind));
     QByteArray bytes;
     bytes.reserve(qsizetype(text.size()) + 1);
     bytes.append(text.data(), qsizetype(text.size()));
@@ -134,20 +262,15 @@ QByteArray encodeCanonicalJson(const QVariant &value, CanonicalValues kind)
 
 QString canonicalJsonText(const QVariant &value)
 {
-    const std::string text = canonicalExportValue(value).dump();
+    const std::string text = compactText(canonicalExportValue(value));
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 QVariant decodeCanonicalExportJson(const QString &text, const QString &label)
 {
-    nlohmann::json parsed;
-    try {
-        parsed = nlohmann::json::parse(utf8(text));
-    } catch (const nlohmann::json::parse_error &error) {
-        throw DeviceAccountExportException(
-            label + QStringLiteral(" contains invalid JSON: ") + QString::fromUtf8(error.what()));
-    }
-    return fromJson(parsed);
+    CanonicalValueReader reader(label);
+    nlohmann::json::sax_parse(utf8(text), &reader);
+    return reader.take();
 }
 
 QString exportInstantText(const QDateTime &instant)

@@ -198,19 +198,34 @@ QString notificationAgentAutostartEntry(const QStringList &command)
 
 void installNotificationAgentAutostart(const QString &path, const QStringList &command)
 {
+    constexpr auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr auto ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
     const QByteArray entry = notificationAgentAutostartEntry(command).toUtf8();
     QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == entry) {
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == entry
+        && (existing.permissions() & ~(ownerOnlyFile | QFileDevice::ReadUser | QFileDevice::WriteUser)) == 0) {
         return;
     }
     existing.close();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        throw StateError(QStringLiteral("The autostart folder cannot be made."));
+    // The folders this makes are the owner's alone; one that is there stays as it is.
+    QStringList missing;
+    for (QFileInfo folder(QFileInfo(path).absolutePath()); !folder.exists(); folder.setFile(folder.absolutePath())) {
+        missing.prepend(folder.absoluteFilePath());
+        if (folder.isRoot()) {
+            break;
+        }
+    }
+    for (const QString &folder : std::as_const(missing)) {
+        if (!QDir().mkdir(folder, ownerOnlyFolder) && !QFileInfo(folder).isDir()) {
+            throw StateError(QStringLiteral("The autostart folder cannot be made."));
+        }
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         throw StateError(QStringLiteral("The autostart entry cannot be written."));
     }
+    // Owner only before any content goes in: another user must not change the command.
+    file.setPermissions(ownerOnlyFile);
     file.write(entry);
     if (!file.commit()) {
         throw StateError(QStringLiteral("The autostart entry cannot be written."));

@@ -15,7 +15,14 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr qint64 maxResponseBytes = 1024 * 1024;
-constexpr qint64 refreshPauseMs = 5000; // no second refresh within this
+// Within this after a renewal, a token that stays valid for less than the
+// caller asked (a provider with short lifetimes) is handed out again rather
+// than renewed on every call, as long as it keeps minimumUsefulValidity.
+constexpr std::chrono::milliseconds refreshPause = 5s;
+// A token with less than this left is never handed out from the store: it
+// would expire on its way. A renewal's own token is handed out while it is
+// valid at all, since the provider makes none fresher.
+constexpr std::chrono::milliseconds minimumUsefulValidity = 10s;
 constexpr int blobVersion = 1;
 
 QString code(const char16_t *text)
@@ -142,12 +149,21 @@ OidcClientCredentialManager::~OidcClientCredentialManager()
     }
 }
 
-bool OidcClientCredentialManager::validFor(std::chrono::seconds minimum) const
+bool OidcClientCredentialManager::validFor(std::chrono::milliseconds minimum) const
 {
     if (!_user->accessTokenExpiresAt.isValid()) {
         return true; // the provider gave no lifetime
     }
-    return _dependencies.clock->nowUtc().secsTo(_user->accessTokenExpiresAt) >= minimum.count();
+    return _dependencies.clock->nowUtc().msecsTo(_user->accessTokenExpiresAt) >= minimum.count();
+}
+
+bool OidcClientCredentialManager::renewedMomentsAgo() const
+{
+    if (!_renewedAt) {
+        return false;
+    }
+    const qint64 since = _renewedAt->msecsTo(_dependencies.clock->nowUtc());
+    return since >= 0 && since < refreshPause.count();
 }
 
 QCoro::Task<> OidcClientCredentialManager::initialize()
@@ -525,9 +541,10 @@ QCoro::Task<> OidcClientCredentialManager::refresh()
     if (!self || !_user || _user->idToken != previous.idToken) {
         co_return;
     }
+    const QDateTime renewedAt = _dependencies.clock->nowUtc();
     co_await keep(result);
     if (self) {
-        _lastRefresh.start();
+        _renewedAt = renewedAt;
     }
 }
 
@@ -538,10 +555,12 @@ QCoro::Task<std::optional<QString>> OidcClientCredentialManager::accessToken(std
         co_return std::nullopt;
     }
     const bool running = _refresh.isValid() && !_refresh.isDone();
-    const bool pausing = _lastRefresh.isValid() && _lastRefresh.elapsed() < refreshPauseMs;
-    if (!running && (validFor(minimumValidity) || pausing)) {
-        // Valid long enough, or renewed successfully moments ago: a provider
-        // with very short lifetimes would otherwise be asked on every call.
+    const bool heldWillDo =
+        validFor(minimumValidity) || (renewedMomentsAgo() && validFor(minimumUsefulValidity));
+    if (!running && heldWillDo) {
+        // Valid long enough, or renewed moments ago and still good for a
+        // while: a provider whose tokens live less than the minimum asked is
+        // not asked again on every call.
         co_return _user->accessToken.isEmpty() ? std::nullopt : std::optional(_user->accessToken);
     }
     if (!running) {
@@ -555,6 +574,12 @@ QCoro::Task<std::optional<QString>> OidcClientCredentialManager::accessToken(std
     co_await refreshing.get();
     if (!self || !_user || _user->accessToken.isEmpty()) {
         co_return std::nullopt;
+    }
+    if (!validFor(0ms)) {
+        // Expired by the time it arrived (the clock moved past its lifetime,
+        // which the store counts from the whole second below its arrival).
+        throw OidcError(code(OidcError::interactionRequired),
+                        QStringLiteral("Signing in again is required: the renewed access token has already expired."));
     }
     const QString token = _user->accessToken; // a copy: g++ 12 moves out of a member in co_return
     co_return token;

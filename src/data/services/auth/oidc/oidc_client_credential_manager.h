@@ -9,7 +9,7 @@
 #include "data/services/auth/oidc/oidc_credential_manager.h"
 #include "data/services/sync/http/sync_http_transport.h"
 
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QUrl>
 
@@ -88,7 +88,9 @@ private:
     QCoro::Task<> keep(TokenResult result);
     static QCoro::Task<> awaitSignedOutPage(std::shared_ptr<LoopbackRedirectListener> listener,
                                             std::chrono::milliseconds timeout);
-    bool validFor(std::chrono::seconds minimum) const;
+    // The access token stays valid for at least `minimum` by the clock.
+    bool validFor(std::chrono::milliseconds minimum) const;
+    bool renewedMomentsAgo() const;
 
     OidcClientSettings _settings;
     OidcClientDependencies _dependencies;
@@ -97,7 +99,7 @@ private:
     std::optional<Discovery> _discovery;
     QJsonArray _keys;
     SharedTask<> _refresh;
-    QElapsedTimer _lastRefresh;                                // since the last successful renewal (monotonic)
+    std::optional<QDateTime> _renewedAt;                       // the last successful renewal, by the clock
     LoopbackRedirectListener *_flowListener = nullptr;         // the flow in progress, if any
     std::shared_ptr<LoopbackRedirectListener> _logoutListener; // the last logout's page, if any
     bool _disposed = false;

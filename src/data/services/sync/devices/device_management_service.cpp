@@ -1,7 +1,11 @@
 #include "data/services/sync/devices/device_management_service.h"
 
 #include "data/repositories/device_identity_repository.h"
+#include "data/services/sync/favorite_sync_errors.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
+#include "data/services/sync/http/sync_request_discipline.h"
+
+#include <algorithm>
 
 QCoro::Task<SyncDeviceInventory> DisabledDeviceManagementService::loadDevices(QString)
 {
@@ -28,7 +32,26 @@ QCoro::Task<SyncDeviceInventory> LocalDeviceManagementService::loadDevices(QStri
 {
     const QString current = co_await _identities->getOrCreateDeviceIdForAccountScope(std::move(accountScopeKey));
     QList<SyncDevice> devices = co_await _api->listDevices();
-    co_return SyncDeviceInventory{std::move(devices), current};
+    const bool listed = std::any_of(devices.cbegin(), devices.cend(),
+                                    [&current](const SyncDevice &device) { return device.deviceId == current; });
+    if (listed) {
+        co_return SyncDeviceInventory{std::move(devices), current};
+    }
+    // Not registered yet (the first sync of this scope has not answered):
+    // register it now, so that the list holds this installation.
+    bool refused = false;
+    try {
+        co_await _api->registerDevice(current, currentSyncPlatform());
+    } catch (const FavoriteSyncConflict &) {
+        refused = true; // another account's: the next sync replaces it
+    } catch (const FavoriteSyncDeviceRevoked &) {
+        refused = true; // revoked: not an active device, so rightly not listed
+    }
+    if (refused) {
+        co_return SyncDeviceInventory{std::move(devices), current};
+    }
+    QList<SyncDevice> registered = co_await _api->listDevices();
+    co_return SyncDeviceInventory{std::move(registered), current};
 }
 
 QCoro::Task<SyncDeviceRevocationResult> LocalDeviceManagementService::revokeDevice(QString accountScopeKey,

@@ -122,11 +122,11 @@ GrillEvent decodeSnapshot(const SyncJsonReader &read, const QString &eventId, co
     }
 }
 
-// The store's canonical snapshot, embedded as an object: the bytes sent are
-// the canonical text itself.
+// The store's canonical snapshot, embedded as an object, with the instants
+// to the millisecond: for whole seconds the bytes sent are the canonical text.
 SyncJson encodeSnapshot(const GrillEvent &event)
 {
-    return SyncJson::parse(grillEventSnapshotJson(event).toStdString());
+    return SyncJson::parse(grillEventSnapshotJson(event, SnapshotInstants::Milliseconds).toStdString());
 }
 
 bool isConsistent(const PendingGrillEventOperation &operation)
