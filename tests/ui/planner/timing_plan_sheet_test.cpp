@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -196,13 +197,19 @@ protected:
 
     static QLabel *label(TimingPlanSheet *sheet, const QString &key) { return sheet->findChild<QLabel *>(key); }
 
-    // Whether `widget` lies wholly in the part of the sheet in view.
-    static bool inView(TimingPlanSheet *sheet, QWidget *widget)
+    static QScrollArea *scrollOf(QWidget *widget)
     {
         QScrollArea *scroll = nullptr;
         for (QWidget *parent = widget->parentWidget(); parent && !scroll; parent = parent->parentWidget()) {
             scroll = qobject_cast<QScrollArea *>(parent);
         }
+        return scroll;
+    }
+
+    // Whether `widget` lies wholly in the part of the sheet in view.
+    static bool inView(TimingPlanSheet *sheet, QWidget *widget)
+    {
+        QScrollArea *scroll = scrollOf(widget);
         if (!scroll || !widget->isVisible()) {
             return false;
         }
@@ -266,11 +273,14 @@ TEST_F(OpenSheetTest, AFailedSaveBringsWhatWentWrongIntoView)
         TimingPlanSheet *sheet = openSheet(QSize(900, 560));
         ASSERT_TRUE(label(sheet, s(c.shown)));
         c.spoil(sheet);
-        // Down to "Save plan" from the first field, as the keyboard goes.
-        QTest::mouseClick(sheet->findChild<QWidget *>(s("timing-plan-preparation")), Qt::LeftButton);
+        // Down to "Save plan" with the mouse wheel.
         QWidget *save = sheet->findChild<QWidget *>(s("timing-plan-save"));
-        for (int turn = 0; turn < 40 && QApplication::focusWidget() != save; ++turn) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *viewport = scrollOf(save)->viewport();
+        for (int notch = 0; notch < 40 && !inView(sheet, save); ++notch) {
+            const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+            QWheelEvent turn(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &turn);
         }
         ASSERT_TRUE(inView(sheet, save));
         ASSERT_FALSE(inView(sheet, label(sheet, s(c.shown))));
