@@ -142,6 +142,7 @@ QCoro::Task<> runReflectionEditor(QPointer<QWidget> context, QPointer<CookLogDet
     notes->setMinimumHeight(notes->fontMetrics().lineSpacing() * 3 + 16);
     notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 7 + 16);
     layout->addWidget(notes);
+    dialog->setInitialFocus(notes);
     auto *counter = cookLogText(QString(), TextStyle::BodySmall, dialog->body());
     counter->setAlignment(Qt::AlignRight);
     setTextTone(counter, TextTone::Variant);

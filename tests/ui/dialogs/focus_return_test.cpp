@@ -1,4 +1,7 @@
 #include "core/clock.h"
+#include "data/cook_log/cook_log_store_fixture.h"
+#include "data/repositories/sqlite_cook_log_photo_repository.h"
+#include "data/repositories/temperature_probe_history_repository.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/sqlite_shopping_list_repository.h"
 #include "input_in_loop.h"
@@ -6,6 +9,7 @@
 #include "support/ui_test_setup.h"
 #include "support/utf8.h"
 #include "ui/shopping/shopping_list_screen.h"
+#include "ui/cook_log/cook_log_detail_screen.h"
 #include "ui/shopping/view_models/shopping_list_view_model.h"
 
 #include <QTemporaryDir>
@@ -76,6 +80,46 @@ TEST_F(ShoppingFocusTest, AddingAnItemFromTheKeyboardLeavesTheFocusOnTheAddButto
         EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString() << "; focus on "
                                      << (focused ? focused->objectName().toStdString() : "nothing");
     }
+}
+
+class CookLogFocusTest : public CookLogStoreTest
+{
+};
+
+// Saving the notes builds the page again; the focus then goes to the new
+// edit button, not to the page's first control.
+TEST_F(CookLogFocusTest, SavingTheNotesLeavesTheFocusOnTheEditButton)
+{
+    prepareUiForTest();
+    addEntry(s("log-1"));
+    QWidget window;
+    window.resize(1100, 900);
+    auto *screen = new CookLogDetailScreen(
+        s("log-1"),
+        CookLogDetailDependencies{log, std::make_shared<SqliteCookLogPhotoRepository>(database), nullptr,
+                                  DisabledTemperatureProbeHistoryRepository::instance()},
+        &window);
+    screen->resize(window.size());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(s("cook-log-edit-reflection")) != nullptr; }));
+    shown(s("cook-log-edit-reflection"))->setFocus(Qt::TabFocusReason);
+
+    const QString stuck = playInsideLoop(
+        {
+            {"the edit button has the focus", focusedOn(s("cook-log-edit-reflection")), pressKey(Qt::Key_Space)},
+            {"the notes field takes the focus", focusedOn(s("cook-log-notes-field")), typeText(s("More smoke"))},
+            {"the notes are typed", always(), clickOn(s("cook-log-save-reflection"))},
+        },
+        [&] {
+            QWidget *edit = shown(s("cook-log-edit-reflection"));
+            return !shown(s("cook-log-reflection-editor")) && edit && edit->hasFocus();
+        });
+    const QWidget *focused = QApplication::focusWidget();
+    EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString() << "; focus on "
+                                 << (focused ? focused->objectName().toStdString() : "nothing");
+    delete screen;
 }
 
 } // namespace

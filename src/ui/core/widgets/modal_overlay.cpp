@@ -231,6 +231,7 @@ void ModalOverlay::showEvent(QShowEvent *event)
     QWidget *focused = QApplication::focusWidget();
     if (focused && focused != this && !isAncestorOf(focused)) {
         _returnFocus = focused;
+        _returnFocusName = focused->objectName();
     }
     QDialog::showEvent(event);
     if (_initialFocus) {
@@ -245,12 +246,31 @@ void ModalOverlay::hideEvent(QHideEvent *event)
     leaveStack();
     QDialog::hideEvent(event);
     // Hiding moved the focus to the window's first control (the navigation);
-    // it belongs to the control that opened the surface.
+    // it belongs to the control that opened the surface, or to the control of
+    // that name when the page was built again meanwhile (a saved note).
     if (_returnFocus && _returnFocus->isVisible() && _returnFocus->isEnabled()
         && _returnFocus->window() == window()) {
         _returnFocus->setFocus(Qt::OtherFocusReason);
+    } else if (!_returnFocus && !_returnFocusName.isEmpty() && window()) {
+        // The new control may show only once the events posted with it are
+        // delivered.
+        QMetaObject::invokeMethod(
+            window(),
+            [scope = QPointer<QWidget>(window()), name = _returnFocusName] {
+                if (!scope) {
+                    return;
+                }
+                for (QWidget *candidate : scope->findChildren<QWidget *>(name)) {
+                    if (candidate->isVisible() && candidate->isEnabled() && candidate->window() == scope) {
+                        candidate->setFocus(Qt::OtherFocusReason);
+                        return;
+                    }
+                }
+            },
+            Qt::QueuedConnection);
     }
     _returnFocus.clear();
+    _returnFocusName.clear();
 }
 
 void ModalOverlay::paintEvent(QPaintEvent *)

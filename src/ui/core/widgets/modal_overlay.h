@@ -35,7 +35,8 @@ public:
 
     // The control that takes the keyboard focus when the surface shows (the
     // panel itself when none is set). When the surface closes, the focus goes
-    // back to the control that had it before, while that can take it.
+    // back to the control that had it before, while that can take it, or to
+    // the control of the same name that took its place.
     void setInitialFocus(QWidget *widget) { _initialFocus = widget; }
 
 protected:
@@ -60,6 +61,7 @@ private:
     QVBoxLayout *_bodyLayout = nullptr;
     QPointer<QWidget> _initialFocus;
     QPointer<QWidget> _returnFocus;
+    QString _returnFocusName;
 };
 
 // Turns a dialog's end, or its destruction while open, into one signal.
