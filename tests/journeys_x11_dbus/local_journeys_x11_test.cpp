@@ -3,6 +3,8 @@
 
 #include "x11_journey.h"
 
+#include "support/window_driver.h"
+
 #include "app/pyrello_app.h"
 #include "core/registry.h"
 #include "data/repositories/recipe_repository.h"
@@ -131,6 +133,104 @@ TEST_F(LocalJourneyOnX11, AFoundRecipeGoesToANewFolderAndItsPlanReminderWaitsOnT
     EXPECT_TRUE(agentPending().contains(notificationIdForTimingPlan(wanted->id)));
     EXPECT_GT(scheduled()->dueAtUtc, QDateTime::currentDateTimeUtc());
     EXPECT_LT(scheduled()->dueAtUtc, serving.toUTC());
+}
+
+} // namespace
+
+namespace {
+
+// 3. Two recipes planned for 18:00 become one grill event; its timeline takes
+// a step check and a delay of the whole schedule, and sends its lines to the
+// shopping list.
+TEST_F(LocalJourneyOnX11, TwoRecipesAt18BecomeAGrillEventFollowedOnItsTimelineShiftedAndShopped)
+{
+    startOnScreen();
+    // The first two cards of the library, in the order the screen shows them.
+    QList<QWidget *> cards;
+    ASSERT_TRUE(hand::runUntil([&] {
+        cards.clear();
+        for (QWidget *widget : root().app()->window()->findChildren<QWidget *>()) {
+            if (widget->objectName().startsWith(QStringLiteral("recipe-open-")) && widget->isVisible()) {
+                cards << widget;
+            }
+        }
+        return cards.size() >= 2;
+    }));
+    std::sort(cards.begin(), cards.end(), [](QWidget *a, QWidget *b) {
+        const QPoint pa = a->mapToGlobal(QPoint()), pb = b->mapToGlobal(QPoint());
+        return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+    });
+    const QStringList keys{cards.at(0)->objectName(), cards.at(1)->objectName()};
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+
+    for (const QString &key : keys) {
+        hand::click(key);
+        planOpenRecipe(tomorrow, QTime(18, 0));
+        ASSERT_FALSE(HasFatalFailure());
+        hand::click(QStringLiteral("recipe-detail-back"));
+        ASSERT_TRUE(hand::runUntil([&] { return !hand::visible(QStringLiteral("recipe-detail-back")); }))
+            << "Back leaves the page of " << key.toStdString();
+    }
+    const QDateTime serving(tomorrow, QTime(18, 0));
+    EXPECT_EQ(stored(QStringLiteral("SELECT DISTINCT serving_at_utc FROM timing_plans")),
+              QList<QStringList>{{QString::number(serving.toSecsSinceEpoch())}});
+
+    // The planner shows them as one shared grill run at 18:00, saved as an event.
+    pickDestination(QStringLiteral("Planner"));
+    QWidget *run = hand::waitVisible(QStringLiteral("shared-grill-run-"), true);
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(window_driver::labelsOf(run).contains(QStringLiteral("18:00"))) << window_driver::labelsOf(run).toStdString();
+    // A click on the planner or the timeline just after it opened or changed
+    // can be lost while it builds its cards again (the button under the pointer is
+    // replaced): a person who sees nothing open clicks once more.
+    const auto clickUntilShown = [](const QString &key, const QString &opens, bool prefix = false) {
+        hand::click(key, prefix);
+        if (!hand::runUntil([&] { return hand::visible(opens); }, 5000)) {
+            hand::click(key, prefix);
+        }
+    };
+    clickUntilShown(QStringLiteral("grill-run-save-event"), QStringLiteral("grill-event-create-confirm"));
+    hand::click(QStringLiteral("grill-event-create-confirm"));
+    QWidget *open = hand::waitVisible(QStringLiteral("grill-event-open-"), true);
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(hand::runUntil([] { return window_driver::message() == QStringLiteral("Grill event saved."); }))
+        << window_driver::message().toStdString();
+    EXPECT_TRUE(hand::runUntil([&] {
+        return stored(QStringLiteral("SELECT COUNT(*) FROM grill_events")) == QList<QStringList>{{QStringLiteral("1")}};
+    })) << "one stored grill event";
+
+    // Its timeline, followed by checking a step.
+    clickUntilShown(open->objectName(), QStringLiteral("grill-event-timeline-title"));
+    ASSERT_NE(hand::waitVisible(QStringLiteral("grill-event-timeline-title")), nullptr);
+    QWidget *check = hand::waitVisible(QStringLiteral("grill-event-step-check-"), true);
+    ASSERT_NE(check, nullptr);
+    const QString checkKey = check->objectName();
+    hand::click(checkKey);
+    EXPECT_TRUE(hand::runUntil([&] {
+        QWidget *now = hand::visible(checkKey);
+        return now && window_driver::labelsOf(now).contains(QStringLiteral("Manually marked as handled"));
+    }));
+
+    // The whole schedule 15 minutes later.
+    clickUntilShown(QStringLiteral("grill-event-shift-schedule"), QStringLiteral("grill-event-shift-15"));
+    hand::click(QStringLiteral("grill-event-shift-15"));
+    auto *newTime = hand::waitVisible<QLabel>(QStringLiteral("grill-event-shift-new-time"));
+    ASSERT_NE(newTime, nullptr);
+    EXPECT_TRUE(newTime->text().contains(QStringLiteral("18:15"))) << newTime->text().toStdString();
+    hand::click(QStringLiteral("grill-event-shift-confirm"));
+    EXPECT_TRUE(hand::runUntil([] {
+        QWidget *hero = hand::visible(QStringLiteral("grill-event-timeline-hero"));
+        return hero && window_driver::labelsOf(hero).contains(QStringLiteral("18:15"));
+    }));
+
+    // The event's ingredients on the shopping list.
+    hand::click(QStringLiteral("grill-event-add-shopping"));
+    EXPECT_TRUE(hand::runUntil([] {
+        return window_driver::message().endsWith(QStringLiteral(" ingredient line(s) added from this event."));
+    })) << window_driver::message().toStdString();
+    clickUntilShown(QStringLiteral("grill-event-open-shopping"), QStringLiteral("shopping-list-screen"));
+    EXPECT_NE(hand::waitVisible(QStringLiteral("shopping-entry-"), true), nullptr);
+    EXPECT_NE(stored(QStringLiteral("SELECT COUNT(*) FROM shopping_list_items")).value(0).value(0), QStringLiteral("0"));
 }
 
 } // namespace

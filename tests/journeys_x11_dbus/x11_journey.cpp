@@ -25,6 +25,15 @@ void X11Journey::SetUp()
     WholeAppJourney::SetUp();
 }
 
+void X11Journey::TearDown()
+{
+    if (HasFailure()) {
+        shot(QStringLiteral("failed-") +
+             QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    }
+    WholeAppJourney::TearDown();
+}
+
 void X11Journey::startOnScreen(LaunchOptions options)
 {
     startApp(std::move(options));

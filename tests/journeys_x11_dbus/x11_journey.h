@@ -21,6 +21,8 @@ class X11Journey : public WholeAppJourney
 {
 protected:
     void SetUp() override;
+    // A journey that failed leaves a picture of the window (see shot()).
+    void TearDown() override;
 
     // Starts the application and waits until its window shows on the server.
     void startOnScreen(LaunchOptions options = LaunchOptions());

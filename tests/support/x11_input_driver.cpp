@@ -343,14 +343,33 @@ bool reachable(const QWidget *target)
     return hit && (hit == target || target->isAncestorOf(hit));
 }
 
-void clickAt(QWidget *target, const QPoint &local)
+namespace {
+
+// Watches whether a widget itself received the release of a click; it
+// outlives the widget, which the click may close.
+class ReleaseWatch final : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        released = released || event->type() == QEvent::MouseButtonRelease;
+        return false;
+    }
+    bool released = false;
+};
+
+// Clicks `target` at `local`; whether it received the click (false when it
+// went before the button was released on it).
+bool clickOn(QWidget *target, const QPoint &local)
 {
     if (!ready()) {
-        return;
+        return true;
     }
     const QPointer<QWidget> guard(target);
     scrollIntoView(target);
-    ASSERT_TRUE(guard) << "the widget went while it was scrolled to";
+    if (!guard) {
+        return false; // it went while it was scrolled to
+    }
     QPoint point = local;
     Server &x = server();
     // A press soon after another one near it would make a double click.
@@ -368,15 +387,30 @@ void clickAt(QWidget *target, const QPoint &local)
         hit = guard ? QApplication::widgetAt(target->mapToGlobal(point)) : nullptr;
         return hit && (hit == target || target->isAncestorOf(hit));
     }, inputArrivalMs);
-    ASSERT_TRUE(guard) << "the widget went before the click";
+    if (!guard) {
+        return false;
+    }
     EXPECT_TRUE(hit && (hit == target || target->isAncestorOf(hit)))
         << target->objectName().toStdString() << " is covered at the click by "
         << (hit ? (hit->metaObject()->className() + QStringLiteral(" ") + hit->objectName()).toStdString()
                 : std::string("nothing of this application"));
+    ReleaseWatch watch;
+    target->installEventFilter(&watch);
     moveTo(at);
     x.lastPress = at;
     x.sinceLastPress.start();
     pressAndRelease(Button1);
+    if (guard) {
+        guard->removeEventFilter(&watch);
+    }
+    return watch.released;
+}
+
+} // namespace
+
+void clickAt(QWidget *target, const QPoint &local)
+{
+    clickOn(target, local);
 }
 
 void click(QWidget *target, Qt::MouseButton button)
@@ -396,14 +430,21 @@ void click(QWidget *target, Qt::MouseButton button)
 void click(const QString &key, bool prefix)
 {
     // A screen that rebuilds its content replaces its widgets: the one named
-    // is looked up again until it stays for the click.
-    QPointer<QWidget> target;
-    const bool ready = runUntil([&] {
-        target = visible(key, prefix);
-        return target && target->isEnabled();
-    });
-    ASSERT_TRUE(ready && target) << key.toStdString() << " never showed enabled";
-    clickAt(target, target->rect().center());
+    // is looked up again until it stays for the click, and clicked again
+    // when the one clicked went before the click was done, as a person
+    // clicks the button that came back in its place.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QPointer<QWidget> target;
+        const bool ready = runUntil([&] {
+            target = visible(key, prefix);
+            return target && target->isEnabled();
+        });
+        ASSERT_TRUE(ready && target) << key.toStdString() << " never showed enabled";
+        if (clickOn(target, target->rect().center()) || target || ::testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
+    ADD_FAILURE() << key.toStdString() << " kept going at each click";
 }
 
 void wheel(QWidget *target, int notches)
