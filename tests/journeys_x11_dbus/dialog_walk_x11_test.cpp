@@ -1,0 +1,180 @@
+// Every kind of surface the app opens over its screens, opened, changed by
+// the keyboard or the mouse and confirmed or dismissed by a person on the X
+// server: each one must close and leave exactly what was confirmed.
+
+#include "x11_journey.h"
+
+#include "app/pyrello_app.h"
+
+#include <QMainWindow>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+namespace hand = x11_input;
+
+using DialogWalkOnX11 = X11Journey;
+
+struct DialogStep
+{
+    const char *what;
+    // Gets there and opens the surface, named `surface`.
+    std::function<void()> open;
+    QString surface;
+    // Changes what it holds and confirms or dismisses it.
+    std::function<void()> act;
+    // What the screen and the database file show afterwards.
+    std::function<bool()> outcome;
+};
+
+TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
+{
+    startOnScreen();
+    const auto rowsWith = [this](const QString &sql) { return stored(sql).size(); };
+    const auto buttonText = [](const QString &key) {
+        auto *button = qobject_cast<QPushButton *>(hand::visible(key));
+        return button ? button->text() : QString();
+    };
+    QString dateBefore;
+    QString timeBefore;
+    const auto folderNamed = [&](const QString &name) {
+        return rowsWith(QStringLiteral("SELECT 1 FROM recipe_collections WHERE name = '%1' AND deleted_at_utc IS NULL").arg(name));
+    };
+    const auto shoppingLinesWith = [&](const QString &text) {
+        int count = 0;
+        for (const QStringList &row : stored(QStringLiteral("SELECT * FROM shopping_list_items"))) {
+            count += row.join(u'|').contains(text);
+        }
+        return count;
+    };
+
+    const std::vector<DialogStep> steps{
+        {"the date picker: two days on with the arrow keys, then Cancel",
+         [&] {
+             hand::click(QStringLiteral("recipe-open-"), true);
+             hand::click(QStringLiteral("recipe-detail-plan-timing"));
+             dateBefore = hand::waitVisible<QPushButton>(QStringLiteral("timing-plan-date"))->text();
+             hand::click(QStringLiteral("timing-plan-date"));
+         },
+         QStringLiteral("planner-date-picker"),
+         [] {
+             hand::key(Qt::Key_Right);
+             hand::key(Qt::Key_Right);
+             hand::click(QStringLiteral("planner-picker-cancel"));
+         },
+         [&] { return buttonText(QStringLiteral("timing-plan-date")) == dateBefore; }},
+        {"the time picker: 21:30 typed, then Escape",
+         [&] {
+             timeBefore = buttonText(QStringLiteral("timing-plan-time"));
+             hand::click(QStringLiteral("timing-plan-time"));
+         },
+         QStringLiteral("planner-time-picker"),
+         [] {
+             hand::type(QStringLiteral("2130"));
+             hand::key(Qt::Key_Escape);
+         },
+         [&] { return buttonText(QStringLiteral("timing-plan-time")) == timeBefore; }},
+        {"the time picker: 20:45 typed, then Return",
+         [&] { hand::click(QStringLiteral("timing-plan-time")); },
+         QStringLiteral("planner-time-picker"),
+         [] {
+             hand::type(QStringLiteral("2045"));
+             hand::key(Qt::Key_Return);
+         },
+         [&] { return buttonText(QStringLiteral("timing-plan-time")).endsWith(QStringLiteral("20:45")); }},
+        {"the timing plan sheet, dismissed with Escape: nothing planned",
+         [] {},
+         QStringLiteral("timing-plan-sheet"),
+         [] { hand::key(Qt::Key_Escape); },
+         [&] { return rowsWith(QStringLiteral("SELECT 1 FROM timing_plans")) == 0; }},
+        {"the cook checklist: an item checked with the mouse, then Cancel: no cook",
+         [] { hand::click(QStringLiteral("recipe-detail-start-cook")); },
+         QStringLiteral("cook-preflight-sheet"),
+         [] {
+             hand::click(QStringLiteral("cook-preflight-item-"), true);
+             hand::click(QStringLiteral("cook-preflight-cancel"));
+         },
+         [&] { return rowsWith(QStringLiteral("SELECT 1 FROM active_cook_sessions")) == 0; }},
+        {"the new folder dialog: a name typed, then Cancel",
+         [&] {
+             hand::click(QStringLiteral("recipe-detail-back"));
+             pickDestination(QStringLiteral("Collection"));
+             hand::click(QStringLiteral("collection-new-folder"));
+         },
+         QStringLiteral("create-recipe-collection-dialog"),
+         [] {
+             hand::typeInto(QStringLiteral("collection-name-field"), QStringLiteral("Kept out"));
+             hand::click(QStringLiteral("collection-dialog-cancel"));
+         },
+         [&] { return folderNamed(QStringLiteral("Kept out")) == 0; }},
+        {"the new folder dialog: a name typed, then Return",
+         [] { hand::click(QStringLiteral("collection-new-folder")); },
+         QStringLiteral("create-recipe-collection-dialog"),
+         [] {
+             hand::typeInto(QStringLiteral("collection-name-field"), QStringLiteral("Smoke shed"));
+             hand::key(Qt::Key_Return);
+         },
+         [&] { return folderNamed(QStringLiteral("Smoke shed")) == 1; }},
+        {"the folder deletion question, dismissed with Escape",
+         [&] {
+             QWidget *tile = nullptr;
+             hand::runUntil([&] {
+                 for (QWidget *widget : root().app()->window()->findChildren<QWidget *>()) {
+                     if (widget->isVisible() && widget->accessibleName().startsWith(QStringLiteral("Smoke shed,"))) {
+                         tile = widget;
+                     }
+                 }
+                 return tile != nullptr;
+             });
+             ASSERT_NE(tile, nullptr);
+             hand::click(tile);
+             hand::click(QStringLiteral("collection-delete-folder"));
+         },
+         QStringLiteral("collection-delete-dialog"),
+         [] { hand::key(Qt::Key_Escape); },
+         [&] { return folderNamed(QStringLiteral("Smoke shed")) == 1; }},
+        {"the folder deletion question, confirmed",
+         [] { hand::click(QStringLiteral("collection-delete-folder")); },
+         QStringLiteral("collection-delete-dialog"),
+         [] { hand::click(QStringLiteral("collection-delete-confirm")); },
+         [&] { return folderNamed(QStringLiteral("Smoke shed")) == 0; }},
+        {"the manual shopping item: typed, then added",
+         [&] {
+             pickDestination(QStringLiteral("Planner"));
+             hand::click(QStringLiteral("planner-open-shopping-list"));
+             hand::click(QStringLiteral("shopping-add-manual"));
+         },
+         QStringLiteral("shopping-manual-dialog"),
+         [] {
+             hand::typeInto(QStringLiteral("shopping-manual-input"), QStringLiteral("Charcoal"));
+             hand::click(QStringLiteral("shopping-confirm-add-manual"));
+         },
+         [&] { return shoppingLinesWith(QStringLiteral("Charcoal")) == 1; }},
+        {"the manual shopping item: typed, then Cancel",
+         [] { hand::click(QStringLiteral("shopping-add-manual")); },
+         QStringLiteral("shopping-manual-dialog"),
+         [] {
+             hand::typeInto(QStringLiteral("shopping-manual-input"), QStringLiteral("Lighter"));
+             hand::click(QStringLiteral("shopping-cancel-manual"));
+         },
+         [&] { return shoppingLinesWith(QStringLiteral("Lighter")) == 0 && shoppingLinesWith(QStringLiteral("Charcoal")) == 1; }},
+    };
+
+    for (const DialogStep &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.open();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NE(hand::waitVisible(step.surface), nullptr) << "it never opened";
+        step.act();
+        ASSERT_FALSE(HasFatalFailure());
+        // A surface closes; the sheet under a picker stays.
+        EXPECT_TRUE(hand::runUntil([&] { return !hand::visible(step.surface); })) << "it stayed open";
+        EXPECT_TRUE(hand::runUntil(step.outcome)) << "what it left is not what was chosen";
+    }
+}
+
+} // namespace
