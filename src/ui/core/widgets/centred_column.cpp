@@ -1,6 +1,7 @@
 #include "ui/core/widgets/centred_column.h"
 
 #include "ui/core/ui/keyboard_focus.h"
+#include "ui/core/widgets/focus_place.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -85,6 +86,98 @@ int pageSideMargin(int width)
 
 namespace {
 
+// How far along the Tab chain neighbours are looked for, each way.
+constexpr int neighboursEachWay = 6;
+constexpr int chainStepsEachWay = 600;
+
+bool takesTabFocus(const QWidget *widget)
+{
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+}
+
+} // namespace
+
+FocusPlace::FocusPlace(QWidget *control, QWidget *scope)
+    : _control(control)
+    , _scope(scope)
+{
+    if (!control || !scope || !scope->isAncestorOf(control)) {
+        _control.clear();
+        return;
+    }
+    _name = control->objectName();
+    for (QWidget *part = control->parentWidget(); part && part != scope; part = part->parentWidget()) {
+        _parts.append(part);
+    }
+    QList<QPointer<QWidget>> before;
+    QWidget *next = control;
+    QWidget *previous = control;
+    for (int step = 0; step < chainStepsEachWay; ++step) {
+        next = next ? next->nextInFocusChain() : nullptr;
+        previous = previous ? previous->previousInFocusChain() : nullptr;
+        if (next == control) {
+            next = nullptr;
+        }
+        if (previous == control) {
+            previous = nullptr;
+        }
+        if (next && _neighbours.size() < neighboursEachWay && scope->isAncestorOf(next) && takesTabFocus(next)) {
+            _neighbours.append(next);
+        }
+        if (previous && before.size() < neighboursEachWay && scope->isAncestorOf(previous)
+            && takesTabFocus(previous)) {
+            before.append(previous);
+        }
+    }
+    _neighbours.append(before);
+}
+
+bool FocusPlace::canTake(const QWidget *widget) const
+{
+    return widget && _scope && widget->isVisible() && widget->isEnabled() && widget->window() == _scope->window()
+           && _scope->isAncestorOf(widget);
+}
+
+bool FocusPlace::holds() const
+{
+    return canTake(_control);
+}
+
+bool FocusPlace::restore() const
+{
+    if (!_scope) {
+        return false;
+    }
+    if (holds()) {
+        _control->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (!_name.isEmpty()) {
+        for (QWidget *candidate : _scope->findChildren<QWidget *>(_name)) {
+            if (canTake(candidate)) {
+                candidate->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
+    }
+    for (const QPointer<QWidget> &part : _parts) {
+        if (!canTake(part)) {
+            continue;
+        }
+        for (const QPointer<QWidget> &neighbour : _neighbours) {
+            if (canTake(neighbour) && part->isAncestorOf(neighbour) && (neighbour->focusPolicy() & Qt::TabFocus)) {
+                neighbour->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
+        part->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
 // A page's scroll area is a frame, not a stop of the Tab chain: the keys that
 // scroll it reach it from the control inside that has focus.
 //
@@ -103,7 +196,10 @@ public:
     explicit PageScrollArea(QWidget *parent)
         : QScrollArea(parent)
     {
-        _focusFollower = connect(qApp, &QApplication::focusChanged, this, [this] { recordAnchor(); });
+        _focusFollower = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            recordAnchor();
+            followFocus(old, now);
+        });
         _scrollFollower = connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { recordAnchor(); });
     }
 
@@ -166,6 +262,29 @@ private:
         part->setFocus(Qt::OtherFocusReason);
     }
 
+    // A control of the page that is deleted or taken out of it with the
+    // focus (its card removed with what it showed, the page built again
+    // after a dialog closed) leaves the focus on nothing: it goes to the
+    // control of the same name, or near where the control was.
+    void followFocus(QWidget *old, QWidget *now)
+    {
+        if (now && widget() && widget()->isAncestorOf(now)) {
+            _place = FocusPlace(now, widget());
+            return;
+        }
+        if (now || !old || old != _place.control()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!QApplication::focusWidget() && isActiveWindow() && !_place.holds()) {
+                    _place.restore();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
     // The focused control's top in the viewport, while it is in view.
     std::optional<int> anchorTop() const
     {
@@ -207,6 +326,7 @@ private:
     QMetaObject::Connection _scrollFollower;
     QPointer<QWidget> _anchor;
     std::optional<int> _anchorTop;
+    FocusPlace _place;
     bool _watching = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/focus_place.h"
 #include "ui/core/widgets/soft_shadow.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -229,9 +231,8 @@ void ModalOverlay::showEvent(QShowEvent *event)
         qApp->installEventFilter(this);
     }
     QWidget *focused = QApplication::focusWidget();
-    if (focused && focused != this && !isAncestorOf(focused)) {
-        _returnFocus = focused;
-        _returnFocusName = focused->objectName();
+    if (focused && focused != this && !isAncestorOf(focused) && window()) {
+        _returnPlace = std::make_shared<FocusPlace>(focused, window());
     }
     QDialog::showEvent(event);
     if (_initialFocus) {
@@ -246,31 +247,28 @@ void ModalOverlay::hideEvent(QHideEvent *event)
     leaveStack();
     QDialog::hideEvent(event);
     // Hiding moved the focus to the window's first control (the navigation);
-    // it belongs to the control that opened the surface, or to the control of
-    // that name when the page was built again meanwhile (a saved note).
-    if (_returnFocus && _returnFocus->isVisible() && _returnFocus->isEnabled()
-        && _returnFocus->window() == window()) {
-        _returnFocus->setFocus(Qt::OtherFocusReason);
-    } else if (!_returnFocus && !_returnFocusName.isEmpty() && window()) {
-        // The new control may show only once the events posted with it are
-        // delivered.
-        QMetaObject::invokeMethod(
-            window(),
-            [scope = QPointer<QWidget>(window()), name = _returnFocusName] {
-                if (!scope) {
-                    return;
-                }
-                for (QWidget *candidate : scope->findChildren<QWidget *>(name)) {
-                    if (candidate->isVisible() && candidate->isEnabled() && candidate->window() == scope) {
-                        candidate->setFocus(Qt::OtherFocusReason);
-                        return;
-                    }
-                }
-            },
-            Qt::QueuedConnection);
+    // it belongs to the control that opened the surface or, when that went
+    // away meanwhile (built again under its name, or gone with what it acted
+    // on), to the control near its place.
+    const std::shared_ptr<FocusPlace> place = std::exchange(_returnPlace, nullptr);
+    if (!place || !window()) {
+        return;
     }
-    _returnFocus.clear();
-    _returnFocusName.clear();
+    if (place->holds()) {
+        place->restore();
+        return;
+    }
+    // The new control may show only once the events posted with it are
+    // delivered.
+    QMetaObject::invokeMethod(
+        window(),
+        [place] {
+            // Unless another surface opened meanwhile and holds it.
+            if (openOverlays().isEmpty() || !openOverlays().last()->isAncestorOf(QApplication::focusWidget())) {
+                place->restore();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void ModalOverlay::paintEvent(QPaintEvent *)

@@ -4,6 +4,9 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
+class FocusPlace;
 class QKeyEvent;
 class QScrollArea;
 class QVBoxLayout;
@@ -60,8 +63,7 @@ private:
     QWidget *_body = nullptr;
     QVBoxLayout *_bodyLayout = nullptr;
     QPointer<QWidget> _initialFocus;
-    QPointer<QWidget> _returnFocus;
-    QString _returnFocusName;
+    std::shared_ptr<FocusPlace> _returnPlace;
 };
 
 // Turns a dialog's end, or its destruction while open, into one signal.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+// Where a control with the keyboard focus sat in its part of the page,
+// remembered so that the focus can stay there once the control is gone
+// (deleted with what it acted on, hidden, or built again under the same name)
+// instead of falling to the window's first control. The page scroll area
+// (centred_column.cpp, where it is defined) and the modal surfaces use it.
+class FocusPlace
+{
+public:
+    FocusPlace() = default;
+    // `control` inside `scope` (the page, or the window).
+    FocusPlace(QWidget *control, QWidget *scope);
+
+    QWidget *control() const { return _control.data(); }
+    // The remembered control can still take the focus.
+    bool holds() const;
+    // Gives the focus to the remembered control or, when it is gone, to the
+    // shown control of its name, else to its nearest neighbour in the Tab
+    // chain within the nearest of its parts still shown, else to that part.
+    // False when nothing of it is left in `scope`.
+    bool restore() const;
+
+private:
+    bool canTake(const QWidget *widget) const;
+
+    QPointer<QWidget> _control;
+    QPointer<QWidget> _scope;
+    QString _name;
+    QList<QPointer<QWidget>> _parts;      // its containers, nearest first
+    QList<QPointer<QWidget>> _neighbours; // nearest first, the next before the previous
+};
