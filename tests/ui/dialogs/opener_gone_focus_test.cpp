@@ -1,6 +1,11 @@
 #include "input_in_loop.h"
+#include "routing/app_router.h"
+#include "routing/route_paths.h"
 #include "support/ui_test_setup.h"
+#include "ui/cook/cook_screen.h"
+#include "ui/cook_view_models/cook_session_test_support.h"
 #include "ui/planner/planner_screen.h"
+#include "ui/planner_conflicts/fake_grill_event_sync.h"
 #include "ui/planner_hub/hub_fakes.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +33,17 @@ std::function<bool()> focusInside(const QString &part, const QString &gone)
     };
 }
 
+// The visible widget whose name starts with `prefix`.
+QWidget *shownStartingWith(const QString &prefix)
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->objectName().startsWith(prefix) && widget->isVisible()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
 // A real planner page: the dialog's opener goes away with what it confirmed,
 // and the focus stays in its part of the page instead of going to the page's
 // first control.
@@ -36,10 +52,14 @@ class PlannerOpenerGoneTest : public ::testing::Test
 protected:
     void SetUp() override { prepareUiForTest(); }
 
-    void open()
+    void open(bool withSync = false)
     {
-        screen = std::make_unique<PlannerScreen>(
-            PlannerScreenDependencies{plans, planReminders, events, eventReminders, nullptr, cookLog, clock});
+        PlannerScreenDependencies deps{plans, planReminders, events, eventReminders, nullptr, cookLog, clock};
+        if (withSync) {
+            deps.conflictStore = conflictStore;
+            deps.syncLifecycle = std::make_shared<FakeGrillEventSyncLifecycle>();
+        }
+        screen = std::make_unique<PlannerScreen>(std::move(deps));
         screen->resize(1100, 900);
         screen->show();
         screen->activateWindow();
@@ -53,6 +73,7 @@ protected:
     std::shared_ptr<HubPlanReminders> planReminders = std::make_shared<HubPlanReminders>(journal);
     std::shared_ptr<HubEventReminders> eventReminders = std::make_shared<HubEventReminders>(journal);
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(hubAt(12));
+    std::shared_ptr<FakeGrillEventSyncRepository> conflictStore = std::make_shared<FakeGrillEventSyncRepository>();
     std::unique_ptr<PlannerScreen> screen;
 };
 
@@ -92,6 +113,133 @@ TEST_F(PlannerOpenerGoneTest, DeletingAGrillEventLeavesTheFocusInTheSection)
         EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString() << "; focus on " << focusName().toStdString();
         EXPECT_TRUE(journal->contains(QStringLiteral("event-delete e")));
         screen.reset();
+    }
+}
+
+// Choosing a version from the keyboard resolves the conflict: its card goes
+// once the sync lists the conflicts again, and the focus goes to the next
+// card's button; dismissed, it stays on the card's own.
+TEST_F(PlannerOpenerGoneTest, ResolvingAConflictLeavesTheFocusInTheConflicts)
+{
+    struct Case
+    {
+        const char *what;
+        Qt::Key comparisonKey;
+        QString focusedAfter;
+    };
+    const Case cases[] = {
+        {"the comparison dismissed with Escape", Qt::Key_Escape, QStringLiteral("grill-event-conflict-review-e1")},
+        {"this device's version kept with Return, twice", Qt::Key_Return,
+         QStringLiteral("grill-event-conflict-review-e2")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        conflictStore->conflicts = {conflictOf(QStringLiteral("e1"), QStringLiteral("Ribs night")),
+                                    conflictOf(QStringLiteral("e2"), QStringLiteral("Garden party"))};
+        conflictStore->resolutions.clear();
+        open(true);
+        const QString opener = QStringLiteral("grill-event-conflict-review-e1");
+        ASSERT_TRUE(QTest::qWaitFor(showing(opener)));
+        shown(opener)->setFocus(Qt::TabFocusReason);
+        std::vector<InputStep> steps{
+            {"the review button has the focus", focusedOn(opener), pressKey(Qt::Key_Space)},
+            {"the comparison shows", showing(QStringLiteral("grill-event-conflict-keep-local")),
+             pressKey(c.comparisonKey)},
+        };
+        if (c.comparisonKey == Qt::Key_Return) {
+            steps.push_back({"the confirmation shows", showing(QStringLiteral("grill-event-conflict-confirm")),
+                             pressKey(Qt::Key_Return)});
+            steps.push_back({"the choice is stored", [&] { return !conflictStore->resolutions.isEmpty(); }, [&] {
+                                 conflictStore->conflicts.erase(conflictStore->conflicts.begin());
+                                 conflictStore->deliver(conflictStore->conflicts);
+                             }});
+        }
+        const QString stuck = playInsideLoop(steps, [&] {
+            return !shown(QStringLiteral("grill-event-conflict-comparison"))
+                   && !shown(QStringLiteral("grill-event-conflict-confirmation")) && shown(c.focusedAfter)
+                   && shown(c.focusedAfter)->hasFocus();
+        });
+        EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString() << "; focus on " << focusName().toStdString();
+        screen.reset();
+    }
+}
+
+// The cook screen in the application's router, over the real cook stores and
+// the manual probe: the target dialog's opener is hidden once a target is set,
+// and the focus stays on the probe's tile (on the controls that replaced it)
+// instead of going to the navigation.
+class CookTargetFocusTest : public CookSessionViewModelTest
+{
+protected:
+    void SetUp() override
+    {
+        prepareUiForTest();
+        CookSessionViewModelTest::SetUp();
+        screens.set(routes::cook, [this](const RouteMatch &) {
+            return new CookScreen(
+                CookSessionDependencies{sessionStore, catalog, timers, notifications, notifications, probes, history,
+                                        clock},
+                AppLocale(QStringLiteral("en")));
+        });
+    }
+
+    void TearDown() override
+    {
+        router.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CookSessionViewModelTest::TearDown();
+    }
+
+    ScreenFactories screens;
+    std::unique_ptr<Router> router;
+};
+
+TEST_F(CookTargetFocusTest, SettingATargetFromTheKeyboardLeavesTheFocusOnTheProbesTile)
+{
+    const ActiveCookSession cook = startCook(QStringLiteral("brisket"));
+    runTask(manualProbe->recordFoodCoreTemperature(cook.sessionId(), cook.recipeId(), 40.0, clock->nowUtc()));
+    router = createAppRouter(screens, routes::cook);
+    QWidget *root = router->rootWidget();
+    root->resize(1280, 860);
+    root->show();
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownStartingWith(QStringLiteral("cook-probe-target-set-")); }));
+    const QString key = shownStartingWith(QStringLiteral("cook-probe-target-set-"))
+                            ->objectName()
+                            .mid(QStringLiteral("cook-probe-target-set-").size());
+    const QString set = QStringLiteral("cook-probe-target-set-") + key;
+    const QString edit = QStringLiteral("cook-probe-target-edit-") + key;
+
+    struct Case
+    {
+        const char *what;
+        QString opener;
+        const char *typed;
+        Qt::Key close;
+        QString focusedAfter;
+    };
+    const Case cases[] = {
+        {"dismissed with Escape", set, "63", Qt::Key_Escape, set},
+        {"set with Return: the edit button took the set button's place", set, "63", Qt::Key_Return, edit},
+        {"changed with Return", edit, "1", Qt::Key_Return, edit},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QTest::qWaitFor(showing(c.opener)));
+        shown(c.opener)->setFocus(Qt::TabFocusReason);
+        const QString stuck = playInsideLoop(
+            {
+                {"the opener has the focus", focusedOn(c.opener), pressKey(Qt::Key_Space)},
+                {"the temperature field takes the focus", focusedOn(QStringLiteral("cook-probe-target-value")),
+                 typeText(QString::fromUtf8(c.typed))},
+                {"the temperature is typed", always(), pressKey(c.close)},
+            },
+            [&] {
+                return !shown(QStringLiteral("cook-probe-target-dialog")) && shown(c.focusedAfter)
+                       && shown(c.focusedAfter)->hasFocus();
+            });
+        EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString() << "; focus on " << focusName().toStdString();
     }
 }
 
