@@ -5,6 +5,8 @@
 #include "x11_journey.h"
 
 #include "app/pyrello_app.h"
+#include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/tabular_label.h"
 
 #include <QMainWindow>
 #include <QPushButton>
@@ -56,7 +58,7 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
         {"the date picker: two days on with the arrow keys, then Cancel",
          [&] {
              hand::click(QStringLiteral("recipe-open-"), true);
-             hand::click(QStringLiteral("recipe-detail-plan-timing"));
+             clickToOpen(QStringLiteral("recipe-detail-plan-timing"), QStringLiteral("timing-plan-sheet"));
              dateBefore = hand::waitVisible<QPushButton>(QStringLiteral("timing-plan-date"))->text();
              hand::click(QStringLiteral("timing-plan-date"));
          },
@@ -99,11 +101,65 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
              hand::click(QStringLiteral("cook-preflight-cancel"));
          },
          [&] { return rowsWith(QStringLiteral("SELECT 1 FROM active_cook_sessions")) == 0; }},
+        {"the cook checklist: all five items checked with the mouse, then Start",
+         [] { clickToOpen(QStringLiteral("recipe-detail-start-cook"), QStringLiteral("cook-preflight-sheet")); },
+         QStringLiteral("cook-preflight-sheet"),
+         [] {
+             QWidget *sheet = hand::waitVisible(QStringLiteral("cook-preflight-sheet"));
+             ASSERT_NE(sheet, nullptr);
+             ASSERT_TRUE(hand::runUntil([] { return hand::visible(QStringLiteral("cook-preflight-item-"), true); }));
+             QStringList items;
+             for (QWidget *item : sheet->findChildren<QWidget *>()) {
+                 if (item->objectName().startsWith(QStringLiteral("cook-preflight-item-")) && item->isVisible()) {
+                     items << item->objectName();
+                 }
+             }
+             ASSERT_EQ(items.size(), 5);
+             // Each check is stored and the list shown again: an item is
+             // clicked once more when the list it was in went before the
+             // click landed, as a person does who sees it still unchecked.
+             const auto checked = [](const QString &key) {
+                 auto *item = qobject_cast<ClickableWidget *>(hand::visible(key));
+                 return item && item->isChecked();
+             };
+             // The item checked before the earlier Cancel is kept checked.
+             for (const QString &item : items) {
+                 if (checked(item)) {
+                     continue;
+                 }
+                 hand::click(item);
+                 if (!hand::runUntil([&] { return checked(item); }, 5000)) {
+                     hand::click(item);
+                 }
+                 ASSERT_TRUE(hand::runUntil([&] { return checked(item); })) << item.toStdString();
+             }
+             hand::click(QStringLiteral("cook-preflight-start"));
+         },
+         [&] { return rowsWith(QStringLiteral("SELECT 1 FROM active_cook_sessions")) == 1; }},
+        {"the timer dialog: a label and minutes typed, then created",
+         [] { clickToOpen(QStringLiteral("cook-add-timer"), QStringLiteral("cook-timer-dialog")); },
+         QStringLiteral("cook-timer-dialog"),
+         [] {
+             hand::typeInto(QStringLiteral("cook-timer-label"), QStringLiteral("Wrap the ribs"));
+             hand::typeInto(QStringLiteral("cook-timer-minutes"), QStringLiteral("1"));
+             hand::click(QStringLiteral("cook-timer-create"));
+         },
+         [&] { return rowsWith(QStringLiteral("SELECT 1 FROM active_cook_timers")) == 1; }},
+        {"the temperature entry: a reading typed, then saved",
+         [] { clickToOpen(QStringLiteral("cook-probe-manual-add"), QStringLiteral("cook-probe-manual-dialog")); },
+         QStringLiteral("cook-probe-manual-dialog"),
+         [] {
+             hand::typeInto(QStringLiteral("cook-probe-manual-value"), QStringLiteral("61"));
+             hand::click(QStringLiteral("cook-probe-manual-save"));
+         },
+         [] {
+             auto *reading = qobject_cast<TabularLabel *>(hand::visible(QStringLiteral("cook-probe-temperature")));
+             return reading && reading->text().startsWith(QStringLiteral("61"));
+         }},
         {"the new folder dialog: a name typed, then Cancel",
          [&] {
-             hand::click(QStringLiteral("recipe-detail-back"));
              pickDestination(QStringLiteral("Collection"));
-             hand::click(QStringLiteral("collection-new-folder"));
+             clickToOpen(QStringLiteral("collection-new-folder"), QStringLiteral("create-recipe-collection-dialog"));
          },
          QStringLiteral("create-recipe-collection-dialog"),
          [] {
@@ -145,8 +201,8 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
         {"the manual shopping item: typed, then added",
          [&] {
              pickDestination(QStringLiteral("Planner"));
-             hand::click(QStringLiteral("planner-open-shopping-list"));
-             hand::click(QStringLiteral("shopping-add-manual"));
+             clickToOpen(QStringLiteral("planner-open-shopping-list"), QStringLiteral("shopping-add-manual"));
+             clickToOpen(QStringLiteral("shopping-add-manual"), QStringLiteral("shopping-manual-dialog"));
          },
          QStringLiteral("shopping-manual-dialog"),
          [] {

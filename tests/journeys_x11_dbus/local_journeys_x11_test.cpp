@@ -180,16 +180,7 @@ TEST_F(LocalJourneyOnX11, TwoRecipesAt18BecomeAGrillEventFollowedOnItsTimelineSh
     QWidget *run = hand::waitVisible(QStringLiteral("shared-grill-run-"), true);
     ASSERT_NE(run, nullptr);
     EXPECT_TRUE(window_driver::labelsOf(run).contains(QStringLiteral("18:00"))) << window_driver::labelsOf(run).toStdString();
-    // A click on the planner or the timeline just after it opened or changed
-    // can be lost while it builds its cards again (the button under the pointer is
-    // replaced): a person who sees nothing open clicks once more.
-    const auto clickUntilShown = [](const QString &key, const QString &opens, bool prefix = false) {
-        hand::click(key, prefix);
-        if (!hand::runUntil([&] { return hand::visible(opens); }, 5000)) {
-            hand::click(key, prefix);
-        }
-    };
-    clickUntilShown(QStringLiteral("grill-run-save-event"), QStringLiteral("grill-event-create-confirm"));
+    clickToOpen(QStringLiteral("grill-run-save-event"), QStringLiteral("grill-event-create-confirm"));
     hand::click(QStringLiteral("grill-event-create-confirm"));
     QWidget *open = hand::waitVisible(QStringLiteral("grill-event-open-"), true);
     ASSERT_NE(open, nullptr);
@@ -200,7 +191,7 @@ TEST_F(LocalJourneyOnX11, TwoRecipesAt18BecomeAGrillEventFollowedOnItsTimelineSh
     })) << "one stored grill event";
 
     // Its timeline, followed by checking a step.
-    clickUntilShown(open->objectName(), QStringLiteral("grill-event-timeline-title"));
+    clickToOpen(open->objectName(), QStringLiteral("grill-event-timeline-title"));
     ASSERT_NE(hand::waitVisible(QStringLiteral("grill-event-timeline-title")), nullptr);
     QWidget *check = hand::waitVisible(QStringLiteral("grill-event-step-check-"), true);
     ASSERT_NE(check, nullptr);
@@ -212,7 +203,7 @@ TEST_F(LocalJourneyOnX11, TwoRecipesAt18BecomeAGrillEventFollowedOnItsTimelineSh
     }));
 
     // The whole schedule 15 minutes later.
-    clickUntilShown(QStringLiteral("grill-event-shift-schedule"), QStringLiteral("grill-event-shift-15"));
+    clickToOpen(QStringLiteral("grill-event-shift-schedule"), QStringLiteral("grill-event-shift-15"));
     hand::click(QStringLiteral("grill-event-shift-15"));
     auto *newTime = hand::waitVisible<QLabel>(QStringLiteral("grill-event-shift-new-time"));
     ASSERT_NE(newTime, nullptr);
@@ -228,7 +219,7 @@ TEST_F(LocalJourneyOnX11, TwoRecipesAt18BecomeAGrillEventFollowedOnItsTimelineSh
     EXPECT_TRUE(hand::runUntil([] {
         return window_driver::message().endsWith(QStringLiteral(" ingredient line(s) added from this event."));
     })) << window_driver::message().toStdString();
-    clickUntilShown(QStringLiteral("grill-event-open-shopping"), QStringLiteral("shopping-list-screen"));
+    clickToOpen(QStringLiteral("grill-event-open-shopping"), QStringLiteral("shopping-list-screen"));
     EXPECT_NE(hand::waitVisible(QStringLiteral("shopping-entry-"), true), nullptr);
     EXPECT_NE(stored(QStringLiteral("SELECT COUNT(*) FROM shopping_list_items")).value(0).value(0), QStringLiteral("0"));
 }

@@ -119,6 +119,14 @@ void X11Journey::planOpenRecipe(const QDate &day, const QTime &time)
     ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("timing-plan-sheet")); }));
 }
 
+void X11Journey::clickToOpen(const QString &key, const QString &opens, bool prefix)
+{
+    hand::click(key, prefix);
+    if (!hand::runUntil([&] { return hand::visible(opens); }, 5000)) {
+        hand::click(key, prefix);
+    }
+}
+
 int X11Journey::visibleCount(const QString &prefix)
 {
     int count = 0;

@@ -40,6 +40,12 @@ protected:
     // with the arrow keys in the calendar and OK clicked, the time typed.
     void chooseServing(const QDate &day, const QTime &time);
 
+    // Clicks the widget named `key` to open the one named `opens`, and once
+    // more when nothing opened: a click just after a screen showed or changed
+    // can be lost while it builds its content again (the widget under the
+    // pointer is replaced), and a person who sees nothing open clicks again.
+    static void clickToOpen(const QString &key, const QString &opens, bool prefix = false);
+
     // The number of visible widgets whose name starts with `prefix`.
     static int visibleCount(const QString &prefix);
 };

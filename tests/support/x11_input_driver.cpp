@@ -381,12 +381,32 @@ bool clickOn(QWidget *target, const QPoint &local)
         point = target->rect().contains(aside) ? aside : point - QPoint(near, near / 2);
     }
     const QPoint at = onServer(target, point);
-    // What covers it now (a surface closing) may go first, as a person waits for it.
+    // What covers it now (a surface closing) may go first, as a person waits
+    // for it; what stays over the page (a bar along its edge) is scrolled
+    // away from it, a notch at a time towards the middle of the page.
     QWidget *hit = nullptr;
-    runUntil([&] {
+    const auto uncovered = [&] {
         hit = guard ? QApplication::widgetAt(target->mapToGlobal(point)) : nullptr;
         return hit && (hit == target || target->isAncestorOf(hit));
-    }, inputArrivalMs);
+    };
+    runUntil(uncovered, 2'000);
+    QAbstractScrollArea *page = nullptr;
+    for (QWidget *up = target->parentWidget(); up && !page; up = up->parentWidget()) {
+        page = qobject_cast<QAbstractScrollArea *>(up);
+    }
+    for (int notch = 0; page && guard && !uncovered() && notch < 10; ++notch) {
+        const int middle = page->viewport()->height() / 2;
+        const bool below = target->mapTo(page->viewport(), point).y() > middle;
+        QScrollBar *bar = page->verticalScrollBar();
+        QWidget *over = bar->isVisible() ? static_cast<QWidget *>(bar) : page->viewport();
+        moveTo(onServer(over, bar->isVisible() ? bar->rect().center() : QPoint(over->width() - 2, middle)));
+        pressAndRelease(below ? 5 : 4);
+        runUntil(uncovered, 500);
+    }
+    if (!guard) {
+        return false;
+    }
+    runUntil(uncovered, inputArrivalMs);
     if (!guard) {
         return false;
     }
