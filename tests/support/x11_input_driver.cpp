@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -15,9 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 // Xlib's macros (None, Bool, KeyPress, ...) stay inside this file.
 #include <X11/XKBlib.h>
