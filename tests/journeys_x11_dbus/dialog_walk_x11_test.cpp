@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -43,6 +44,7 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
     };
     QString dateBefore;
     QString timeBefore;
+    QList<QStringList> cookingBefore;
     const auto folderNamed = [&](const QString &name) {
         return rowsWith(QStringLiteral("SELECT 1 FROM recipe_collections WHERE name = '%1' AND deleted_at_utc IS NULL").arg(name));
     };
@@ -156,8 +158,37 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
              auto *reading = qobject_cast<TabularLabel *>(hand::visible(QStringLiteral("cook-probe-temperature")));
              return reading && reading->text().startsWith(QStringLiteral("61"));
          }},
+        {"the question whether to replace the running cook, a window of its own: Cancel",
+         [&] {
+             cookingBefore = stored(QStringLiteral("SELECT recipe_id FROM active_cook_sessions"));
+             pickDestination(QStringLiteral("Discover"));
+             // Another recipe than the one cooking: the second card on the screen.
+             QList<QWidget *> cards;
+             ASSERT_TRUE(hand::runUntil([&] {
+                 cards.clear();
+                 for (QWidget *widget : root().app()->window()->findChildren<QWidget *>()) {
+                     if (widget->objectName().startsWith(QStringLiteral("recipe-open-")) && widget->isVisible()) {
+                         cards << widget;
+                     }
+                 }
+                 return cards.size() >= 2;
+             }));
+             std::sort(cards.begin(), cards.end(), [](QWidget *a, QWidget *b) {
+                 const QPoint pa = a->mapToGlobal(QPoint()), pb = b->mapToGlobal(QPoint());
+                 return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+             });
+             hand::click(cards.at(1)->objectName());
+             clickToOpen(QStringLiteral("recipe-detail-start-cook"), QStringLiteral("recipe-detail-replace-dialog"));
+         },
+         QStringLiteral("recipe-detail-replace-dialog"),
+         [] { hand::click(QStringLiteral("recipe-detail-replace-cancel")); },
+         [&] {
+             return stored(QStringLiteral("SELECT recipe_id FROM active_cook_sessions")) == cookingBefore &&
+                    hand::visible(QStringLiteral("recipe-detail-start-cook"));
+         }},
         {"the new folder dialog: a name typed, then Cancel",
          [&] {
+             hand::click(QStringLiteral("recipe-detail-back"));
              pickDestination(QStringLiteral("Collection"));
              clickToOpen(QStringLiteral("collection-new-folder"), QStringLiteral("create-recipe-collection-dialog"));
          },
