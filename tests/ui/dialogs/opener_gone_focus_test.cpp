@@ -5,8 +5,18 @@
 #include "ui/cook/cook_screen.h"
 #include "ui/cook_view_models/cook_session_test_support.h"
 #include "ui/planner/planner_screen.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/settings/view_models/app_settings_view_model.h"
+#include "ui/settings/view_models/auth_view_model.h"
 #include "ui/planner_conflicts/fake_grill_event_sync.h"
 #include "ui/planner_hub/hub_fakes.h"
+
+#include "ui/settings/fake_preferences_store.h"
+
+#include "support/fake_account_erasure_coordinator.h"
+#include "support/fake_auth_gateway.h"
+#include "support/fake_profile_services.h"
+#include "support/task_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +26,17 @@ namespace {
 
 using namespace input_in_loop;
 
+// The focused widget and its named containers, for a failure's message.
 QString focusName()
 {
-    const QWidget *focused = QApplication::focusWidget();
-    return focused ? focused->objectName() : QStringLiteral("nothing");
+    QStringList names;
+    for (const QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (!widget->objectName().isEmpty() || names.isEmpty()) {
+            names << (widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                     : widget->objectName());
+        }
+    }
+    return names.isEmpty() ? QStringLiteral("nothing") : names.join(QStringLiteral(" in "));
 }
 
 // The focus holds inside the visible widget `part`, on anything but `gone`.
@@ -241,6 +258,63 @@ TEST_F(CookTargetFocusTest, SettingATargetFromTheKeyboardLeavesTheFocusOnTheProb
             });
         EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString() << "; focus on " << focusName().toStdString();
     }
+}
+
+// The settings page of a signed-in account: erasing it from the keyboard ends
+// the session, which hides the card that opened the dialog with the other
+// account cards; closing the dialog leaves the focus on what moved up into
+// the card's place (the language), not on the page's first control.
+TEST(SettingsErasureFocusTest, ClosingTheErasureLeavesTheFocusWhereTheCardWas)
+{
+    prepareUiForTest(QStringLiteral("en"));
+    auto gateway = std::make_shared<FakeAuthGateway>();
+    auto auth = std::make_shared<AuthViewModel>(gateway);
+    runTask(auth->initialize());
+    auto profiles = std::make_shared<FakeUserProfileRepository>();
+    SettingsScreenDependencies deps{std::make_shared<AppSettingsViewModel>(std::make_shared<FakePreferencesStore>(),
+                                                                           AppPreferences{}, nullptr),
+                                    nullptr,
+                                    nullptr,
+                                    std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()),
+                                    std::make_shared<RandomUuidSource>(),
+                                    auth};
+    deps.profiles = profiles;
+    deps.profileApi = std::make_shared<FakeProfileApi>();
+    deps.profileSync = std::make_shared<FakeProfileSyncService>(profiles);
+    deps.gateway = gateway;
+    deps.erasure = std::make_shared<FakeAccountErasureCoordinator>();
+    SettingsScreen screen(std::move(deps));
+    screen.resize(1000, 900);
+    screen.show();
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    gateway->setSession(sessionOf(QStringLiteral("ada")));
+    const QString opener = QStringLiteral("account-erasure-open");
+    ASSERT_TRUE(QTest::qWaitFor(showing(opener)));
+    shown(opener)->setFocus(Qt::TabFocusReason);
+
+    const QString stuck = playInsideLoop(
+        {
+            {"the erase button has the focus", focusedOn(opener), pressKey(Qt::Key_Space)},
+            {"the dialog shows", showing(QStringLiteral("account-erasure-keep")),
+             [] {
+                 QTest::mouseClick(shown(QStringLiteral("account-erasure-keep")), Qt::LeftButton);
+                 shown(QStringLiteral("account-erasure-confirmation"))->setFocus(Qt::TabFocusReason);
+             }},
+            {"the word field has the focus", focusedOn(QStringLiteral("account-erasure-confirmation")),
+             typeText(QStringLiteral("DELETE"))},
+            {"the word is typed", always(), clickOn(QStringLiteral("account-erasure-confirm"))},
+            // The erased account is signed out.
+            {"the erasure completes", showing(QStringLiteral("account-erasure-close")),
+             [&] { gateway->setSession(std::nullopt); }},
+            {"the card went with the account", [&] { return !shown(QStringLiteral("account-erasure-card")); },
+             pressKey(Qt::Key_Return)},
+        },
+        [] {
+            return !shown(QStringLiteral("account-erasure-dialog"))
+                   && focusedOn(QStringLiteral("settings-language-segmented"))();
+        });
+    EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString() << "; focus on " << focusName().toStdString();
 }
 
 } // namespace

@@ -8,8 +8,12 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <climits>
+#include <functional>
 
 #include <algorithm>
 #include <optional>
@@ -86,13 +90,51 @@ int pageSideMargin(int width)
 
 namespace {
 
-// How far along the Tab chain neighbours are looked for, each way.
-constexpr int neighboursEachWay = 6;
-constexpr int chainStepsEachWay = 600;
-
 bool takesTabFocus(const QWidget *widget)
 {
     return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+}
+
+// Where `widget` starts in `scope`, in reading order: top to bottom, then
+// start to end.
+std::pair<int, int> readingPlace(const QWidget *widget, const QWidget *scope)
+{
+    const QPoint at = widget->mapTo(scope, QPoint(0, 0));
+    return {at.y(), widget->layoutDirection() == Qt::RightToLeft ? -at.x() : at.x()};
+}
+
+// The control of `item` (a widget or a layout of them) that takes the focus
+// first, or last, in reading order.
+QWidget *endControl(QLayoutItem *item, bool first, const std::function<bool(const QWidget *)> &canTake)
+{
+    if (!item) {
+        return nullptr;
+    }
+    if (QLayout *layout = item->layout()) {
+        for (int i = 0; i < layout->count(); ++i) {
+            if (QWidget *found = endControl(layout->itemAt(first ? i : layout->count() - 1 - i), first, canTake)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    QWidget *widget = item->widget();
+    if (!widget || !canTake(widget)) {
+        return nullptr;
+    }
+    QWidget *end = takesTabFocus(widget) ? widget : nullptr;
+    std::pair<int, int> endAt = first ? std::pair(0, 0) : std::pair(INT_MIN, INT_MIN);
+    for (QWidget *candidate : widget->findChildren<QWidget *>()) {
+        if (!takesTabFocus(candidate) || !canTake(candidate)) {
+            continue;
+        }
+        const std::pair<int, int> at = readingPlace(candidate, widget);
+        if (!end || (first ? at < endAt : at > endAt)) {
+            end = candidate;
+            endAt = at;
+        }
+    }
+    return end;
 }
 
 } // namespace
@@ -106,30 +148,11 @@ FocusPlace::FocusPlace(QWidget *control, QWidget *scope)
         return;
     }
     _name = control->objectName();
+    QWidget *branch = control;
     for (QWidget *part = control->parentWidget(); part && part != scope; part = part->parentWidget()) {
-        _parts.append(part);
+        _parts.append({part, part->layout() ? part->layout()->indexOf(branch) : -1, readingPlace(control, part)});
+        branch = part;
     }
-    QList<QPointer<QWidget>> before;
-    QWidget *next = control;
-    QWidget *previous = control;
-    for (int step = 0; step < chainStepsEachWay; ++step) {
-        next = next ? next->nextInFocusChain() : nullptr;
-        previous = previous ? previous->previousInFocusChain() : nullptr;
-        if (next == control) {
-            next = nullptr;
-        }
-        if (previous == control) {
-            previous = nullptr;
-        }
-        if (next && _neighbours.size() < neighboursEachWay && scope->isAncestorOf(next) && takesTabFocus(next)) {
-            _neighbours.append(next);
-        }
-        if (previous && before.size() < neighboursEachWay && scope->isAncestorOf(previous)
-            && takesTabFocus(previous)) {
-            before.append(previous);
-        }
-    }
-    _neighbours.append(before);
 }
 
 bool FocusPlace::canTake(const QWidget *widget) const
@@ -160,17 +183,50 @@ bool FocusPlace::restore() const
             }
         }
     }
-    for (const QPointer<QWidget> &part : _parts) {
-        if (!canTake(part)) {
+    const auto takes = [this](const QWidget *widget) { return canTake(widget); };
+    for (const Part &part : _parts) {
+        if (!canTake(part.widget)) {
             continue;
         }
-        for (const QPointer<QWidget> &neighbour : _neighbours) {
-            if (canTake(neighbour) && part->isAncestorOf(neighbour) && (neighbour->focusPolicy() & Qt::TabFocus)) {
-                neighbour->setFocus(Qt::OtherFocusReason);
-                return true;
+        // What took its place in the part's layout, else what came before.
+        if (QLayout *layout = part.widget->layout(); layout && part.index >= 0) {
+            for (int i = part.index; i < layout->count(); ++i) {
+                if (QWidget *next = endControl(layout->itemAt(i), true, takes)) {
+                    next->setFocus(Qt::OtherFocusReason);
+                    return true;
+                }
+            }
+            for (int i = std::min(part.index, layout->count()) - 1; i >= 0; --i) {
+                if (QWidget *previous = endControl(layout->itemAt(i), false, takes)) {
+                    previous->setFocus(Qt::OtherFocusReason);
+                    return true;
+                }
             }
         }
-        part->setFocus(Qt::OtherFocusReason);
+        // Outside a layout: the control of the part nearest before its
+        // place, else the first after it.
+        QWidget *before = nullptr;
+        QWidget *after = nullptr;
+        std::pair<int, int> beforeAt;
+        std::pair<int, int> afterAt;
+        for (QWidget *candidate : part.widget->findChildren<QWidget *>()) {
+            if (!takesTabFocus(candidate) || !canTake(candidate)) {
+                continue;
+            }
+            const std::pair<int, int> at = readingPlace(candidate, part.widget);
+            if (at <= part.place && (!before || at > beforeAt)) {
+                before = candidate;
+                beforeAt = at;
+            } else if (at > part.place && (!after || at < afterAt)) {
+                after = candidate;
+                afterAt = at;
+            }
+        }
+        if (QWidget *nearest = before ? before : after) {
+            nearest->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        part.widget->setFocus(Qt::OtherFocusReason);
         return true;
     }
     return false;

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <utility>
+
 class QWidget;
 
 // Where a control with the keyboard focus sat in its part of the page,
@@ -22,8 +24,10 @@ public:
     // The remembered control can still take the focus.
     bool holds() const;
     // Gives the focus to the remembered control or, when it is gone, to the
-    // shown control of its name, else to its nearest neighbour in the Tab
-    // chain within the nearest of its parts still shown, else to that part.
+    // shown control of its name, else, in the nearest of its parts still
+    // shown, to the first control of what took its place in the part's
+    // layout (or the last of what came before it), else to the control
+    // nearest its place, else to the part.
     // False when nothing of it is left in `scope`.
     bool restore() const;
 
@@ -33,6 +37,13 @@ private:
     QPointer<QWidget> _control;
     QPointer<QWidget> _scope;
     QString _name;
-    QList<QPointer<QWidget>> _parts;      // its containers, nearest first
-    QList<QPointer<QWidget>> _neighbours; // nearest first, the next before the previous
+    // Its containers, nearest first, each with the index in its layout of
+    // what holds the control and the control's place in reading order.
+    struct Part
+    {
+        QPointer<QWidget> widget;
+        int index = -1;
+        std::pair<int, int> place;
+    };
+    QList<Part> _parts;
 };
