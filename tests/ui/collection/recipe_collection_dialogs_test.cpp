@@ -205,11 +205,15 @@ TEST_F(RecipeCollectionDialogsTest, EveryControlOfThePickerStaysUnderThePointerW
     // from every folder"; unticking it takes that away again.
     clickAt(keys.at(0));
     ASSERT_FALSE(find<QPushButton>("collection-picker-remove-all")->isHidden());
+    // The rows come back from the write as new widgets, shown and laid out a
+    // turn of the event loop later.
+    settleUntil([&] { return onScreen() == before; });
     EXPECT_EQ(onScreen(), before);
     EXPECT_EQ(window->childAt(window->mapFromGlobal(newFolderAt)), newFolder);
 
     clickAt(keys.at(0));
     ASSERT_TRUE(find<QPushButton>("collection-picker-remove-all")->isHidden());
+    settleUntil([&] { return onScreen() == before; });
     EXPECT_EQ(onScreen(), before);
     EXPECT_FALSE(favorites->isFavorite(grilledRecipe));
 }
