@@ -8,6 +8,9 @@
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/tabular_label.h"
 
+#include "data/cook_log/test_images.h"
+
+#include <QFile>
 #include <QMainWindow>
 #include <QPushButton>
 
@@ -45,6 +48,7 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
     QString dateBefore;
     QString timeBefore;
     QList<QStringList> cookingBefore;
+    QString photoFile;
     const auto folderNamed = [&](const QString &name) {
         return rowsWith(QStringLiteral("SELECT 1 FROM recipe_collections WHERE name = '%1' AND deleted_at_utc IS NULL").arg(name));
     };
@@ -249,6 +253,113 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
              hand::click(QStringLiteral("shopping-cancel-manual"));
          },
          [&] { return shoppingLinesWith(QStringLiteral("Lighter")) == 0 && shoppingLinesWith(QStringLiteral("Charcoal")) == 1; }},
+        {"the question whether to clear the shopping list, dismissed with Escape",
+         [] { hand::click(QStringLiteral("shopping-clear-all")); },
+         QStringLiteral("shopping-clear-dialog"),
+         [] { hand::key(Qt::Key_Escape); },
+         [&] { return shoppingLinesWith(QStringLiteral("Charcoal")) == 1; }},
+        {"the question whether to clear the shopping list, confirmed",
+         [] { hand::click(QStringLiteral("shopping-clear-all")); },
+         QStringLiteral("shopping-clear-dialog"),
+         [] { hand::click(QStringLiteral("shopping-confirm-clear-all")); },
+         [&] { return rowsWith(QStringLiteral("SELECT 1 FROM shopping_list_items")) == 0; }},
+        {"the question whether to finish the cook, at its last step, dismissed with Escape",
+         [&] {
+             hand::click(QStringLiteral("shopping-back"));
+             pickDestination(QStringLiteral("Cook"));
+             ASSERT_NE(hand::waitVisible(QStringLiteral("cook-active")), nullptr);
+             // Step by step to the last one, where Next gives way to Finish.
+             for (int step = 0; step < 100 && !hand::visible(QStringLiteral("cook-finish")); ++step) {
+                 hand::click(QStringLiteral("cook-next"));
+                 hand::runUntil([] {
+                     auto *next = qobject_cast<QPushButton *>(hand::visible(QStringLiteral("cook-next")));
+                     return next == nullptr || next->isEnabled();
+                 });
+             }
+             clickToOpen(QStringLiteral("cook-finish"), QStringLiteral("cook-finish-dialog"));
+         },
+         QStringLiteral("cook-finish-dialog"),
+         [] { hand::key(Qt::Key_Escape); },
+         [&] {
+             return rowsWith(QStringLiteral("SELECT 1 FROM active_cook_sessions")) == 1 &&
+                    rowsWith(QStringLiteral("SELECT 1 FROM cook_log_entries")) == 0 &&
+                    hand::visible(QStringLiteral("cook-finish"));
+         }},
+        {"the question whether to finish the cook, confirmed: a log entry",
+         [] { hand::click(QStringLiteral("cook-finish")); },
+         QStringLiteral("cook-finish-dialog"),
+         [] { hand::click(QStringLiteral("cook-finish-confirm")); },
+         [&] {
+             return rowsWith(QStringLiteral("SELECT 1 FROM active_cook_sessions")) == 0 &&
+                    rowsWith(QStringLiteral("SELECT 1 FROM cook_log_entries")) == 1 &&
+                    hand::visible(QStringLiteral("cook-empty"));
+         }},
+        {"the cook log's notes and rating: typed, four flames, then Escape",
+         [&] {
+             pickDestination(QStringLiteral("Planner"));
+             hand::click(QStringLiteral("cook-log-card-"), true);
+             ASSERT_NE(hand::waitVisible(QStringLiteral("cook-log-title")), nullptr);
+             clickToOpen(QStringLiteral("cook-log-edit-reflection"), QStringLiteral("cook-log-reflection-editor"));
+         },
+         QStringLiteral("cook-log-reflection-editor"),
+         [] {
+             hand::typeInto(QStringLiteral("cook-log-notes-field"), QStringLiteral("Bark set early"));
+             hand::click(QStringLiteral("cook-rating-flame-4"));
+             hand::key(Qt::Key_Escape);
+         },
+         [&] {
+             return stored(QStringLiteral("SELECT notes, rating FROM cook_log_entries")) ==
+                        QList<QStringList>{{QString(), QString()}} &&
+                    hand::visible(QStringLiteral("cook-log-not-rated"));
+         }},
+        {"the cook log's notes and rating: typed, four flames, then saved",
+         [] { hand::click(QStringLiteral("cook-log-edit-reflection")); },
+         QStringLiteral("cook-log-reflection-editor"),
+         [] {
+             hand::typeInto(QStringLiteral("cook-log-notes-field"), QStringLiteral("Bark set early"));
+             hand::click(QStringLiteral("cook-rating-flame-4"));
+             hand::click(QStringLiteral("cook-log-save-reflection"));
+         },
+         [&] {
+             return stored(QStringLiteral("SELECT notes, rating FROM cook_log_entries")) ==
+                    QList<QStringList>{{QStringLiteral("Bark set early"), QStringLiteral("4")}};
+         }},
+        {"the photo file picker: a picture's path typed, then Return",
+         [&] {
+             photoFile = _work.filePath(QStringLiteral("ribs.jpg"));
+             QFile jpeg(photoFile);
+             ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
+             jpeg.write(test_images::encoded(640, 480, "JPG"));
+             jpeg.close();
+             clickToOpen(QStringLiteral("cook-log-add-photo"), QStringLiteral("cook-log-source-file"));
+             hand::click(QStringLiteral("cook-log-source-file"));
+         },
+         // Qt's own file dialog: its file name field.
+         QStringLiteral("fileNameEdit"),
+         [&] {
+             hand::typeInto(QStringLiteral("fileNameEdit"), photoFile);
+             hand::key(Qt::Key_Return);
+         },
+         [&] { return rowsWith(QStringLiteral("SELECT 1 FROM cook_log_photos")) == 1; }},
+        {"the photo viewer, dismissed with Escape: the photo stays",
+         [&] {
+             const QList<QStringList> photos = stored(QStringLiteral("SELECT photo_id FROM cook_log_photos"));
+             ASSERT_EQ(photos.size(), 1);
+             clickToOpen(QStringLiteral("cook-log-photo-") + photos.front().front(), QStringLiteral("cook-log-photo-viewer"));
+         },
+         QStringLiteral("cook-log-photo-viewer"),
+         [] { hand::key(Qt::Key_Escape); },
+         [&] { return rowsWith(QStringLiteral("SELECT 1 FROM cook_log_photos")) == 1; }},
+        {"the question whether to delete the cook log entry, dismissed with Escape",
+         [] { hand::click(QStringLiteral("cook-log-delete")); },
+         QStringLiteral("cook-log-confirm-delete"),
+         [] { hand::key(Qt::Key_Escape); },
+         [&] { return rowsWith(QStringLiteral("SELECT 1 FROM cook_log_entries")) == 1 && hand::visible(QStringLiteral("cook-log-title")); }},
+        {"the question whether to delete the cook log entry, confirmed",
+         [] { hand::click(QStringLiteral("cook-log-delete")); },
+         QStringLiteral("cook-log-confirm-delete"),
+         [] { hand::click(QStringLiteral("cook-log-confirm-delete")); },
+         [&] { return rowsWith(QStringLiteral("SELECT 1 FROM cook_log_entries")) == 0 && !hand::visible(QStringLiteral("cook-log-title")); }},
     };
 
     for (const DialogStep &step : steps) {
