@@ -2,7 +2,10 @@
 #include "routing/app_router.h"
 #include "routing/route_paths.h"
 #include "support/ui_test_setup.h"
+#include "ui/collection/collection_card_actions.h"
+#include "ui/collection/collection_test_support.h"
 #include "ui/cook/cook_screen.h"
+#include "ui/library/library_screen.h"
 #include "ui/cook_view_models/cook_session_test_support.h"
 #include "ui/planner/planner_screen.h"
 #include "ui/settings/settings_screen.h"
@@ -315,6 +318,37 @@ TEST(SettingsErasureFocusTest, ClosingTheErasureLeavesTheFocusWhereTheCardWas)
                    && focusedOn(QStringLiteral("settings-language-segmented"))();
         });
     EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString() << "; focus on " << focusName().toStdString();
+}
+
+class LibraryFolderFocusTest : public CollectionUiTest
+{
+};
+
+// The real library over the built-in recipes and the real folder stores: the
+// folder sheet a card opened, closed from the keyboard, gives the focus back
+// to the card's button.
+TEST_F(LibraryFolderFocusTest, ClosingTheFolderSheetLeavesTheFocusOnTheCardsButton)
+{
+    CollectionCardActions actions(models());
+    auto *library = new LibraryScreen(LocalRecipeRepository::bundled(), &actions, screen);
+    library->setGeometry(screen->rect());
+    library->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownStartingWith(QStringLiteral("organize-recipe-")); }));
+    const QString opener = shownStartingWith(QStringLiteral("organize-recipe-"))->objectName();
+
+    for (const Qt::Key close : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(close == Qt::Key_Escape ? "Escape" : "Return");
+        shown(opener)->setFocus(Qt::TabFocusReason);
+        const QString stuck = playInsideLoop(
+            {
+                {"the card's folder button has the focus", focusedOn(opener), pressKey(Qt::Key_Space)},
+                {"the sheet shows", showing(QStringLiteral("collection-picker-done")), pressKey(close)},
+            },
+            [&] { return !shown(QStringLiteral("recipe-collection-picker")) && focusedOn(opener)(); });
+        EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString() << "; focus on " << focusName().toStdString();
+    }
 }
 
 } // namespace

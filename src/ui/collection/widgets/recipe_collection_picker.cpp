@@ -161,6 +161,8 @@ RecipeCollectionPicker::RecipeCollectionPicker(QWidget *context, RecipeCollectio
     _done = new QPushButton(body());
     _done->setObjectName(QStringLiteral("collection-picker-done"));
     connect(_done, &QPushButton::clicked, this, &QDialog::accept);
+    // Return closes the sheet as it does every dialog, Space still ticks a row.
+    _done->setDefault(true);
     layout->addSpacing(m.spaceS);
     layout->addWidget(_done);
 
