@@ -52,6 +52,9 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
     const auto folderNamed = [&](const QString &name) {
         return rowsWith(QStringLiteral("SELECT 1 FROM recipe_collections WHERE name = '%1' AND deleted_at_utc IS NULL").arg(name));
     };
+    const auto grillsNamed = [&](const QString &name) {
+        return rowsWith(QStringLiteral("SELECT 1 FROM grill_profiles WHERE name = '%1'").arg(name));
+    };
     const auto shoppingLinesWith = [&](const QString &text) {
         int count = 0;
         for (const QStringList &row : stored(QStringLiteral("SELECT * FROM shopping_list_items"))) {
@@ -360,6 +363,22 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
          QStringLiteral("cook-log-confirm-delete"),
          [] { hand::click(QStringLiteral("cook-log-confirm-delete")); },
          [&] { return rowsWith(QStringLiteral("SELECT 1 FROM cook_log_entries")) == 0 && !hand::visible(QStringLiteral("cook-log-title")); }},
+        {"the question whether to remove the saved grill, dismissed with Escape",
+         [&] {
+             pickDestination(QStringLiteral("Settings"));
+             hand::typeInto(QStringLiteral("grill-profile-name"), QStringLiteral("Back yard kettle"));
+             hand::click(QStringLiteral("grill-profile-save"));
+             ASSERT_TRUE(hand::runUntil([&] { return grillsNamed(QStringLiteral("Back yard kettle")) == 1; }));
+             clickToOpen(QStringLiteral("grill-profile-remove"), QStringLiteral("grill-profile-remove-dialog"));
+         },
+         QStringLiteral("grill-profile-remove-dialog"),
+         [] { hand::key(Qt::Key_Escape); },
+         [&] { return grillsNamed(QStringLiteral("Back yard kettle")) == 1; }},
+        {"the question whether to remove the saved grill, confirmed",
+         [] { hand::click(QStringLiteral("grill-profile-remove")); },
+         QStringLiteral("grill-profile-remove-dialog"),
+         [] { hand::click(QStringLiteral("grill-profile-remove-confirm")); },
+         [&] { return rowsWith(QStringLiteral("SELECT 1 FROM grill_profiles")) == 0; }},
     };
 
     for (const DialogStep &step : steps) {
