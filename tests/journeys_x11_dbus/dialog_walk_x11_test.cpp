@@ -379,6 +379,25 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
          QStringLiteral("grill-profile-remove-dialog"),
          [] { hand::click(QStringLiteral("grill-profile-remove-confirm")); },
          [&] { return rowsWith(QStringLiteral("SELECT 1 FROM grill_profiles")) == 0; }},
+        {"the question whether to delete a serving plan, dismissed with Escape",
+         [&] {
+             pickDestination(QStringLiteral("Discover"));
+             hand::click(QStringLiteral("recipe-open-"), true);
+             planOpenRecipe(QDate::currentDate().addDays(1), QTime(18, 0));
+             ASSERT_FALSE(HasFatalFailure());
+             ASSERT_TRUE(hand::runUntil([&] { return rowsWith(QStringLiteral("SELECT 1 FROM timing_plans")) == 1; }));
+             hand::click(QStringLiteral("recipe-detail-back"));
+             pickDestination(QStringLiteral("Planner"));
+             hand::click(QStringLiteral("timing-plan-delete-"), true);
+         },
+         QStringLiteral("timing-plan-delete-dialog"),
+         [] { hand::key(Qt::Key_Escape); },
+         [&] { return rowsWith(QStringLiteral("SELECT 1 FROM timing_plans")) == 1; }},
+        {"the question whether to delete a serving plan, confirmed",
+         [] { hand::click(QStringLiteral("timing-plan-delete-"), true); },
+         QStringLiteral("timing-plan-delete-dialog"),
+         [] { hand::click(QStringLiteral("timing-plan-delete-confirm")); },
+         [&] { return rowsWith(QStringLiteral("SELECT 1 FROM timing_plans")) == 0; }},
     };
 
     for (const DialogStep &step : steps) {
