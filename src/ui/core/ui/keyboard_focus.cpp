@@ -15,7 +15,9 @@
 namespace {
 
 bool lastInputWasKey = false;
-QPointer<QPushButton> keyboardFocusedButton;
+// A QWidget pointer: the button may be mid-destruction (already a plain
+// QWidget) when its last focus-out arrives.
+QPointer<QWidget> keyboardFocusedButton;
 // The focus widget whose disabling has been announced to it.
 QPointer<QWidget> disabledFocusWidget;
 
@@ -66,7 +68,7 @@ protected:
         case QEvent::TabletPress:
             lastInputWasKey = false;
             // The pointer is in use: no ring until the keyboard moves focus again.
-            if (QPushButton *button = keyboardFocusedButton.data()) {
+            if (QWidget *button = keyboardFocusedButton.data()) {
                 keyboardFocusedButton = nullptr;
                 button->update();
             }
@@ -101,7 +103,7 @@ protected:
             if (watched == keyboardFocusedButton.data() && keyboard_focus::showsKeyboardFocus(keyboardFocusedButton)) {
                 // The button paints itself first; the ring goes over it.
                 watched->event(event);
-                paintButtonRing(keyboardFocusedButton);
+                paintButtonRing(static_cast<QPushButton *>(watched));
                 return true;
             }
             break;
