@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -51,6 +50,9 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
     QString photoFile;
     const auto folderNamed = [&](const QString &name) {
         return rowsWith(QStringLiteral("SELECT 1 FROM recipe_collections WHERE name = '%1' AND deleted_at_utc IS NULL").arg(name));
+    };
+    const auto liveGrillEvents = [&] {
+        return rowsWith(QStringLiteral("SELECT 1 FROM grill_events WHERE deleted_at_utc IS NULL"));
     };
     const auto grillsNamed = [&](const QString &name) {
         return rowsWith(QStringLiteral("SELECT 1 FROM grill_profiles WHERE name = '%1'").arg(name));
@@ -170,21 +172,9 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
              cookingBefore = stored(QStringLiteral("SELECT recipe_id FROM active_cook_sessions"));
              pickDestination(QStringLiteral("Discover"));
              // Another recipe than the one cooking: the second card on the screen.
-             QList<QWidget *> cards;
-             ASSERT_TRUE(hand::runUntil([&] {
-                 cards.clear();
-                 for (QWidget *widget : root().app()->window()->findChildren<QWidget *>()) {
-                     if (widget->objectName().startsWith(QStringLiteral("recipe-open-")) && widget->isVisible()) {
-                         cards << widget;
-                     }
-                 }
-                 return cards.size() >= 2;
-             }));
-             std::sort(cards.begin(), cards.end(), [](QWidget *a, QWidget *b) {
-                 const QPoint pa = a->mapToGlobal(QPoint()), pb = b->mapToGlobal(QPoint());
-                 return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
-             });
-             hand::click(cards.at(1)->objectName());
+             const QStringList cards = firstRecipeCards(2);
+             ASSERT_EQ(cards.size(), 2);
+             hand::click(cards.at(1));
              clickToOpen(QStringLiteral("recipe-detail-start-cook"), QStringLiteral("recipe-detail-replace-dialog"));
          },
          QStringLiteral("recipe-detail-replace-dialog"),
@@ -398,6 +388,34 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
          QStringLiteral("timing-plan-delete-dialog"),
          [] { hand::click(QStringLiteral("timing-plan-delete-confirm")); },
          [&] { return rowsWith(QStringLiteral("SELECT 1 FROM timing_plans")) == 0; }},
+        {"the grill event editor over two plans served at the same time, confirmed",
+         [&] {
+             pickDestination(QStringLiteral("Discover"));
+             const QStringList cards = firstRecipeCards(2);
+             ASSERT_EQ(cards.size(), 2);
+             for (const QString &card : cards) {
+                 hand::click(card);
+                 planOpenRecipe(QDate::currentDate().addDays(1), QTime(18, 0));
+                 ASSERT_FALSE(HasFatalFailure());
+                 hand::click(QStringLiteral("recipe-detail-back"));
+                 ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("recipe-detail-back")); }));
+             }
+             pickDestination(QStringLiteral("Planner"));
+             clickToOpen(QStringLiteral("grill-run-save-event"), QStringLiteral("grill-event-editor"));
+         },
+         QStringLiteral("grill-event-editor"),
+         [] { hand::click(QStringLiteral("grill-event-create-confirm")); },
+         [&] { return liveGrillEvents() == 1; }},
+        {"the question whether to delete the grill event, dismissed with Escape",
+         [] { clickToOpen(QStringLiteral("grill-event-delete-"), QStringLiteral("grill-event-delete-dialog"), true); },
+         QStringLiteral("grill-event-delete-dialog"),
+         [] { hand::key(Qt::Key_Escape); },
+         [&] { return liveGrillEvents() == 1; }},
+        {"the question whether to delete the grill event, confirmed",
+         [] { hand::click(QStringLiteral("grill-event-delete-"), true); },
+         QStringLiteral("grill-event-delete-dialog"),
+         [] { hand::click(QStringLiteral("grill-event-delete-confirm")); },
+         [&] { return liveGrillEvents() == 0 && rowsWith(QStringLiteral("SELECT 1 FROM timing_plans")) == 2; }},
     };
 
     for (const DialogStep &step : steps) {

@@ -146,21 +146,8 @@ TEST_F(LocalJourneyOnX11, TwoRecipesAt18BecomeAGrillEventFollowedOnItsTimelineSh
 {
     startOnScreen();
     // The first two cards of the library, in the order the screen shows them.
-    QList<QWidget *> cards;
-    ASSERT_TRUE(hand::runUntil([&] {
-        cards.clear();
-        for (QWidget *widget : root().app()->window()->findChildren<QWidget *>()) {
-            if (widget->objectName().startsWith(QStringLiteral("recipe-open-")) && widget->isVisible()) {
-                cards << widget;
-            }
-        }
-        return cards.size() >= 2;
-    }));
-    std::sort(cards.begin(), cards.end(), [](QWidget *a, QWidget *b) {
-        const QPoint pa = a->mapToGlobal(QPoint()), pb = b->mapToGlobal(QPoint());
-        return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
-    });
-    const QStringList keys{cards.at(0)->objectName(), cards.at(1)->objectName()};
+    const QStringList keys = firstRecipeCards(2);
+    ASSERT_EQ(keys.size(), 2);
     const QDate tomorrow = QDate::currentDate().addDays(1);
 
     for (const QString &key : keys) {

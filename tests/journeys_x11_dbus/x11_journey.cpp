@@ -14,6 +14,8 @@
 #include <QTimeEdit>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace hand = x11_input;
 
 void X11Journey::SetUp()
@@ -125,6 +127,29 @@ void X11Journey::clickToOpen(const QString &key, const QString &opens, bool pref
     if (!hand::runUntil([&] { return hand::visible(opens); }, 5000)) {
         hand::click(key, prefix);
     }
+}
+
+QStringList X11Journey::firstRecipeCards(int count)
+{
+    QList<QWidget *> cards;
+    hand::runUntil([&] {
+        cards.clear();
+        for (QWidget *widget : root().app()->window()->findChildren<QWidget *>()) {
+            if (widget->objectName().startsWith(QStringLiteral("recipe-open-")) && widget->isVisible()) {
+                cards << widget;
+            }
+        }
+        return cards.size() >= count;
+    });
+    std::sort(cards.begin(), cards.end(), [](QWidget *a, QWidget *b) {
+        const QPoint pa = a->mapToGlobal(QPoint()), pb = b->mapToGlobal(QPoint());
+        return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+    });
+    QStringList keys;
+    for (QWidget *card : cards.mid(0, count)) {
+        keys << card->objectName();
+    }
+    return keys;
 }
 
 int X11Journey::visibleCount(const QString &prefix)

@@ -46,6 +46,10 @@ protected:
     // pointer is replaced), and a person who sees nothing open clicks again.
     static void clickToOpen(const QString &key, const QString &opens, bool prefix = false);
 
+    // The keys of the first `count` recipe cards the window shows, in reading
+    // order (fewer when fewer show within the wait).
+    QStringList firstRecipeCards(int count);
+
     // The number of visible widgets whose name starts with `prefix`.
     static int visibleCount(const QString &prefix);
 };
