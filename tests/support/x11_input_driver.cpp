@@ -380,36 +380,44 @@ bool clickOn(QWidget *target, const QPoint &local)
         const QPoint aside = point + QPoint(near, near / 2);
         point = target->rect().contains(aside) ? aside : point - QPoint(near, near / 2);
     }
-    const QPoint at = onServer(target, point);
     // What covers it now (a surface closing) may go first, as a person waits
     // for it; what stays over the page (a bar along its edge) is scrolled
     // away from it, a notch at a time towards the middle of the page.
     QWidget *hit = nullptr;
+    QPointer<QWidget> aimed(target);
+    const QString name = target->objectName();
     const auto uncovered = [&] {
-        hit = guard ? QApplication::widgetAt(target->mapToGlobal(point)) : nullptr;
-        return hit && (hit == target || target->isAncestorOf(hit));
+        // A page that builds its controls again hides the old ones until they
+        // are deleted: a person aims at the one shown under that name.
+        if (aimed && !aimed->isVisible() && !name.isEmpty()) {
+            if (QWidget *shown = visible(name, false)) {
+                aimed = shown;
+            }
+        }
+        hit = aimed ? QApplication::widgetAt(aimed->mapToGlobal(point)) : nullptr;
+        return hit && (hit == aimed || aimed->isAncestorOf(hit));
     };
     runUntil(uncovered, 2'000);
     QAbstractScrollArea *page = nullptr;
-    for (QWidget *up = target->parentWidget(); up && !page; up = up->parentWidget()) {
+    for (QWidget *up = aimed ? aimed->parentWidget() : nullptr; up && !page; up = up->parentWidget()) {
         page = qobject_cast<QAbstractScrollArea *>(up);
     }
-    for (int notch = 0; page && guard && !uncovered() && notch < 10; ++notch) {
+    for (int notch = 0; page && aimed && !uncovered() && notch < 10; ++notch) {
         const int middle = page->viewport()->height() / 2;
-        const bool below = target->mapTo(page->viewport(), point).y() > middle;
+        const bool below = aimed->mapTo(page->viewport(), point).y() > middle;
         QScrollBar *bar = page->verticalScrollBar();
         QWidget *over = bar->isVisible() ? static_cast<QWidget *>(bar) : page->viewport();
         moveTo(onServer(over, bar->isVisible() ? bar->rect().center() : QPoint(over->width() - 2, middle)));
         pressAndRelease(below ? 5 : 4);
         runUntil(uncovered, 500);
     }
-    if (!guard) {
-        return false;
-    }
     runUntil(uncovered, inputArrivalMs);
-    if (!guard) {
+    if (!aimed) {
         return false;
     }
+    target = aimed;
+    // Where it is now: scrolling may have moved it.
+    const QPoint at = onServer(target, point);
     EXPECT_TRUE(hit && (hit == target || target->isAncestorOf(hit)))
         << target->objectName().toStdString() << " is covered at the click by "
         << (hit ? (hit->metaObject()->className() + QStringLiteral(" ") + hit->objectName()).toStdString()
@@ -420,8 +428,8 @@ bool clickOn(QWidget *target, const QPoint &local)
     x.lastPress = at;
     x.sinceLastPress.start();
     pressAndRelease(Button1);
-    if (guard) {
-        guard->removeEventFilter(&watch);
+    if (aimed) {
+        aimed->removeEventFilter(&watch);
     }
     return watch.released;
 }
