@@ -359,6 +359,8 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
              hand::typeInto(QStringLiteral("grill-profile-name"), QStringLiteral("Back yard kettle"));
              hand::click(QStringLiteral("grill-profile-save"));
              ASSERT_TRUE(hand::runUntil([&] { return grillsNamed(QStringLiteral("Back yard kettle")) == 1; }));
+             // The card shows the saved grill once it has read it back.
+             ASSERT_TRUE(hand::runUntil([] { return hand::visible(QStringLiteral("grill-profile-select-"), true); }));
              clickToOpen(QStringLiteral("grill-profile-remove"), QStringLiteral("grill-profile-remove-dialog"));
          },
          QStringLiteral("grill-profile-remove-dialog"),

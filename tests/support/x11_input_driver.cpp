@@ -31,6 +31,8 @@ namespace {
 
 // How long one piece of input may take to reach the application.
 constexpr int inputArrivalMs = 10'000;
+// How long a control must keep its place on the screen before it is clicked.
+constexpr int standingStillMs = 120;
 
 // Counts the releases of buttons and keys as the X server delivers them to
 // this process, so a step knows its input has arrived before it goes on.
@@ -412,6 +414,21 @@ bool clickOn(QWidget *target, const QPoint &local)
         runUntil(uncovered, 500);
     }
     runUntil(uncovered, inputArrivalMs);
+    // A person aims at a control that stands still: a page that is still
+    // laying itself out after the last action (a saved item appearing above
+    // the form) would move another control under the pointer.
+    QRect place;
+    QElapsedTimer still;
+    runUntil(
+        [&] {
+            const QRect now = aimed ? QRect(aimed->mapToGlobal(QPoint()), aimed->size()) : QRect();
+            if (now != place || !still.isValid()) {
+                place = now;
+                still.start();
+            }
+            return uncovered() && still.elapsed() >= standingStillMs;
+        },
+        inputArrivalMs);
     if (!aimed) {
         return false;
     }
