@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -205,8 +206,7 @@ TEST_F(RecipeCollectionDialogsTest, EveryControlOfThePickerStaysUnderThePointerW
     // from every folder"; unticking it takes that away again.
     clickAt(keys.at(0));
     ASSERT_FALSE(find<QPushButton>("collection-picker-remove-all")->isHidden());
-    // The rows come back from the write as new widgets, shown and laid out a
-    // turn of the event loop later.
+    // The sheet is laid out again a turn of the event loop later.
     settleUntil([&] { return onScreen() == before; });
     EXPECT_EQ(onScreen(), before);
     EXPECT_EQ(window->childAt(window->mapFromGlobal(newFolderAt)), newFolder);
@@ -216,6 +216,54 @@ TEST_F(RecipeCollectionDialogsTest, EveryControlOfThePickerStaysUnderThePointerW
     settleUntil([&] { return onScreen() == before; });
     EXPECT_EQ(onScreen(), before);
     EXPECT_FALSE(favorites->isFavorite(grilledRecipe));
+}
+
+TEST_F(RecipeCollectionDialogsTest, ATickedRowStaysTheSameWidgetWithTheFocusAndOnlyFoldersThatCameOrWentChangeRows)
+{
+    const RecipeCollection other = makeFolder(QStringLiteral("Other"));
+    auto running = openPicker(grilledRecipe);
+    auto *row = find<ClickableWidget>(QStringLiteral("collection-picker-row-") + other.id);
+    ASSERT_TRUE(row);
+    const QPoint at = row->mapToGlobal(row->rect().center());
+    const auto underPointer = [&] {
+        QWidget *hit = window->childAt(window->mapFromGlobal(at));
+        while (hit && !qobject_cast<ClickableWidget *>(hit)) {
+            hit = hit->parentWidget();
+        }
+        return hit;
+    };
+    ASSERT_EQ(underPointer(), row);
+    QPointer<ClickableWidget> watched(row);
+
+    // Ticked by the mouse, then unticked by the keyboard on the same row.
+    QSignalSpy finished(picker(), &RecipeCollectionPicker::changeFinished);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    ASSERT_TRUE(settleUntil([&] { return finished.count() == 1; }));
+    settleUntil([&] { return !watched || underPointer() == watched.data(); });
+    ASSERT_TRUE(watched);
+    EXPECT_TRUE(watched->isChecked());
+    EXPECT_EQ(underPointer(), watched.data());
+    EXPECT_EQ(QApplication::focusWidget(), watched.data());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(settleUntil([&] { return finished.count() == 2; }));
+    ASSERT_TRUE(watched);
+    EXPECT_FALSE(watched->isChecked());
+    EXPECT_EQ(underPointer(), watched.data());
+    EXPECT_EQ(QApplication::focusWidget(), watched.data());
+
+    // A folder made elsewhere joins after the others; a deleted one leaves,
+    // and the rows that stay are the same widgets, in order.
+    const RecipeCollection later = makeFolder(QStringLiteral("Later"));
+    ASSERT_TRUE(settleUntil([&] { return find<ClickableWidget>(QStringLiteral("collection-picker-row-") + later.id); }));
+    QPointer<ClickableWidget> defaultRow(find<ClickableWidget>(QStringLiteral("collection-picker-row-") + defaultId));
+    ASSERT_EQ(runTask(collections->deleteCollection(other.id)), CollectionOperationResult::Done);
+    ASSERT_TRUE(settleUntil([&] { return !watched; }));
+    auto *laterRow = find<ClickableWidget>(QStringLiteral("collection-picker-row-") + later.id);
+    ASSERT_TRUE(laterRow && defaultRow);
+    EXPECT_EQ(find<ClickableWidget>(QStringLiteral("collection-picker-row-") + defaultId), defaultRow.data());
+    settleUntil([&] { return laterRow->isVisible(); });
+    EXPECT_LT(defaultRow->mapToGlobal(QPoint()).y(), laterRow->mapToGlobal(QPoint()).y());
 }
 
 TEST_F(RecipeCollectionDialogsTest, ANewFolderFromThePickerComesBackCheckedWithTheDefault)

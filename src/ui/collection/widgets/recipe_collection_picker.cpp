@@ -34,10 +34,10 @@ class PickerRow : public ClickableWidget
 public:
     PickerRow(const RecipeCollection &collection, bool checked, QWidget *parent)
         : ClickableWidget(parent)
+        , _collectionId(collection.id)
     {
         setObjectName(QStringLiteral("collection-picker-row-") + collection.id);
         setCheckable(true);
-        setChecked(checked);
         setAccessibleRole(QAccessible::CheckBox);
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(rowHeight);
@@ -48,21 +48,35 @@ public:
         row->setSpacing(m.spaceM);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = new QLabel(texts::collection::folderDisplayName(collection), this);
-        title->setTextFormat(Qt::PlainText);
-        setTextStyle(title, TextStyle::BodyLarge);
-        title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(title);
-        const QString count = texts::collection::recipeCount(collection.recipeCount);
-        auto *subtitle = new QLabel(count, this);
-        subtitle->setTextFormat(Qt::PlainText);
-        setTextStyle(subtitle, TextStyle::BodyMedium);
-        setTextTone(subtitle, TextTone::Variant);
-        subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(subtitle);
+        _title = new QLabel(this);
+        _title->setTextFormat(Qt::PlainText);
+        setTextStyle(_title, TextStyle::BodyLarge);
+        _title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(_title);
+        _count = new QLabel(this);
+        _count->setTextFormat(Qt::PlainText);
+        setTextStyle(_count, TextStyle::BodyMedium);
+        setTextTone(_count, TextTone::Variant);
+        _count->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(_count);
         row->addLayout(texts, 1);
-        row->addWidget(new CollectionPictogram(collection.icon, rowPictogramSize, checked, this));
-        setAccessibleName(title->text() + QStringLiteral(", ") + count);
+        _pictogram = new CollectionPictogram(collection.icon, rowPictogramSize, checked, this);
+        row->addWidget(_pictogram);
+        showCollection(collection, checked);
+    }
+
+    const QString &collectionId() const { return _collectionId; }
+
+    // Shows the collection as it is now, in the widgets it already has: the
+    // row under the pointer or with the focus stays that same row.
+    void showCollection(const RecipeCollection &collection, bool checked)
+    {
+        setChecked(checked);
+        _title->setText(texts::collection::folderDisplayName(collection));
+        _count->setText(texts::collection::recipeCount(collection.recipeCount));
+        _pictogram->setIcon(collection.icon);
+        _pictogram->setSelected(checked);
+        setAccessibleName(_title->text() + QStringLiteral(", ") + _count->text());
     }
 
 protected:
@@ -100,6 +114,12 @@ protected:
             painter.drawRoundedRect(box, 2, 2);
         }
     }
+
+private:
+    QString _collectionId;
+    QLabel *_title = nullptr;
+    QLabel *_count = nullptr;
+    CollectionPictogram *_pictogram = nullptr;
 };
 
 // A drawn pictogram as a button icon.
@@ -264,21 +284,42 @@ QCoro::Task<> RecipeCollectionPicker::removeFromEveryFolder()
 
 void RecipeCollectionPicker::rebuild()
 {
-    while (QLayoutItem *item = _rows->takeAt(0)) {
-        if (QWidget *row = item->widget()) {
-            row->setObjectName(QString());
-            row->hide();
-            row->deleteLater();
+    // The rows are updated in place: a row stays the same widget while its
+    // folder lives, so a click or the focus on it is never met by a row
+    // being replaced; only folders that came or went add or remove a row.
+    QHash<QString, PickerRow *> shown;
+    for (int i = 0; i < _rows->count(); ++i) {
+        if (auto *row = static_cast<PickerRow *>(_rows->itemAt(i)->widget())) {
+            shown.insert(row->collectionId(), row);
         }
-        delete item;
     }
+    QList<PickerRow *> ordered;
     for (const RecipeCollection &collection : _collections->collections()) {
-        auto *row = new PickerRow(collection, _workingSet.contains(collection.id), body());
-        const QString collectionId = collection.id;
-        connect(row, &ClickableWidget::clicked, this, [this, collectionId] {
-            run(setMembership(collectionId, !_workingSet.contains(collectionId)));
-        });
-        _rows->addWidget(row);
+        const bool checked = _workingSet.contains(collection.id);
+        PickerRow *row = shown.take(collection.id);
+        if (row) {
+            row->showCollection(collection, checked);
+        } else {
+            row = new PickerRow(collection, checked, body());
+            const QString collectionId = collection.id;
+            connect(row, &ClickableWidget::clicked, this, [this, collectionId] {
+                run(setMembership(collectionId, !_workingSet.contains(collectionId)));
+            });
+        }
+        ordered.append(row);
+    }
+    for (PickerRow *gone : std::as_const(shown)) {
+        _rows->removeWidget(gone);
+        gone->setObjectName(QString());
+        gone->hide();
+        gone->deleteLater();
+    }
+    for (int i = 0; i < ordered.size(); ++i) {
+        QLayoutItem *at = _rows->itemAt(i);
+        if (!at || at->widget() != ordered.at(i)) {
+            _rows->removeWidget(ordered.at(i));
+            _rows->insertWidget(i, ordered.at(i));
+        }
     }
     _removeAll->setVisible(_favorites->isFavorite(_recipeId));
 }
