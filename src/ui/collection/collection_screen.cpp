@@ -153,6 +153,9 @@ CollectionScreen::CollectionScreen(std::shared_ptr<RecipeRepository> recipes, Re
     // Folder strip.
     auto *stripScroll = new QScrollArea(column);
     stripScroll->setObjectName(QStringLiteral("collection-folder-strip"));
+    // The folders in it are the Tab stops; the strip scrolls to the one
+    // reached and shows nothing of its own with the focus.
+    stripScroll->setFocusPolicy(Qt::NoFocus);
     stripScroll->setWidgetResizable(true);
     stripScroll->setFrameShape(QFrame::NoFrame);
     stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -178,6 +178,8 @@ QPushButton *actionButton(const QString &key, const QString &text, bool outlined
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(key);
+    // Named as shown; the page builds its actions again on a language change.
+    button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
     // The application style sheet sets the usual button height; this one is taller.
     button->setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; }").arg(height));
