@@ -44,6 +44,14 @@ void X11Journey::startOnScreen(LaunchOptions options)
     ASSERT_TRUE(hand::runUntil([&] {
         return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
     })) << "the window never showed on the X server";
+    // A person starts once the window shows as the active one. No window
+    // manager runs on this server to give a new window the input focus, as a
+    // desktop's does, so the journey asks for it in its place; before it
+    // arrives, a first click would only activate the window and a first key
+    // would go nowhere.
+    window->activateWindow();
+    ASSERT_TRUE(hand::runUntil([&] { return window->isActiveWindow(); }))
+        << "the window never became the active one on the X server";
 }
 
 QList<QStringList> X11Journey::stored(const QString &sql) const
