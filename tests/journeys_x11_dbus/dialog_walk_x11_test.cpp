@@ -6,13 +6,20 @@
 
 #include "app/pyrello_app.h"
 #include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/navigation_destinations.h"
+#include "ui/core/widgets/segmented_button.h"
 #include "ui/core/widgets/tabular_label.h"
 
 #include "data/cook_log/test_images.h"
+#include "support/window_driver.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -430,6 +437,123 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
         // A surface closes; the sheet under a picker stays.
         EXPECT_TRUE(hand::runUntil([&] { return !hand::visible(step.surface); })) << "it stayed open";
         EXPECT_TRUE(hand::runUntil(step.outcome)) << "what it left is not what was chosen";
+    }
+}
+
+// A choice of the settings that opens nothing: made by the mouse or the
+// keyboard, it shows at once and is kept.
+struct ChoiceStep
+{
+    const char *what;
+    std::function<void()> act;
+    // What the screen shows afterwards.
+    std::function<bool()> shown;
+    // What the database file keeps: the language code (empty for the
+    // system's) and the theme.
+    QStringList kept;
+};
+
+// The segment of the visible single choice named `group` that shows `label`.
+QWidget *segmentShowing(const QString &group, const QString &label)
+{
+    auto *choice = hand::waitVisible<SegmentedButton>(group);
+    for (int i = 0; choice && i < choice->count(); ++i) {
+        if (choice->segment(i)->isVisible() && choice->segment(i)->label() == label) {
+            return choice->segment(i);
+        }
+    }
+    ADD_FAILURE() << "no segment " << label.toStdString() << " in " << group.toStdString();
+    return nullptr;
+}
+
+// Presses Tab (or Shift+Tab) until the keyboard focus is in the visible
+// single choice named `group`, as a person follows the focus ring there,
+// then walks it with the arrow keys `arrows`.
+void chooseByKeys(const QString &group, bool backwards, const QList<Qt::Key> &arrows)
+{
+    const auto focusIn = [&] {
+        QWidget *target = hand::visible(group);
+        return target && target->isAncestorOf(QApplication::focusWidget());
+    };
+    for (int press = 0; press < 40 && !focusIn(); ++press) {
+        hand::key(Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    ASSERT_TRUE(focusIn()) << "Tab never reached " << group.toStdString();
+    for (const Qt::Key arrow : arrows) {
+        hand::key(arrow);
+    }
+}
+
+TEST_F(DialogWalkOnX11, TheLanguageAndThemeChoicesShowAtOnceAndAreKeptByMouseAndKeyboard)
+{
+    startOnScreen();
+    QMainWindow *window = root().app()->window();
+    // The mean lightness (0-255) of the window as the X server shows it.
+    const auto shownLightness = [window] {
+        const QImage shot = window->screen()
+                                ->grabWindow(window->winId())
+                                .toImage()
+                                .scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int sum = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                sum += QColor(shot.pixel(x, y)).lightness();
+            }
+        }
+        return shot.isNull() ? -1 : sum / (shot.width() * shot.height());
+    };
+    const auto dark = [&] {
+        const int lightness = shownLightness();
+        return lightness >= 0 && lightness < 90;
+    };
+    const auto light = [&] { return shownLightness() > 170; };
+    // The rail's destination and the page's heading in one language.
+    const auto inLanguage = [window](const char *destination, const char *heading) {
+        bool railShows = false;
+        for (auto *item : window->findChildren<NavigationDestinationItem *>()) {
+            railShows = railShows || (item->isVisible() && item->label() == QString::fromUtf8(destination));
+        }
+        return railShows && window_driver::labelsOf(window).split(u'\n').contains(QString::fromUtf8(heading));
+    };
+    const auto kept = [this] {
+        const QList<QStringList> rows = stored(QStringLiteral("SELECT locale_code, theme_mode FROM app_preferences"));
+        return rows.size() == 1 ? rows.front() : QStringList();
+    };
+
+    pickDestination(QStringLiteral("Settings"));
+    ASSERT_NE(hand::waitVisible(QStringLiteral("settings-language-segmented")), nullptr);
+
+    const std::vector<ChoiceStep> steps{
+        {"the theme by the mouse: Dark",
+         [] { hand::click(segmentShowing(QStringLiteral("settings-theme-segmented"), QStringLiteral("Dark"))); },
+         [&] { return dark() && inLanguage("Settings", "App language"); },
+         {QString(), QStringLiteral("dark")}},
+        {"the language by the mouse: Magyar, the texts switch at once",
+         [] { hand::click(segmentShowing(QStringLiteral("settings-language-segmented"), QStringLiteral("Magyar"))); },
+         [&] { return inLanguage("Beállítások", "Alkalmazás nyelve") && dark(); },
+         {QStringLiteral("hu"), QStringLiteral("dark")}},
+        {"the theme by the keyboard: Tab on to its choice, Left to Light",
+         [] { chooseByKeys(QStringLiteral("settings-theme-segmented"), false, {Qt::Key_Left}); },
+         [&] { return light() && inLanguage("Beállítások", "Alkalmazás nyelve"); },
+         {QStringLiteral("hu"), QStringLiteral("light")}},
+        {"the language by the keyboard: Shift+Tab back to its choice, Right to English",
+         [] { chooseByKeys(QStringLiteral("settings-language-segmented"), true, {Qt::Key_Right}); },
+         [&] { return inLanguage("Settings", "App language") && light(); },
+         {QStringLiteral("en"), QStringLiteral("light")}},
+        {"the theme by the keyboard: Right twice, round to System",
+         [] { chooseByKeys(QStringLiteral("settings-theme-segmented"), false, {Qt::Key_Right, Qt::Key_Right}); },
+         [&] { return inLanguage("Settings", "App language"); },
+         {QStringLiteral("en"), QStringLiteral("system")}},
+    };
+
+    for (const ChoiceStep &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(hand::runUntil(step.shown)) << "the screen does not show the choice (lightness "
+                                                 << shownLightness() << ")";
+        EXPECT_TRUE(hand::runUntil([&] { return kept() == step.kept; }))
+            << "kept: " << kept().join(u',').toStdString();
     }
 }
 
