@@ -14,6 +14,7 @@
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/cook_log_marks.h"
 #include "ui/core/widgets/kit_texts.h"
+#include "ui/core/widgets/page_box_layout.h"
 #include "ui/core/widgets/shopping_list_mark.h"
 #include "ui/core/widgets/state_message.h"
 #include "ui/planner/hub_texts.h"
@@ -56,7 +57,7 @@ class EntryCards final : public QWidget
 public:
     explicit EntryCards(QWidget *parent)
         : QWidget(parent)
-        , _layout(new QBoxLayout(QBoxLayout::TopToBottom, this))
+        , _layout(new PageBoxLayout(QBoxLayout::TopToBottom, this))
     {
         _layout->setContentsMargins(0, 0, 0, 0);
         _layout->setSpacing(appTheme().metrics.spaceL);
@@ -139,7 +140,7 @@ QWidget *cookLogCard(const CookLogEntry &entry, QWidget *parent)
     auto *card = new TappableCard([logId] { return cookLogDetailLocation(logId); }, parent);
     card->setObjectName(QStringLiteral("cook-log-card-") + logId);
     const ThemeMetrics &m = appTheme().metrics;
-    auto *row = new QHBoxLayout(card);
+    auto *row = new PageRowLayout(card);
     row->setSpacing(m.spaceL);
     auto *picture = new RecipeMediaImage(RecipeMediaVariantKind::Card, card);
     picture->setFixedSize(pictureSize, pictureSize);
@@ -227,7 +228,7 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
 
     _conflictsSlot = new QWidget(host);
     _conflictsSlot->setObjectName(QStringLiteral("planner-conflicts"));
-    auto *conflictsLayout = new QVBoxLayout(_conflictsSlot);
+    auto *conflictsLayout = new PageColumnLayout(_conflictsSlot);
     conflictsLayout->setContentsMargins(0, 0, 0, 0);
     if (GrillEventConflictsViewModel *model = conflicts()) {
         _conflicts = new GrillEventConflictsSection(model, _conflictsSlot);
@@ -239,7 +240,7 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     // The serving plans are built when the first plan shows; only then do
     // the event and grill view models come to exist.
     _servingPlansSlot = new QWidget(host);
-    (new QVBoxLayout(_servingPlansSlot))->setContentsMargins(0, 0, 0, 0);
+    (new PageColumnLayout(_servingPlansSlot))->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_servingPlansSlot);
 
     _filters = new QWidget(host);
@@ -269,7 +270,7 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     column->addWidget(_filters);
 
     _cookLogBody = new QWidget(host);
-    _cookLogLayout = new QVBoxLayout(_cookLogBody);
+    _cookLogLayout = new PageColumnLayout(_cookLogBody);
     _cookLogLayout->setContentsMargins(0, 0, 0, 0);
     _cookLogLayout->setSpacing(cookLogGap);
     column->addWidget(_cookLogBody);
@@ -279,7 +280,7 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     // The entry cards' content is built once; retranslate() fills the texts.
     auto *shopping = new TappableCard([] { return routes::shoppingList; }, entries);
     shopping->setObjectName(QStringLiteral("planner-open-shopping-list"));
-    auto *shoppingLayout = new QHBoxLayout(shopping);
+    auto *shoppingLayout = new PageRowLayout(shopping);
     shoppingLayout->setSpacing(m.spaceL);
     shoppingLayout->addWidget(new ShoppingListMark(shoppingMarkSize, false, shopping), 0, Qt::AlignTop);
     auto *shoppingTexts = new QVBoxLayout;
@@ -290,7 +291,7 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     shoppingLayout->addLayout(shoppingTexts, 1);
     auto *cookLogInfo = new CardFrame(CardFrame::Variant::Outlined, entries);
     cookLogInfo->setObjectName(QStringLiteral("planner-cook-log-info"));
-    auto *infoLayout = new QHBoxLayout(cookLogInfo);
+    auto *infoLayout = new PageRowLayout(cookLogInfo);
     infoLayout->setSpacing(m.spaceL);
     infoLayout->addWidget(new CookFlameMark(shoppingMarkSize, true, cookLogInfo), 0, Qt::AlignTop);
     auto *infoTexts = new QVBoxLayout;
@@ -399,7 +400,12 @@ void PlannerScreen::refreshPlans()
     } else if (shown) {
         _servingPlans->rebuild();
     }
-    _servingPlansSlot->setVisible(shown);
+    // The cards show once the events and grills they are drawn with have
+    // loaded: a run that an event covers never shows first as a run to save,
+    // and no card changes under the pointer as they arrive.
+    const bool drawnInFull = _servingPlans && grillEvents()->state() != LoadState::Loading
+        && (!grillProfiles() || grillProfiles()->state() != LoadState::Loading);
+    _servingPlansSlot->setVisible(shown && drawnInFull);
 }
 
 void PlannerScreen::refreshFilterPills()

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -171,6 +172,22 @@ TEST_F(PlannerHubTest, RunCardKeepsItsPickedCapacityWhenAPlanJoinsItsTime)
     EXPECT_EQ(card->inputs().runPlans.size(), 3u);
     EXPECT_NE(find(QStringLiteral("grill-run-capacity-3")), nullptr);
     EXPECT_EQ(journal->size(), 0) << "a run without event stores nothing";
+}
+
+TEST_F(PlannerHubTest, ChoosingACapacityShowsTheRunsNewContentAtOnce)
+{
+    plans->plans = {hubPlan("a", hubAt(18)), hubPlan("b", hubAt(18))};
+    open();
+    QWidget *chip = find(QStringLiteral("grill-run-capacity-2"));
+    ASSERT_NE(chip, nullptr);
+
+    QTest::mouseClick(chip, Qt::LeftButton);
+
+    // Before the event loop turns: the card never stands empty for a moment.
+    auto *save = find<QPushButton>(QStringLiteral("grill-run-save-event"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("grill-run-capacity-1"))->isVisible());
 }
 
 TEST_F(PlannerHubTest, ThirteenPlansAtOneTimeShowTheNotice)

@@ -107,6 +107,11 @@ QMainWindow *WholeApplication::window() const
     return _root.app()->window();
 }
 
+Registry &WholeApplication::scope() const
+{
+    return _root.app()->scope();
+}
+
 void WholeApplication::resize(QSize size)
 {
     window()->resize(size);
@@ -126,6 +131,11 @@ bool WholeApplication::open(const QString &location)
     if (!settleUntil([&] { return router.location() == location; })) {
         return false;
     }
+    return settle();
+}
+
+bool WholeApplication::settle()
+{
     // Loaded: no progress circle shows and no picture is being decoded, for
     // a few turns in a row (a screen may start a second load after its first).
     int quietTurns = 0;

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QMainWindow;
+class Registry;
 enum class ThemeMode;
 
 // The whole application as the composition root wires it, over a home folder
@@ -28,11 +29,15 @@ public:
     void shutDown();
 
     QMainWindow *window() const;
+    // The window's registry scope, for a test that keeps more records.
+    Registry &scope() const;
     void resize(QSize size);
     void setTheme(ThemeMode mode);
 
     // Goes to `location` and waits until its screen has loaded and painted.
     bool open(const QString &location);
+    // Waits until the screen shown has loaded and painted.
+    bool settle();
 
     // The destinations of the shell, the planner's pages and a recipe's page.
     QStringList locations() const;

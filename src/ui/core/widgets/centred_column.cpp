@@ -2,6 +2,7 @@
 
 #include "ui/core/ui/keyboard_focus.h"
 #include "ui/core/widgets/focus_place.h"
+#include "ui/core/widgets/page_box_layout.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,12 +19,14 @@
 #include <algorithm>
 #include <optional>
 
-CentredColumn makeCentredColumn(int maxWidth, const QMargins &margins)
+namespace {
+
+// The centred column of `page`, whose `row` is its own layout.
+CentredColumn centredColumnIn(QWidget *page, QHBoxLayout *row, int maxWidth, const QMargins &margins)
 {
     CentredColumn made;
-    made.page = new QWidget;
+    made.page = page;
     made.page->setAutoFillBackground(false);
-    auto *row = new QHBoxLayout(made.page);
     row->setContentsMargins(margins);
     row->addStretch(1);
     made.column = new QWidget(made.page);
@@ -33,17 +36,50 @@ CentredColumn makeCentredColumn(int maxWidth, const QMargins &margins)
     made.column->setSizePolicy(policy);
     row->addWidget(made.column, 100);
     row->addStretch(1);
-    made.layout = new QVBoxLayout(made.column);
+    made.layout = new PageColumnLayout(made.column);
     made.layout->setContentsMargins(0, 0, 0, 0);
     made.layout->setSpacing(0);
     return made;
 }
 
-namespace {
-
 // Keeps a page's side margins in step with the width of the screen it fills.
 // A vertical scroll bar takes its width from the right margin, so the frame
 // stays where it is on a page that scrolls and on one that does not.
+void followScreenWidth(const QWidget *screen, QWidget *page)
+{
+    const int side = pageSideMargin(screen->width());
+    const int scrollBar = std::clamp(screen->width() - page->width(), 0, side);
+    QLayout *row = page->layout();
+    const QMargins current = row->contentsMargins();
+    if (current.left() != side || current.right() != side - scrollBar) {
+        row->setContentsMargins(side, current.top(), side - scrollBar, current.bottom());
+    }
+}
+
+// The row of a framed page takes its margins before it places anything, so
+// the frame does not step aside for a moment when a scroll bar comes or goes.
+class FramedPageRow final : public QHBoxLayout
+{
+public:
+    FramedPageRow(QWidget *screen, QWidget *page)
+        : QHBoxLayout(page)
+        , _screen(screen)
+    {
+    }
+
+    void setGeometry(const QRect &rect) override
+    {
+        if (_screen && parentWidget()) {
+            followScreenWidth(_screen, parentWidget());
+        }
+        QHBoxLayout::setGeometry(unsqueezedRect(*this, rect));
+    }
+
+private:
+    QPointer<QWidget> _screen;
+};
+
+// Follows the screen's width as it changes.
 class SideMarginsFollower : public QObject
 {
 public:
@@ -53,35 +89,29 @@ public:
         , _page(page)
     {
         screen->installEventFilter(this);
-        page->installEventFilter(this);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         Q_UNUSED(watched);
         if (event->type() == QEvent::Resize) {
-            follow();
+            followScreenWidth(_screen, _page);
         }
         return false;
     }
 
 private:
-    void follow()
-    {
-        const int side = pageSideMargin(_screen->width());
-        const int scrollBar = std::clamp(_screen->width() - _page->width(), 0, side);
-        QLayout *row = _page->layout();
-        const QMargins current = row->contentsMargins();
-        if (current.left() != side || current.right() != side - scrollBar) {
-            row->setContentsMargins(side, current.top(), side - scrollBar, current.bottom());
-        }
-    }
-
     QWidget *_screen;
     QWidget *_page;
 };
 
 } // namespace
+
+CentredColumn makeCentredColumn(int maxWidth, const QMargins &margins)
+{
+    auto *page = new QWidget;
+    return centredColumnIn(page, new PageRowLayout(page), maxWidth, margins);
+}
 
 int pageSideMargin(int width)
 {
@@ -403,7 +433,9 @@ QScrollArea *makePageScrollArea(QWidget *parent, const QString &objectName)
 CentredColumn makeFramedColumn(QWidget *follow, int columnMaxWidth, int topMargin, int bottomMargin)
 {
     const int side = pageSideMargin(follow->width() > 0 ? follow->width() : 1280);
-    const CentredColumn frame = makeCentredColumn(frameMaxWidth, QMargins(side, topMargin, side, bottomMargin));
+    auto *page = new QWidget;
+    const CentredColumn frame =
+        centredColumnIn(page, new FramedPageRow(follow, page), frameMaxWidth, QMargins(side, topMargin, side, bottomMargin));
     frame.column->setObjectName(QStringLiteral("page-frame"));
     auto *start = new QHBoxLayout;
     start->setContentsMargins(0, 0, 0, 0);
@@ -417,7 +449,7 @@ CentredColumn makeFramedColumn(QWidget *follow, int columnMaxWidth, int topMargi
     made.column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     start->addWidget(made.column, 1);
     start->addStretch(0);
-    made.layout = new QVBoxLayout(made.column);
+    made.layout = new PageColumnLayout(made.column);
     made.layout->setContentsMargins(0, 0, 0, 0);
     made.layout->setSpacing(0);
     new SideMarginsFollower(follow, made.page);

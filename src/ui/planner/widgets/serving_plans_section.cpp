@@ -8,6 +8,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/modal_overlay.h"
+#include "ui/core/widgets/page_box_layout.h"
 #include "ui/core/widgets/planner_marks.h"
 #include "ui/core/widgets/timing_plan_mark.h"
 #include "ui/planner/hub_texts.h"
@@ -46,7 +47,7 @@ ServingPlansSection::ServingPlansSection(ServingPlansDependencies dependencies, 
 {
     setObjectName(QStringLiteral("serving-plans-section"));
     const ThemeMetrics &m = appTheme().metrics;
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new PageColumnLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(cardGap);
     auto *header = new QHBoxLayout;
@@ -146,7 +147,7 @@ IncompleteGrillEventCard::IncompleteGrillEventCard(ServingPlansDependencies depe
     , _allPlans(std::move(allPlans))
 {
     const ThemeMetrics &m = appTheme().metrics;
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new PageRowLayout(this);
     layout->setSpacing(m.spaceM);
     layout->addWidget(new GrillRunMark(incompleteMarkSize, this), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
@@ -228,7 +229,7 @@ TimingPlanCard::TimingPlanCard(ServingPlansDependencies dependencies, TimingPlan
 {
     setCursor(Qt::PointingHandCursor);
     const ThemeMetrics &m = appTheme().metrics;
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new PageRowLayout(this);
     layout->setSpacing(m.spaceM);
     layout->addWidget(new TimingPlanMark(planMarkSize, this), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;

@@ -12,6 +12,7 @@
 #include "ui/core/widgets/divider.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/modal_overlay.h"
+#include "ui/core/widgets/page_box_layout.h"
 #include "ui/core/widgets/planner_marks.h"
 #include "ui/planner/hub_texts.h"
 #include "ui/planner/planner_texts.h"
@@ -137,7 +138,7 @@ SharedGrillRunCard::SharedGrillRunCard(ServingPlansDependencies dependencies, Sh
     , _inputs(std::move(inputs))
     , _capacity(capacityInputs(_inputs))
 {
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new PageColumnLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
 }
@@ -170,7 +171,7 @@ void SharedGrillRunCard::rebuild()
     _reminder = nullptr;
     _body = new QWidget(this);
     const ThemeMetrics &m = appTheme().metrics;
-    auto *layout = new QVBoxLayout(_body);
+    auto *layout = new PageColumnLayout(_body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(m.spaceS);
     const bool withEvent = _inputs.event.has_value();
@@ -210,6 +211,9 @@ void SharedGrillRunCard::rebuild()
         buildActions(layout, _body);
     }
     static_cast<QVBoxLayout *>(this->layout())->addWidget(_body);
+    // Shown at once: a shown card would otherwise show the new content only
+    // a turn later, and stand empty until then.
+    _body->show();
 }
 
 void SharedGrillRunCard::buildPreview(QVBoxLayout *layout, QWidget *body)
