@@ -142,12 +142,23 @@ TEST_F(RecipeDetailScreenTest, HungarianInterfaceShowsNoLanguageNoticeAndRelabel
     auto screen = open(firstRecipeId);
     EXPECT_FALSE(shown(*screen, "recipe-detail-language-notice"));
     EXPECT_EQ(shown<QPushButton>(*screen, "recipe-detail-start-cook")->text(), s("Sütés indítása"));
+    // The actions are named for assistive technology as they read.
+    const auto actionNames = [&] {
+        QStringList names;
+        for (const char *key : {"recipe-detail-start-cook", "recipe-detail-plan-timing", "recipe-detail-add-shopping"}) {
+            auto *action = shown<QPushButton>(*screen, QString::fromLatin1(key));
+            names << (action ? action->accessibleName() : QStringLiteral("(not shown)"));
+        }
+        return names.join(QStringLiteral(" | ")).toStdString();
+    };
+    EXPECT_EQ(actionNames(), "Sütés indítása | Tálalás megtervezése | Hozzávalók a bevásárlólistára");
 
     Localization::instance().setLocale(AppLocale(QStringLiteral("en")));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown(*screen, "recipe-detail-language-notice"));
     EXPECT_EQ(shown<QPushButton>(*screen, "recipe-detail-start-cook")->text(), s("Start cooking"));
+    EXPECT_EQ(actionNames(), "Start cooking | Plan serving time | Add ingredients to shopping list");
 }
 
 struct EditCase
