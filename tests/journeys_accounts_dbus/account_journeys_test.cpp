@@ -25,7 +25,6 @@
 #include "ui/settings/widgets/account_erasure_settings_card.h"
 
 #include "support/identity_provider_test_server.h"
-#include "support/keyring_daemon.h"
 #include "support/node_test_server.h"
 #include "support/sync_test_server.h"
 #include "support/task_helpers.h"
@@ -34,7 +33,6 @@
 #include <QCalendarWidget>
 #include <QDirIterator>
 #include <QFile>
-#include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,34 +52,7 @@
 
 namespace {
 
-const QString kAccount = s("account-7f3a"); // the provider's one account
-const QString kClientId = s("pyrello-rs256");
-
-// The environment variables a run reads, put back as they were.
-class EnvironmentGuard
-{
-public:
-    EnvironmentGuard()
-    {
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "PYRELLO_OIDC_ISSUER",
-                                 "PYRELLO_OIDC_CLIENT_ID", "PYRELLO_API_BASE_URL"}) {
-            _saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
-        }
-    }
-    ~EnvironmentGuard()
-    {
-        for (const auto &[name, value] : _saved) {
-            if (value) {
-                qputenv(name, *value);
-            } else {
-                qunsetenv(name);
-            }
-        }
-    }
-
-private:
-    QList<std::pair<const char *, std::optional<QByteArray>>> _saved;
-};
+const QString kAccount = AccountServers::kAccount;
 
 // The files under `folder` that hold any of the tokens of `session` (the
 // sign-in's keyring entry), each with the token it holds.
@@ -135,38 +106,16 @@ int rowsIn(const QString &path, const char *table)
 class AccountJourneysTest : public ::testing::Test
 {
 protected:
-    // One keyring daemon for the whole run: the keyring library of the
-    // process keeps its connection to the first Secret Service it met.
-    // Machines take their entries out when they stop, so it is empty between
-    // tests.
-    static void SetUpTestSuite()
-    {
-        keyring = new KeyringDaemon;
-        keyringStart = keyring->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete keyring;
-        keyring = nullptr;
-    }
+    static void SetUpTestSuite() { keyringStart = AccountServers::startKeyring(); }
+    static void TearDownTestSuite() { AccountServers::stopKeyring(); }
 
     void SetUp() override
     {
         ASSERT_EQ(keyringStart, QString());
-        api.trustIdentityProvider(provider.issuer(), s("pyrello-api"));
-        qputenv("PYRELLO_OIDC_ISSUER", provider.issuer().toUtf8());
-        qputenv("PYRELLO_OIDC_CLIENT_ID", kClientId.toUtf8());
-        qputenv("PYRELLO_API_BASE_URL", api.baseUrl().toString().toUtf8());
-        // The "system browser" the sign-in opens is the scripted one.
-        QDesktopServices::setUrlHandler(s("http"), &browserRelay, "open");
         prepareUiForTest();
     }
 
-    void TearDown() override
-    {
-        QDesktopServices::unsetUrlHandler(s("http"));
-        prepareUiForTest();
-    }
+    void TearDown() override { prepareUiForTest(); }
 
     // Signs in through the account card of the settings screen; the browser
     // signs the provider's account in and lands on the app's loopback page.
@@ -324,12 +273,11 @@ print(manifest['completeness'] + '|' + ' '.join(i.filename for i in z.infolist()
         return blockingHttpCall(network, request, "GET").status;
     }
 
-    static inline KeyringDaemon *keyring = nullptr;
     static inline QString keyringStart;
-    EnvironmentGuard environment; // first in, last out
-    IdentityProviderTestServer provider;
-    SyncTestServer api;
-    BrowserRelay browserRelay;
+    AccountServers servers;
+    IdentityProviderTestServer &provider = servers.provider;
+    SyncTestServer &api = servers.api;
+    BrowserRelay &browserRelay = servers.browserRelay;
 };
 
 TEST_F(AccountJourneysTest, WhatOneMachineSavesTheOtherShowsAndAnEditOnBothIsOneConflictResolvedOnTheSecond)

@@ -6,10 +6,12 @@
 #include "routing/router.h"
 #include "ui/core/widgets/message_bar.h"
 
+#include "support/keyring_daemon.h"
 #include "support/task_helpers.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
@@ -28,7 +30,51 @@ const QStringList &keyringNamespaces()
     return names;
 }
 
+std::unique_ptr<KeyringDaemon> &keyringDaemon()
+{
+    static std::unique_ptr<KeyringDaemon> daemon;
+    return daemon;
+}
+
 } // namespace
+
+AccountServers::AccountServers()
+{
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "PYRELLO_OIDC_ISSUER", "PYRELLO_OIDC_CLIENT_ID",
+                             "PYRELLO_API_BASE_URL"}) {
+        _savedEnvironment.append(
+            {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+    }
+    api.trustIdentityProvider(provider.issuer(), QStringLiteral("pyrello-api"));
+    qputenv("PYRELLO_OIDC_ISSUER", provider.issuer().toUtf8());
+    qputenv("PYRELLO_OIDC_CLIENT_ID", "pyrello-rs256");
+    qputenv("PYRELLO_API_BASE_URL", api.baseUrl().toString().toUtf8());
+    // The "system browser" the sign-in opens is the scripted one.
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browserRelay, "open");
+}
+
+AccountServers::~AccountServers()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    for (const auto &[name, value] : _savedEnvironment) {
+        if (value) {
+            qputenv(name, *value);
+        } else {
+            qunsetenv(name);
+        }
+    }
+}
+
+QString AccountServers::startKeyring()
+{
+    keyringDaemon() = std::make_unique<KeyringDaemon>();
+    return keyringDaemon()->start();
+}
+
+void AccountServers::stopKeyring()
+{
+    keyringDaemon().reset();
+}
 
 FolderExportFileSaver::FolderExportFileSaver(QString folder)
     : _folder(std::move(folder))

@@ -8,7 +8,9 @@
 #include "app/composition_root.h"
 #include "data/services/account_export/account_export_file_saver.h"
 
+#include "support/identity_provider_test_server.h"
 #include "support/scripted_browser.h"
+#include "support/sync_test_server.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -21,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QMainWindow;
 class QWidget;
@@ -52,6 +55,37 @@ public:
 
 public Q_SLOTS:
     void open(const QUrl &url) { browser.open(url); }
+};
+
+// What the machines of a journey sign in to: the loopback identity provider
+// (its one account, kAccount), reached through the scripted browser that
+// stands in for the system browser, and the loopback account API that trusts
+// its tokens. While this lives the application's account configuration
+// points at them; the environment is put back as it was when it goes.
+class AccountServers
+{
+public:
+    static inline const QString kAccount = QStringLiteral("account-7f3a");
+
+    AccountServers();
+    ~AccountServers();
+    AccountServers(const AccountServers &) = delete;
+    AccountServers &operator=(const AccountServers &) = delete;
+
+    // One keyring daemon on the private session bus for a whole test program
+    // (the keyring library of the process keeps its connection to the first
+    // Secret Service it met), started by a suite's set-up: an empty text when
+    // it runs, otherwise what went wrong. Machines take their entries out
+    // when they stop, so it is empty between tests.
+    static QString startKeyring();
+    static void stopKeyring();
+
+    IdentityProviderTestServer provider;
+    SyncTestServer api;
+    BrowserRelay browserRelay;
+
+private:
+    QList<std::pair<const char *, std::optional<QByteArray>>> _savedEnvironment;
 };
 
 // Waits, spinning the event loop, until `condition` holds or 20 seconds
