@@ -40,10 +40,9 @@ std::unique_ptr<KeyringDaemon> &keyringDaemon()
 
 AccountServers::AccountServers()
 {
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "PYRELLO_OIDC_ISSUER", "PYRELLO_OIDC_CLIENT_ID",
-                             "PYRELLO_API_BASE_URL"}) {
-        _savedEnvironment.append(
-            {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "PYRELLO_OIDC_ISSUER",
+                             "PYRELLO_OIDC_CLIENT_ID", "PYRELLO_API_BASE_URL"}) {
+        _savedEnvironment.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
     }
     api.trustIdentityProvider(provider.issuer(), QStringLiteral("pyrello-api"));
     qputenv("PYRELLO_OIDC_ISSUER", provider.issuer().toUtf8());

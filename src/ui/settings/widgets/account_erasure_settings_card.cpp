@@ -267,6 +267,8 @@ AccountErasureDialog::AccountErasureDialog(AuthSession session, AccountErasureVi
     _confirm->setObjectName(QStringLiteral("account-erasure-confirm"));
     _confirm->setCursor(Qt::PointingHandCursor);
     connect(_confirm, &QPushButton::clicked, this, &AccountErasureDialog::confirm);
+    // Return presses it once it is enabled: a disposition chosen and the word typed.
+    _confirm->setDefault(true);
     actions->addWidget(_confirm);
     form->addLayout(actions);
     column->addWidget(_form);
