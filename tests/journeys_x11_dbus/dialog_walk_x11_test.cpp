@@ -5,6 +5,7 @@
 #include "x11_journey.h"
 
 #include "app/pyrello_app.h"
+#include "domain/models/recipe_collection.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/navigation_destinations.h"
 #include "ui/core/widgets/segmented_button.h"
@@ -210,8 +211,44 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
              hand::key(Qt::Key_Return);
          },
          [&] { return folderNamed(QStringLiteral("Smoke shed")) == 1; }},
+        {"the folder sheet: a folder ticked with the mouse, the favorites unticked from the keyboard, then Done",
+         [&] {
+             pickDestination(QStringLiteral("Discover"));
+             hand::click(QStringLiteral("recipe-open-"), true);
+             clickToOpen(QStringLiteral("recipe-detail-save-to-folder"), QStringLiteral("recipe-collection-picker"));
+         },
+         QStringLiteral("recipe-collection-picker"),
+         [&] {
+             const QList<QStringList> shed = stored(QStringLiteral(
+                 "SELECT collection_id FROM recipe_collections WHERE name = 'Smoke shed' AND deleted_at_utc IS NULL"));
+             ASSERT_EQ(shed.size(), 1);
+             const QString shedRow = QStringLiteral("collection-picker-row-") + shed.front().front();
+             const QString favoritesRow = QStringLiteral("collection-picker-row-") + kDefaultRecipeCollectionId;
+             const auto ticked = [](const QString &key) {
+                 auto *row = qobject_cast<ClickableWidget *>(hand::visible(key));
+                 return row && row->isChecked();
+             };
+             // Into a folder: a favorite, so in the favorites too.
+             hand::click(shedRow);
+             ASSERT_TRUE(hand::runUntil([&] { return ticked(shedRow) && ticked(favoritesRow); }));
+             // The favorites row is the Tab stop before the one just ticked.
+             hand::key(Qt::Key_Tab, Qt::ShiftModifier);
+             ASSERT_TRUE(hand::runUntil([&] {
+                 return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == favoritesRow;
+             })) << "the focus is not on the favorites row";
+             hand::key(Qt::Key_Space);
+             ASSERT_TRUE(hand::runUntil([&] { return !ticked(favoritesRow) && ticked(shedRow); }));
+             hand::click(QStringLiteral("collection-picker-done"));
+         },
+         [&] {
+             return stored(QStringLiteral("SELECT c.name FROM recipe_collection_items i JOIN recipe_collections c "
+                                          "ON i.collection_id = c.collection_id WHERE i.deleted_at_utc IS NULL")) ==
+                    QList<QStringList>{{QStringLiteral("Smoke shed")}};
+         }},
         {"the folder deletion question, dismissed with Escape",
          [&] {
+             hand::click(QStringLiteral("recipe-detail-back"));
+             pickDestination(QStringLiteral("Collection"));
              QWidget *tile = nullptr;
              hand::runUntil([&] {
                  for (QWidget *widget : root().app()->window()->findChildren<QWidget *>()) {
