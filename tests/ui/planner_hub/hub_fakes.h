@@ -9,6 +9,7 @@
 #include "data/services/notifications/grill_event_notification_service.h"
 #include "data/services/notifications/timing_plan_notification_service.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <functional>
@@ -109,7 +110,12 @@ public:
                                             .createdAtUtc = hubAt(8),
                                             .updatedAtUtc = hubAt(8)});
         events.push_back(event);
-        publish();
+        if (publishCreatedLater) {
+            // As a store's watch does: after the creation has answered.
+            QMetaObject::invokeMethod(qApp, [this] { publish(); }, Qt::QueuedConnection);
+        } else {
+            publish();
+        }
         co_return event;
     }
     QCoro::Task<> save(GrillEvent event) override
@@ -144,6 +150,7 @@ public:
     Journal journal;
     std::vector<GrillEvent> events;
     bool failSaves = false;
+    bool publishCreatedLater = false;
     std::function<void(std::vector<GrillEvent>)> deliver;
     std::function<void(std::exception_ptr)> fail;
 };

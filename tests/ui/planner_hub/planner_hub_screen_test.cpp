@@ -13,6 +13,7 @@
 #include "ui/planner/widgets/shared_grill_run_card.h"
 
 #include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/message_bar.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -78,6 +79,8 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(hubAt(12));
     std::shared_ptr<FakeGrillEventSyncRepository> conflictStore = std::make_shared<FakeGrillEventSyncRepository>();
     std::unique_ptr<PlannerScreen> screen;
+
+    void saveAndCheckMessageClearance();
 };
 
 CookLogEntry logEntry(const QString &id, std::optional<int> rating)
@@ -188,6 +191,62 @@ TEST_F(PlannerHubTest, ChoosingACapacityShowsTheRunsNewContentAtOnce)
     ASSERT_NE(save, nullptr);
     EXPECT_TRUE(save->isVisible());
     EXPECT_TRUE(find(QStringLiteral("grill-run-capacity-1"))->isVisible());
+}
+
+TEST_F(PlannerHubTest, TheSavedEventsActionsComeClearOfItsMessage)
+{
+    // The event's card replaces the run before or after the saving answers.
+    for (const bool cardAfterAnswer : {false, true}) {
+        SCOPED_TRACE(cardAfterAnswer ? "the card after the answer" : "the card before the answer");
+        events->events.clear();
+        events->publishCreatedLater = cardAfterAnswer;
+        cookLog->entries.clear();
+        screen.reset();
+        saveAndCheckMessageClearance();
+    }
+}
+
+void PlannerHubTest::saveAndCheckMessageClearance()
+{
+    plans->plans = {hubPlan("a", hubAt(18)), hubPlan("b", hubAt(18))};
+    for (int i = 0; i < 6; ++i) {
+        cookLog->entries.push_back(logEntry(QStringLiteral("log-%1").arg(i), 4)); // room to scroll
+    }
+    open();
+    const auto saveTheRun = [this] {
+        click(QStringLiteral("grill-run-save-event"));
+        click(QStringLiteral("grill-event-create-confirm"));
+    };
+    const auto placeOf = [this](QWidget *widget) {
+        return QRect(widget->mapTo(screen.get(), QPoint(0, 0)), widget->size());
+    };
+    // Where the event's actions come on a window tall enough for all.
+    screen->resize(1280, 2400);
+    settle();
+    saveTheRun();
+    QWidget *actions = find(QStringLiteral("grill-event-open-new"));
+    ASSERT_NE(actions, nullptr);
+    const int actionsBottom = placeOf(actions).bottom();
+    events->events.clear();
+    events->publish();
+    if (MessageBar *first = MessageBar::current(screen.get())) {
+        first->dismiss();
+    }
+    settle();
+
+    // A window that ends just below them, where the message stands.
+    screen->resize(1280, actionsBottom + 40);
+    settle();
+    saveTheRun();
+
+    MessageBar *bar = MessageBar::current(screen.get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), QStringLiteral("Grill event saved."));
+    actions = find(QStringLiteral("grill-event-open-new"));
+    ASSERT_NE(actions, nullptr);
+    const QRect message = bar->geometry().marginsRemoved(QMargins(6, 6, 6, 6)); // its shadow
+    EXPECT_FALSE(placeOf(actions).intersects(message));
+    EXPECT_TRUE(screen->rect().contains(placeOf(actions)));
 }
 
 TEST_F(PlannerHubTest, ThirteenPlansAtOneTimeShowTheNotice)

@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -116,6 +118,35 @@ MessageBar::MessageBar(QWidget *host, const QString &text, const QString &action
 
     host->installEventFilter(this);
     setAccessibleName(text);
+}
+
+void MessageBar::keepClear(QWidget *control)
+{
+    if (!control) {
+        return;
+    }
+    // The layout passes the page still has to run, one widget level each.
+    for (int pass = 0; pass < 16; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    QWidget *window = control->window();
+    MessageBar *bar = current(window);
+    if (!bar || !control->isVisible() || bar->parentWidget() != window) {
+        return;
+    }
+    const QRect body = QRect(bar->restingPosition(), bar->size()).adjusted(shadowRoom, shadowRoom, -shadowRoom, -shadowRoom);
+    const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+    if (!place.intersects(body)) {
+        return;
+    }
+    QScrollArea *page = nullptr;
+    for (QWidget *up = control->parentWidget(); up && !page; up = up->parentWidget()) {
+        page = qobject_cast<QScrollArea *>(up);
+    }
+    if (page) {
+        QScrollBar *scroll = page->verticalScrollBar();
+        scroll->setValue(scroll->value() + place.bottom() - body.top() + appTheme().metrics.messageBarMargin);
+    }
 }
 
 QString MessageBar::text() const

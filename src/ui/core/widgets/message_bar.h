@@ -25,6 +25,12 @@ public:
     // The bar shown over `host`, if any.
     static MessageBar *current(QWidget *host);
 
+    // A message never sits over a control the person is about to use: when
+    // the bar shown over `control`'s window covers it, the page around the
+    // control scrolls it up clear of the bar, once the page has laid out
+    // what it holds now.
+    static void keepClear(QWidget *control);
+
     QString text() const;
     QPushButton *actionButton() const { return _action; }
 

@@ -41,6 +41,17 @@ constexpr int confirmWidth = 420;
 
 } // namespace
 
+QWidget *eventActions(QWidget *card)
+{
+    for (QPushButton *button : card->findChildren<QPushButton *>()) {
+        const QString name = button->objectName();
+        if (name.startsWith(QStringLiteral("grill-event-open-")) || name.startsWith(QStringLiteral("grill-event-edit-"))) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
 ServingPlansSection::ServingPlansSection(ServingPlansDependencies dependencies, QWidget *parent)
     : QWidget(parent)
     , _deps(std::move(dependencies))
@@ -80,9 +91,11 @@ void ServingPlansSection::rebuild()
     _eventsFailed->setVisible(_deps.events->state() == LoadState::Failed);
 
     QHash<QString, QWidget *> kept;
+    QList<QPointer<QWidget>> arrived;
     int index = 0;
     for (ServingPlanCard &card : servingPlanCards(plans, events)) {
         QWidget *widget = _byKey.take(card.key);
+        QWidget *before = widget;
         switch (card.kind) {
         case ServingPlanCard::Kind::GrillRun: {
             SharedGrillRunInputs inputs{std::move(card.runPlans), plans, profiles, primary, std::move(card.event)};
@@ -116,6 +129,14 @@ void ServingPlansSection::rebuild()
             _cards->removeWidget(widget);
             _cards->insertWidget(index, widget);
         }
+        if (widget != before) {
+            // Shown at once rather than a turn later, when the section would
+            // stand without it for a moment.
+            widget->show();
+            if (_built) {
+                arrived << widget;
+            }
+        }
         ++index;
         kept.insert(card.key, widget);
     }
@@ -123,6 +144,21 @@ void ServingPlansSection::rebuild()
         discardLater(gone);
     }
     _byKey = std::move(kept);
+    _built = true;
+    // An event's card that arrives while a message shows (the message of its
+    // saving) comes clear of the message.
+    if (!arrived.isEmpty() && MessageBar::current(window())) {
+        QMetaObject::invokeMethod(
+            this,
+            [arrived] {
+                for (const QPointer<QWidget> &card : arrived) {
+                    if (QWidget *actions = card ? eventActions(card) : nullptr) {
+                        MessageBar::keepClear(actions);
+                    }
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void ServingPlansSection::retranslate()

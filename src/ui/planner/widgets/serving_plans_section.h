@@ -37,6 +37,7 @@ private:
     QLabel *_eventsFailed = nullptr;
     QVBoxLayout *_cards = nullptr;
     QHash<QString, QWidget *> _byKey;
+    bool _built = false;
 };
 
 // An event one of whose recipes has no plan: its name, what to do, and the

@@ -424,6 +424,8 @@ QCoro::Task<> SharedGrillRunCard::setCapacity(int capacity)
 QCoro::Task<> SharedGrillRunCard::saveAsEvent()
 {
     QPointer<SharedGrillRunCard> self(this);
+    // The card makes way for the event's card, maybe before the saving ends.
+    QPointer<QWidget> host(window());
     GrillEventEditorInput input;
     input.plans = _inputs.allPlans;
     input.grillProfiles = _inputs.profiles;
@@ -453,15 +455,24 @@ QCoro::Task<> SharedGrillRunCard::saveAsEvent()
                                           result->grills,
                                           result->recipeGrillAssignments,
                                           result->recipeGrillZoneAssignments};
-    bool saved = true;
+    std::optional<GrillEvent> created;
     try {
         auto create = _deps.events->create(std::move(values));
-        co_await std::move(create);
+        created = co_await std::move(create);
     } catch (...) {
-        saved = false;
+        created.reset();
     }
-    if (self) {
-        self->showMessage(localized(saved ? texts::planner::grillEventSaved : texts::planner::grillEventSaveFailed));
+    if (!self || !host) {
+        co_return;
+    }
+    MessageBar::showMessage(host, localized(created ? texts::planner::grillEventSaved : texts::planner::grillEventSaveFailed));
+    // Its card, when it has already taken this one's place, comes clear of the message.
+    if (created) {
+        if (QWidget *card = host->findChild<QWidget *>(QStringLiteral("grill-event-") + created->eventId())) {
+            if (QWidget *actions = eventActions(card)) {
+                MessageBar::keepClear(actions);
+            }
+        }
     }
 }
 

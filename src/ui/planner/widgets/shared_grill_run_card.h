@@ -91,6 +91,9 @@ private:
     PlannerSwitch *_reminder = nullptr;
 };
 
+// The row of an event card's actions (its first button), or null.
+QWidget *eventActions(QWidget *card);
+
 // Takes `widget` out of its window at once and deletes it once control is
 // back in the event loop: safe while one of its own signals is running.
 void discardLater(QWidget *widget);
