@@ -194,7 +194,8 @@ TEST_F(LocalJourneyOnX11, TwoRecipesAt18BecomeAGrillEventFollowedOnItsTimelineSh
     hand::click(QStringLiteral("grill-event-shift-15"));
     auto *newTime = hand::waitVisible<QLabel>(QStringLiteral("grill-event-shift-new-time"));
     ASSERT_NE(newTime, nullptr);
-    EXPECT_TRUE(newTime->text().contains(QStringLiteral("18:15"))) << newTime->text().toStdString();
+    EXPECT_TRUE(hand::runUntil([&] { return newTime->text().contains(QStringLiteral("18:15")); }))
+        << newTime->text().toStdString();
     hand::click(QStringLiteral("grill-event-shift-confirm"));
     EXPECT_TRUE(hand::runUntil([] {
         QWidget *hero = hand::visible(QStringLiteral("grill-event-timeline-hero"));
