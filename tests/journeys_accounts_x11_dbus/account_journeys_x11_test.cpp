@@ -63,6 +63,16 @@ protected:
 
     void TearDown() override
     {
+        // A journey that failed leaves a picture of the window it failed on
+        // (see Machine::shot()).
+        for (Machine *machine : {&a, &b}) {
+            if (machine->isRunning()) {
+                if (HasFailure()) {
+                    machine->shot(q("failed-") + q(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                }
+                machine->stop();
+            }
+        }
         other.reset();
         X11Journey::TearDown();
     }
@@ -251,14 +261,13 @@ protected:
 
     static inline QString keyringStart;
     AccountServers servers;
+    Machine a{q("a")};
+    Machine b{q("b")};
     std::unique_ptr<OtherProgram> other;
 };
 
 TEST_F(AccountJourneyOnX11, WhatOneMachineSavesTheOtherShowsAndAnEditOnBothIsOneConflictResolvedOnTheSecond)
 {
-    Machine a(q("a"));
-    Machine b(q("b"));
-
     // Machine A: signed in; its installation listed as this one.
     ASSERT_NO_FATAL_FAILURE(startOnScreen(a));
     ASSERT_NO_FATAL_FAILURE(signIn());
@@ -464,7 +473,6 @@ TEST_F(AccountJourneyOnX11, WhatOneMachineSavesTheOtherShowsAndAnEditOnBothIsOne
 
 TEST_F(AccountJourneyOnX11, AnExportedAccountIsErasedWithThisDevicesHistoryKeepingLanguageAndTheme)
 {
-    Machine a(q("a"));
     ASSERT_NO_FATAL_FAILURE(startOnScreen(a));
     // English and dark, picked in the settings (the system's language here is
     // neither English nor Hungarian, so the app speaks Hungarian).
