@@ -137,6 +137,26 @@ TEST_F(AccountErasureDialogTest, FinalActionUnlocksOnlyWithAChoiceAndTheExactWor
     }
 }
 
+TEST_F(AccountErasureDialogTest, ReturnInTheWordFieldPressesTheFinalActionOnceItIsUnlocked)
+{
+    coordinator->gate.close();
+    AccountErasureDialog *dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    auto *field = find<QLineEdit>(*dialog, "account-erasure-confirmation");
+    fill(*dialog, "account-erasure-erase-device", QStringLiteral("DELET"));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(coordinator->calls.empty()) << "Return sent the erasure before the word was complete";
+    EXPECT_TRUE(dialog->isVisible());
+
+    QTest::keyClicks(field, QStringLiteral("E"));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(coordinator->calls.size(), 1);
+    EXPECT_EQ(coordinator->calls[0].disposition, DeviceLocalDataDisposition::erase);
+}
+
 TEST_F(AccountErasureDialogTest, WhileWorkingNothingDismissesTheDialogAndEveryControlWaits)
 {
     coordinator->gate.close();
