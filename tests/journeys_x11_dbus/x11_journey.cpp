@@ -132,9 +132,8 @@ void X11Journey::planOpenRecipe(const QDate &day, const QTime &time)
 void X11Journey::clickToOpen(const QString &key, const QString &opens, bool prefix)
 {
     hand::click(key, prefix);
-    if (!hand::runUntil([&] { return hand::visible(opens); }, 5000)) {
-        hand::click(key, prefix);
-    }
+    EXPECT_TRUE(hand::runUntil([&] { return hand::visible(opens); }))
+        << "a click on " << key.toStdString() << " opened no " << opens.toStdString();
 }
 
 QStringList X11Journey::firstRecipeCards(int count)

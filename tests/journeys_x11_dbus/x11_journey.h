@@ -40,10 +40,8 @@ protected:
     // with the arrow keys in the calendar and OK clicked, the time typed.
     void chooseServing(const QDate &day, const QTime &time);
 
-    // Clicks the widget named `key` to open the one named `opens`, and once
-    // more when nothing opened: a click just after a screen showed or changed
-    // can be lost while it builds its content again (the widget under the
-    // pointer is replaced), and a person who sees nothing open clicks again.
+    // Clicks the widget named `key` once and waits until the one named
+    // `opens` shows; a click that opens nothing fails the journey.
     static void clickToOpen(const QString &key, const QString &opens, bool prefix = false);
 
     // The keys of the first `count` recipe cards the window shows, in reading
