@@ -13,6 +13,7 @@
 #include "ui/cook/widgets/sticky_pane.h"
 #include "ui/cook/widgets/timer_widgets.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/page_box_layout.h"
 #include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/recipe_media_image.h"
@@ -593,6 +594,8 @@ void CookScreen::refresh()
     case CookSessionLoadState::active:
         refreshActive();
         _views->setCurrentWidget(_active->parentWidget());
+        // What changed while the cook was away shows placed in full.
+        layOutNow();
         return;
     }
 }

@@ -1,11 +1,12 @@
-// A control stays where it was first painted while its page loads and fills
-// in: a click aimed at what the screen shows lands on it.
+// A control stays where it first showed while its page loads and fills in:
+// a click aimed at what the screen shows lands on it.
 
 #include "whole_application.h"
 
 #include "core/registry.h"
 #include "data/repositories/recipe_repository.h"
 #include "data/repositories/timing_plan_repository.h"
+#include "data/repositories/cook_session_repository.h"
 #include "data/repositories/grill_event_repository.h"
 #include "routing/route_paths.h"
 
@@ -14,8 +15,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
-#include <QPointer>
-#include <QScrollArea>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -25,8 +25,10 @@
 namespace {
 
 // Where the control named `key` (or named with that prefix) stands in its
-// window from its first paint on: each place it takes (an empty one while
-// it is hidden) and each widget painted under that name.
+// window from the moment it shows, as a person sees it: looked at once each
+// turn of the event loop, between the passes that lay the page out. Each
+// place it takes (an empty one while it is gone) and each widget shown
+// under that name.
 class PlaceRecorder : public QObject
 {
 public:
@@ -34,14 +36,12 @@ public:
         : _key(std::move(key))
         , _prefix(prefix)
     {
-        qApp->installEventFilter(this);
+        connect(&_turns, &QTimer::timeout, this, &PlaceRecorder::look);
+        _turns.start(0);
     }
-    ~PlaceRecorder() override { qApp->removeEventFilter(this); }
 
     const QList<QRect> &places() const { return _places; }
-    int widgetsPainted() const { return static_cast<int>(_painted.size()); }
-    bool painted() const { return !_places.isEmpty(); }
-    QWidget *control() const { return _control; }
+    int widgetsShown() const { return static_cast<int>(_shown.size()); }
 
     QString placesText() const
     {
@@ -52,43 +52,23 @@ public:
         return texts.join(QStringLiteral(" -> "));
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget) {
-            return false;
-        }
-        switch (event->type()) {
-        case QEvent::Paint:
-            if (_prefix ? widget->objectName().startsWith(_key) : widget->objectName() == _key) {
-                if (!_painted.contains(widget)) {
-                    _painted << widget;
-                }
-                _control = widget;
-                record();
-            }
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-            if (_control && (widget == _control || widget->isAncestorOf(_control))) {
-                record();
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
 private:
-    void record()
+    void look()
     {
-        const QRect place = _control && _control->isVisible()
-                                ? QRect(_control->mapTo(_control->window(), QPoint(0, 0)), _control->size())
-                                : QRect();
+        QWidget *control = nullptr;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            const bool named = _prefix ? widget->objectName().startsWith(_key) : widget->objectName() == _key;
+            if (named && widget->isVisible()) {
+                control = widget;
+            }
+        }
+        if (!control && _places.isEmpty()) {
+            return;
+        }
+        if (control && !_shown.contains(control)) {
+            _shown << control;
+        }
+        const QRect place = control ? QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size()) : QRect();
         if (_places.isEmpty() || _places.last() != place) {
             _places << place;
         }
@@ -96,9 +76,9 @@ private:
 
     QString _key;
     bool _prefix;
-    QPointer<QWidget> _control;
+    QTimer _turns;
     QList<QRect> _places;
-    QList<const QWidget *> _painted;
+    QList<const QWidget *> _shown;
 };
 
 // A control a person reaches for on a page just opened.
@@ -138,7 +118,24 @@ void planSharedRun(WholeApplication &app)
     }
 }
 
-TEST(StillControls, StandWhereTheyWereFirstPaintedWhileTheirPageLoads)
+// The cook under way finished, the cook screen shown before, and another cook
+// started meanwhile.
+void startAnotherCook(WholeApplication &app)
+{
+    ASSERT_TRUE(app.open(routes::cook));
+    ASSERT_TRUE(app.open(routes::settings));
+    auto cooks = app.scope().get<CookSessionRepository>();
+    const std::optional<ActiveCookSession> underWay = runTask(cooks->loadActiveSession());
+    ASSERT_TRUE(underWay.has_value());
+    runTask(cooks->finish(underWay->sessionId()));
+    auto recipes = app.scope().get<RecipeRepository>();
+    const QList<RecipeSummary> summaries = runTask(recipes->fetchRecipeSummaries());
+    const std::optional<RecipeDetail> next = runTask(recipes->fetchRecipeById(summaries.at(6).id));
+    ASSERT_TRUE(next.has_value());
+    runTask(cooks->start(*next, false));
+}
+
+TEST(StillControls, StandWhereTheyFirstShowedWhileTheirPageLoads)
 {
     const QStringList plannerLoaded{
         QStringLiteral("grill-event-open-"), QStringLiteral("cook-log-card-"), QStringLiteral("grill-run-save-event")};
@@ -167,18 +164,24 @@ TEST(StillControls, StandWhereTheyWereFirstPaintedWhileTheirPageLoads)
                                  ASSERT_TRUE(app.open(routes::cook));
                                  ASSERT_TRUE(app.open(routes::settings));
                              }},
-             {"adding a manual reading",
+             {"adding a timer to a cook started while the cook screen was away",
               cook,
-              QStringLiteral("cook-probe-manual-add"), false, {QStringLiteral("cook-timer-value-")}, {}},
-              {"editing the reflection",
-               [](const WholeApplication &app) { return app.cookLogLocation(); },
-               QStringLiteral("cook-log-edit-reflection"), false, {QStringLiteral("cook-log-photos-empty")}, {}},
-              };
+              QStringLiteral("cook-add-timer"), false, {QStringLiteral("cook-timers-empty")}, startAnotherCook},
+              {"adding a manual reading to a cook started while the cook screen was away",
+               cook,
+               QStringLiteral("cook-probe-manual-add"), false, {QStringLiteral("cook-timers-empty")}, startAnotherCook},
+               {"adding a manual reading",
+                cook,
+                QStringLiteral("cook-probe-manual-add"), false, {QStringLiteral("cook-timer-value-")}, {}},
+                {"editing the reflection",
+                 [](const WholeApplication &app) { return app.cookLogLocation(); },
+                 QStringLiteral("cook-log-edit-reflection"), false, {QStringLiteral("cook-log-photos-empty")}, {}},
+                };
     for (const ReachedControl &reached : controls) {
         SCOPED_TRACE(reached.what);
         WholeApplication app;
         ASSERT_TRUE(app.start());
-        app.resize(QSize(1280, 860));
+        app.resize(QSize(1280, 1600)); // every control in view
         if (reached.before) {
             reached.before(app);
             ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -193,30 +196,11 @@ TEST(StillControls, StandWhereTheyWereFirstPaintedWhileTheirPageLoads)
             }
             return shownNow(reached.key, reached.prefix);
         })) << "the page never showed all it holds";
-        // A control below the fold is scrolled to, as a person would.
-        if (!recorder.painted()) {
-            QWidget *control = nullptr;
-            for (QWidget *widget : app.window()->findChildren<QWidget *>()) {
-                if ((reached.prefix ? widget->objectName().startsWith(reached.key)
-                                    : widget->objectName() == reached.key)
-                    && widget->isVisible()) {
-                    control = widget;
-                }
-            }
-            ASSERT_NE(control, nullptr);
-            for (QWidget *up = control->parentWidget(); up; up = up->parentWidget()) {
-                if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
-                    scroll->ensureWidgetVisible(control, 0, 80);
-                    break;
-                }
-            }
-        }
-        ASSERT_TRUE(WholeApplication::settleUntil([&] { return recorder.painted(); })) << "it never showed";
         // The page's last loads and layout passes.
         ASSERT_TRUE(app.settle());
 
         EXPECT_EQ(recorder.places().size(), 1) << "it moved: " << recorder.placesText().toStdString();
-        EXPECT_EQ(recorder.widgetsPainted(), 1) << "another widget took its place";
+        EXPECT_EQ(recorder.widgetsShown(), 1) << "another widget took its place";
     }
 }
 

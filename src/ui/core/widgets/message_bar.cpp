@@ -3,6 +3,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/motion.h"
 #include "ui/core/widgets/navigation_rail.h"
+#include "ui/core/widgets/page_box_layout.h"
 #include "ui/core/widgets/soft_shadow.h"
 
 #include <QEvent>
@@ -125,10 +126,7 @@ void MessageBar::keepClear(QWidget *control)
     if (!control) {
         return;
     }
-    // The layout passes the page still has to run, one widget level each.
-    for (int pass = 0; pass < 16; ++pass) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
+    layOutNow();
     QWidget *window = control->window();
     MessageBar *bar = current(window);
     if (!bar || !control->isVisible() || bar->parentWidget() != window) {

@@ -1,14 +1,22 @@
 #pragma once
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <utility>
+
+// The height `layout` asks for at the width of `rect`.
+inline int wantedHeight(const QLayout &layout, const QRect &rect)
+{
+    return layout.hasHeightForWidth() ? layout.heightForWidth(rect.width()) : layout.sizeHint().height();
+}
 
 // The rectangle a page's layout places its items in when given `rect`: the
 // same, or taller when its items ask for more height (see PageLayout).
 inline QRect unsqueezedRect(const QLayout &layout, const QRect &rect)
 {
-    const int wanted = layout.hasHeightForWidth() ? layout.heightForWidth(rect.width()) : layout.sizeHint().height();
+    const int wanted = wantedHeight(layout, rect);
     return rect.height() >= wanted ? rect : QRect(rect.topLeft(), QSize(rect.width(), wanted));
 }
 
@@ -33,5 +41,15 @@ public:
 };
 
 using PageBoxLayout = PageLayout<QBoxLayout>;
+
+// Runs now the layout passes Qt has queued (one widget level each, a turn of
+// the event loop apart), so that what shows next is placed in full.
+inline void layOutNow()
+{
+    constexpr int deepestPage = 16; // widget levels from a page to its innermost text
+    for (int level = 0; level < deepestPage; ++level) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
 using PageColumnLayout = PageLayout<QVBoxLayout>;
 using PageRowLayout = PageLayout<QHBoxLayout>;
