@@ -8,6 +8,7 @@
 #include "support/gate.h"
 #include "support/task_helpers.h"
 #include "support/utf8.h"
+#include "support/unowned.h"
 
 #include <QTest>
 
@@ -116,7 +117,7 @@ TEST(NotificationLaunchRoutingTest, OpensTheCookOnlyWhileItsTargetStillQualifies
         facility.launch = NotificationLaunchDetails{
             true, NotificationResponse{NotificationResponseKind::notificationSelected, s("default"), s(c.payload)}};
         ManualClock clock(noon);
-        LocalCookTimerNotificationService service(facility, clock);
+        LocalCookTimerNotificationService service(unowned(facility), unowned(clock));
         FakeCookSessions sessions;
         if (c.active) {
             sessions.active = session(*c.active);
@@ -144,7 +145,7 @@ TEST(NotificationLaunchRoutingTest, ANewerSelectionSupersedesOneStillBeingLooked
 {
     FakeNotificationFacility facility;
     ManualClock clock(noon);
-    LocalCookTimerNotificationService service(facility, clock);
+    LocalCookTimerNotificationService service(unowned(facility), unowned(clock));
     FakeCookSessions sessions;
     sessions.active = session("s1");
     FakeCookTimers timers;

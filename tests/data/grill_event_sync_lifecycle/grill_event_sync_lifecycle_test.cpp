@@ -13,6 +13,7 @@
 #include "support/fake_grill_event_sync_service.h"
 #include "support/task_helpers.h"
 #include "support/utf8.h"
+#include "support/unowned.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -339,7 +340,7 @@ TEST_F(GrillEventSyncLifecycleTest, ARemoteChangeOfServingTimeMovesTheEventsRemi
 {
     FakeNotificationFacility facility;
     ManualClock clock{at(12, 0)};
-    LocalCookTimerNotificationService reminders{facility, clock};
+    LocalCookTimerNotificationService reminders{unowned(facility), unowned(clock)};
     runTask(reminders.initialize());
     FixedTimingPlans plans;
     plans.plans = {plan("r1"), plan("r2")};

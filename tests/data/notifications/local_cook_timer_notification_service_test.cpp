@@ -7,6 +7,7 @@
 #include "support/day_times.h"
 #include "support/task_helpers.h"
 #include "support/utf8.h"
+#include "support/unowned.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ protected:
 
     FakeNotificationFacility facility;
     ManualClock clock{at(12, 0)};
-    LocalCookTimerNotificationService service{facility, clock};
+    LocalCookTimerNotificationService service{unowned(facility), unowned(clock)};
 };
 
 TEST(NotificationIdTest, HashesTheKeyTextAndKeepsTheKindsApart)
@@ -173,6 +174,24 @@ TEST_F(NotificationServiceTest, AFailedScheduleReportsFailedUntilAuthorizationIs
     EXPECT_EQ(runTask(service.requestAuthorization()), Status::ready);
     runTask(service.scheduleTimingPlan(english, plan("r1", true), at(16, 50)));
     EXPECT_EQ(scheduledIds(), std::vector<int>{notificationIdForTimingPlan(s("r1"))});
+}
+
+// What holds the service (a screen's deletion still running as the window
+// closes) keeps what it works with alive once the application has let go.
+TEST(NotificationServiceLifetimeTest, WorkEndingAfterTheApplicationLetGoStillReachesTheFacility)
+{
+    auto facility = std::make_shared<FakeNotificationFacility>();
+    const std::weak_ptr<FakeNotificationFacility> watched = facility;
+    auto service = std::make_shared<LocalCookTimerNotificationService>(facility, std::make_shared<ManualClock>(at(12, 0)));
+    std::shared_ptr<GrillEventNotificationService> held = service;
+    facility.reset();
+    service.reset();
+
+    runTask(held->cancelGrillEvent(s("e1")));
+    ASSERT_FALSE(watched.expired());
+    EXPECT_EQ(watched.lock()->cancelled, std::vector<int>{notificationIdForGrillEvent(s("e1"))});
+    held.reset();
+    EXPECT_TRUE(watched.expired()) << "the last holder lets the facility go";
 }
 
 TEST_F(NotificationServiceTest, RemindersCarryTheirTextsInBothLanguages)

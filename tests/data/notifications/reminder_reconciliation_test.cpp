@@ -7,6 +7,7 @@
 #include "support/day_times.h"
 #include "support/task_helpers.h"
 #include "support/utf8.h"
+#include "support/unowned.h"
 
 #include <QObject>
 
@@ -47,7 +48,7 @@ class ReminderReconciliationTest : public ::testing::Test
 protected:
     FakeNotificationFacility facility;
     ManualClock clock{at(12, 0)};
-    LocalCookTimerNotificationService service{facility, clock};
+    LocalCookTimerNotificationService service{unowned(facility), unowned(clock)};
     FakeTimingPlans plans;
 };
 

@@ -8,6 +8,7 @@
 #include "data/services/notifications/local_cook_timer_notification_service.h"
 #include "data/services/temperature_probes/manual_temperature_probe_provider.h"
 #include "ui/cook/view_models/cook_session_view_model.h"
+#include "support/unowned.h"
 
 #include <QCoreApplication>
 
@@ -59,7 +60,7 @@ protected:
     void SetUp() override
     {
         CookStoreTest::SetUp();
-        notifications = std::make_shared<LocalCookTimerNotificationService>(facility, *clock);
+        notifications = std::make_shared<LocalCookTimerNotificationService>(unowned(facility), clock);
         sessionStore = std::make_shared<NotificationAwareCookSessionRepository>(sessions, timers, notifications);
         history = std::make_shared<SqliteTemperatureProbeHistoryRepository>(database, clock);
         catalog = std::make_shared<OneRecipeCatalog>();

@@ -17,6 +17,7 @@
 #include "ui/settings/view_models/account_export_view_model.h"
 #include "ui/settings/widgets/account_export_settings_card.h"
 #include "ui/settings/widgets/native_account_export_file_saver.h"
+#include "support/unowned.h"
 
 #include <QCalendarWidget>
 #include <QDir>
@@ -61,7 +62,7 @@ protected:
         StoreTest::SetUp();
         prepareUiForTest();
         plans = std::make_shared<SqliteTimingPlanRepository>(database);
-        notifications = std::make_shared<LocalCookTimerNotificationService>(facility, *clock);
+        notifications = std::make_shared<LocalCookTimerNotificationService>(unowned(facility), clock);
         host.resize(1100, 860);
         host.show();
         host.activateWindow();

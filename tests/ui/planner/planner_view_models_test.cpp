@@ -7,6 +7,7 @@
 #include "support/utf8.h"
 #include "ui/planner/view_models/grill_events_view_model.h"
 #include "ui/planner/view_models/timing_plans_view_model.h"
+#include "support/unowned.h"
 
 #include <QObject>
 
@@ -60,7 +61,7 @@ protected:
     FakeNotificationFacility facility;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(at(12, 0));
     std::shared_ptr<LocalCookTimerNotificationService> notifications =
-        std::make_shared<LocalCookTimerNotificationService>(facility, *clock);
+        std::make_shared<LocalCookTimerNotificationService>(unowned(facility), clock);
     TimingPlansViewModel model{store, notifications, clock};
 };
 

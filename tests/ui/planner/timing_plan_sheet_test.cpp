@@ -7,6 +7,7 @@
 #include "support/utf8.h"
 #include "ui/planner/view_models/timing_plan_sheet_view_model.h"
 #include "ui/planner/widgets/timing_plan_sheet.h"
+#include "support/unowned.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -36,7 +37,7 @@ protected:
         StoreTest::SetUp();
         prepareUiForTest();
         plans = std::make_shared<SqliteTimingPlanRepository>(database);
-        notifications = std::make_shared<LocalCookTimerNotificationService>(facility, *clock);
+        notifications = std::make_shared<LocalCookTimerNotificationService>(unowned(facility), clock);
     }
 
     std::unique_ptr<TimingPlanSheetViewModel> openModel()

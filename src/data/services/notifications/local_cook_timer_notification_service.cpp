@@ -87,10 +87,10 @@ struct LocalCookTimerNotificationService::LaunchChannel
     }
 };
 
-LocalCookTimerNotificationService::LocalCookTimerNotificationService(LocalNotificationFacility &facility,
-                                                                     const Clock &clock)
-    : _facility(facility)
-    , _clock(clock)
+LocalCookTimerNotificationService::LocalCookTimerNotificationService(
+    std::shared_ptr<LocalNotificationFacility> facility, std::shared_ptr<const Clock> clock)
+    : _facility(std::move(facility))
+    , _clock(std::move(clock))
     , _launchChannel(std::make_shared<LaunchChannel>())
 {
 }
@@ -113,7 +113,7 @@ QCoro::Task<Status> LocalCookTimerNotificationService::runInitialization()
         // argument of an awaited call twice.
         NotificationAppIdentity identity{QStringLiteral("Pyrello"), QStringLiteral("pyrello")};
         auto onResponse = [this](const NotificationResponse &response) { handleNotificationResponse(response); };
-        co_await _facility.initialize(std::move(identity), std::move(onResponse));
+        co_await _facility->initialize(std::move(identity), std::move(onResponse));
         _status = Status::ready;
     } catch (...) {
         _status = Status::failed;
@@ -147,7 +147,7 @@ QCoro::Task<> LocalCookTimerNotificationService::cancelId(int id)
     if (_status == Status::unsupported) {
         co_return;
     }
-    co_await timerSide(_facility.cancel(id));
+    co_await timerSide(_facility->cancel(id));
 }
 
 QCoro::Task<> LocalCookTimerNotificationService::schedule(AppLocale locale, QString sessionTitle, CookTimer timer)
@@ -156,7 +156,7 @@ QCoro::Task<> LocalCookTimerNotificationService::schedule(AppLocale locale, QStr
     if (_status == Status::unsupported || _status == Status::denied || _status == Status::failed) {
         co_return;
     }
-    if (timer.deadline() <= _clock.nowUtc()) {
+    if (timer.deadline() <= _clock->nowUtc()) {
         co_return;
     }
     NotificationContent content;
@@ -166,7 +166,7 @@ QCoro::Task<> LocalCookTimerNotificationService::schedule(AppLocale locale, QStr
     content.body = sessionTitle;
     content.payload = cookTimerPrefix + timer.timerId();
     content.channelId = QStringLiteral("cook_timers_v1");
-    co_await timerSide(_facility.scheduleAt(content, timer.deadline().toUTC()));
+    co_await timerSide(_facility->scheduleAt(content, timer.deadline().toUTC()));
 }
 
 QCoro::Task<> LocalCookTimerNotificationService::cancel(QString timerId)
@@ -234,10 +234,10 @@ QCoro::Task<> LocalCookTimerNotificationService::scheduleReminder(Reminder remin
         co_return;
     }
     const QDateTime startAt = reminder.startAt.toUTC();
-    if (startAt <= _clock.nowUtc()) {
+    if (startAt <= _clock->nowUtc()) {
         co_return;
     }
-    co_await timerSide(_facility.scheduleAt(reminder.content, startAt));
+    co_await timerSide(_facility->scheduleAt(reminder.content, startAt));
 }
 
 QCoro::Task<> LocalCookTimerNotificationService::scheduleTimingPlan(AppLocale locale, TimingPlan plan,
@@ -279,7 +279,7 @@ QCoro::Task<> LocalCookTimerNotificationService::applyReminders(QString payloadP
     for (const Reminder &reminder : wanted) {
         wantedIds.insert(reminder.content.id);
     }
-    const QList<PendingNotification> pending = co_await _facility.pending();
+    const QList<PendingNotification> pending = co_await _facility->pending();
     for (const PendingNotification &notification : pending) {
         if (wantedIds.contains(notification.id)) {
             continue;
@@ -396,7 +396,7 @@ QCoro::Task<> LocalCookTimerNotificationService::showProbeTargetNotification(QSt
     content.body = body;
     content.payload = probeTargetPrefix + sessionId;
     try {
-        co_await _facility.show(content);
+        co_await _facility->show(content);
     } catch (...) {
         _probeStatus = ProbeStatus::failed;
         throw;
@@ -452,7 +452,7 @@ QCoro::Task<> LocalCookTimerNotificationService::cancelProbeTargetAlert(QString 
         co_return;
     }
     try {
-        co_await _facility.cancel(notificationIdForProbeTarget(sessionId, channelKey));
+        co_await _facility->cancel(notificationIdForProbeTarget(sessionId, channelKey));
     } catch (...) {
         _probeStatus = ProbeStatus::failed;
         throw;
@@ -482,7 +482,7 @@ QCoro::Task<> LocalCookTimerNotificationService::runLaunchInitialization()
     co_await initialize();
     std::optional<NotificationLaunchDetails> details;
     try {
-        details = co_await _facility.launchDetails();
+        details = co_await _facility->launchDetails();
     } catch (...) {
         co_return;
     }

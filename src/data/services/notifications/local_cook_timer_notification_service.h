@@ -20,7 +20,9 @@ int notificationIdForGrillEvent(const QString &eventId);
 int notificationIdForProbeTarget(const QString &sessionId, const QString &channelKey);
 
 // The application's one bridge to the platform's notifications, published
-// under all five roles. Lives as long as the application.
+// under all five roles. It keeps its facility and clock alive: work that ends
+// after the application has let go of them (a deleted event's reminder
+// cancelled while the window closes) still finds them.
 class LocalCookTimerNotificationService final : public CookTimerNotificationService,
                                                 public TimingPlanNotificationService,
                                                 public GrillEventNotificationService,
@@ -28,7 +30,8 @@ class LocalCookTimerNotificationService final : public CookTimerNotificationServ
                                                 public NotificationLaunchIntentService
 {
 public:
-    LocalCookTimerNotificationService(LocalNotificationFacility &facility, const Clock &clock);
+    LocalCookTimerNotificationService(std::shared_ptr<LocalNotificationFacility> facility,
+                                      std::shared_ptr<const Clock> clock);
     ~LocalCookTimerNotificationService() override;
 
     // Sets the facility up once: ready, or failed (the error is swallowed).
@@ -93,8 +96,8 @@ private:
     QCoro::Task<> cancelId(int id);
     QCoro::Task<> showProbeTargetNotification(QString channelKey, QString sessionId, QString title, QString body);
 
-    LocalNotificationFacility &_facility;
-    const Clock &_clock;
+    std::shared_ptr<LocalNotificationFacility> _facility;
+    std::shared_ptr<const Clock> _clock;
     CookTimerNotificationStatus _status = CookTimerNotificationStatus::notRequested;
     TemperatureProbeAlertNotificationStatus _probeStatus = TemperatureProbeAlertNotificationStatus::notRequested;
     SharedTask<CookTimerNotificationStatus> _initialization;

@@ -15,8 +15,8 @@ void registerNotifications(Registry &registry, std::optional<QString> launchPayl
     registry.value<LocalNotificationFacility>(
         std::make_shared<DbusNotificationFacility>(std::move(options), QDBusConnection::sessionBus()));
     registry.lazy<LocalCookTimerNotificationService>(BuildWhen::FirstLookup, [](Registry &r) {
-        return std::make_shared<LocalCookTimerNotificationService>(*r.get<LocalNotificationFacility>(),
-                                                                   *r.get<Clock>());
+        return std::make_shared<LocalCookTimerNotificationService>(r.get<LocalNotificationFacility>(),
+                                                                   r.get<Clock>());
     });
     registry.alias<CookTimerNotificationService, LocalCookTimerNotificationService>();
     registry.alias<TimingPlanNotificationService, LocalCookTimerNotificationService>();
