@@ -39,7 +39,10 @@ if [ -z "$display" ]; then
   exec "$@"
 fi
 
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb PYRELLO_TEST_PLATFORM=xcb "$@"
+# The windows paint without OpenGL, as on this server they would anyway: the
+# GL libraries' thread-local storage, once unloaded, made the leak checker's
+# scan of the ending process crash now and then.
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb PYRELLO_TEST_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none "$@"
 status=$?
 kill "$server" 2>/dev/null
 # Bounded: a server that ignores the request is killed.
