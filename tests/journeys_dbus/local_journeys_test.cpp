@@ -77,17 +77,6 @@ protected:
         click(QStringLiteral("timing-plan-save"));
         ASSERT_TRUE(settleUntil([&] { return !shown(QStringLiteral("timing-plan-sheet")); }));
     }
-
-    // The scheduled entry whose payload is `payload`, if the agent holds one.
-    std::optional<ScheduledNotification> scheduled(const QString &payload) const
-    {
-        for (const ScheduledNotification &entry : agentSchedule()) {
-            if (entry.payload == payload) {
-                return entry;
-            }
-        }
-        return std::nullopt;
-    }
 };
 
 // 1. A recipe found by typing is saved to a new folder and planned for 19:00
@@ -277,21 +266,11 @@ TEST_F(LocalJourneyTest, ATimerFiresWhileTheAppIsClosedAndItsSelectionLeadsBackT
     shot(QStringLiteral("2-cook-with-timer"));
 
     // The application quits; a minute later by the agent's clock the timer
-    // shows on the desktop.
-    quitApp();
-    EXPECT_TRUE(_server->notified.empty());
-    moveAgentClock(61'000);
-    ASSERT_TRUE(settleUntil([&] { return !_server->notified.empty(); }));
-    const FakeNotificationServer::Notification fired = _server->notified.front();
-    EXPECT_TRUE((fired.summary + fired.body).contains(QStringLiteral("Wrap the ribs")))
-        << fired.summary.toStdString() << " / " << fired.body.toStdString();
-    EXPECT_FALSE(scheduled(payload).has_value());
-
-    // Selecting it starts the application with its payload, on that cook.
-    _server->invokeAction(fired.serverId, QStringLiteral("default"));
-    const LaunchOptions launched = optionsOfLaunchedApp();
-    EXPECT_EQ(launched.notificationPayload, payload);
-    startApp(launched);
+    // shows on the desktop, and selecting it starts the application with its
+    // payload, on that cook.
+    const std::optional<LaunchOptions> launched = fireWhileClosedAndSelect(payload, QStringLiteral("Wrap the ribs"));
+    ASSERT_TRUE(launched.has_value()) << "no notification showed";
+    startApp(*launched);
     ASSERT_TRUE(settleUntil([&] { return router().location() == routes::cook && shown(QStringLiteral("cook-active")); }));
     EXPECT_TRUE(waitFor(QStringLiteral("cook-timer-") + timerId));
     shot(QStringLiteral("2-cook-from-notification"));

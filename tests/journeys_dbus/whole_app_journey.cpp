@@ -134,6 +134,35 @@ std::vector<ScheduledNotification> WholeAppJourney::agentSchedule() const
     return files.hasNext() ? NotificationScheduleFile(files.next()).load() : std::vector<ScheduledNotification>();
 }
 
+std::optional<ScheduledNotification> WholeAppJourney::scheduled(const QString &payload) const
+{
+    for (const ScheduledNotification &entry : agentSchedule()) {
+        if (entry.payload == payload) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<LaunchOptions> WholeAppJourney::fireWhileClosedAndSelect(const QString &payload, const QString &text)
+{
+    quitApp();
+    EXPECT_TRUE(_server->notified.empty());
+    moveAgentClock(61'000);
+    if (!window_driver::settleUntil([&] { return !_server->notified.empty(); })) {
+        return std::nullopt;
+    }
+    const FakeNotificationServer::Notification fired = _server->notified.front();
+    EXPECT_TRUE((fired.summary + fired.body).contains(text))
+        << fired.summary.toStdString() << " / " << fired.body.toStdString();
+    EXPECT_FALSE(scheduled(payload).has_value());
+    // Selecting it starts the application with its payload.
+    _server->invokeAction(fired.serverId, QStringLiteral("default"));
+    const LaunchOptions launched = optionsOfLaunchedApp();
+    EXPECT_EQ(launched.notificationPayload, payload);
+    return launched;
+}
+
 void WholeAppJourney::moveAgentClock(qint64 ms) const
 {
     QFile file(_clockFile);

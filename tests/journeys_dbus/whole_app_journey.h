@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Router;
@@ -56,6 +57,13 @@ protected:
     std::vector<ScheduledNotification> agentSchedule() const;
     // Moves the agent's clock `ms` ahead of the system's.
     void moveAgentClock(qint64 ms) const;
+    // The scheduled entry whose payload is `payload`, if the agent holds one.
+    std::optional<ScheduledNotification> scheduled(const QString &payload) const;
+    // With the application quit, moves the agent's clock a minute on so the
+    // notification scheduled with `payload` shows on the desktop saying
+    // `text`, selects it, and returns the start it launched the
+    // application with (none when nothing showed).
+    std::optional<LaunchOptions> fireWhileClosedAndSelect(const QString &payload, const QString &text);
 
     // Saves a picture of the window as NAME.png in the folder that
     // PYRELLO_JOURNEY_SHOTS names, when it names one.

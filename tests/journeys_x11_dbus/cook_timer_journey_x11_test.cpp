@@ -51,17 +51,6 @@ protected:
         return toggle && toggle->isChecked();
     }
 
-    // The scheduled entry whose payload is `payload`, if the agent holds one.
-    std::optional<ScheduledNotification> scheduled(const QString &payload) const
-    {
-        for (const ScheduledNotification &entry : agentSchedule()) {
-            if (entry.payload == payload) {
-                return entry;
-            }
-        }
-        return std::nullopt;
-    }
-
     // Checks every item of the open cook checklist with the mouse, each
     // shown checked before the next is clicked.
     void checkEveryChecklistItem()
@@ -149,21 +138,11 @@ TEST_F(CookTimerJourneyOnX11, ATimerFiresWhileTheAppIsClosedAndItsSelectionLeads
     EXPECT_GE(scheduled(payload)->dueAtUtc, added.addSecs(59));
 
     // The application quits; a minute later by the agent's clock the timer
-    // shows on the desktop.
-    quitApp();
-    EXPECT_TRUE(_server->notified.empty());
-    moveAgentClock(61'000);
-    ASSERT_TRUE(hand::runUntil([&] { return !_server->notified.empty(); }));
-    const FakeNotificationServer::Notification fired = _server->notified.front();
-    EXPECT_TRUE((fired.summary + fired.body).contains(QStringLiteral("Wrap the ribs")))
-        << fired.summary.toStdString() << " / " << fired.body.toStdString();
-    EXPECT_FALSE(scheduled(payload).has_value());
-
-    // Selecting it starts the application with its payload, on that cook.
-    _server->invokeAction(fired.serverId, QStringLiteral("default"));
-    const LaunchOptions launched = optionsOfLaunchedApp();
-    EXPECT_EQ(launched.notificationPayload, payload);
-    startOnScreen(launched);
+    // shows on the desktop, and selecting it starts the application with its
+    // payload, on that cook.
+    const std::optional<LaunchOptions> launched = fireWhileClosedAndSelect(payload, QStringLiteral("Wrap the ribs"));
+    ASSERT_TRUE(launched.has_value()) << "no notification showed";
+    startOnScreen(*launched);
     ASSERT_NE(hand::waitVisible(QStringLiteral("cook-active")), nullptr);
     timer = hand::waitVisible(QStringLiteral("cook-timer-") + timerId);
     ASSERT_NE(timer, nullptr);
