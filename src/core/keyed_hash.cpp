@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 
 #include <exception>
+#include <optional>
 
 QString keyedSha256(const QString &owner, const QString &key)
 {
@@ -41,7 +42,87 @@ Sha256Function fastSha256()
     return function;
 }
 
+// The module's digest taken piece by piece (see fast_sha256.cpp).
+struct FastSha256Stream
+{
+    using Begin = void *(*)();
+    using Add = void (*)(void *, const char *, qsizetype);
+    using End = void (*)(void *, unsigned char *);
+    Begin begin = nullptr;
+    Add add = nullptr;
+    End end = nullptr;
+};
+
+const FastSha256Stream *fastSha256Stream()
+{
+    static const std::optional<FastSha256Stream> functions = []() -> std::optional<FastSha256Stream> {
+        try {
+            const QString module = moduleBesideApp(QStringLiteral("pyrello_signatures.so"));
+            return FastSha256Stream{moduleFunction<FastSha256Stream::Begin>(module, "pyrelloSha256Begin"),
+                                    moduleFunction<FastSha256Stream::Add>(module, "pyrelloSha256Add"),
+                                    moduleFunction<FastSha256Stream::End>(module, "pyrelloSha256End")};
+        } catch (const std::exception &) {
+            return std::nullopt; // not installed beside this program: Qt's own
+        }
+    }();
+    return functions ? &*functions : nullptr;
+}
+
 } // namespace
+
+struct Sha256Stream::State
+{
+    const FastSha256Stream *fast = fastSha256Stream();
+    void *fastState = fast ? fast->begin() : nullptr;
+    std::optional<QCryptographicHash> qt;
+
+    State()
+    {
+        if (!fastState) {
+            qt.emplace(QCryptographicHash::Sha256);
+        }
+    }
+    ~State()
+    {
+        if (fastState) {
+            fast->end(fastState, nullptr);
+        }
+    }
+    State(const State &) = delete;
+    State &operator=(const State &) = delete;
+};
+
+Sha256Stream::Sha256Stream()
+    : _state(std::make_unique<State>())
+{
+}
+
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::add(QByteArrayView bytes)
+{
+    if (_state->fastState) {
+        _state->fast->add(_state->fastState, bytes.data(), bytes.size());
+    } else {
+        _state->qt->addData(bytes);
+    }
+}
+
+QByteArray Sha256Stream::digest()
+{
+    if (_state->fastState) {
+        QByteArray digest(32, Qt::Uninitialized);
+        _state->fast->end(_state->fastState, reinterpret_cast<unsigned char *>(digest.data()));
+        _state->fastState = nullptr;
+        return digest;
+    }
+    return _state->qt->result();
+}
+
+QString Sha256Stream::hex()
+{
+    return QString::fromLatin1(digest().toHex());
+}
 
 QByteArray sha256Digest(const QByteArray &bytes)
 {

@@ -1,10 +1,17 @@
 #include "core/clock.h"
 #include "core/keyed_hash.h"
+#include "core/module_function.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 
 #include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -24,6 +31,73 @@ TEST(KeyedHashTest, NotificationIdsAreTheFirstFourDigestBytesWithoutTheTopBit)
     // sha256("") begins e3 b0 c4 42.
     EXPECT_EQ(notificationIdFor(QString()), 0x63b0c442);
 }
+
+// Inputs split into pieces at awkward places: empty pieces, pieces that end
+// inside a 64-byte block, and pieces larger than several blocks.
+struct PiecedInput
+{
+    const char *name;
+    QByteArray bytes;
+    std::vector<qsizetype> pieces; // lengths, the last piece takes the rest
+};
+
+std::vector<PiecedInput> piecedInputs()
+{
+    QByteArray large(3 * 1024 * 1024 + 16, Qt::Uninitialized);
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32 *>(large.data()), large.size() / 4);
+    large.append('\x7f');
+    return {
+        {"nothing", QByteArray(), {0, 0}},
+        {"abc in three", QByteArray("abc"), {1, 0, 1}},
+        {"a block and a bit", QByteArray(65, 'x'), {63, 1}},
+        {"megabytes in uneven pieces", large, {1, 1 << 20, 0, 55, 64, 1 << 20}},
+    };
+}
+
+QByteArray inPieces(const PiecedInput &input, const std::function<void(QByteArrayView)> &add)
+{
+    qsizetype at = 0;
+    for (const qsizetype length : input.pieces) {
+        add(QByteArrayView(input.bytes).sliced(at, length));
+        at += length;
+    }
+    add(QByteArrayView(input.bytes).sliced(at));
+    return QCryptographicHash::hash(input.bytes, QCryptographicHash::Sha256);
+}
+
+TEST(KeyedHashTest, AStreamedDigestEqualsTheDigestOfTheWholeInput)
+{
+    for (const PiecedInput &input : piecedInputs()) {
+        Sha256Stream stream;
+        const QByteArray expected = inPieces(input, [&](QByteArrayView piece) { stream.add(piece); });
+        EXPECT_EQ(stream.hex(), QString::fromLatin1(expected.toHex())) << input.name;
+        EXPECT_EQ(sha256Digest(input.bytes), expected) << input.name;
+    }
+}
+
+#ifdef PYRELLO_SIGNATURES_MODULE
+// The signatures module's own digest, piece by piece, as the app loads it.
+TEST(KeyedHashTest, TheSignaturesModuleStreamsTheSameDigest)
+{
+    const QString module = QStringLiteral(PYRELLO_SIGNATURES_MODULE);
+    const auto begin = moduleFunction<void *(*)()>(module, "pyrelloSha256Begin");
+    const auto add = moduleFunction<void (*)(void *, const char *, qsizetype)>(module, "pyrelloSha256Add");
+    const auto end = moduleFunction<void (*)(void *, unsigned char *)>(module, "pyrelloSha256End");
+    const auto whole = moduleFunction<void (*)(const char *, qsizetype, unsigned char *)>(module, "pyrelloSha256");
+    for (const PiecedInput &input : piecedInputs()) {
+        void *state = begin();
+        ASSERT_NE(state, nullptr);
+        const QByteArray expected = inPieces(input, [&](QByteArrayView piece) { add(state, piece.data(), piece.size()); });
+        QByteArray streamed(32, '\0');
+        end(state, reinterpret_cast<unsigned char *>(streamed.data()));
+        EXPECT_EQ(streamed.toHex(), expected.toHex()) << input.name;
+        QByteArray oneShot(32, '\0');
+        whole(input.bytes.constData(), input.bytes.size(), reinterpret_cast<unsigned char *>(oneShot.data()));
+        EXPECT_EQ(oneShot.toHex(), expected.toHex()) << input.name;
+    }
+    end(begin(), nullptr); // a digest given up frees its state (the leak checker sees it)
+}
+#endif
 
 TEST(UuidSourceTest, MakesLowerCaseVersionFourUuids)
 {
