@@ -1,0 +1,140 @@
+#include "account_export_fixture.h"
+
+#include "core/keyed_hash.h"
+#include "core/registry.h"
+#include "data/services/account_export/account_export_archive_builder.h"
+#include "data/services/account_export/account_export_registration.h"
+#include "data/services/account_export/device_account_export_service.h"
+#include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
+
+#include <optional>
+
+namespace {
+
+// Every byte of a literal, the zero ones inside it included.
+template<std::size_t size>
+QByteArray bytesOf(const char (&text)[size])
+{
+    return QByteArray(text, qsizetype(size - 1));
+}
+
+// The exact bytes of an export: a change to how records, JSON or the ZIP are
+// written must leave every archive a user gets byte for byte as it was.
+class AccountExportBytesTest : public AccountExportFixture
+{
+protected:
+    void SetUp() override
+    {
+        AccountExportFixture::SetUp();
+        ASSERT_TRUE(_photoRoot.isValid());
+        _photos = std::make_shared<ManagedCookLogPhotoService>(_photoRoot.path(), nullptr, clock,
+                                                               std::make_shared<RandomUuidSource>());
+        _registry.value<PyrelloDatabase>(database);
+        _registry.value<Clock>(clock);
+        _registry.value<CookLogPhotoService>(_photos);
+        registerAccountExport(_registry);
+    }
+
+    void addPhotoFile(const QString &photoId, const QByteArray &bytes)
+    {
+        const QString key = QStringLiteral("cook_log_photos/log-1/") + photoId + QStringLiteral(".jpg");
+        QDir(_photoRoot.path()).mkpath(QStringLiteral("cook_log_photos/log-1"));
+        QFile file(*_photos->resolvePath(key));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        runTask(database->insert(CookLogPhotosCompanion{.photoId = photoId,
+                                                        .logId = QStringLiteral("log-1"),
+                                                        .storageKey = key,
+                                                        .byteLength = qint64(bytes.size()),
+                                                        .width = qint64(640),
+                                                        .height = qint64(480),
+                                                        .addedAtUtc = at(t0 + 11)}));
+    }
+
+    // Rows whose texts and JSON columns reach every corner of the writing:
+    // keys that order differently as UTF-16 and as UTF-8 (a character beyond
+    // U+FFFF against one in U+E000-U+FFFF), control characters, quotes and
+    // backslashes, reals, integers past 64 bits, nulls and nested values.
+    void seedTrickyRows()
+    {
+        seedEveryTable();
+        addConflict(scope, QStringLiteral("event-tricky"),
+                    QString::fromUtf8("{\"\xEF\xBF\xBD\":1,\"\xF0\x9F\x94\xA5\":2,\"\xEE\x80\x80\":3,\"~\":4,"
+                                      "\"k\":\"first\",\"k\":\"last\","
+                                      "\"big\":[18446744073709551616,-9223372036854775809,18446744073709551615,"
+                                      "-9223372036854775808,123456789012345678901234567890],"
+                                      "\"real\":[0.1,-2.5,1e300,1.5e-7,-0.0,100.0,3e0,18446744073709551616e0],"
+                                      "\"text\":\"tab\\t nl\\n cr\\r bs\\b ff\\f nul\\u0000 us\\u001f del\\u007f"
+                                      " quote\\\" backslash\\\\ slash\\/ \\ud83d\\ude00 \xC3\xA9\","
+                                      "\"nested\":{\"z\":[{\"b\":null,\"a\":[]}],\"a\":{},\"m\":[true,false,null]}}"));
+        for (const char *grillId : {"grill-\xF0\x9F\x94\xA5", "grill-\xEF\xBF\xBD", "grill-\xEE\x80\x80"}) {
+            runTask(database->insert(GrillProfilesCompanion{.grillId = QString::fromUtf8(grillId),
+                                                            .name = QString::fromUtf8("R\xC3\xA1" "cs \"\\\x01\x1F"),
+                                                            .grillType = QStringLiteral("gas"),
+                                                            .cookingZones = qint64(3),
+                                                            .updatedAtUtc = at(t0 + 2)}));
+        }
+        runTask(database->insert(ShoppingListItemsCompanion{
+            .itemId = QStringLiteral("item-2"),
+            .recipeId = QStringLiteral("tarja"),
+            .recipeTitleJson = QString::fromUtf8("{\"hu\":\"Tarja \\u00e9s \\\"k\xC3\xA9k\\\"\",\"en\":null,\"\\u0001\":[]}"),
+            .recipeTitleFallbackLanguageCode = QStringLiteral("hu"),
+            .rawText = QString::fromUtf8("2 \xC3\xA9s \xC2\xBD csomag\t\"f\xC5\x91szer\"\\\x7F"),
+            .normalizedKey = QStringLiteral("fuszer"),
+            .isManual = true,
+            .isChecked = false,
+            .addedAtUtc = at(t0 + 3),
+            .updatedAtUtc = at(t0 + 4)}));
+        addPhotoFile(QStringLiteral("photo-b"), bytesOf("\xFF\xD8\xFF\xE0 second photo"));
+        addPhotoFile(QStringLiteral("photo-a"), bytesOf("\xFF\xD8\xFF\xE0 first photo\0\x01\x02"));
+    }
+
+    // The supplement of the seeded device and the archive built from it.
+    std::pair<DeviceAccountExportArtifact, AccountExportArchiveArtifact>
+    exportArchive(std::optional<QByteArray> serverComponent, QSet<QString> issues)
+    {
+        DeviceAccountExportArtifact supplement =
+            runTask(_registry.get<DeviceAccountExportService>()->build(scope, std::move(issues)));
+        AccountExportArchiveArtifact archive =
+            _registry.get<AccountExportArchiveBuilder>()->build(supplement, std::move(serverComponent));
+        return {std::move(supplement), std::move(archive)};
+    }
+
+private:
+    QTemporaryDir _photoRoot;
+    std::shared_ptr<ManagedCookLogPhotoService> _photos;
+    Registry _registry;
+};
+
+TEST_F(AccountExportBytesTest, TheArchiveAndItsSupplementKeepTheirExactBytes)
+{
+    seedTrickyRows();
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> server;
+        QSet<QString> issues;
+        const char *supplementSha256;
+        const char *archiveSha256;
+    };
+    const QByteArray server =
+        R"({"parentFormatId":"pyrello-account-export-v1","formatId":"pyrello-account-export-server-v1",)"
+        R"("favorites":["tarja"],"n":1.5})";
+    const std::vector<Case> cases{
+        {"complete", server, {},
+         "0b74907c04e1d9734ec272d9e4c8fd71c328210f72ce822fc3bad3546d4ab817",
+         "9946607cfb0073d10f5635f7de0f347827953a7f2e4ae4afe7bb310071cab616"},
+        {"offline", std::nullopt, {QStringLiteral("offline-export-requested")},
+         "641d3aeeb471f3aefd1cfdeee97594ba63533104d5cbbdfdc8ffb0f506b4cd77",
+         "eb6e0c995add348d47e58f5f01922d06ffd5283b613ef72c2a9f0e9600340ce5"},
+    };
+    for (const Case &c : cases) {
+        const auto [supplement, archive] = exportArchive(c.server, c.issues);
+        EXPECT_EQ(supplement.sha256.toStdString(), c.supplementSha256) << c.name << supplement.jsonBytes.toStdString();
+        EXPECT_EQ(archive.sha256.toStdString(), c.archiveSha256) << c.name;
+        EXPECT_EQ(archive.sha256, sha256Hex(archive.bytes)) << c.name;
+    }
+}
+
+} // namespace
