@@ -3,10 +3,14 @@
 // way in the same run (offscreen, a throw-away HOME), and for Pyrello also the
 // time to content: process start to the library's first row of cards painted
 // with their pictures. Pyrello is timed on a first start (it creates its
-// database) and on later starts over the database an earlier run left. Prints
-// the medians, their ratios to the bare window's first frame and the median of
-// each round's own ratio; the goals are 1.5 for the first frame and 2.5 for
-// the content.
+// database) and on later starts over the database an earlier run left.
+//
+// Every round starts all programs twice: pinned to two CPUs (the first two
+// this benchmark may use; a small laptop's share) and free on every CPU it may
+// use, the two halves alternating which goes first. Prints, for each, the
+// medians with their quartiles and each round's own ratio to the bare window's
+// first frame of the same round and the same CPUs (median and quartiles); the
+// goals are 1.5 for the first frame and 2.5 for the content.
 //
 //   ./bench/startup_bench            (build Release for figures that mean something)
 #include "support/child_process.h"
@@ -15,7 +19,11 @@
 
 #include <QTemporaryDir>
 
+#include <sched.h>
+
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,84 +35,230 @@ struct Sample
     double cpuMs = 0;     // user + system time of the child, start to exit
 };
 
-std::vector<Sample> bareTimes;
-std::vector<Sample> firstTimes;
-std::vector<Sample> laterTimes;
+// The programs started on one set of CPUs, round by round.
+struct Runs
+{
+    std::string name;
+    cpu_set_t cpus{};
+    int cpuCount = 0;
+    std::vector<Sample> bare;
+    std::vector<Sample> first;
+    std::vector<Sample> later;
+};
 
-Sample bareWindow()
+cpu_set_t allowedCpus()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) {
+        std::perror("sched_getaffinity");
+        std::abort();
+    }
+    return set;
+}
+
+// The first `count` CPUs of `from`.
+cpu_set_t firstCpus(const cpu_set_t &from, int count)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&set) < count; ++cpu) {
+        if (CPU_ISSET(cpu, &from)) {
+            CPU_SET(cpu, &set);
+        }
+    }
+    return set;
+}
+
+std::string cpuList(const cpu_set_t &set)
+{
+    std::string text;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set)) {
+            text += (text.empty() ? "" : ",") + std::to_string(cpu);
+        }
+    }
+    return text;
+}
+
+// A child started on `cpus`: the spawning thread takes them for the spawn
+// (a child inherits its mask) and gives them back at once, so the
+// benchmark's own reading of the pipe does not run on the child's CPUs.
+class PinnedChild
+{
+public:
+    PinnedChild(const cpu_set_t &cpus, const char *program, const std::vector<std::string> &arguments,
+                const QString &home)
+        : _child(spawn(cpus, program, arguments, home))
+    {
+    }
+
+    bench::Child &operator*() { return *_child; }
+    bench::Child *operator->() { return _child.get(); }
+
+private:
+    static std::unique_ptr<bench::Child> spawn(const cpu_set_t &cpus, const char *program,
+                                               const std::vector<std::string> &arguments, const QString &home)
+    {
+        const cpu_set_t own = allowedCpus();
+        if (sched_setaffinity(0, sizeof cpus, &cpus) != 0) {
+            std::perror("sched_setaffinity");
+            std::abort();
+        }
+        auto child = std::make_unique<bench::Child>(program, arguments, home);
+        sched_setaffinity(0, sizeof own, &own);
+        return child;
+    }
+
+    std::unique_ptr<bench::Child> _child;
+};
+
+Sample bareWindow(const cpu_set_t &cpus)
 {
     QTemporaryDir home;
-    bench::Child child(PYRELLO_BARE_WINDOW_EXECUTABLE, {}, home.path());
+    PinnedChild child(cpus, PYRELLO_BARE_WINDOW_EXECUTABLE, {}, home.path());
     Sample sample;
-    sample.firstFrameMs = child.millisecondsTo("first-frame");
-    sample.cpuMs = child.finish();
+    sample.firstFrameMs = child->millisecondsTo("first-frame");
+    sample.cpuMs = child->finish();
     return sample;
 }
 
 // Without `home` the app gets an empty one of its own: a first start.
-Sample pyrello(const QString &home = QString())
+Sample pyrello(const cpu_set_t &cpus, const QString &home = QString())
 {
     QTemporaryDir fresh;
-    bench::Child child(PYRELLO_APP_EXECUTABLE, {"--content-probe"}, home.isEmpty() ? fresh.path() : home);
+    PinnedChild child(cpus, PYRELLO_APP_EXECUTABLE, {"--content-probe"}, home.isEmpty() ? fresh.path() : home);
     Sample sample;
-    sample.firstFrameMs = child.millisecondsTo("first-frame");
-    sample.contentMs = child.millisecondsTo("content");
-    sample.cpuMs = child.finish();
+    sample.firstFrameMs = child->millisecondsTo("first-frame");
+    sample.contentMs = child->millisecondsTo("content");
+    sample.cpuMs = child->finish();
     return sample;
 }
 
-// One round: a bare window, a first start and a later start, one after the
-// other, so a drift of the machine's speed hits all three alike.
+std::vector<Runs> &allRuns()
+{
+    static std::vector<Runs> runs = [] {
+        const cpu_set_t all = allowedCpus();
+        Runs two{"2 CPUs", firstCpus(all, 2), 0, {}, {}, {}};
+        Runs every{"all CPUs", all, 0, {}, {}, {}};
+        std::vector<Runs> result{two, every};
+        for (Runs &r : result) {
+            r.cpuCount = CPU_COUNT(&r.cpus);
+        }
+        return result;
+    }();
+    return runs;
+}
+
+// One round: on each set of CPUs a bare window, a first start and a later
+// start, one after the other, so a drift of the machine's speed hits all
+// alike; the sets take turns going first.
 void BM_StartupRound(benchmark::State &state)
 {
     static QTemporaryDir home; // the database a first run left, for every later start
-    static const bool prepared = (pyrello(home.path()), true);
+    static const bool prepared = (pyrello(allRuns().back().cpus, home.path()), true);
     Q_UNUSED(prepared);
+    std::vector<Runs> &runs = allRuns();
+    static std::size_t round = 0;
     for (auto _ : state) {
-        const Sample bare = bareWindow();
-        const Sample first = pyrello();
-        const Sample later = pyrello(home.path());
-        bareTimes.push_back(bare);
-        firstTimes.push_back(first);
-        laterTimes.push_back(later);
-        state.SetIterationTime(later.contentMs / 1000.0);
+        double laterContent = 0;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            Runs &r = runs[(i + round) % runs.size()];
+            const Sample bare = bareWindow(r.cpus);
+            const Sample first = pyrello(r.cpus);
+            const Sample later = pyrello(r.cpus, home.path());
+            r.bare.push_back(bare);
+            r.first.push_back(first);
+            r.later.push_back(later);
+            laterContent += later.contentMs;
+        }
+        ++round;
+        state.SetIterationTime(laterContent / runs.size() / 1000.0);
     }
 }
 
-BENCHMARK(BM_StartupRound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3); // warm-up
+constexpr std::size_t warmUpRounds = 3;
+BENCHMARK(BM_StartupRound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(warmUpRounds);
 BENCHMARK(BM_StartupRound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
-double median(const std::vector<Sample> &samples, double Sample::*field)
+// The value below which `fraction` of `values` lie (linear between ranks).
+double quantile(std::vector<double> values, double fraction)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const double rank = fraction * static_cast<double>(values.size() - 1);
+    const auto low = static_cast<std::size_t>(std::floor(rank));
+    const std::size_t high = std::min(low + 1, values.size() - 1);
+    return values[low] + (values[high] - values[low]) * (rank - static_cast<double>(low));
+}
+
+struct Spread
+{
+    double q1, median, q3;
+};
+
+Spread spread(const std::vector<double> &values)
+{
+    return {quantile(values, 0.25), quantile(values, 0.5), quantile(values, 0.75)};
+}
+
+std::vector<double> field(const std::vector<Sample> &samples, double Sample::*member)
 {
     std::vector<double> values;
     for (const Sample &s : samples) {
-        values.push_back(s.*field);
+        values.push_back(s.*member);
     }
-    return bench::median(values);
+    return values;
 }
 
-// The median of each round's own ratio to the bare window's first frame: a
+// Each round's own ratio to the bare window's first frame of that round: a
 // round times all programs within a fraction of a second, so a drift of the
 // machine's speed during the run moves both sides of it alike.
-double medianRoundRatio(const std::vector<Sample> &samples, double Sample::*field)
+std::vector<double> roundRatios(const std::vector<Sample> &samples, double Sample::*member,
+                                const std::vector<Sample> &bare)
 {
     std::vector<double> ratios;
-    for (std::size_t i = 0; i < std::min(samples.size(), bareTimes.size()); ++i) {
-        ratios.push_back(samples[i].*field / bareTimes[i].firstFrameMs);
+    for (std::size_t i = 0; i < std::min(samples.size(), bare.size()); ++i) {
+        ratios.push_back(samples[i].*member / bare[i].firstFrameMs);
     }
-    return bench::median(ratios);
+    return ratios;
 }
 
-void printApp(const char *name, const std::vector<Sample> &samples, const Sample &bare)
+void printLine(const char *program, const char *what, const std::vector<double> &ms, const std::vector<double> &ratios,
+               const char *goal)
 {
-    const double frame = median(samples, &Sample::firstFrameMs);
-    const double content = median(samples, &Sample::contentMs);
-    const double cpu = median(samples, &Sample::cpuMs);
-    std::printf("  Pyrello, %-13s first frame %7.1f ms  ratio %5.2f  round by round %5.2f  (goal <= 1.50)\n", name,
-                frame, frame / bare.firstFrameMs, medianRoundRatio(samples, &Sample::firstFrameMs));
-    std::printf("  %-22s content     %7.1f ms  ratio %5.2f  round by round %5.2f  (goal <= 2.50)\n", "", content,
-                content / bare.firstFrameMs, medianRoundRatio(samples, &Sample::contentMs));
-    std::printf("  %-22s cpu, whole run %5.1f ms  ratio %5.2f\n", "", cpu, cpu / bare.cpuMs);
+    const Spread t = spread(ms);
+    std::printf("  %-21s %-12s %7.1f ms (%6.1f-%6.1f)", program, what, t.median, t.q1, t.q3);
+    if (!ratios.empty()) {
+        const Spread r = spread(ratios);
+        std::printf("   ratio %5.2f (%4.2f-%4.2f)  goal <= %s", r.median, r.q1, r.q3, goal);
+    }
+    std::printf("\n");
+}
+
+void printRuns(const Runs &r)
+{
+    std::printf("\n%s (%s), medians (quartiles) of %zu rounds; ratios are each round's own, to the bare "
+                "window's first frame:\n",
+                r.name.c_str(), cpuList(r.cpus).c_str(), r.bare.size());
+    const std::vector<double> bareFrame = field(r.bare, &Sample::firstFrameMs);
+    printLine("bare Qt Widgets window", "first frame", bareFrame, {}, "");
+    for (const auto &[name, samples] : {std::pair{"Pyrello, first start", &r.first},
+                                        std::pair{"Pyrello, later starts", &r.later}}) {
+        printLine(name, "first frame", field(*samples, &Sample::firstFrameMs),
+                  roundRatios(*samples, &Sample::firstFrameMs, r.bare), "1.50");
+        printLine("", "content", field(*samples, &Sample::contentMs),
+                  roundRatios(*samples, &Sample::contentMs, r.bare), "2.50");
+    }
+    const Spread bareCpu = spread(field(r.bare, &Sample::cpuMs));
+    std::printf("  cpu, whole run: bare %.1f ms", bareCpu.median);
+    for (const auto &[name, samples] : {std::pair{"first start", &r.first}, std::pair{"later starts", &r.later}}) {
+        const Spread cpu = spread(field(*samples, &Sample::cpuMs));
+        std::printf(", %s %.1f ms (%.2fx)", name, cpu.median, cpu.median / bareCpu.median);
+    }
+    std::printf("\n");
 }
 
 } // namespace
@@ -118,21 +272,17 @@ int main(int argc, char **argv)
     const std::string loadBefore = bench::loadAverage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The warm-up round's samples are left out.
-    for (auto *samples : {&bareTimes, &firstTimes, &laterTimes}) {
-        samples->erase(samples->begin(), samples->begin() + std::min<std::size_t>(3, samples->size()));
-    }
-    if (bareTimes.empty()) {
-        return 0;
-    }
-    const Sample bare{median(bareTimes, &Sample::firstFrameMs), 0, median(bareTimes, &Sample::cpuMs)};
     std::printf("\nprocess start to first frame and to content (the library's first row of cards painted with\n"
-                "their pictures), medians of %zu rounds; ratios to the bare window's first frame:\n",
-                bareTimes.size());
-    std::printf("  bare Qt Widgets window first frame %7.1f ms  cpu, whole run %5.1f ms\n", bare.firstFrameMs,
-                bare.cpuMs);
-    printApp("first start", firstTimes, bare);
-    printApp("later starts", laterTimes, bare);
+                "their pictures), offscreen:\n");
+    for (Runs &r : allRuns()) {
+        // The warm-up rounds' samples are left out.
+        for (auto *samples : {&r.bare, &r.first, &r.later}) {
+            samples->erase(samples->begin(), samples->begin() + std::min(warmUpRounds, samples->size()));
+        }
+        if (!r.bare.empty()) {
+            printRuns(r);
+        }
+    }
     std::printf("machine load (1/5/15 min): before %s, after %s\n", loadBefore.c_str(), bench::loadAverage().c_str());
     return 0;
 }
