@@ -1,16 +1,34 @@
-// Idle memory: the resident set of Pyrello 3 s after its start against that of
-// a bare Qt Widgets window, both started the same way (offscreen, a throw-away
-// HOME, kept open) and measured one after the other in each round. Pyrello
-// starts over the database an earlier run left (a later start). Prints the
-// medians of RSS and PSS, the median of each round's ratio (goal: at most 2)
-// and, for the last round, where the app's memory is: an smaps breakdown by
-// kind of mapping, with every large anonymous mapping on its own line.
+// Idle memory: the resident set of Pyrello against that of a bare Qt Widgets
+// window, both started the same way (offscreen, a throw-away HOME, kept open)
+// and measured one after the other in each round. Pyrello starts over the
+// database an earlier run left (a later start). Two moments:
+//
+// - 3 s after the start, the window showing the library as it opens;
+// - after use: from 3 s on, every destination of the navigation is clicked
+//   once in turn (planner, cook, collection, settings), a person's glance
+//   (700 ms) on each, then Discover again, back to the library; the figure is
+//   taken 5 s later. The bare window stays as it is and is measured at the
+//   same moment after its start.
+//
+// Each Pyrello figure is taken twice, in two processes: as the program runs,
+// and with its release of its own code pages at the start's settle switched
+// off (PYRELLO_BENCH_KEEP_PROGRAM_PAGES, a measurement switch carried by the
+// benchmark's hand, support/bench_hand.cpp; the program itself is the same).
+// The clicks are the hand's too: a mouse press and release sent to the window
+// over the destination, as the window system delivers a click. The hand is
+// preloaded into the bare window as well, so both carry it.
+//
+// Prints medians with quartiles of RSS and PSS and of each round's own ratio
+// to the bare window (goal: at most 2), and, for the last round, where the
+// memory is: an smaps breakdown by kind of mapping, with every large
+// anonymous mapping on its own line.
 //
 //   ./bench/idle_memory_bench [rounds]      (build Release for figures that mean something)
 #include "support/child_process.h"
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -146,30 +164,120 @@ void printBreakdown(const char *title, pid_t pid, const std::string &program)
     }
 }
 
-struct Run
+constexpr auto glance = std::chrono::milliseconds(700);
+constexpr auto idleAfterUse = std::chrono::seconds(5);
+constexpr int destinationCount = 5; // Discover, planner, cook, collection, settings
+// When the bare window's second figure is taken: as late after its start as
+// Pyrello's after-use figure.
+constexpr auto afterUse = settle + glance * destinationCount + idleAfterUse;
+
+struct Readings
 {
     Memory atFirstFrame;
-    Memory settled;
-    bool contentShown = false;
+    Memory settled;  // 3 s after the start
+    Memory afterUse; // the tour and 5 s idle (the bare window: as late)
 };
 
-// Starts `program`, waits for its first frame and then until 3 s after its
-// start, and measures it; with `breakdown` it also prints its smaps.
-Run measure(const char *program, const std::vector<std::string> &arguments, const QString &home,
-            const char *breakdown)
+std::vector<std::string> handEnvironment(bool keepProgramPages)
 {
-    bench::Child child(program, arguments, home);
+    std::vector<std::string> env{std::string("LD_PRELOAD=") + PYRELLO_BENCH_HAND};
+    if (keepProgramPages) {
+        env.emplace_back("PYRELLO_BENCH_KEEP_PROGRAM_PAGES=1");
+    }
+    return env;
+}
+
+// Clicks every destination once, the first one last, a glance on each.
+void tourDestinations(bench::Child &child)
+{
+    for (int i = 1; i <= destinationCount; ++i) {
+        const int index = i % destinationCount;
+        child.send("pick " + std::to_string(index));
+        child.millisecondsTo(("picked " + std::to_string(index)).c_str());
+        std::this_thread::sleep_for(glance);
+    }
+}
+
+// Starts `program`, measures it at its first frame and 3 s after its start;
+// for the app, tours its destinations and measures it 5 s after that, for the
+// bare window, measures it as late. With `title` it also prints the smaps of
+// both figures.
+Readings measure(const char *program, const std::vector<std::string> &arguments, const QString &home, bool tour,
+                 bool keepProgramPages, const std::string &title)
+{
+    bench::Child child(program, arguments, home, handEnvironment(keepProgramPages));
     child.millisecondsTo("first-frame");
-    Run run;
-    run.atFirstFrame = rollup(child.pid());
+    Readings readings;
+    readings.atFirstFrame = rollup(child.pid());
+    if (tour) {
+        child.millisecondsTo("content");
+    }
     std::this_thread::sleep_until(child.start() + settle);
-    run.settled = rollup(child.pid());
-    if (breakdown) {
-        printBreakdown(breakdown, child.pid(), program);
+    readings.settled = rollup(child.pid());
+    if (!title.empty()) {
+        printBreakdown((title + ", 3 s after start").c_str(), child.pid(), program);
+    }
+    if (tour) {
+        tourDestinations(child);
+        std::this_thread::sleep_for(idleAfterUse);
+    } else {
+        std::this_thread::sleep_until(child.start() + afterUse);
+    }
+    readings.afterUse = rollup(child.pid());
+    if (!title.empty()) {
+        printBreakdown((title + (tour ? ", every destination once, back, 5 s idle" : ", as late")).c_str(),
+                       child.pid(), program);
     }
     child.finish(true);
-    return run;
+    return readings;
 }
+
+double quantile(std::vector<double> values, double fraction)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const double at = fraction * double(values.size() - 1);
+    const auto below = std::size_t(at);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - double(below));
+}
+
+std::string spread(const std::vector<double> &values, const char *format)
+{
+    char text[96];
+    const std::string f = std::string(format) + " (" + format + "-" + format + ")";
+    std::snprintf(text, sizeof text, f.c_str(), quantile(values, 0.5), quantile(values, 0.25),
+                  quantile(values, 0.75));
+    return text;
+}
+
+// One line of figures: RSS and PSS, and for the app the round-by-round ratios
+// to the bare window.
+struct Series
+{
+    std::vector<double> rss, pss, rssRatio, pssRatio;
+
+    void add(const Memory &memory, const Memory *bare)
+    {
+        rss.push_back(memory.rssMiB);
+        pss.push_back(memory.pssMiB);
+        if (bare) {
+            rssRatio.push_back(memory.rssMiB / bare->rssMiB);
+            pssRatio.push_back(memory.pssMiB / bare->pssMiB);
+        }
+    }
+
+    void print(const char *what) const
+    {
+        std::printf("  %-44s RSS %-20s PSS %-20s", what, spread(rss, "%.1f").c_str(), spread(pss, "%.1f").c_str());
+        if (!rssRatio.empty()) {
+            std::printf(" ratio RSS %-18s PSS %s", spread(rssRatio, "%.2f").c_str(), spread(pssRatio, "%.2f").c_str());
+        }
+        std::printf("\n");
+    }
+};
 
 } // namespace
 
@@ -183,31 +291,44 @@ int main(int argc, char **argv)
         first.millisecondsTo("content");
         first.finish();
     }
-    std::vector<double> bareRss, bareFrameRss, appRss, appFrameRss, barePss, appPss, ratios, pssRatios;
+    Series bareFrame, appFrame, bareSettled, appSettled, appSettledKept, bareLate, appUsed, appUsedKept;
     for (int round = 0; round < rounds; ++round) {
         const bool last = round == rounds - 1;
         QTemporaryDir bareHome;
-        const Run bare = measure(PYRELLO_BARE_WINDOW_EXECUTABLE, {"--keep-open"}, bareHome.path(),
-                                 last ? "bare Qt Widgets window, 3 s after start" : nullptr);
-        const Run app = measure(PYRELLO_APP_EXECUTABLE, {"--content-probe", "--keep-open"}, home.path(),
-                                last ? "Pyrello (later start), 3 s after start" : nullptr);
-        bareRss.push_back(bare.settled.rssMiB);
-        bareFrameRss.push_back(bare.atFirstFrame.rssMiB);
-        barePss.push_back(bare.settled.pssMiB);
-        appRss.push_back(app.settled.rssMiB);
-        appFrameRss.push_back(app.atFirstFrame.rssMiB);
-        appPss.push_back(app.settled.pssMiB);
-        ratios.push_back(app.settled.rssMiB / bare.settled.rssMiB);
-        pssRatios.push_back(app.settled.pssMiB / bare.settled.pssMiB);
+        const Readings bare = measure(PYRELLO_BARE_WINDOW_EXECUTABLE, {"--keep-open"}, bareHome.path(), false, false,
+                                      last ? "bare Qt Widgets window" : "");
+        // Which of the two app runs goes first alternates from round to round.
+        Readings app, kept;
+        for (int run = 0; run < 2; ++run) {
+            const bool keep = (run + round) % 2 == 1;
+            const Readings readings =
+                measure(PYRELLO_APP_EXECUTABLE, {"--content-probe", "--keep-open"}, home.path(), true, keep,
+                        last && !keep ? "Pyrello (later start)" : "");
+            (keep ? kept : app) = readings;
+        }
+        bareFrame.add(bare.atFirstFrame, nullptr);
+        appFrame.add(app.atFirstFrame, &bare.atFirstFrame);
+        bareSettled.add(bare.settled, nullptr);
+        appSettled.add(app.settled, &bare.settled);
+        appSettledKept.add(kept.settled, &bare.settled);
+        bareLate.add(bare.afterUse, nullptr);
+        appUsed.add(app.afterUse, &bare.afterUse);
+        appUsedKept.add(kept.afterUse, &bare.afterUse);
     }
-    std::printf("\nidle memory, medians of %d rounds (each: the bare window, then Pyrello):\n", rounds);
-    std::printf("                            RSS at first frame   RSS after 3 s   PSS after 3 s\n");
-    std::printf("  bare Qt Widgets window    %8.1f MiB        %8.1f MiB    %8.1f MiB\n", bench::median(bareFrameRss),
-                bench::median(bareRss), bench::median(barePss));
-    std::printf("  Pyrello, later start      %8.1f MiB        %8.1f MiB    %8.1f MiB\n", bench::median(appFrameRss),
-                bench::median(appRss), bench::median(appPss));
-    std::printf("  ratio after 3 s, round by round: RSS %.2f, PSS %.2f (goal: at most 2.00)\n", bench::median(ratios),
-                bench::median(pssRatios));
+    std::printf("\nidle memory in MiB, medians (quartiles) of %d rounds; each round: the bare window, then Pyrello "
+                "twice;\nratios are each round's own, to the bare window of that round (goal: at most 2.00)\n",
+                rounds);
+    std::printf("at the first frame\n");
+    bareFrame.print("bare Qt Widgets window");
+    appFrame.print("Pyrello");
+    std::printf("3 s after the start\n");
+    bareSettled.print("bare Qt Widgets window");
+    appSettled.print("Pyrello");
+    appSettledKept.print("Pyrello, program pages kept");
+    std::printf("after use: every destination once, back to the library, 5 s idle (the bare window: as late)\n");
+    bareLate.print("bare Qt Widgets window");
+    appUsed.print("Pyrello");
+    appUsedKept.print("Pyrello, program pages kept");
     std::printf("machine load (1/5/15 min): before %s, after %s\n", loadBefore.c_str(), bench::loadAverage().c_str());
     return 0;
 }

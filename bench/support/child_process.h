@@ -47,14 +47,18 @@ inline std::vector<std::string> childEnvironment(const QString &home)
     return env;
 }
 
-// A started child whose standard output is read line by line.
+// A started child whose standard output is read line by line. With
+// `extraEnvironment` (entries "NAME=value") it gets those too, and its standard
+// input is a pipe that send() writes to.
 class Child
 {
 public:
-    Child(const char *program, const std::vector<std::string> &arguments, const QString &home)
+    Child(const char *program, const std::vector<std::string> &arguments, const QString &home,
+          const std::vector<std::string> &extraEnvironment = {})
         : _program(program)
     {
-        const std::vector<std::string> env = childEnvironment(home);
+        std::vector<std::string> env = childEnvironment(home);
+        env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<char *> envp;
         for (const auto &entry : env) {
             envp.push_back(const_cast<char *>(entry.c_str()));
@@ -74,6 +78,14 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
+        int in[2] = {-1, -1};
+        if (!extraEnvironment.empty()) {
+            if (pipe(in) != 0) {
+                std::abort();
+            }
+            posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+            posix_spawn_file_actions_addclose(&actions, in[1]);
+        }
         _start = Clock::now();
         if (posix_spawn(&_pid, program, &actions, nullptr, argv.data(), envp.data()) != 0) {
             std::fprintf(stderr, "cannot start %s\n", program);
@@ -82,6 +94,10 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         _out = out[0];
+        if (in[0] >= 0) {
+            close(in[0]);
+            _in = in[1];
+        }
     }
 
     ~Child()
@@ -92,6 +108,9 @@ public:
         }
         if (_out >= 0) {
             close(_out);
+        }
+        if (_in >= 0) {
+            close(_in);
         }
     }
 
@@ -119,6 +138,16 @@ public:
         return std::chrono::duration<double, std::milli>(now - _start).count();
     }
 
+    // Writes `line` and a line end to the child's standard input.
+    void send(const std::string &line)
+    {
+        const std::string text = line + '\n';
+        if (_in < 0 || write(_in, text.data(), text.size()) != ssize_t(text.size())) {
+            std::fprintf(stderr, "cannot write to %s\n", _program);
+            std::abort();
+        }
+    }
+
     // Waits for the child to exit (asking it to end first with `stop`);
     // returns its user + system milliseconds.
     double finish(bool stop = false)
@@ -138,6 +167,7 @@ private:
     const char *_program;
     pid_t _pid = 0;
     int _out = -1;
+    int _in = -1;
     Clock::time_point _start;
     std::string _seen;
 };
