@@ -52,8 +52,8 @@ TEST(BundledContentServiceTest, LoadsTheFixturePackage)
     EXPECT_EQ(package.manifest.integrityAlgorithm, QStringLiteral("sha256"));
     EXPECT_EQ(package.manifest.integrityValue, sha256(catalogBytes()));
     EXPECT_EQ(package.manifest.byteLength, catalogBytes().size());
-    EXPECT_EQ(package.catalogJson, catalogJson());
-    EXPECT_EQ(package.catalogJson.begin().key(), "schemaVersion"); // member order kept
+    EXPECT_EQ(package.catalogJson.toJson(), catalogJson());
+    EXPECT_EQ(package.catalogJson.toJson().begin().key(), "schemaVersion"); // member order kept
 }
 
 TEST(BundledContentServiceTest, TamperedBytesFailTheLengthCheckThenTheDigestBeforeAnyParse)

@@ -5,25 +5,28 @@
 
 #include <QCryptographicHash>
 
+#include <nlohmann/json.hpp>
+
 using namespace bundled_content;
 
 QByteArray writeBundledContentManifest(const QByteArray &catalogBytes)
 {
-    const Json catalog = decodeJsonObject(catalogBytes, BundledContentService::catalogAssetName);
+    const JsonDocument document = decodeJsonObject(catalogBytes, BundledContentService::catalogAssetName);
+    const Json catalog = document.root();
     const JsonPath path("catalog");
-    const Json &counts = readMap(catalog, "counts", path);
+    const Json counts = readMap(catalog, "counts", path);
     const JsonPath countsPath = path.member("counts");
 
-    Json manifest = Json::object();
+    nlohmann::ordered_json manifest = nlohmann::ordered_json::object();
     manifest["manifestSchemaVersion"] = 1;
     manifest["catalogId"] = readString(catalog, "catalogId", path).toStdString();
     manifest["contentSchemaVersion"] = readInt(catalog, "schemaVersion", path);
     manifest["sourceLocale"] = readString(catalog, "sourceLocale", path).toStdString();
     manifest["reviewStatus"] = readString(catalog, "reviewStatus", path).toStdString();
-    manifest["counts"] = Json::object();
+    manifest["counts"] = nlohmann::ordered_json::object();
     manifest["counts"]["chapters"] = readInt(counts, "chapters", countsPath);
     manifest["counts"]["recipes"] = readInt(counts, "recipes", countsPath);
-    manifest["integrity"] = Json::object();
+    manifest["integrity"] = nlohmann::ordered_json::object();
     manifest["integrity"]["algorithm"] = "sha256";
     manifest["integrity"]["value"] =
         QCryptographicHash::hash(catalogBytes, QCryptographicHash::Sha256).toHex().toStdString();

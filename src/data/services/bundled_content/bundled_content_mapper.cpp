@@ -20,21 +20,22 @@ bool isReviewStatus(const QString &status)
 // Maps every element of the array `key` with `mapElement(element, path)`; an
 // element that is not an object fails at its own path.
 template<typename MapElement>
-auto mapObjects(const Json &object, std::string_view key, const JsonPath &prefix, MapElement mapElement)
+auto mapObjects(Json object, std::string_view key, const JsonPath &prefix, MapElement mapElement)
 {
-    const Json &list = readList(object, key, prefix);
+    const Json list = readList(object, key, prefix);
     const JsonPath path = prefix.member(key);
-    QList<std::invoke_result_t<MapElement, const Json &, const JsonPath &>> result;
+    QList<std::invoke_result_t<MapElement, Json, const JsonPath &>> result;
     result.reserve(qsizetype(list.size()));
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const JsonPath elementPath = path.element(qsizetype(i));
-        result.append(mapElement(requireObject(list[i], elementPath), elementPath));
+    qsizetype i = 0;
+    for (const Json element : list) {
+        const JsonPath elementPath = path.element(i++);
+        result.append(mapElement(requireObject(element, elementPath), elementPath));
     }
     return result;
 }
 
 // "id" of an equipment item or coach tip, new among `seen`.
-QString readUniqueId(const Json &object, const JsonPath &path, QSet<QString> &seen)
+QString readUniqueId(Json object, const JsonPath &path, QSet<QString> &seen)
 {
     QString id = readString(object, "id", path);
     if (seen.contains(id)) {
@@ -50,7 +51,7 @@ QString pathText(const JsonPath &path, const char *tail)
 }
 
 // "sourceLocale" and "reviewStatus" of the root, a chapter or a recipe.
-void validateProvenance(const Json &object, const JsonPath &path)
+void validateProvenance(Json object, const JsonPath &path)
 {
     const QString sourceLocale = readString(object, "sourceLocale", path);
     const QString reviewStatus = readString(object, "reviewStatus", path);
@@ -62,18 +63,18 @@ void validateProvenance(const Json &object, const JsonPath &path)
     }
 }
 
-void mapSource(const Json &root, const JsonPath &rootPath)
+void mapSource(Json root, const JsonPath &rootPath)
 {
-    const Json &source = readMap(root, "source", rootPath);
+    const Json source = readMap(root, "source", rootPath);
     const JsonPath path = rootPath.member("source");
     for (const char *key : {"format", "file", "assetRoot", "chapterCall", "recipeCall"}) {
         readString(source, key, path);
     }
 }
 
-void mapRecipeIdentity(const Json &root, const JsonPath &rootPath)
+void mapRecipeIdentity(Json root, const JsonPath &rootPath)
 {
-    const Json &identity = readMap(root, "recipeIdentity", rootPath);
+    const Json identity = readMap(root, "recipeIdentity", rootPath);
     const JsonPath path = rootPath.member("recipeIdentity");
     const QString algorithm = readString(identity, "algorithm", path);
     const QString ns = readString(identity, "namespace", path);
@@ -85,22 +86,22 @@ void mapRecipeIdentity(const Json &root, const JsonPath &rootPath)
     }
 }
 
-void mapWarningDefinitions(const Json &root, const JsonPath &rootPath)
+void mapWarningDefinitions(Json root, const JsonPath &rootPath)
 {
-    const Json &definitions = readMap(root, "warningDefinitions", rootPath);
+    const Json definitions = readMap(root, "warningDefinitions", rootPath);
     if (definitions.empty()) {
         fail(QStringLiteral("catalog.warningDefinitions must not be empty."));
     }
     const JsonPath path = rootPath.member("warningDefinitions");
     for (auto it = definitions.begin(); it != definitions.end(); ++it) {
         const JsonPath definitionPath = path.bracketedKey(it.key());
-        const Json &definition = requireObject(it.value(), definitionPath);
+        const Json definition = requireObject(it.value(), definitionPath);
         readString(definition, "field", definitionPath);
         readString(definition, "message", definitionPath);
     }
 }
 
-RecipeCategory mapCategory(const Json &category, const JsonPath &path)
+RecipeCategory mapCategory(Json category, const JsonPath &path)
 {
     QString id = readString(category, "id", path);
     readString(category, "slug", path);
@@ -110,9 +111,9 @@ RecipeCategory mapCategory(const Json &category, const JsonPath &path)
 }
 
 // "source" of an equipment item or coach tip: must quote a line of the recipe exactly.
-void mapGuidanceSource(const Json &owner, const JsonPath &ownerPath, const Recipe &recipe)
+void mapGuidanceSource(Json owner, const JsonPath &ownerPath, const Recipe &recipe)
 {
-    const Json &source = readMap(owner, "source", ownerPath);
+    const Json source = readMap(owner, "source", ownerPath);
     const JsonPath path = ownerPath.member("source");
     const QString field = readString(source, "field", path);
     const QStringList *lines = nullptr;
@@ -132,7 +133,7 @@ void mapGuidanceSource(const Json &owner, const JsonPath &ownerPath, const Recip
     }
 }
 
-RecipeEquipmentItem mapEquipmentRequirement(const Json &item, const JsonPath &path, const Recipe &recipe,
+RecipeEquipmentItem mapEquipmentRequirement(Json item, const JsonPath &path, const Recipe &recipe,
                                             QSet<QString> &ids)
 {
     QString id = readUniqueId(item, path, ids);
@@ -152,7 +153,7 @@ RecipeEquipmentItem mapEquipmentRequirement(const Json &item, const JsonPath &pa
     return RecipeEquipmentItem{std::move(id), *requirement, *icon, std::move(label), std::move(note)};
 }
 
-RecipeCoachTip mapCoachTip(const Json &tip, const JsonPath &path, const Recipe &recipe, QSet<QString> &ids)
+RecipeCoachTip mapCoachTip(Json tip, const JsonPath &path, const Recipe &recipe, QSet<QString> &ids)
 {
     QString id = readUniqueId(tip, path, ids);
     const QString kindName = readString(tip, "kind", path);
@@ -165,8 +166,8 @@ RecipeCoachTip mapCoachTip(const Json &tip, const JsonPath &path, const Recipe &
         fail(path, ".stepIndex must point to an existing recipe step.");
     }
     std::optional<RecipeCoachWindow> quietWindow;
-    if (findMember(tip, "quietWindowMinutes")) {
-        const Json &window = readMap(tip, "quietWindowMinutes", path);
+    if (hasMember(tip, "quietWindowMinutes")) {
+        const Json window = readMap(tip, "quietWindowMinutes", path);
         const JsonPath windowPath = path.member("quietWindowMinutes");
         const qint64 minimum = readPositiveInt(window, "minimum", windowPath);
         const qint64 maximum = readPositiveInt(window, "maximum", windowPath);
@@ -185,7 +186,7 @@ LocalizedText sourceText(const QString &sourceLocale, QString text)
     return LocalizedText({{sourceLocale, std::move(text)}}, kSourceLocale);
 }
 
-Recipe mapRecipe(const Json &object, const JsonPath &path)
+Recipe mapRecipe(Json object, const JsonPath &path)
 {
     validateProvenance(object, path);
     const QString sourceLocale = readString(object, "sourceLocale", path);
@@ -216,11 +217,11 @@ Recipe mapRecipe(const Json &object, const JsonPath &path)
         .coachTips = {},
     };
     QSet<QString> equipmentIds;
-    recipe.equipment = mapObjects(object, "equipmentRequirements", path, [&](const Json &item, const JsonPath &itemPath) {
+    recipe.equipment = mapObjects(object, "equipmentRequirements", path, [&](Json item, const JsonPath &itemPath) {
         return mapEquipmentRequirement(item, itemPath, recipe, equipmentIds);
     });
     QSet<QString> tipIds;
-    recipe.coachTips = mapObjects(object, "coachTips", path, [&](const Json &tip, const JsonPath &tipPath) {
+    recipe.coachTips = mapObjects(object, "coachTips", path, [&](Json tip, const JsonPath &tipPath) {
         return mapCoachTip(tip, tipPath, recipe, tipIds);
     });
 
@@ -246,7 +247,7 @@ Recipe mapRecipe(const Json &object, const JsonPath &path)
     return recipe;
 }
 
-RecipeChapter mapChapter(const Json &chapter, const JsonPath &path)
+RecipeChapter mapChapter(Json chapter, const JsonPath &path)
 {
     validateProvenance(chapter, path);
     readString(chapter, "sourceLocale", path);
@@ -310,8 +311,13 @@ void crossCheckChapter(const RecipeChapter &chapter, SeenIds &seen)
 
 RecipeCatalog BundledContentMapper::fromJson(const nlohmann::ordered_json &catalogJson) const
 {
+    return fromJson(JsonDocument::fromJson(catalogJson));
+}
+
+RecipeCatalog BundledContentMapper::fromJson(const JsonDocument &catalogJson) const
+{
     const JsonPath path("catalog");
-    const Json &root = requireObject(catalogJson, path);
+    const Json root = requireObject(catalogJson.root(), path);
 
     RecipeCatalog catalog;
     const qint64 schemaVersion = readInt(root, "schemaVersion", path);
@@ -336,12 +342,12 @@ RecipeCatalog BundledContentMapper::fromJson(const nlohmann::ordered_json &catal
         fail(QStringLiteral("Expected 11 unique editorial categories."));
     }
 
-    const Json &counts = readMap(root, "counts", path);
+    const Json counts = readMap(root, "counts", path);
     const JsonPath countsPath = path.member("counts");
     const qint64 reportedChapters = readInt(counts, "chapters", countsPath);
     const qint64 reportedRecipes = readInt(counts, "recipes", countsPath);
 
-    catalog.chapters = mapObjects(root, "chapters", path, [&](const Json &object, const JsonPath &chapterPath) {
+    catalog.chapters = mapObjects(root, "chapters", path, [&](Json object, const JsonPath &chapterPath) {
         RecipeChapter chapter = mapChapter(object, chapterPath);
         crossCheckChapter(chapter, seen);
         return chapter;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/bundled_content/bundled_content_json.h"
 #include "domain/models/recipe_catalog.h"
 
 #include <nlohmann/json.hpp>
@@ -30,6 +31,7 @@ public:
     {
     }
 
+    RecipeCatalog fromJson(const bundled_content::JsonDocument &catalogJson) const;
     RecipeCatalog fromJson(const nlohmann::ordered_json &catalogJson) const;
 
     const CatalogTotals &totals() const { return _totals; }

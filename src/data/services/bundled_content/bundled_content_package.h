@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/services/bundled_content/bundled_content_json.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +23,6 @@ struct BundledContentManifest
 // The verified catalog, decoded but not yet interpreted, and its manifest.
 struct BundledContentPackage
 {
-    nlohmann::ordered_json catalogJson; // always an object
+    bundled_content::JsonDocument catalogJson; // its root is always an object
     BundledContentManifest manifest;
 };

@@ -1,6 +1,6 @@
 #include "data/services/bundled_content/bundled_content_readers.h"
 
-#include <limits>
+#include <nlohmann/json.hpp>
 
 namespace bundled_content {
 
@@ -13,12 +13,6 @@ QString fromView(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-const Json &memberOrNull(const Json &object, std::string_view key)
-{
-    static const Json null;
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
-}
 
 // The offset of the first byte that does not belong to a well-formed UTF-8
 // sequence (overlong forms, surrogates and code points above U+10FFFF are
@@ -111,71 +105,61 @@ void fail(const QString &message)
     throw BundledContentException(message);
 }
 
-QString toQString(const std::string &text)
+QString toQString(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-bool isInteger(const Json &value)
+bool hasMember(Json object, std::string_view key)
 {
-    if (value.is_number_unsigned()) {
-        return value.get<Json::number_unsigned_t>()
-               <= Json::number_unsigned_t(std::numeric_limits<qint64>::max());
-    }
-    return value.is_number_integer();
+    return !object.member(key).isNull();
 }
 
-const Json *findMember(const Json &object, std::string_view key)
+Json requireObject(Json value, const JsonPath &path)
 {
-    const Json &value = memberOrNull(object, key);
-    return value.is_null() ? nullptr : &value;
-}
-
-const Json &requireObject(const Json &value, const JsonPath &path)
-{
-    if (!value.is_object()) {
+    if (!value.isObject()) {
         fail(path, " must be a JSON object.");
     }
     return value;
 }
 
-QString requireString(const Json &value, const JsonPath &path)
+QString requireString(Json value, const JsonPath &path)
 {
-    if (!value.is_string() || value.get_ref<const std::string &>().empty()) {
+    if (!value.isString() || value.string().empty()) {
         fail(path, " must be a non-empty string.");
     }
-    return toQString(value.get_ref<const std::string &>());
+    return toQString(value.string());
 }
 
-const Json &readMap(const Json &object, std::string_view key, const JsonPath &prefix)
+Json readMap(Json object, std::string_view key, const JsonPath &prefix)
 {
-    return requireObject(memberOrNull(object, key), prefix.member(key));
+    return requireObject(object.member(key), prefix.member(key));
 }
 
-const Json &readList(const Json &object, std::string_view key, const JsonPath &prefix)
+Json readList(Json object, std::string_view key, const JsonPath &prefix)
 {
-    const Json &value = memberOrNull(object, key);
-    if (!value.is_array()) {
+    const Json value = object.member(key);
+    if (!value.isArray()) {
         fail(prefix.member(key), " must be a JSON array.");
     }
     return value;
 }
 
-QString readString(const Json &object, std::string_view key, const JsonPath &prefix)
+QString readString(Json object, std::string_view key, const JsonPath &prefix)
 {
-    return requireString(memberOrNull(object, key), prefix.member(key));
+    return requireString(object.member(key), prefix.member(key));
 }
 
-qint64 readInt(const Json &object, std::string_view key, const JsonPath &prefix)
+qint64 readInt(Json object, std::string_view key, const JsonPath &prefix)
 {
-    const Json &value = memberOrNull(object, key);
-    if (!isInteger(value)) {
+    const Json value = object.member(key);
+    if (!value.isInteger()) {
         fail(prefix.member(key), " must be an integer.");
     }
-    return value.get<qint64>();
+    return value.integer();
 }
 
-qint64 readPositiveInt(const Json &object, std::string_view key, const JsonPath &prefix)
+qint64 readPositiveInt(Json object, std::string_view key, const JsonPath &prefix)
 {
     const qint64 value = readInt(object, key, prefix);
     if (value < 1) {
@@ -184,7 +168,7 @@ qint64 readPositiveInt(const Json &object, std::string_view key, const JsonPath 
     return value;
 }
 
-qint64 readNonNegativeInt(const Json &object, std::string_view key, const JsonPath &prefix)
+qint64 readNonNegativeInt(Json object, std::string_view key, const JsonPath &prefix)
 {
     const qint64 value = readInt(object, key, prefix);
     if (value < 0) {
@@ -193,38 +177,38 @@ qint64 readNonNegativeInt(const Json &object, std::string_view key, const JsonPa
     return value;
 }
 
-QStringList readStringList(const Json &object, std::string_view key, const JsonPath &prefix)
+QStringList readStringList(Json object, std::string_view key, const JsonPath &prefix)
 {
-    const Json &list = readList(object, key, prefix);
+    const Json list = readList(object, key, prefix);
     QStringList result;
     result.reserve(qsizetype(list.size()));
-    for (const Json &element : list) {
-        if (!element.is_string()) {
+    for (const Json element : list) {
+        if (!element.isString()) {
             fail(prefix.member(key), " must contain only strings.");
         }
-        result.append(toQString(element.get_ref<const std::string &>()));
+        result.append(toQString(element.string()));
     }
     return result;
 }
 
-LocalizedText readLocalizedText(const Json &object, std::string_view key, const JsonPath &prefix)
+LocalizedText readLocalizedText(Json object, std::string_view key, const JsonPath &prefix)
 {
-    const Json &map = readMap(object, key, prefix);
+    const Json map = readMap(object, key, prefix);
     if (map.empty()) {
         fail(prefix.member(key), " must contain localized string values.");
     }
     std::vector<LocalizedText::Entry> entries;
     entries.reserve(map.size());
     for (auto it = map.begin(); it != map.end(); ++it) {
-        if (!it.value().is_string()) {
+        if (!it.value().isString()) {
             fail(prefix.member(key), " must contain localized string values.");
         }
-        entries.emplace_back(toQString(it.key()), toQString(it.value().get_ref<const std::string &>()));
+        entries.emplace_back(toQString(it.key()), toQString(it.value().string()));
     }
     return LocalizedText(std::move(entries), kFallbackLanguage);
 }
 
-LocalizedText readRequiredGuidanceText(const Json &object, std::string_view key, const JsonPath &prefix)
+LocalizedText readRequiredGuidanceText(Json object, std::string_view key, const JsonPath &prefix)
 {
     LocalizedText text = readLocalizedText(object, key, prefix);
     if (!text.find(QStringLiteral("hu")) || !text.find(QStringLiteral("en"))) {
@@ -233,28 +217,28 @@ LocalizedText readRequiredGuidanceText(const Json &object, std::string_view key,
     return text;
 }
 
-std::optional<LocalizedText> readNullableGuidanceText(const Json &object, std::string_view key,
+std::optional<LocalizedText> readNullableGuidanceText(Json object, std::string_view key,
                                                       const JsonPath &prefix)
 {
-    if (!findMember(object, key)) {
+    if (!hasMember(object, key)) {
         return std::nullopt;
     }
     return readRequiredGuidanceText(object, key, prefix);
 }
 
-std::optional<QString> readNullableString(const Json &object, std::string_view key, const JsonPath &prefix)
+std::optional<QString> readNullableString(Json object, std::string_view key, const JsonPath &prefix)
 {
-    const Json *value = findMember(object, key);
-    if (!value) {
+    const Json value = object.member(key);
+    if (value.isNull()) {
         return std::nullopt;
     }
-    if (!value->is_string() || value->get_ref<const std::string &>().empty()) {
+    if (!value.isString() || value.string().empty()) {
         fail(prefix.member(key), " must be null or a non-empty string.");
     }
-    return toQString(value->get_ref<const std::string &>());
+    return toQString(value.string());
 }
 
-Json decodeJsonObject(const QByteArray &bytes, const QString &assetName)
+JsonDocument decodeJsonObject(const QByteArray &bytes, const QString &assetName)
 {
     const QString prefix = QStringLiteral("Invalid JSON in ") + assetName + QStringLiteral(": ");
     const qsizetype malformed = firstMalformedUtf8(bytes);
@@ -265,16 +249,22 @@ Json decodeJsonObject(const QByteArray &bytes, const QString &assetName)
         // The parser would skip a byte order mark; JSON text must not carry one.
         fail(prefix + QStringLiteral("unexpected byte order mark at byte offset 0"));
     }
-    Json json;
-    try {
-        json = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const Json::exception &error) {
-        fail(prefix + QString::fromUtf8(error.what()));
+    std::optional<JsonDocument> document = JsonDocument::parse(bytes);
+    if (!document) {
+        // Text the quick decoder does not take: the general parser says what
+        // is wrong with it, or decodes it (a repeated key keeps its last value).
+        using OrderedJson = nlohmann::ordered_json;
+        try {
+            document = JsonDocument::fromJson(
+                OrderedJson::parse(bytes.constData(), bytes.constData() + bytes.size()));
+        } catch (const OrderedJson::exception &error) {
+            fail(prefix + QString::fromUtf8(error.what()));
+        }
     }
-    if (!json.is_object()) {
+    if (!document->root().isObject()) {
         fail(QStringLiteral("Bundled JSON root must be a JSON object."));
     }
-    return json;
+    return std::move(*document);
 }
 
 } // namespace bundled_content

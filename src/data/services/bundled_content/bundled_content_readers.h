@@ -1,13 +1,12 @@
 #pragma once
 
 #include "data/services/bundled_content/bundled_content_exception.h"
+#include "data/services/bundled_content/bundled_content_json.h"
 #include "domain/models/localized_text.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string_view>
@@ -18,7 +17,7 @@
 // like a value of the wrong type.
 namespace bundled_content {
 
-using Json = nlohmann::ordered_json;
+using Json = JsonValue;
 
 // The path of a JSON value, as a chain of stack frames: "catalog.chapters[3].id",
 // "catalog.warningDefinitions[key]". It is only written out when a read fails, so
@@ -59,36 +58,32 @@ private:
 [[noreturn]] void fail(const JsonPath &path, std::string_view suffix);
 [[noreturn]] void fail(const QString &message);
 
-QString toQString(const std::string &text);
-
-// A JSON integer that fits in 64 signed bits: a number written without fraction
-// or exponent.
-bool isInteger(const Json &value);
+QString toQString(std::string_view text);
 
 // The checks on a value already in hand (an array element).
-const Json &requireObject(const Json &value, const JsonPath &path);
-QString requireString(const Json &value, const JsonPath &path);
+Json requireObject(Json value, const JsonPath &path);
+QString requireString(Json value, const JsonPath &path);
 
 // Member readers: `object` is a JSON object, `key` the member, `prefix` its path.
-const Json &readMap(const Json &object, std::string_view key, const JsonPath &prefix);
-const Json &readList(const Json &object, std::string_view key, const JsonPath &prefix);
-QString readString(const Json &object, std::string_view key, const JsonPath &prefix);
-qint64 readInt(const Json &object, std::string_view key, const JsonPath &prefix);
-qint64 readPositiveInt(const Json &object, std::string_view key, const JsonPath &prefix);
-qint64 readNonNegativeInt(const Json &object, std::string_view key, const JsonPath &prefix);
-QStringList readStringList(const Json &object, std::string_view key, const JsonPath &prefix);
-LocalizedText readLocalizedText(const Json &object, std::string_view key, const JsonPath &prefix);
-LocalizedText readRequiredGuidanceText(const Json &object, std::string_view key, const JsonPath &prefix);
-std::optional<LocalizedText> readNullableGuidanceText(const Json &object, std::string_view key,
+Json readMap(Json object, std::string_view key, const JsonPath &prefix);
+Json readList(Json object, std::string_view key, const JsonPath &prefix);
+QString readString(Json object, std::string_view key, const JsonPath &prefix);
+qint64 readInt(Json object, std::string_view key, const JsonPath &prefix);
+qint64 readPositiveInt(Json object, std::string_view key, const JsonPath &prefix);
+qint64 readNonNegativeInt(Json object, std::string_view key, const JsonPath &prefix);
+QStringList readStringList(Json object, std::string_view key, const JsonPath &prefix);
+LocalizedText readLocalizedText(Json object, std::string_view key, const JsonPath &prefix);
+LocalizedText readRequiredGuidanceText(Json object, std::string_view key, const JsonPath &prefix);
+std::optional<LocalizedText> readNullableGuidanceText(Json object, std::string_view key,
                                                       const JsonPath &prefix);
-std::optional<QString> readNullableString(const Json &object, std::string_view key, const JsonPath &prefix);
+std::optional<QString> readNullableString(Json object, std::string_view key, const JsonPath &prefix);
 
 // Decodes an asset: strict UTF-8 (a malformed sequence is an error), then JSON
 // whose root must be an object. Fails with "Invalid JSON in <asset>: …" or
 // "Bundled JSON root must be a JSON object.".
-Json decodeJsonObject(const QByteArray &bytes, const QString &assetName);
+JsonDocument decodeJsonObject(const QByteArray &bytes, const QString &assetName);
 
-// The member `key` of `object`, or null when it is absent or a JSON null.
-const Json *findMember(const Json &object, std::string_view key);
+// Whether `object` has the member `key` with a value other than a JSON null.
+bool hasMember(Json object, std::string_view key);
 
 } // namespace bundled_content

@@ -36,11 +36,11 @@ void requireAgreement(const char *label, const T &manifestValue, const T &catalo
              .arg(QLatin1String(label), text(manifestValue), text(catalogValue)));
 }
 
-void validateManifestMatchesCatalog(const BundledContentManifest &manifest, const Json &catalog)
+void validateManifestMatchesCatalog(const BundledContentManifest &manifest, Json catalog)
 {
     const JsonPath catalogPath("catalog");
     const JsonPath countsPath = catalogPath.member("counts");
-    const Json &counts = readMap(catalog, "counts", catalogPath);
+    const Json counts = readMap(catalog, "counts", catalogPath);
     const QString catalogId = readString(catalog, "catalogId", catalogPath);
     const qint64 schemaVersion = readInt(catalog, "schemaVersion", catalogPath);
     const QString sourceLocale = readString(catalog, "sourceLocale", catalogPath);
@@ -83,7 +83,8 @@ AssetLoader BundledContentService::resourceAssetLoader()
 
 BundledContentManifest BundledContentService::parseManifest(const QByteArray &manifestBytes)
 {
-    const Json json = decodeJsonObject(manifestBytes, manifestAssetName);
+    const JsonDocument document = decodeJsonObject(manifestBytes, manifestAssetName);
+    const Json json = document.root();
     const JsonPath path("manifest");
     const JsonPath integrityPath = path.member("integrity");
     const JsonPath countsPath = path.member("counts");
@@ -92,8 +93,8 @@ BundledContentManifest BundledContentService::parseManifest(const QByteArray &ma
     if (manifestSchemaVersion != 1) {
         fail(QStringLiteral("manifest.manifestSchemaVersion must be 1, found %1.").arg(manifestSchemaVersion));
     }
-    const Json &counts = readMap(json, "counts", path);
-    const Json &integrity = readMap(json, "integrity", path);
+    const Json counts = readMap(json, "counts", path);
+    const Json integrity = readMap(json, "integrity", path);
 
     BundledContentManifest manifest;
     manifest.integrityAlgorithm = readString(integrity, "algorithm", integrityPath);
@@ -125,7 +126,7 @@ BundledContentPackage BundledContentService::verifyCatalog(BundledContentManifes
     // bytes; nothing parsed is used before the digest has matched, and a
     // mismatch is reported before any parse error.
     QFuture<QString> digesting = QtConcurrent::run([catalogBytes] { return sha256Hex(catalogBytes); });
-    Json catalog;
+    std::optional<JsonDocument> catalog;
     std::exception_ptr parseError;
     try {
         catalog = decodeJsonObject(catalogBytes, catalogAssetName);
@@ -140,8 +141,8 @@ BundledContentPackage BundledContentService::verifyCatalog(BundledContentManifes
     if (parseError) {
         std::rethrow_exception(parseError);
     }
-    validateManifestMatchesCatalog(manifest, catalog);
-    return BundledContentPackage{std::move(catalog), std::move(manifest)};
+    validateManifestMatchesCatalog(manifest, catalog->root());
+    return BundledContentPackage{std::move(*catalog), std::move(manifest)};
 }
 
 namespace {
