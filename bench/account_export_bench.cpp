@@ -1,10 +1,24 @@
 // The offline account export end to end (capture, photo reading and hashing,
-// the device supplement, the stored ZIP and writing the file) over 20,000
-// records with 60 photos of 1.5 MB, beside `zip -0` of the same files in the
-// same run. Figures: the wall time of each (and of writing the file, which
-// QSaveFile flushes to disk), the archive's size and the export's peak
-// resident growth over the process before it, with its ratio to the archive.
+// the device supplement, the archive's checks, and writing the stored ZIP to
+// its file, flushed to disk), over two data sets:
+//   - photos: 20,000 records with 60 photos of 1.5 MB (an archive of ~92 MiB);
+//   - records: 80,000 records and no photo (~23 MiB).
+// Each round runs the export, then the yardstick: Python's zipfile writing the
+// same entries again, stored, with a SHA-256 of each and an fsync
+// (support/export_yardstick.py; left out, with a line saying so, without
+// python3). Prints medians with quartiles over the rounds of the export, of
+// its writing of the file, and of the yardstick, the export's ratio to the
+// yardstick (each round's own), and the export's peak resident growth beside
+// the archive's size.
+//
+//   ./bench/account_export_bench            (build Release for figures that mean something)
+//   PYRELLO_EXPORT_ROUNDS=15 ./bench/account_export_bench
+//
+// The app hashes large inputs through the signatures module's OpenSSL when
+// the module stands beside the program; the build puts it beside this
+// benchmark too.
 
+#include "core/allocator.h"
 #include "core/clock.h"
 #include "data/local/database_tables.h"
 #include "data/local/pyrello_database.h"
@@ -15,24 +29,21 @@
 
 #include "support/bench_support.h"
 #include "support/fake_auth_gateway.h"
-#include "support/task_helpers.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
 
-constexpr int recordCount = 20'000;
-constexpr int photoCount = 60;
 constexpr qint64 photoBytes = 1'500'000;
 
 QDateTime at(qint64 seconds)
@@ -40,46 +51,58 @@ QDateTime at(qint64 seconds)
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
-// Resident set figures of this process in KiB ("VmRSS", "VmHWM").
+int rounds()
+{
+    bool ok = false;
+    const int chosen = qEnvironmentVariableIntValue("PYRELLO_EXPORT_ROUNDS", &ok);
+    return ok && chosen > 0 ? chosen : 7;
+}
+
+// A resident set figure of this process in KiB ("VmRSS", "VmHWM").
 qint64 statusKib(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
     for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith(field)) {
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
         }
     }
     return -1;
 }
 
-// The largest resident set seen while it runs, sampled every 2 ms, in KiB.
-class PeakSampler
+// Starts the peak resident set ("VmHWM") afresh at the current one.
+bool resetPeak()
 {
-public:
-    PeakSampler()
-        : _thread([this] {
-            while (!_stop.load()) {
-                _peak = std::max(_peak.load(), statusKib("VmRSS:"));
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        })
-    {
-    }
-    qint64 stop()
-    {
-        _stop = true;
-        _thread.join();
-        return std::max(_peak.load(), statusKib("VmRSS:"));
-    }
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
 
-private:
-    std::atomic<bool> _stop{false};
-    std::atomic<qint64> _peak{0};
-    std::thread _thread;
+struct Spread
+{
+    double median = 0, q1 = 0, q3 = 0;
 };
 
-// Writes the archive to a file through the app's own writer.
+double quantile(std::vector<double> sorted, double at)
+{
+    if (sorted.empty()) {
+        return 0;
+    }
+    const double position = at * double(sorted.size() - 1);
+    const std::size_t below = std::size_t(position);
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (sorted[above] - sorted[below]) * (position - double(below));
+}
+
+Spread spreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {quantile(values, 0.5), quantile(values, 0.25), quantile(values, 0.75)};
+}
+
+// Writes the archive to a file through the app's own writer, timing it.
 class FileSaver final : public AccountExportFileSaver
 {
 public:
@@ -87,35 +110,35 @@ public:
         : _path(std::move(path))
     {
     }
-    QCoro::Task<AccountExportSaveResult> save(QByteArray bytes, QString) override
+    QCoro::Task<AccountExportSaveResult> save(AccountExportArchiveWriter write, QString) override
     {
-        size = bytes.size();
         QElapsedTimer timer;
         timer.start();
-        writeAccountExportFile(_path, bytes);
+        writeAccountExportFile(_path, write);
         seconds = double(timer.nsecsElapsed()) / 1e9;
         co_return AccountExportSaveResult{AccountExportSaveStatus::saved, _path};
     }
-    qint64 size = 0;
     double seconds = 0; // writing the file (with its flush to disk)
 
 private:
     QString _path;
 };
 
+// A database of `records` records (one cook log entry, its photos' rows and
+// shopping list items for the rest) and `photos` photo files of 1.5 MB.
 struct Inputs
 {
     QTemporaryDir dir{benchFolder() + QStringLiteral("/account-export-XXXXXX")};
     std::shared_ptr<PyrelloDatabase> database;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(at(1'800'000'000));
-    QString photos = dir.filePath(QStringLiteral("photos"));
+    QString photoFolder = dir.filePath(QStringLiteral("photos"));
 
-    Inputs()
+    Inputs(int records, int photos)
     {
-        QDir().mkpath(photos);
+        QDir().mkpath(photoFolder);
         database = std::make_shared<PyrelloDatabase>(dir.filePath(QStringLiteral("pyrello.sqlite")));
         const qint64 t0 = 1'799'000'000;
-        runTask(database->insert(CookLogEntriesCompanion{
+        finish(database->insert(CookLogEntriesCompanion{
             .logId = QStringLiteral("log-1"), .recipeId = QStringLiteral("tarja"),
             .titleJson = QStringLiteral(R"({"hu":"Tarja"})"), .titleFallbackLanguageCode = QStringLiteral("hu"),
             .subtitleJson = QStringLiteral("{}"), .subtitleFallbackLanguageCode = QStringLiteral("hu"),
@@ -125,20 +148,20 @@ struct Inputs
             .rating = qint64(5)}));
         QRandomGenerator random(7);
         std::vector<CookLogPhotosCompanion> photoRows;
-        for (int i = 0; i < photoCount; ++i) {
+        for (int i = 0; i < photos; ++i) {
             const QString key = QStringLiteral("photo-%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
             QByteArray bytes(photoBytes, Qt::Uninitialized);
             random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-            QFile file(QDir(photos).filePath(key));
+            QFile file(QDir(photoFolder).filePath(key));
             file.open(QIODevice::WriteOnly);
             file.write(bytes);
             photoRows.push_back(CookLogPhotosCompanion{
                 .photoId = QStringLiteral("photo-%1").arg(i), .logId = QStringLiteral("log-1"), .storageKey = key,
                 .byteLength = photoBytes, .width = qint64(1600), .height = qint64(1200), .addedAtUtc = at(t0 + i)});
         }
-        runTask(database->insertAll(std::move(photoRows)));
+        finish(database->insertAll(std::move(photoRows)));
         std::vector<ShoppingListItemsCompanion> items;
-        for (int i = 0; i < recordCount - photoCount - 1; ++i) {
+        for (int i = 0; i < records - photos - 1; ++i) {
             items.push_back(ShoppingListItemsCompanion{
                 .itemId = QStringLiteral("item-%1").arg(i), .recipeId = QStringLiteral("tarja"),
                 .recipeTitleJson = QStringLiteral(R"({"hu":"Tarja"})"),
@@ -147,24 +170,39 @@ struct Inputs
                 .normalizedKey = QStringLiteral("tarja-%1").arg(i), .isManual = i % 3 == 0, .isChecked = i % 2 == 0,
                 .addedAtUtc = at(t0 + i), .updatedAtUtc = at(t0 + i + 1)});
         }
-        runTask(database->insertAll(std::move(items)));
+        finish(database->insertAll(std::move(items)));
     }
 
-    PhotoBytesReader reader() const
+    PhotoFileOpener opener() const
     {
-        return [root = photos](const QString &key) { return readWholePhotoFile(QDir(root).filePath(key)); };
+        return [root = photoFolder](const QString &key) { return openPhotoFile(QDir(root).filePath(key)); };
     }
 };
 
-Inputs &inputs()
+// One round of the yardstick over the entries of `archive`: its seconds, or
+// a negative number when it did not run.
+double yardstickSeconds(const QString &python, const QString &archive, const QString &workFolder)
 {
-    static Inputs made;
-    return made;
+    QProcess process;
+    process.start(python, {QStringLiteral(PYRELLO_EXPORT_YARDSTICK), archive, workFolder});
+    if (!process.waitForFinished(300'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "the yardstick failed: %s\n", process.readAllStandardError().constData());
+        return -1;
+    }
+    bool ok = false;
+    const double seconds = process.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
 }
 
-void BM_OfflineAccountExport(benchmark::State &state)
+void printSpread(const char *label, const std::vector<double> &values, const char *unit)
 {
-    Inputs &in = inputs();
+    const Spread s = spreadOf(values);
+    std::printf("  %-44s median %8.3f %s  (q1 %.3f, q3 %.3f)\n", label, s.median, unit, s.q1, s.q3);
+}
+
+void runExport(benchmark::State &state, const char *name, int records, int photos)
+{
+    Inputs in(records, photos);
     const QString archivePath = in.dir.filePath(QStringLiteral("export.zip"));
     auto gateway = std::make_shared<FakeAuthGateway>();
     const AuthSession session = sessionOf(QStringLiteral("alice"));
@@ -173,54 +211,85 @@ void BM_OfflineAccountExport(benchmark::State &state)
     DefaultAccountExportCoordinator coordinator(AccountExportCoordinatorDependencies{
         gateway, nullptr,
         std::make_shared<DeviceAccountExportService>(
-            std::make_shared<SqliteDeviceAccountExportRepository>(in.database, in.clock), in.reader()),
+            std::make_shared<SqliteDeviceAccountExportRepository>(in.database, in.clock), in.opener()),
         std::make_shared<DisabledAccountExportServerApi>(), std::make_shared<const AccountExportArchiveBuilder>(),
         saver});
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString yardFolder = in.dir.filePath(QStringLiteral("yardstick"));
+    QDir().mkpath(yardFolder);
 
-    double exportSeconds = 0;
-    double peakGrowthMb = 0;
+    std::vector<double> exportSeconds, saveSeconds, yardSeconds, ratios, peakGrowthMib;
     for (auto _ : state) {
-        const qint64 before = statusKib("VmRSS:");
-        PeakSampler sampler;
-        QElapsedTimer timer;
-        timer.start();
-        const AccountExportResult result = runTask(coordinator.create(session, false, QString()));
-        exportSeconds = double(timer.nsecsElapsed()) / 1e9;
-        // The first run's growth is the export's own: later runs start on heap
-        // the allocator kept from it.
-        peakGrowthMb = std::max(peakGrowthMb, double(sampler.stop() - before) / 1024);
-        benchmark::DoNotOptimize(result);
-        state.SetIterationTime(exportSeconds);
+        for (int round = 0; round < rounds(); ++round) {
+            // The heap the previous round freed goes back first, so the
+            // growth seen is this round's own.
+            returnFreedMemoryToTheSystem();
+            const qint64 before = statusKib("VmRSS:");
+            const bool peakReset = resetPeak();
+            QElapsedTimer timer;
+            timer.start();
+            const AccountExportResult result = finish(coordinator.create(session, false, QString()));
+            const double seconds = double(timer.nsecsElapsed()) / 1e9;
+            benchmark::DoNotOptimize(result);
+            exportSeconds.push_back(seconds);
+            saveSeconds.push_back(saver->seconds);
+            if (peakReset) {
+                peakGrowthMib.push_back(double(statusKib("VmHWM:") - before) / 1024);
+            }
+            if (!python.isEmpty()) {
+                const double yard = yardstickSeconds(python, archivePath, yardFolder);
+                if (yard > 0) {
+                    yardSeconds.push_back(yard);
+                    ratios.push_back(seconds / yard);
+                }
+            }
+        }
+        state.SetIterationTime(spreadOf(exportSeconds).median);
     }
 
-    // `zip -0` of the same photo files and a supplement of the same size, now.
-    double zipSeconds = -1;
-    const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
-    if (!zip.isEmpty()) {
-        QFile supplement(QDir(in.photos).filePath(QStringLiteral("device-supplement.json")));
-        supplement.open(QIODevice::WriteOnly);
-        supplement.write(QByteArray(QFileInfo(archivePath).size() - photoCount * photoBytes, 'j'));
-        supplement.close();
-        QFile::remove(in.dir.filePath(QStringLiteral("plain.zip")));
-        QProcess process;
-        process.setWorkingDirectory(in.photos);
-        QElapsedTimer timer;
-        timer.start();
-        process.start(zip, {QStringLiteral("-0"), QStringLiteral("-q"), QStringLiteral("-r"),
-                            in.dir.filePath(QStringLiteral("plain.zip")), QStringLiteral(".")});
-        process.waitForFinished(120'000);
-        zipSeconds = process.exitCode() == 0 ? double(timer.nsecsElapsed()) / 1e9 : -1;
-        supplement.remove();
+    const double archiveMib = double(QFileInfo(archivePath).size()) / (1024 * 1024);
+    std::printf("\naccount export, %s: %d records, %d photos, an archive of %.1f MiB; %zu rounds, each the export "
+                "then the yardstick\n",
+                name, records, photos, archiveMib, exportSeconds.size());
+    printSpread("export, end to end", exportSeconds, "s");
+    printSpread("  of which writing the file (with fsync)", saveSeconds, "s");
+    if (yardSeconds.empty()) {
+        std::printf("  yardstick left out: %s\n",
+                    python.isEmpty() ? "no python3 on the PATH" : "the yardstick did not run (see above)");
+    } else {
+        printSpread("python zipfile, stored + sha256 + fsync", yardSeconds, "s");
+        printSpread("export / python (each round's own)", ratios, "x");
     }
-    const double archiveMb = double(saver->size) / (1024 * 1024);
-    state.counters["archive_MiB"] = archiveMb;
-    state.counters["export_s"] = exportSeconds;
-    state.counters["save_s"] = saver->seconds;
-    state.counters["zip0_s"] = zipSeconds;
-    state.counters["peak_growth_MiB"] = peakGrowthMb;
-    state.counters["peak_per_archive"] = archiveMb > 0 ? peakGrowthMb / archiveMb : 0;
+    if (peakGrowthMib.empty()) {
+        std::printf("  peak resident growth: not measured (/proc/self/clear_refs cannot be written)\n");
+    } else {
+        const Spread peak = spreadOf(peakGrowthMib);
+        std::printf("  %-44s median %8.1f MiB (q1 %.1f, q3 %.1f), first round %.1f MiB, beside the %.1f MiB "
+                    "archive (%.2fx)\n",
+                    "peak resident growth over the export", peak.median, peak.q1, peak.q3, peakGrowthMib.front(),
+                    archiveMib, archiveMib > 0 ? peak.median / archiveMib : 0.0);
+    }
+    std::fflush(stdout);
+
+    state.counters["archive_MiB"] = archiveMib;
+    state.counters["export_s"] = spreadOf(exportSeconds).median;
+    state.counters["save_s"] = spreadOf(saveSeconds).median;
+    state.counters["python_s"] = yardSeconds.empty() ? -1 : spreadOf(yardSeconds).median;
+    state.counters["ratio"] = ratios.empty() ? -1 : spreadOf(ratios).median;
+    state.counters["peak_growth_MiB"] = peakGrowthMib.empty() ? -1 : spreadOf(peakGrowthMib).median;
 }
-BENCHMARK(BM_OfflineAccountExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_AccountExportWithPhotos(benchmark::State &state)
+{
+    runExport(state, "photos", 20'000, 60);
+}
+BENCHMARK(BM_AccountExportWithPhotos)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_AccountExportOfRecords(benchmark::State &state)
+{
+    runExport(state, "records", 80'000, 0);
+}
+BENCHMARK(BM_AccountExportOfRecords)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace
 

@@ -80,11 +80,12 @@ FolderExportFileSaver::FolderExportFileSaver(QString folder)
 {
 }
 
-QCoro::Task<AccountExportSaveResult> FolderExportFileSaver::save(QByteArray bytes, QString suggestedName)
+QCoro::Task<AccountExportSaveResult> FolderExportFileSaver::save(AccountExportArchiveWriter write,
+                                                                 QString suggestedName)
 {
     QDir().mkpath(_folder);
     const QString path = QDir(_folder).filePath(suggestedName);
-    writeAccountExportFile(path, bytes);
+    writeAccountExportFile(path, write);
     _saved.append(path);
     co_return AccountExportSaveResult{AccountExportSaveStatus::saved, path};
 }

@@ -36,7 +36,7 @@ class FolderExportFileSaver final : public AccountExportFileSaver
 public:
     explicit FolderExportFileSaver(QString folder);
 
-    QCoro::Task<AccountExportSaveResult> save(QByteArray bytes, QString suggestedName) override;
+    QCoro::Task<AccountExportSaveResult> save(AccountExportArchiveWriter write, QString suggestedName) override;
 
     const QStringList &savedPaths() const { return _saved; }
 

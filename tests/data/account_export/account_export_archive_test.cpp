@@ -1,5 +1,8 @@
+#include "account_export_fixture.h"
+
 #include "core/keyed_hash.h"
 #include "data/services/account_export/account_export_archive_builder.h"
+#include "data/services/account_export/account_export_file_saver.h"
 #include "data/services/account_export/device_account_export_builder.h"
 #include "data/services/account_export/device_account_export_exception.h"
 
@@ -23,9 +26,16 @@ QDateTime at(qint64 seconds)
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
+// Each photo's storage key opens as "JPEG" and the key.
+std::unique_ptr<QIODevice> jpegOfKey(const QString &key)
+{
+    return openBytes(QByteArray("JPEG") + key.toLatin1());
+}
+
 // A device supplement built by the real builder from a small snapshot with two
 // photos ("b" before "a" in the rows) and the given issues.
-DeviceAccountExportArtifact device(QDateTime capturedAt = at(1'800'000'000), QStringList issues = {})
+DeviceAccountExportArtifact device(QDateTime capturedAt = at(1'800'000'000), QStringList issues = {},
+                                   PhotoFileOpener openPhoto = jpegOfKey)
 {
     DeviceAccountExportSnapshot snapshot;
     snapshot.capturedAtUtc = capturedAt;
@@ -41,9 +51,7 @@ DeviceAccountExportArtifact device(QDateTime capturedAt = at(1'800'000'000), QSt
                                                            .addedAtUtc = capturedAt});
     }
     snapshot.issues = issues;
-    const DeviceAccountExportBuilder builder(
-        [](const QString &key) -> std::optional<QByteArray> { return QByteArray("JPEG") + key.toLatin1(); });
-    return builder.build(snapshot);
+    return DeviceAccountExportBuilder(std::move(openPhoto)).build(snapshot);
 }
 
 struct ZipEntry
@@ -109,9 +117,9 @@ std::vector<ZipEntry> readZip(const QByteArray &zip)
     return entries;
 }
 
-nlohmann::json manifestOf(const QByteArray &zip)
+nlohmann::json manifestOf(const AccountExportArchiveArtifact &archive)
 {
-    const QByteArray bytes = readZip(zip).front().bytes;
+    const QByteArray bytes = readZip(written(archive).bytes).front().bytes;
     return nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size());
 }
 
@@ -130,7 +138,8 @@ TEST(AccountExportArchiveTest, TheZipHoldsStoredEntriesInPathOrderWithFixedHeade
     const DeviceAccountExportArtifact supplement = device();
     const AccountExportArchiveArtifact archive = AccountExportArchiveBuilder().build(supplement, serverComponent);
 
-    const std::vector<ZipEntry> entries = readZip(archive.bytes);
+    const WrittenArchive zip = written(archive);
+    const std::vector<ZipEntry> entries = readZip(zip.bytes);
     QStringList names;
     for (const ZipEntry &entry : entries) {
         names.push_back(entry.name);
@@ -148,7 +157,8 @@ TEST(AccountExportArchiveTest, TheZipHoldsStoredEntriesInPathOrderWithFixedHeade
     EXPECT_EQ(entries[1].bytes, supplement.jsonBytes);
     EXPECT_EQ(entries[2].bytes, QByteArray("JPEGa"));
     EXPECT_EQ(entries[4].bytes, serverComponent); // passed through byte for byte
-    EXPECT_EQ(archive.sha256, sha256Hex(archive.bytes));
+    EXPECT_EQ(zip.sha256, sha256Hex(zip.bytes));
+    EXPECT_EQ(zip.bytes.size(), archive.byteLength());
     EXPECT_EQ(archive.completeness, QStringLiteral("complete"));
     EXPECT_TRUE(archive.issues.isEmpty());
 
@@ -177,7 +187,7 @@ TEST(AccountExportArchiveTest, PythonsZipfileReadsTheArchiveAndConfirmsEveryMani
     const QString path = dir.filePath(QStringLiteral("export.zip"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(AccountExportArchiveBuilder().build(device(), serverComponent).bytes);
+    file.write(written(AccountExportArchiveBuilder().build(device(), serverComponent)).bytes);
     file.close();
     const QString script = QStringLiteral(R"PY(
 import hashlib, json, sys, zipfile
@@ -212,8 +222,9 @@ print(' '.join(names))
 TEST(AccountExportArchiveTest, TwoExportsOfTheSameDataDifferOnlyInTheirTime)
 {
     const AccountExportArchiveBuilder builder;
-    const std::vector<ZipEntry> first = readZip(builder.build(device(at(1'800'000'000)), serverComponent).bytes);
-    const std::vector<ZipEntry> second = readZip(builder.build(device(at(1'800'086'461)), serverComponent).bytes);
+    const std::vector<ZipEntry> first = readZip(written(builder.build(device(at(1'800'000'000)), serverComponent)).bytes);
+    const std::vector<ZipEntry> second =
+        readZip(written(builder.build(device(at(1'800'086'461)), serverComponent)).bytes);
 
     ASSERT_EQ(first.size(), second.size());
     for (std::size_t i = 0; i < first.size(); ++i) {
@@ -251,11 +262,11 @@ TEST(AccountExportArchiveTest, AnOfflineExportListsTheMissingServerPartOnlyInThe
                                             QStringLiteral("server-component-unavailable")};
     EXPECT_EQ(archive.issues, issues);
     EXPECT_EQ(archive.completeness, QStringLiteral("incomplete"));
-    const nlohmann::json manifest = manifestOf(archive.bytes);
+    const nlohmann::json manifest = manifestOf(archive);
     EXPECT_EQ(manifest["issues"].dump(), R"(["offline-export-requested","server-component-unavailable"])");
     EXPECT_EQ(manifest["completeness"], "incomplete");
     EXPECT_EQ(manifest["files"].size(), 3u);
-    for (const ZipEntry &entry : readZip(archive.bytes)) {
+    for (const ZipEntry &entry : readZip(written(archive).bytes)) {
         EXPECT_NE(entry.name, QStringLiteral("server/server-canonical.json"));
     }
     EXPECT_FALSE(supplement.jsonBytes.contains("server-component-unavailable"));
@@ -276,7 +287,7 @@ TEST(AccountExportArchiveTest, EachRefusedInputFailsWithItsMessage)
     };
     const auto photoAt = [](const QString &archivePath) {
         return [archivePath](DeviceAccountExportArtifact &d, std::optional<QByteArray> &) {
-            d.photos.push_back({archivePath, QByteArray("x"), sha256Hex(QByteArray("x"))});
+            d.photos.push_back({archivePath, QStringLiteral("x"), 1, 0, sha256Hex(QByteArray("x"))});
         };
     };
     const std::vector<Case> cases{
@@ -298,8 +309,6 @@ TEST(AccountExportArchiveTest, EachRefusedInputFailsWithItsMessage)
          QStringLiteral("Device export digest changed before archive assembly.")},
          {"completeness disagrees with the issues", [](auto &d, auto &) { d.issues = {QStringLiteral("x")}; },
           QStringLiteral("Device export completeness does not match its issues.")},
-          {"photo bytes changed after the build", [](auto &d, auto &) { d.photos[0].bytes[0] = 'X'; },
-           QStringLiteral("Device photo digest changed before archive assembly.")},
            {"duplicate photo path", photoAt(QStringLiteral("device/photos/a.jpg")), unsafePaths},
             {"dot-dot segment", photoAt(QStringLiteral("device/../a.jpg")), unsafePaths},
              {"dot segment", photoAt(QStringLiteral("device/./a.jpg")), unsafePaths},
@@ -325,11 +334,69 @@ TEST(AccountExportArchiveTest, EachRefusedInputFailsWithItsMessage)
 TEST(AccountExportArchiveTest, TheZipLimitHoldsAtItsBoundary)
 {
     const DeviceAccountExportArtifact supplement = device();
-    const qsizetype size = AccountExportArchiveBuilder().build(supplement, serverComponent).bytes.size();
+    const qint64 size = AccountExportArchiveBuilder().build(supplement, serverComponent).byteLength();
 
-    EXPECT_EQ(AccountExportArchiveBuilder(size).build(supplement, serverComponent).bytes.size(), size);
+    const AccountExportArchiveArtifact largest = AccountExportArchiveBuilder(size).build(supplement, serverComponent);
+    EXPECT_EQ(largest.byteLength(), size);
+    EXPECT_EQ(written(largest).bytes.size(), size);
     EXPECT_EQ(failureOf([&] { AccountExportArchiveBuilder(size - 1).build(supplement, serverComponent); }),
               QStringLiteral("Account export ZIP exceeds the byte limit."));
+}
+
+// The archive reads each photo's file again as it writes it: a file whose
+// bytes are no longer those the supplement described fails the save with the
+// digest failure, after the manifest and the supplement are already written,
+// and leaves no partial file (nor a temporary one) and any earlier file whole.
+TEST(AccountExportArchiveTest, APhotoChangedBeforeTheArchiveIsWrittenFailsTheSaveAndLeavesNoFile)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> photoA; // the file of photo "a" when the archive is written
+    };
+    const std::vector<Case> cases{
+        {"other bytes of the same length", QByteArray("JPEGA")},
+        {"grown", QByteArray("JPEGa and more")},
+        {"cut", QByteArray("JPEG")},
+        {"gone", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        for (const bool earlierFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (earlierFile ? ", over an earlier file" : ", no file before"));
+            auto files = std::make_shared<QMap<QString, std::optional<QByteArray>>>();
+            files->insert(QStringLiteral("a"), QByteArray("JPEGa"));
+            files->insert(QStringLiteral("b"), QByteArray("JPEGb"));
+            const AccountExportArchiveArtifact archive = AccountExportArchiveBuilder().build(
+                device(at(1'800'000'000), {}, [files](const QString &key) -> std::unique_ptr<QIODevice> {
+                    const std::optional<QByteArray> bytes = files->value(key);
+                    return bytes ? openBytes(*bytes) : nullptr;
+                }),
+                serverComponent);
+            files->insert(QStringLiteral("a"), c.photoA);
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString path = dir.filePath(QStringLiteral("export.zip"));
+            if (earlierFile) {
+                QFile earlier(path);
+                ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+                earlier.write("earlier archive");
+            }
+
+            const QString message = failureOf(
+                [&] { writeAccountExportFile(path, [&](QIODevice &out) { archive.writeTo(out); }); });
+
+            EXPECT_EQ(message, QStringLiteral("Device photo digest changed before archive assembly."));
+            const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            if (earlierFile) {
+                EXPECT_EQ(left, QStringList{QStringLiteral("export.zip")});
+                QFile earlier(path);
+                ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+                EXPECT_EQ(earlier.readAll(), QByteArray("earlier archive"));
+            } else {
+                EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

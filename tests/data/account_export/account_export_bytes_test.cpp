@@ -132,8 +132,10 @@ TEST_F(AccountExportBytesTest, TheArchiveAndItsSupplementKeepTheirExactBytes)
     for (const Case &c : cases) {
         const auto [supplement, archive] = exportArchive(c.server, c.issues);
         EXPECT_EQ(supplement.sha256.toStdString(), c.supplementSha256) << c.name << supplement.jsonBytes.toStdString();
-        EXPECT_EQ(archive.sha256.toStdString(), c.archiveSha256) << c.name;
-        EXPECT_EQ(archive.sha256, sha256Hex(archive.bytes)) << c.name;
+        const WrittenArchive zip = written(archive);
+        EXPECT_EQ(zip.sha256.toStdString(), c.archiveSha256) << c.name;
+        EXPECT_EQ(zip.sha256, sha256Hex(zip.bytes)) << c.name;
+        EXPECT_EQ(zip.bytes.size(), archive.byteLength()) << c.name;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "support/fake_auth_gateway.h"
 #include "support/sync_test_server.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -122,10 +123,13 @@ private:
 class RecordingSaver final : public AccountExportFileSaver
 {
 public:
-    QCoro::Task<AccountExportSaveResult> save(QByteArray bytes, QString suggestedName) override
+    QCoro::Task<AccountExportSaveResult> save(AccountExportArchiveWriter write, QString suggestedName) override
     {
         saves << suggestedName;
-        savedBytes = std::move(bytes);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        write(out);
+        savedBytes = out.data();
         if (dismiss) {
             co_return AccountExportSaveResult{AccountExportSaveStatus::dismissed, QString()};
         }
@@ -198,7 +202,7 @@ protected:
             gateway, std::make_shared<JournalFavorites>(journal), std::make_shared<JournalCollections>(journal),
             std::make_shared<JournalProfile>(journal), std::make_shared<JournalGrillEvents>(journal));
         auto device = std::make_shared<DeviceAccountExportService>(
-            std::make_shared<SqliteDeviceAccountExportRepository>(database, clock), photoReader());
+            std::make_shared<SqliteDeviceAccountExportRepository>(database, clock), photoOpener());
         auto server = std::make_shared<HttpAccountExportServerApi>(
             this->server.baseUrl(), *gateway,
             std::make_shared<NetworkModuleSyncTransport>(QStringLiteral(PYRELLO_NETWORK_MODULE)));

@@ -3,9 +3,11 @@
 #include "core/clock.h"
 #include "data/local/database_tables.h"
 #include "data/local/pyrello_database.h"
+#include "data/services/account_export/account_export_archive_builder.h"
 #include "data/services/account_export/device_account_export_models.h"
 #include "support/task_helpers.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +15,32 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A photo "file" of the given bytes, for photo openers that need no disk.
+inline std::unique_ptr<QIODevice> openBytes(const QByteArray &bytes)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+// The bytes of an archive as it writes them, and the digest it gives of them.
+struct WrittenArchive
+{
+    QByteArray bytes;
+    QString sha256;
+};
+
+inline WrittenArchive written(const AccountExportArchiveArtifact &archive)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    WrittenArchive result;
+    result.sha256 = archive.writeTo(out);
+    result.bytes = out.data();
+    return result;
+}
 
 // A real database file seeded in every table the export reads (and the
 // queues and conflicts of a second account), with photo files on disk.
@@ -35,18 +63,12 @@ protected:
 
     static QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
 
-    // Reads a storage key as a file under the fixture's photo folder, the way
+    // Opens a storage key as a file under the fixture's photo folder, the way
     // the app resolves a key to its managed file.
-    PhotoBytesReader photoReader() const
+    PhotoFileOpener photoOpener() const
     {
         const QString root = _dir.filePath(QStringLiteral("photos"));
-        return [root](const QString &storageKey) -> std::optional<QByteArray> {
-            QFile file(root + QLatin1Char('/') + storageKey);
-            if (!file.open(QIODevice::ReadOnly)) {
-                return std::nullopt;
-            }
-            return file.readAll();
-        };
+        return [root](const QString &storageKey) { return openPhotoFile(root + QLatin1Char('/') + storageKey); };
     }
 
     void writePhotoFile(const QString &storageKey, const QByteArray &bytes) const

@@ -1,3 +1,5 @@
+#include "account_export_fixture.h"
+
 #include "data/services/account_export/device_account_export_builder.h"
 #include "data/services/account_export/device_account_export_exception.h"
 
@@ -33,10 +35,10 @@ DeviceExportRecord preflightCheck(int n)
                                 {QStringLiteral("isChecked"), true}, {QStringLiteral("updatedAtUtc"), capturedAt}};
 }
 
-// Every photo storage key reads as four bytes.
-std::optional<QByteArray> fourBytes(const QString &)
+// Every photo storage key opens as four bytes.
+std::unique_ptr<QIODevice> fourBytes(const QString &)
 {
-    return QByteArray("abcd");
+    return openBytes(QByteArray("abcd"));
 }
 
 QString failureOf(const DeviceAccountExportBuilder &builder, const DeviceAccountExportSnapshot &snapshot)
@@ -167,8 +169,8 @@ TEST(DeviceAccountExportBuilderTest, LimitsHoldAtTheirBoundaries)
     }
     { // photo bytes: exactly 128 MiB pass, one byte more fails
         const QByteArray half(DeviceAccountExportBuilder::maxPhotoBytes / 2, 'x');
-        const DeviceAccountExportBuilder builder([&half](const QString &key) -> std::optional<QByteArray> {
-            return key == QStringLiteral("tail") ? QByteArray(1, 'y') : half;
+        const DeviceAccountExportBuilder builder([&half](const QString &key) {
+            return openBytes(key == QStringLiteral("tail") ? QByteArray(1, 'y') : half);
         });
         DeviceAccountExportSnapshot snapshot = emptySnapshot();
         snapshot.photos = {photo(QStringLiteral("a"), half.size()), photo(QStringLiteral("b"), half.size())};

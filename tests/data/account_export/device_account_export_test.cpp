@@ -37,7 +37,7 @@ protected:
     DeviceAccountExportService service()
     {
         return DeviceAccountExportService(std::make_shared<SqliteDeviceAccountExportRepository>(database, clock),
-                                          photoReader());
+                                          photoOpener());
     }
 };
 
@@ -173,7 +173,8 @@ TEST_F(DeviceAccountExportTest, ASeededDeviceExportsEveryTableWithItsFieldsTheSc
 
     ASSERT_EQ(artifact.photos.size(), 2u);
     EXPECT_EQ(artifact.photos[0].archivePath, QStringLiteral("device/photos/p-ok.jpg"));
-    EXPECT_EQ(artifact.photos[0].bytes, okBytes);
+    EXPECT_EQ(artifact.photos[0].storageKey, QStringLiteral("p-ok.jpg"));
+    EXPECT_EQ(artifact.photos[0].byteLength, okBytes.size());
     EXPECT_EQ(artifact.photos[0].sha256, sha256Hex(okBytes));
     EXPECT_EQ(artifact.photos[1].archivePath, QStringLiteral("device/photos/p-short.jpg"));
 }
@@ -264,9 +265,10 @@ TEST_F(DeviceAccountExportTest, TheRegisteredServiceReadsPhotosThroughThePhotoSe
         registry.get<AccountExportArchiveBuilder>()->build(supplement, std::nullopt);
 
     ASSERT_EQ(supplement.photos.size(), 1u);
-    EXPECT_EQ(supplement.photos[0].bytes, QByteArray("JPEG"));
+    EXPECT_EQ(supplement.photos[0].byteLength, 4);
     EXPECT_EQ(supplement.issues, QStringList{QStringLiteral("cook-log-photo-missing:p-outside")});
-    EXPECT_TRUE(archive.bytes.contains("device/photos/p-managed.jpg"));
+    const QByteArray zip = written(archive).bytes;
+    EXPECT_TRUE(zip.contains("device/photos/p-managed.jpgJPEG")) << "the photo's bytes follow its local header's name";
     EXPECT_EQ(archive.issues, (QStringList{QStringLiteral("cook-log-photo-missing:p-outside"),
                                                           QStringLiteral("server-component-unavailable")}));
 }

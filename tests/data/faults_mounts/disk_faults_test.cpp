@@ -264,7 +264,7 @@ TEST(ExportOnFullDisk, FailsTheSaveAndKeepsTheEarlierArchive)
     ASSERT_TRUE(disk.fill());
     NativeAccountExportFileSaver saver([&](QString) -> QCoro::Task<std::optional<QString>> { co_return chosen; });
 
-    expectThrows<AccountExportFileSaveException>(saver.save(QByteArray(256 * 1024, 'z'), s("archive.zip")));
+    expectThrows<AccountExportFileSaveException>(saver.save([](QIODevice &out) { out.write(QByteArray(256 * 1024, 'z')); }, s("archive.zip")));
 
     EXPECT_EQ(contentsOf(chosen), QByteArray("earlier archive"));
     EXPECT_EQ(filesUnder(disk.filePath(QString())), (QStringList{s("archive.zip"), s("filler")}));

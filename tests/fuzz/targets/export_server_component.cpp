@@ -5,6 +5,8 @@
 #include "core/keyed_hash.h"
 #include "data/services/account_export/account_export_archive_builder.h"
 
+#include <QBuffer>
+
 namespace {
 
 DeviceAccountExportArtifact deviceArtifact(QByteArray jsonBytes)
@@ -31,8 +33,11 @@ PYRELLO_FUZZ_HARNESS(export_server_component)
         const AccountExportArchiveArtifact archive = AccountExportArchiveBuilder().build(
             deviceArtifact(serverComponent ? validDevice : fuzzCase.rest),
             serverComponent ? std::optional(fuzzCase.rest) : std::nullopt);
-        if (archive.bytes.isEmpty() || archive.sha256 != sha256Hex(archive.bytes)) {
-            fuzzFailure("an accepted component gave no archive or a wrong digest");
+        QBuffer written;
+        written.open(QIODevice::WriteOnly);
+        const QString sha256 = archive.writeTo(written);
+        if (written.data().size() != archive.byteLength() || sha256 != sha256Hex(written.data())) {
+            fuzzFailure("an accepted component gave an archive of another size or a wrong digest");
         }
     } catch (const PyrelloError &) {
     }

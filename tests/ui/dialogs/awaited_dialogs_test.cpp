@@ -185,7 +185,7 @@ class SavingExportCoordinator final : public AccountExportCoordinator
 public:
     QCoro::Task<AccountExportResult> create(AuthSession, bool, QString) override
     {
-        auto saving = saver.save(QByteArrayLiteral("PK-archive"), s("pyrello-account-export.zip"));
+        auto saving = saver.save([](QIODevice &out) { out.write("PK-archive"); }, s("pyrello-account-export.zip"));
         const AccountExportSaveResult saved = co_await std::move(saving);
         co_return AccountExportResult{saved.status, s("incomplete")};
     }
@@ -324,7 +324,7 @@ TEST(ExportSaveDialogTest, NamesTheFileTypeInTheInterfacesLanguage)
         NativeAccountExportFileSaver saver;
         std::optional<AccountExportSaveResult> saved;
         auto saving = [](NativeAccountExportFileSaver *by, std::optional<AccountExportSaveResult> *into) -> QCoro::Task<> {
-            auto asking = by->save(QByteArrayLiteral("PK"), s("export.zip"));
+            auto asking = by->save([](QIODevice &out) { out.write("PK"); }, s("export.zip"));
             *into = co_await std::move(asking);
         }(&saver, &saved);
         QStringList offered;

@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QIODevice>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -245,6 +246,18 @@ TEST(AccountExportSettingsPlacement, TheCardFollowsTheDevicesCardOnlyWhileSigned
     store->finishPending();
 }
 
+// An archive of the given bytes, written in pieces as the export writes its own.
+AccountExportArchiveWriter writingArchive(QByteArray bytes)
+{
+    return [bytes = std::move(bytes)](QIODevice &out) {
+        for (qsizetype at = 0; at < bytes.size(); at += 64 * 1024) {
+            if (out.write(bytes.mid(at, 64 * 1024)) < 0) {
+                throw StateError(QStringLiteral("short write"));
+            }
+        }
+    };
+}
+
 // The file saver writes the whole archive or leaves what was there.
 class AccountExportFileSaverTest : public ::testing::Test
 {
@@ -273,7 +286,7 @@ TEST_F(AccountExportFileSaverTest, SavesTheWholeArchiveAtTheChosenPathReplacingA
         co_return chosen;
     });
 
-    const AccountExportSaveResult result = runTask(saver.save(QByteArray("PK new"), s("pyrello-account-export.zip")));
+    const AccountExportSaveResult result = runTask(saver.save(writingArchive("PK new"), s("pyrello-account-export.zip")));
 
     EXPECT_EQ(result.status, AccountExportSaveStatus::saved);
     EXPECT_EQ(result.path, chosen);
@@ -285,7 +298,7 @@ TEST_F(AccountExportFileSaverTest, ADismissedDialogWritesNothing)
 {
     NativeAccountExportFileSaver saver([](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
 
-    const AccountExportSaveResult result = runTask(saver.save(QByteArray("PK"), s("a.zip")));
+    const AccountExportSaveResult result = runTask(saver.save(writingArchive("PK"), s("a.zip")));
 
     EXPECT_EQ(result.status, AccountExportSaveStatus::dismissed);
     EXPECT_TRUE(result.path.isEmpty());
@@ -312,7 +325,7 @@ TEST_F(AccountExportFileSaverTest, AFailedWriteLeavesTheEarlierFileAndNoPartialA
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool failed = false;
     try {
-        runTask(saver.save(QByteArray(1 << 20, 'z'), s("archive.zip")));
+        runTask(saver.save(writingArchive(QByteArray(1 << 20, 'z')), s("archive.zip")));
     } catch (const AccountExportFileSaveException &) {
         failed = true;
     }
@@ -325,12 +338,12 @@ TEST_F(AccountExportFileSaverTest, AFailedWriteLeavesTheEarlierFileAndNoPartialA
 
     NativeAccountExportFileSaver nowhere(
         [&](QString) -> QCoro::Task<std::optional<QString>> { co_return path("missing/archive.zip"); });
-    expectThrows<AccountExportFileSaveException>(nowhere.save(QByteArray("PK"), s("a.zip")));
+    expectThrows<AccountExportFileSaveException>(nowhere.save(writingArchive("PK"), s("a.zip")));
     NativeAccountExportFileSaver broken([](QString) -> QCoro::Task<std::optional<QString>> {
         throw StateError(s("no dialog"));
         co_return std::nullopt;
     });
-    expectThrows<AccountExportFileSaveException>(broken.save(QByteArray("PK"), s("a.zip")));
+    expectThrows<AccountExportFileSaveException>(broken.save(writingArchive("PK"), s("a.zip")));
 }
 
 } // namespace

@@ -19,13 +19,38 @@ const QString deviceFormatId = QStringLiteral("pyrello-account-export-device-v1"
 const QString serverFormatId = QStringLiteral("pyrello-account-export-server-v1");
 const QString jsonMediaType = QStringLiteral("application/json");
 
+const QString photoChanged = QStringLiteral("Device photo digest changed before archive assembly.");
+
 struct ArchiveInput
 {
-    QString path;
     QString mediaType;
-    QByteArray bytes;
-    QString sha256;
+    AccountExportArchiveEntry entry;
 };
+
+// Copies a photo's file into its entry through `buffer`, checking that its
+// bytes are still those the supplement described.
+void writePhoto(StoredZipWriter &zip, const AccountExportArchiveEntry &entry, const PhotoFileOpener &openPhoto,
+                QByteArray &buffer)
+{
+    zip.beginEntry(entry.path, entry.crc32, quint32(entry.byteLength));
+    const std::unique_ptr<QIODevice> source = openPhoto ? openPhoto(entry.photoStorageKey) : nullptr;
+    if (!source) {
+        failDeviceExport(photoChanged);
+    }
+    Sha256Stream digest;
+    qint64 written = 0;
+    const bool read = readPhotoPieces(*source, buffer, [&](QByteArrayView piece) {
+        if (written + piece.size() > entry.byteLength) {
+            failDeviceExport(photoChanged);
+        }
+        digest.add(piece);
+        zip.addData(piece);
+        written += piece.size();
+    });
+    if (!read || written != entry.byteLength || digest.hex() != entry.sha256) {
+        failDeviceExport(photoChanged);
+    }
+}
 
 bool isTextEqual(const nlohmann::json &object, const char *key, const QString &expected)
 {
@@ -54,6 +79,20 @@ void validateComponent(const QByteArray &bytes, const QString &expectedFormatId)
 }
 
 } // namespace
+
+QString AccountExportArchiveArtifact::writeTo(QIODevice &out) const
+{
+    StoredZipWriter zip(out);
+    QByteArray buffer;
+    for (const AccountExportArchiveEntry &entry : *_entries) {
+        if (entry.photoStorageKey.isNull()) {
+            zip.addEntry(entry.path, entry.bytes);
+        } else {
+            writePhoto(zip, entry, _openPhoto, buffer);
+        }
+    }
+    return zip.finish();
+}
 
 bool AccountExportArchiveBuilder::isSafeArchivePath(const QString &path)
 {
@@ -85,25 +124,27 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(DeviceAccountExp
     } else {
         validateComponent(*serverComponent, serverFormatId);
         const QString digest = sha256Hex(*serverComponent);
-        inputs.push_back({QStringLiteral("server/server-canonical.json"), jsonMediaType,
-                          std::exchange(*serverComponent, {}), digest});
+        const qint64 size = serverComponent->size();
+        inputs.push_back({jsonMediaType, {QStringLiteral("server/server-canonical.json"),
+                                          std::exchange(*serverComponent, {}), QString(), size, 0, digest}});
     }
     validateComponent(device.jsonBytes, deviceFormatId);
-    inputs.push_back({QStringLiteral("device/device-supplement.json"), jsonMediaType, device.jsonBytes, device.sha256});
-    for (DeviceExportPhotoFile &photo : device.photos) {
-        if (sha256Hex(photo.bytes) != photo.sha256) {
-            failDeviceExport(QStringLiteral("Device photo digest changed before archive assembly."));
-        }
-        inputs.push_back({photo.archivePath, QStringLiteral("image/jpeg"), std::exchange(photo.bytes, {}), photo.sha256});
+    const qint64 supplementSize = device.jsonBytes.size();
+    inputs.push_back({jsonMediaType, {QStringLiteral("device/device-supplement.json"), std::move(device.jsonBytes),
+                                      QString(), supplementSize, 0, device.sha256}});
+    // A photo's bytes are checked against its digest as they are written.
+    for (const DeviceExportPhotoFile &photo : device.photos) {
+        inputs.push_back({QStringLiteral("image/jpeg"), {photo.archivePath, QByteArray(), photo.storageKey,
+                                                         photo.byteLength, photo.crc32, photo.sha256}});
     }
 
-    std::sort(inputs.begin(), inputs.end(), [](const auto &a, const auto &b) { return a.path < b.path; });
+    std::sort(inputs.begin(), inputs.end(), [](const auto &a, const auto &b) { return a.entry.path < b.entry.path; });
     QSet<QString> paths;
     for (const ArchiveInput &input : inputs) {
-        if (!isSafeArchivePath(input.path) || paths.contains(input.path)) {
+        if (!isSafeArchivePath(input.entry.path) || paths.contains(input.entry.path)) {
             failDeviceExport(QStringLiteral("Archive paths must be unique and traversal-safe."));
         }
-        paths.insert(input.path);
+        paths.insert(input.entry.path);
     }
 
     QStringList issueList(issues.begin(), issues.end());
@@ -113,10 +154,11 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(DeviceAccountExp
     QVariantList files;
     for (const ArchiveInput &input : inputs) {
         files.push_back(QVariantMap{
-            {QStringLiteral("byteLength"), qint64(input.bytes.size())},
-             {QStringLiteral("mediaType"), input.mediaType}, {QStringLiteral("path"), input.path},
-                                                              {QStringLiteral("sha256"), input.sha256},
-                                                             });
+            {QStringLiteral("byteLength"), input.entry.byteLength},
+            {QStringLiteral("mediaType"), input.mediaType},
+            {QStringLiteral("path"), input.entry.path},
+            {QStringLiteral("sha256"), input.entry.sha256},
+        });
     }
     const QVariantMap manifest{
         {QStringLiteral("archiveFormat"), QStringLiteral("zip")},
@@ -128,21 +170,27 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(DeviceAccountExp
                                                      {QStringLiteral("secretPolicy"), QStringLiteral("never-export")},
                                                     };
 
-    std::vector<StoredZipEntry> entries;
-    entries.reserve(inputs.size() + 1);
-    entries.push_back({QStringLiteral("manifest.json"), encodeCanonicalJson(manifest, CanonicalValues::Manifest)});
+    auto entries = std::make_shared<std::vector<AccountExportArchiveEntry>>();
+    entries->reserve(inputs.size() + 1);
+    QByteArray manifestBytes = encodeCanonicalJson(manifest, CanonicalValues::Manifest);
+    const qint64 manifestSize = manifestBytes.size();
+    entries->push_back({QStringLiteral("manifest.json"), std::move(manifestBytes), QString(), manifestSize, 0, QString()});
     for (ArchiveInput &input : inputs) {
-        entries.push_back({input.path, std::move(input.bytes)});
+        entries->push_back(std::move(input.entry));
     }
     inputs.clear();
-    QByteArray zip = writeStoredZip(std::move(entries));
-    if (zip.size() > _maxZipBytes) {
+    qint64 zipSize = StoredZipWriter::endRecordSize;
+    for (const AccountExportArchiveEntry &entry : *entries) {
+        zipSize += StoredZipWriter::entryOverhead(entry.path) + entry.byteLength;
+    }
+    if (zipSize > _maxZipBytes) {
         failDeviceExport(QStringLiteral("Account export ZIP exceeds the byte limit."));
     }
 
     AccountExportArchiveArtifact artifact;
-    artifact.sha256 = sha256Hex(zip);
-    artifact.bytes = std::move(zip);
+    artifact._entries = std::move(entries);
+    artifact._openPhoto = std::move(device.openPhoto);
+    artifact._byteLength = zipSize;
     artifact.completeness = completeness;
     artifact.issues = issueList;
     return artifact;

@@ -68,7 +68,8 @@ QCoro::Task<AccountExportResult> DefaultAccountExportCoordinator::create(AuthSes
     });
     AccountExportArchiveArtifact archive = co_await std::move(assembling);
 
-    auto saving = d.saver->save(std::move(archive.bytes), name);
+    const QString completeness = archive.completeness;
+    auto saving = d.saver->save([archive = std::move(archive)](QIODevice &out) { archive.writeTo(out); }, name);
     const AccountExportSaveResult saved = co_await std::move(saving);
-    co_return AccountExportResult{saved.status, archive.completeness};
+    co_return AccountExportResult{saved.status, completeness};
 }

@@ -46,8 +46,9 @@ struct AccountExportCoordinatorDependencies
 
 // Checks before every step that the signed-in account is still the export's
 // (AccountExportAccountChanged otherwise); a failed synchronisation only marks
-// the archive, a failed download ends the export. The archive is assembled on
-// a pooled thread and exists only in memory until the user picks a file.
+// the archive, a failed download ends the export. The archive is assembled and
+// checked on a pooled thread before the save dialog opens, and written only
+// once the user picks a file.
 class DefaultAccountExportCoordinator final : public AccountExportCoordinator
 {
 public:

@@ -6,6 +6,10 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
+
 enum class AccountExportSaveStatus { saved, dismissed };
 
 struct AccountExportSaveResult
@@ -24,15 +28,21 @@ public:
     }
 };
 
+// Writes the whole archive to a device, in pieces; throws when it cannot.
+// May run on a pooled thread.
+using AccountExportArchiveWriter = std::function<void(QIODevice &out)>;
+
 // Lets the user choose where the archive goes and writes it there.
 class AccountExportFileSaver
 {
 public:
     virtual ~AccountExportFileSaver() = default;
-    virtual QCoro::Task<AccountExportSaveResult> save(QByteArray bytes, QString suggestedName) = 0;
+    virtual QCoro::Task<AccountExportSaveResult> save(AccountExportArchiveWriter write, QString suggestedName) = 0;
 };
 
-// Writes `bytes` as the whole file at `path`, replacing an existing one only
-// once every byte is on disk: a failed write leaves no partial file and the
-// earlier file as it was. Throws AccountExportFileSaveException.
-void writeAccountExportFile(const QString &path, const QByteArray &bytes);
+// Writes the archive `write` gives as the whole file at `path`, replacing an
+// existing one only once every byte is on disk: a failed write leaves no
+// partial file and the earlier file as it was. A DeviceAccountExportException
+// of `write` (a photo changed meanwhile) passes through; every other failure
+// throws AccountExportFileSaveException.
+void writeAccountExportFile(const QString &path, const AccountExportArchiveWriter &write);

@@ -18,15 +18,15 @@
 #include "data/services/sync/http/network_module_sync_transport.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 
-PhotoBytesReader cookLogPhotoBytesReader(std::shared_ptr<const CookLogPhotoService> photos)
+PhotoFileOpener cookLogPhotoFileOpener(std::shared_ptr<const CookLogPhotoService> photos)
 {
-    // Called on a pooled thread; resolving a key only reads the service's fixed root.
-    return [photos = std::move(photos)](const QString &storageKey) -> std::optional<QByteArray> {
+    // Called on pooled threads; resolving a key only reads the service's fixed root.
+    return [photos = std::move(photos)](const QString &storageKey) -> std::unique_ptr<QIODevice> {
         const std::optional<QString> path = photos->resolvePath(storageKey);
         if (!path) {
-            return std::nullopt;
+            return nullptr;
         }
-        return readWholePhotoFile(*path);
+        return openPhotoFile(*path);
     };
 }
 
@@ -37,7 +37,7 @@ void registerAccountExport(Registry &registry)
     });
     registry.lazy<DeviceAccountExportService>(BuildWhen::FirstLookup, [](Registry &r) {
         return std::make_shared<DeviceAccountExportService>(r.get<DeviceAccountExportRepository>(),
-                                                            cookLogPhotoBytesReader(r.get<CookLogPhotoService>()));
+                                                            cookLogPhotoFileOpener(r.get<CookLogPhotoService>()));
     });
     registry.value(std::make_shared<AccountExportArchiveBuilder>());
 }

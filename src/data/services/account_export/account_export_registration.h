@@ -8,9 +8,9 @@ class AuthConfiguration;
 class CookLogPhotoService;
 class Registry;
 
-// The whole file of a photo's storage key, as the photo service resolves it;
-// nothing when the key resolves to no path or the file is not there.
-PhotoBytesReader cookLogPhotoBytesReader(std::shared_ptr<const CookLogPhotoService> photos);
+// Opens the file of a photo's storage key, as the photo service resolves it;
+// null when the key resolves to no path or the file is not there.
+PhotoFileOpener cookLogPhotoFileOpener(std::shared_ptr<const CookLogPhotoService> photos);
 
 // The device part of the account export and the archive builder: the capture
 // over the database and the clock, the service reading photo files through

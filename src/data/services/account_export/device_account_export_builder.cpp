@@ -4,6 +4,7 @@
 #include "core/keyed_hash.h"
 #include "data/services/account_export/canonical_export_json.h"
 #include "data/services/account_export/device_account_export_exception.h"
+#include "data/services/account_export/stored_zip_writer.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -39,7 +40,7 @@ QVariantMap photoRecord(const QString &photoId, const DeviceExportPhotoMetadata 
                                                     {QStringLiteral("addedAtUtc"), exportInstantText(photo.addedAtUtc)},
                                                    };
     if (file) {
-        record.insert(QStringLiteral("byteLength"), qint64(file->bytes.size()));
+        record.insert(QStringLiteral("byteLength"), file->byteLength);
         record.insert(QStringLiteral("sha256"), file->sha256);
     }
     return record;
@@ -47,24 +48,32 @@ QVariantMap photoRecord(const QString &photoId, const DeviceExportPhotoMetadata 
 
 } // namespace
 
-std::optional<QByteArray> readWholePhotoFile(const QString &path)
+std::unique_ptr<QIODevice> openPhotoFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return nullptr;
     }
-    QByteArray bytes(file.size(), Qt::Uninitialized);
-    const qint64 read = file.read(bytes.data(), bytes.size());
-    if (read < 0) {
-        return std::nullopt;
-    }
-    bytes.truncate(read);
-    bytes.append(file.readAll()); // a file that grew meanwhile
-    return bytes;
+    return file;
 }
 
-DeviceAccountExportBuilder::DeviceAccountExportBuilder(PhotoBytesReader readPhotoBytes)
-    : _readPhotoBytes(std::move(readPhotoBytes))
+bool readPhotoPieces(QIODevice &source, QByteArray &buffer, const std::function<void(QByteArrayView)> &take)
+{
+    buffer.resize(photoPieceBytes);
+    for (;;) {
+        const qint64 read = source.read(buffer.data(), buffer.size());
+        if (read < 0) {
+            return false;
+        }
+        if (read == 0) {
+            return true;
+        }
+        take(QByteArrayView(buffer.constData(), read));
+    }
+}
+
+DeviceAccountExportBuilder::DeviceAccountExportBuilder(PhotoFileOpener openPhoto)
+    : _openPhoto(std::move(openPhoto))
 {
 }
 
@@ -189,6 +198,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
     QSet<QString> photoIds;
     qint64 photoBytes = 0;
     std::vector<DeviceExportPhotoFile> files;
+    QByteArray pieceBuffer;
     std::vector<DeviceExportRecord> photoRecords;
     for (const DeviceExportPhotoMetadata &photo : photos) {
         const QString photoId = photo.photoId.trimmed();
@@ -200,19 +210,28 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
             failDeviceExport(QStringLiteral("Photo metadata is invalid for ") + photoId + QLatin1Char('.'));
         }
         const QString archivePath = QStringLiteral("device/photos/") + photoId + QStringLiteral(".jpg");
-        const std::optional<QByteArray> bytes = _readPhotoBytes(photo.storageKey);
+        // The file is read through one buffer for its length and digests;
+        // its bytes are read again as the archive is written.
+        StoredZipEntryDigest digest;
+        bool readable = false;
+        if (const std::unique_ptr<QIODevice> source = _openPhoto(photo.storageKey)) {
+            readable = readPhotoPieces(*source, pieceBuffer, [&](QByteArrayView piece) {
+                digest.add(piece);
+                if (photoBytes + digest.size() > maxPhotoBytes) {
+                    failDeviceExport(QStringLiteral("Device photo export exceeds the byte limit."));
+                }
+            });
+        }
         const DeviceExportPhotoFile *file = nullptr;
-        if (!bytes || bytes->isEmpty()) {
+        if (!readable || digest.size() == 0) {
             issues.insert(QStringLiteral("cook-log-photo-missing:") + photoId);
         } else {
-            photoBytes += bytes->size();
-            if (photoBytes > maxPhotoBytes) {
-                failDeviceExport(QStringLiteral("Device photo export exceeds the byte limit."));
-            }
-            if (bytes->size() != photo.declaredByteLength) {
+            photoBytes += digest.size();
+            if (digest.size() != photo.declaredByteLength) {
                 issues.insert(QStringLiteral("cook-log-photo-length-mismatch:") + photoId);
             }
-            files.push_back(DeviceExportPhotoFile{archivePath, *bytes, sha256Hex(*bytes)});
+            files.push_back(
+                DeviceExportPhotoFile{archivePath, photo.storageKey, digest.size(), digest.crc32(), digest.sha256Hex()});
             file = &files.back();
         }
         photoRecords.push_back(photoRecord(photoId, photo, archivePath, file));
@@ -274,6 +293,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
     artifact.sha256 = sha256Hex(jsonBytes);
     artifact.jsonBytes = std::move(jsonBytes);
     artifact.photos = std::move(files);
+    artifact.openPhoto = _openPhoto;
     artifact.completeness = completeness;
     artifact.issues = issueList;
     return artifact;

@@ -14,7 +14,7 @@ public:
     static constexpr qint64 maxPhotoBytes = 134'217'728; // 128 MiB
     static constexpr qint64 maxJsonBytes = 33'554'432;   // 32 MiB
 
-    explicit DeviceAccountExportBuilder(PhotoBytesReader readPhotoBytes);
+    explicit DeviceAccountExportBuilder(PhotoFileOpener openPhoto);
 
     DeviceAccountExportArtifact build(const DeviceAccountExportSnapshot &snapshot) const;
 
@@ -22,5 +22,5 @@ public:
     static const QMap<QString, QStringList> &recordAllowlist();
 
 private:
-    PhotoBytesReader _readPhotoBytes;
+    PhotoFileOpener _openPhoto;
 };

@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QIODevice>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,13 +39,21 @@ struct DeviceAccountExportSnapshot
     QStringList issues;
 };
 
-// One photo's bytes as they go into the archive.
+// One photo file as it goes into the archive: what its bytes were when the
+// supplement was built. The archive reads the bytes again from the file as it
+// writes them, and refuses a file that changed meanwhile.
 struct DeviceExportPhotoFile
 {
     QString archivePath; // "device/photos/<photoId>.jpg"
-    QByteArray bytes;
+    QString storageKey;
+    qint64 byteLength = 0;
+    quint32 crc32 = 0;
     QString sha256; // lower-case hex
 };
+
+// Opens the file of a photo's storage key for reading, or gives null when
+// there is none or it cannot be opened.
+using PhotoFileOpener = std::function<std::unique_ptr<QIODevice>(const QString &storageKey)>;
 
 // The device supplement, ready for the archive (which re-checks all of it).
 struct DeviceAccountExportArtifact
@@ -52,15 +62,20 @@ struct DeviceAccountExportArtifact
     QByteArray jsonBytes;
     QString sha256;
     std::vector<DeviceExportPhotoFile> photos;
+    PhotoFileOpener openPhoto; // reads the photos' files again
     QString completeness; // "complete" or "incomplete"
     QStringList issues;   // sorted, each once
 };
 
-// The whole file of a photo's storage key, or nothing when there is none.
-using PhotoBytesReader = std::function<std::optional<QByteArray>(const QString &storageKey)>;
+// The file at `path` opened for reading straight from the system (no buffer
+// of the device's own: the export reads it in large pieces), or null when it
+// cannot be opened.
+std::unique_ptr<QIODevice> openPhotoFile(const QString &path);
 
-// The whole file at `path` in one buffer of its size, or nothing when it cannot
-// be opened or read. Reading in growing steps would leave the larger steps'
-// space behind in the heap: an export reads many photos, and each one's buffer
-// should go back to the system once the archive holds its bytes.
-std::optional<QByteArray> readWholePhotoFile(const QString &path);
+// How much of a photo file the export reads at a time.
+constexpr qsizetype photoPieceBytes = 1 << 20;
+
+// Reads `source` to its end in pieces of at most photoPieceBytes through
+// `buffer` (one buffer for every photo of an export), handing each piece to
+// `take`. False when a read fails.
+bool readPhotoPieces(QIODevice &source, QByteArray &buffer, const std::function<void(QByteArrayView)> &take);

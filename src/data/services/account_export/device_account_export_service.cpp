@@ -5,9 +5,9 @@
 #include "data/services/account_export/device_account_export_repository.h"
 
 DeviceAccountExportService::DeviceAccountExportService(std::shared_ptr<DeviceAccountExportRepository> repository,
-                                                       PhotoBytesReader readPhotoBytes)
+                                                       PhotoFileOpener openPhoto)
     : _repository(std::move(repository))
-    , _builder(std::move(readPhotoBytes))
+    , _builder(std::move(openPhoto))
 {
 }
 

@@ -16,7 +16,7 @@ class DeviceAccountExportService
 {
 public:
     DeviceAccountExportService(std::shared_ptr<DeviceAccountExportRepository> repository,
-                               PhotoBytesReader readPhotoBytes);
+                               PhotoFileOpener openPhoto);
 
     QCoro::Task<DeviceAccountExportArtifact> build(QString accountScopeKey, QSet<QString> issues);
 

@@ -1,10 +1,14 @@
 #include "data/services/account_export/stored_zip_writer.h"
 
-#include "core/allocator.h"
+#include "core/errors.h"
 
+#include <QIODevice>
 #include <QtEndian>
 
 #include <zlib.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -14,8 +18,6 @@ constexpr quint16 storedMethod = 0;
 constexpr quint16 dosTime = 0x0000; // 00:00:00
 constexpr quint16 dosDate = 0x0021; // 1980-01-01
 constexpr quint32 fileMode0644 = 0644u << 16;
-// How many bytes of entries are let go of between two returns of free memory.
-constexpr qsizetype releaseStep = 8 << 20;
 
 void put16(QByteArray &out, quint16 value)
 {
@@ -31,19 +33,19 @@ void put32(QByteArray &out, quint32 value)
     out.append(bytes, 4);
 }
 
-quint32 crcOf(const QByteArray &bytes)
+quint32 crcAfter(quint32 crc, QByteArrayView bytes)
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    const auto *data = reinterpret_cast<const Bytef *>(bytes.constData());
+    uLong value = crc;
+    const auto *data = reinterpret_cast<const Bytef *>(bytes.data());
     qsizetype left = bytes.size();
-    // zlib takes lengths as uInt; feed large entries in slices.
+    // zlib takes lengths as uInt; feed large pieces in slices.
     while (left > 0) {
         const uInt chunk = uInt(std::min<qsizetype>(left, 1 << 30));
-        crc = crc32(crc, data, chunk);
+        value = ::crc32(value, data, chunk);
         data += chunk;
         left -= chunk;
     }
-    return quint32(crc);
+    return quint32(value);
 }
 
 // The fields local and central headers share, from "version needed" to the name length.
@@ -63,54 +65,90 @@ void putCommonFields(QByteArray &out, quint32 crc, quint32 size, quint16 nameLen
 
 } // namespace
 
-QByteArray writeStoredZip(std::vector<StoredZipEntry> entries)
+void StoredZipEntryDigest::add(QByteArrayView piece)
 {
-    QByteArray zip;
-    QByteArray directory;
-    qsizetype total = 22;
-    for (const StoredZipEntry &entry : entries) {
-        total += 30 + 46 + 2 * entry.path.toUtf8().size() + entry.bytes.size();
+    _size += piece.size();
+    _crc = crcAfter(_crc, piece);
+    _sha256.add(piece);
+}
+
+StoredZipWriter::StoredZipWriter(QIODevice &out)
+    : _out(out)
+{
+}
+
+StoredZipWriter::~StoredZipWriter() = default;
+
+quint32 StoredZipWriter::crc32Of(QByteArrayView bytes)
+{
+    return crcAfter(0, bytes);
+}
+
+qint64 StoredZipWriter::entryOverhead(const QString &path)
+{
+    return 30 + 46 + 2 * path.toUtf8().size();
+}
+
+void StoredZipWriter::put(QByteArrayView bytes)
+{
+    if (bytes.isEmpty()) {
+        return;
     }
-    zip.reserve(total);
-
-    qsizetype released = 0;
-    for (StoredZipEntry &entry : entries) {
-        const QByteArray name = entry.path.toUtf8();
-        const quint32 crc = crcOf(entry.bytes);
-        const quint32 size = quint32(entry.bytes.size());
-        const quint32 offset = quint32(zip.size());
-
-        put32(zip, 0x04034b50);
-        putCommonFields(zip, crc, size, quint16(name.size()));
-        zip.append(name);
-        zip.append(entry.bytes);
-        released += entry.bytes.size();
-        entry.bytes = QByteArray();
-        if (released >= releaseStep) {
-            returnFreedMemoryToTheSystem();
-            released = 0;
-        }
-
-        put32(directory, 0x02014b50);
-        put16(directory, zipVersion); // made by
-        putCommonFields(directory, crc, size, quint16(name.size()));
-        put16(directory, 0); // comment length
-        put16(directory, 0); // disk number start
-        put16(directory, 0); // internal attributes
-        put32(directory, fileMode0644);
-        put32(directory, offset);
-        directory.append(name);
+    if (_out.write(bytes.data(), bytes.size()) != bytes.size()) {
+        throw StateError(QStringLiteral("The archive could not be written: ") + _out.errorString());
     }
+    _sha256.add(bytes);
+    _offset += quint32(bytes.size());
+}
 
-    const quint32 directoryOffset = quint32(zip.size());
-    zip.append(directory);
-    put32(zip, 0x06054b50);
-    put16(zip, 0); // this disk
-    put16(zip, 0); // disk with the directory
-    put16(zip, quint16(entries.size()));
-    put16(zip, quint16(entries.size()));
-    put32(zip, quint32(directory.size()));
-    put32(zip, directoryOffset);
-    put16(zip, 0); // comment length
-    return zip;
+void StoredZipWriter::beginEntry(const QString &path, quint32 crc32, quint32 size)
+{
+    const QByteArray name = path.toUtf8();
+    const quint32 offset = _offset;
+
+    QByteArray header;
+    header.reserve(30 + name.size());
+    put32(header, 0x04034b50);
+    putCommonFields(header, crc32, size, quint16(name.size()));
+    header.append(name);
+    put(header);
+
+    put32(_directory, 0x02014b50);
+    put16(_directory, zipVersion); // made by
+    putCommonFields(_directory, crc32, size, quint16(name.size()));
+    put16(_directory, 0); // comment length
+    put16(_directory, 0); // disk number start
+    put16(_directory, 0); // internal attributes
+    put32(_directory, fileMode0644);
+    put32(_directory, offset);
+    _directory.append(name);
+    ++_entries;
+}
+
+void StoredZipWriter::addData(QByteArrayView piece)
+{
+    put(piece);
+}
+
+void StoredZipWriter::addEntry(const QString &path, QByteArrayView bytes)
+{
+    beginEntry(path, crc32Of(bytes), quint32(bytes.size()));
+    put(bytes);
+}
+
+QString StoredZipWriter::finish()
+{
+    const quint32 directoryOffset = _offset;
+    const quint32 directorySize = quint32(_directory.size());
+    QByteArray end = std::exchange(_directory, {});
+    put32(end, 0x06054b50);
+    put16(end, 0); // this disk
+    put16(end, 0); // disk with the directory
+    put16(end, _entries);
+    put16(end, _entries);
+    put32(end, directorySize);
+    put32(end, directoryOffset);
+    put16(end, 0); // comment length
+    put(end);
+    return _sha256.hex();
 }

@@ -1,5 +1,6 @@
 #include "ui/settings/widgets/native_account_export_file_saver.h"
 
+#include "core/pool_task.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/settings/account_export_texts.h"
 
@@ -37,7 +38,8 @@ NativeAccountExportFileSaver::NativeAccountExportFileSaver(ChoosePath choosePath
 {
 }
 
-QCoro::Task<AccountExportSaveResult> NativeAccountExportFileSaver::save(QByteArray bytes, QString suggestedName)
+QCoro::Task<AccountExportSaveResult> NativeAccountExportFileSaver::save(AccountExportArchiveWriter write,
+                                                                        QString suggestedName)
 {
     std::optional<QString> path;
     try {
@@ -49,6 +51,12 @@ QCoro::Task<AccountExportSaveResult> NativeAccountExportFileSaver::save(QByteArr
     if (!path) {
         co_return AccountExportSaveResult{AccountExportSaveStatus::dismissed, QString()};
     }
-    writeAccountExportFile(*path, bytes);
+    // Reading the photos again and flushing the file to disk take a while:
+    // off the interface thread.
+    auto writing = onPool([path = *path, write = std::move(write)] {
+        writeAccountExportFile(path, write);
+        return true;
+    });
+    co_await std::move(writing);
     co_return AccountExportSaveResult{AccountExportSaveStatus::saved, *path};
 }

@@ -17,7 +17,7 @@ public:
     // Without `choosePath`, the platform's save dialog over the active window.
     explicit NativeAccountExportFileSaver(ChoosePath choosePath = {});
 
-    QCoro::Task<AccountExportSaveResult> save(QByteArray bytes, QString suggestedName) override;
+    QCoro::Task<AccountExportSaveResult> save(AccountExportArchiveWriter write, QString suggestedName) override;
 
 private:
     ChoosePath _choosePath;
