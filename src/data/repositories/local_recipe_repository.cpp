@@ -12,8 +12,9 @@
 
 namespace {
 
-// About what parsing and mapping the catalog allocates.
-constexpr std::size_t catalogMemoryBytes = 8 * 1024 * 1024;
+// About what decoding and mapping the catalog allocates: the mapped catalog
+// (1.3 MiB), the decoded document's values and the summaries.
+constexpr std::size_t catalogMemoryBytes = 3 * 1024 * 1024;
 
 // The categories of a catalog by id, with their positions.
 class CategoryIndex

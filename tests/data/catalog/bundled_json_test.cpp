@@ -1,5 +1,6 @@
 #include "catalog_test_support.h"
 
+#include "data/services/bundled_content/bundled_content_digest.h"
 #include "data/services/bundled_content/bundled_content_exception.h"
 #include "data/services/bundled_content/bundled_content_json.h"
 #include "data/services/bundled_content/bundled_content_readers.h"
@@ -208,6 +209,27 @@ TEST(BundledJsonTest, AbsentMembersReadAsNullAndMembersKeepFileOrder)
     const JsonDocument copy = *original;
     original.reset();
     EXPECT_EQ(copy.root().member("a").string(), "z\n");
+}
+
+// Lengths around the block and padding edges (55/56 bytes of tail), and the
+// shipped catalog; wherever the processor's instructions are used they must
+// give Qt's digest.
+TEST(BundledDigestTest, EqualsTheGeneralDigestAtEveryBlockEdge)
+{
+    std::vector<QByteArray> inputs{bundledCatalog()};
+    for (const int size : {0, 1, 3, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 129, 1000, 100001}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i) {
+            bytes[i] = char(i * 131 + 7);
+        }
+        inputs.push_back(bytes);
+    }
+    for (const QByteArray &bytes : inputs) {
+        EXPECT_EQ(bundled_content::sha256Hex(bytes),
+                  QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()))
+            << bytes.size() << " bytes";
+    }
+    RecordProperty("shaInstructions", bundled_content::hasSha256Instructions() ? "yes" : "no");
 }
 
 } // namespace

@@ -2,14 +2,11 @@
 
 #include "core/keyed_hash.h"
 #include "core/resource_bytes.h"
+#include "data/services/bundled_content/bundled_content_digest.h"
 #include "data/services/bundled_content/bundled_content_readers.h"
 
 #include <QFile>
-#include <QFuture>
 #include <QResource>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <exception>
 
 using namespace bundled_content;
 
@@ -122,27 +119,15 @@ BundledContentPackage BundledContentService::verifyCatalog(BundledContentManifes
         fail(catalogAssetName
              + QStringLiteral(" byte length mismatch: expected %1, found %2.").arg(manifest.byteLength).arg(catalogBytes.size()));
     }
-    // The digest is taken on another thread while this one parses the same
-    // bytes; nothing parsed is used before the digest has matched, and a
-    // mismatch is reported before any parse error.
-    QFuture<QString> digesting = QtConcurrent::run([catalogBytes] { return sha256Hex(catalogBytes); });
-    std::optional<JsonDocument> catalog;
-    std::exception_ptr parseError;
-    try {
-        catalog = decodeJsonObject(catalogBytes, catalogAssetName);
-    } catch (...) {
-        parseError = std::current_exception();
-    }
-    const QString digest = digesting.result();
+    // Nothing is parsed before the digest has matched.
+    const QString digest = bundled_content::sha256Hex(catalogBytes);
     if (digest != manifest.integrityValue) {
         fail(catalogAssetName
              + QStringLiteral(" SHA-256 mismatch: expected %1, found %2.").arg(manifest.integrityValue, digest));
     }
-    if (parseError) {
-        std::rethrow_exception(parseError);
-    }
-    validateManifestMatchesCatalog(manifest, catalog->root());
-    return BundledContentPackage{std::move(*catalog), std::move(manifest)};
+    JsonDocument catalog = decodeJsonObject(catalogBytes, catalogAssetName);
+    validateManifestMatchesCatalog(manifest, catalog.root());
+    return BundledContentPackage{std::move(catalog), std::move(manifest)};
 }
 
 namespace {
