@@ -102,7 +102,8 @@ Spread spreadOf(std::vector<double> values)
     return {quantile(values, 0.5), quantile(values, 0.25), quantile(values, 0.75)};
 }
 
-// Writes the archive to a file through the app's own writer, timing it.
+// Writes the archive to a file through the app's own writer, timing it and
+// taking the peak resident growth of the writing alone.
 class FileSaver final : public AccountExportFileSaver
 {
 public:
@@ -112,13 +113,19 @@ public:
     }
     QCoro::Task<AccountExportSaveResult> save(AccountExportArchiveWriter write, QString) override
     {
+        peakBeforeKib = statusKib("VmHWM:"); // the export's peak so far
+        const qint64 before = statusKib("VmRSS:");
+        const bool peakReset = resetPeak();
         QElapsedTimer timer;
         timer.start();
         writeAccountExportFile(_path, write);
         seconds = double(timer.nsecsElapsed()) / 1e9;
+        growthKib = peakReset ? statusKib("VmHWM:") - before : -1;
         co_return AccountExportSaveResult{AccountExportSaveStatus::saved, _path};
     }
     double seconds = 0; // writing the file (with its flush to disk)
+    qint64 peakBeforeKib = 0;
+    qint64 growthKib = -1; // peak resident growth while writing
 
 private:
     QString _path;
@@ -218,7 +225,7 @@ void runExport(benchmark::State &state, const char *name, int records, int photo
     const QString yardFolder = in.dir.filePath(QStringLiteral("yardstick"));
     QDir().mkpath(yardFolder);
 
-    std::vector<double> exportSeconds, saveSeconds, yardSeconds, ratios, peakGrowthMib;
+    std::vector<double> exportSeconds, saveSeconds, yardSeconds, ratios, peakGrowthMib, savePeakGrowthMib;
     for (auto _ : state) {
         for (int round = 0; round < rounds(); ++round) {
             // The heap the previous round freed goes back first, so the
@@ -234,7 +241,9 @@ void runExport(benchmark::State &state, const char *name, int records, int photo
             exportSeconds.push_back(seconds);
             saveSeconds.push_back(saver->seconds);
             if (peakReset) {
-                peakGrowthMib.push_back(double(statusKib("VmHWM:") - before) / 1024);
+                const qint64 peak = std::max(saver->peakBeforeKib, statusKib("VmHWM:"));
+                peakGrowthMib.push_back(double(peak - before) / 1024);
+                savePeakGrowthMib.push_back(double(saver->growthKib) / 1024);
             }
             if (!python.isEmpty()) {
                 const double yard = yardstickSeconds(python, archivePath, yardFolder);
@@ -268,6 +277,9 @@ void runExport(benchmark::State &state, const char *name, int records, int photo
                     "archive (%.2fx)\n",
                     "peak resident growth over the export", peak.median, peak.q1, peak.q3, peakGrowthMib.front(),
                     archiveMib, archiveMib > 0 ? peak.median / archiveMib : 0.0);
+        const Spread writing = spreadOf(savePeakGrowthMib);
+        std::printf("  %-44s median %8.1f MiB (q1 %.1f, q3 %.1f)\n", "  of which while writing the file", writing.median,
+                    writing.q1, writing.q3);
     }
     std::fflush(stdout);
 
