@@ -777,16 +777,32 @@ void CookScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void CookScreen::hideEvent(QHideEvent *event)
+{
+    // The backdrop is the size of the page: it is made again from the
+    // decoded parchment when the page shows, not held while another tab is.
+    _background = QPixmap();
+    QWidget::hideEvent(event);
+}
+
 void CookScreen::paintEvent(QPaintEvent *)
 {
     const AppTheme &theme = appTheme();
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (_background.size() != pixels || _backgroundIsDark != theme.isDark()) {
-        const QImage parchment = PictureCache::shared().picture(backgroundPicture, QSize(1024, 1024), this, [this] {
-            _background = QPixmap();
-            update();
-        });
+        // The first time the parchment decodes beside the page; once shown,
+        // the backdrop made again (the page shown again, resized, in another
+        // theme) has it in its first frame, decoded now if the picture cache
+        // has let it go meanwhile.
+        PictureCache &cache = PictureCache::shared();
+        const QSize parchmentBox(1024, 1024);
+        const QImage parchment = _parchmentShown ? cache.pictureNow(backgroundPicture, parchmentBox, this)
+                                                 : cache.picture(backgroundPicture, parchmentBox, this, [this] {
+                                                       _background = QPixmap();
+                                                       update();
+                                                   });
+        _parchmentShown = _parchmentShown || !parchment.isNull();
         _background = parchmentBackdrop(parchment, size(), dpr, theme);
         _backgroundIsDark = theme.isDark();
     }

@@ -53,6 +53,7 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -109,4 +110,5 @@ private:
 
     QPixmap _background;
     bool _backgroundIsDark = false;
+    bool _parchmentShown = false; // the backdrop has had its parchment: it never shows without it again
 };

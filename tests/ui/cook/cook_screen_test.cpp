@@ -4,6 +4,7 @@
 #include "routing/route_paths.h"
 #include "support/ui_test_setup.h"
 #include "ui/cook/cook_screen.h"
+#include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/state_message.h"
 #include "ui/core/widgets/tabular_label.h"
@@ -13,12 +14,24 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QWheelEvent>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+int distinctColours(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    return int(colours.size());
+}
 
 // The cook screen at "/cook" in the application's router, over the real
 // stores of the view-model tests.
@@ -423,3 +436,31 @@ TEST_F(CookScreenTest, ANotificationFailureShowsOnlyForATimerThatExists)
 }
 
 } // namespace
+
+// The page's parchment backdrop is let go while another tab shows; on the
+// way back the first paint has it again, the same to the pixel, even when the
+// picture cache has let the decoded parchment go meanwhile.
+TEST_F(CookScreenTest, TheBackdropComesBackWithTheParchmentInTheFirstPaint)
+{
+    CookScreen *screen = openCook();
+    ASSERT_TRUE(shown(screen, QStringLiteral("cook-empty")));
+    // Below the message, the backdrop alone.
+    const QRect strip(0, screen->height() - 24, screen->width(), 24);
+    PictureCache &cache = PictureCache::shared();
+    screen->grab();
+    ASSERT_TRUE(QTest::qWaitFor([&cache] { return !cache.isBusy(); }, 5000));
+    QCoreApplication::processEvents();
+    const QImage before = screen->grab(strip).toImage();
+    EXPECT_GT(distinctColours(before), 1) << "the parchment shows through the surface";
+
+    for (const bool cacheLetItGo : {false, true}) {
+        router->go(routes::discover);
+        ASSERT_FALSE(screen->isVisible());
+        if (cacheLetItGo) {
+            cache.clear();
+        }
+        router->go(routes::cook);
+        ASSERT_TRUE(screen->isVisible());
+        EXPECT_TRUE(screen->grab(strip).toImage() == before) << "cache let it go: " << cacheLetItGo;
+    }
+}

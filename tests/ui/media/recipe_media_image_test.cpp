@@ -498,3 +498,84 @@ TEST(PictureCacheDecoding, APictureDecodedAheadThatHasEndedIsGivenAtOnce)
     QCoreApplication::processEvents();
     EXPECT_FALSE(called); // nothing left to announce
 }
+
+// The decodes whose users have all left the screen leave the cache a while
+// after the last of them is hidden; a decode a shown widget still uses, or one
+// no widget asked for (a prefetch), stays. One asked for again comes back with
+// the very same pixels.
+TEST(PictureCacheUsers, DecodesNoShownWidgetUsesLeaveAndComeBackTheSame)
+{
+    PictureCache cache;
+    auto decoded = [&cache](const std::function<QImage()> &ask) {
+        QImage image = ask();
+        while (image.isNull() && cache.isBusy()) {
+            QSignalSpy(&cache, &PictureCache::idle).wait(5000);
+            image = ask();
+        }
+        return image;
+    };
+    const QSize box(200, 120);
+    const QString bundled = recipeImageResourcePath(bundledPicture);
+
+    // Two pages of a window; the second one is left, and a third page is closed.
+    QWidget window;
+    auto *stays = new QWidget(&window);
+    auto *left = new QWidget(&window);
+    auto *closed = new QWidget(&window);
+    auto userOn = [](QWidget *page) {
+        auto *user = new QWidget(page);
+        user->show();
+        return user;
+    };
+    window.show();
+
+    enum class Users { OnTheLeftPage, OnBothPages, OnTheClosedPage, OnTheShownPage, None };
+    const struct
+    {
+        const char *source;
+        Users users;
+        bool kept;
+    } cases[] = {
+        {"left", Users::OnTheLeftPage, false},
+        {"both", Users::OnBothPages, true},
+        {"closed", Users::OnTheClosedPage, false},
+        {"shown", Users::OnTheShownPage, true},
+        {"prefetched", Users::None, true},
+    };
+    QImage first;
+    for (const auto &c : cases) {
+        const QString source = c.users == Users::OnTheLeftPage ? bundled : QString::fromLatin1(c.source);
+        auto ask = [&](QObject *user) {
+            return decoded([&] {
+                return source == bundled ? cache.picture(source, box, user, [] {})
+                                         : cache.pictureFromBytes(source, pngBytes(Qt::red), box, user, [] {});
+            });
+        };
+        QImage image;
+        switch (c.users) {
+        case Users::OnTheLeftPage: image = first = ask(userOn(left)); break;
+        case Users::OnBothPages:
+            ask(userOn(left));
+            image = ask(userOn(stays));
+            break;
+        case Users::OnTheClosedPage: image = ask(userOn(closed)); break;
+        case Users::OnTheShownPage: image = ask(userOn(stays)); break;
+        case Users::None: image = ask(&cache); break;
+        }
+        ASSERT_FALSE(image.isNull()) << c.source;
+    }
+
+    left->hide();
+    delete closed;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cache.holds(bundled, box); }, 10 * PictureCache::hiddenUsersSweepMs));
+    for (const auto &c : cases) {
+        const QString source = c.users == Users::OnTheLeftPage ? bundled : QString::fromLatin1(c.source);
+        EXPECT_EQ(cache.holds(source, box), c.kept) << c.source;
+    }
+
+    left->show();
+    const int decodes = cache.statistics().decodes;
+    const QImage again = decoded([&] { return cache.picture(bundled, box, left->children().first(), [] {}); });
+    EXPECT_EQ(cache.statistics().decodes, decodes + 1);
+    EXPECT_TRUE(again == first);
+}

@@ -15,6 +15,7 @@
 #include <QResource>
 #include <QThread>
 #include <QThreadPool>
+#include <QWidget>
 #include <QtConcurrent/qtconcurrentrun.h>
 #include <QtConcurrent/qtconcurrenttask.h>
 
@@ -330,6 +331,9 @@ PictureCache::PictureCache(QObject *parent)
             returnFreedMemoryToTheSystem();
         }
     });
+    _sweep.setSingleShot(true);
+    _sweep.setInterval(hiddenUsersSweepMs);
+    connect(&_sweep, &QTimer::timeout, this, &PictureCache::dropPicturesOfHiddenUsers);
 }
 
 PictureCache::~PictureCache()
@@ -397,7 +401,8 @@ QImage PictureCache::request(const QString &sourceId, QSize box, QObject *contex
         return {};
     }
     const QSize bucket = bucketOf(box);
-    const QString key = sourceId + u'@' + QString::number(bucket.width()) + u'x' + QString::number(bucket.height());
+    const QString key = keyOf(sourceId, bucket);
+    noteUser(key, context);
     if (const QImage *image = _images.object(key)) {
         return *image;
     }
@@ -479,7 +484,88 @@ void PictureCache::forget(const QString &sourceId)
     for (const QString &key : keys) {
         if (key.startsWith(prefix)) {
             _images.remove(key);
+            _users.remove(key);
         }
+    }
+}
+
+QString PictureCache::keyOf(const QString &sourceId, QSize bucket)
+{
+    return sourceId + u'@' + QString::number(bucket.width()) + u'x' + QString::number(bucket.height());
+}
+
+bool PictureCache::holds(const QString &sourceId, QSize box) const
+{
+    return _images.contains(keyOf(sourceId, bucketOf(box)));
+}
+
+QImage PictureCache::pictureNow(const QString &path, QSize box, QObject *context)
+{
+    ++_statistics.requests;
+    if (path.isEmpty() || box.isEmpty() || _failed.contains(path)) {
+        return {};
+    }
+    const QSize bucket = bucketOf(box);
+    const QString key = keyOf(path, bucket);
+    noteUser(key, context);
+    if (const QImage *image = _images.object(key)) {
+        return *image;
+    }
+    if (_running.contains(key)) {
+        finish(key, path, _running.value(key).result());
+    } else {
+        ++_statistics.decodes;
+        const QImage image = decodeNow(path, bucket);
+        if (image.isNull()) {
+            _failed.insert(path);
+        } else {
+            keep(key, image);
+        }
+    }
+    const QImage *image = _images.object(key);
+    return image ? *image : QImage();
+}
+
+void PictureCache::noteUser(const QString &key, QObject *context)
+{
+    auto *widget = qobject_cast<QWidget *>(context);
+    if (!widget) {
+        return;
+    }
+    QList<QPointer<QWidget>> &users = _users[key];
+    if (!users.contains(widget)) {
+        users.append(widget);
+        widget->installEventFilter(this); // once: installing again only moves it to the front
+    }
+}
+
+bool PictureCache::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide) {
+        _sweep.start();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PictureCache::dropPicturesOfHiddenUsers()
+{
+    bool dropped = false;
+    for (auto it = _users.begin(); it != _users.end();) {
+        it->removeIf([](const QPointer<QWidget> &user) { return user.isNull(); });
+        const bool shown = std::any_of(it->cbegin(), it->cend(), [](const QPointer<QWidget> &user) {
+            return user->isVisible();
+        });
+        if (_pending.contains(it.key()) || (shown && _images.contains(it.key()))) {
+            ++it;
+            continue;
+        }
+        if (!shown) {
+            dropped = _images.remove(it.key()) || dropped;
+        }
+        it = _users.erase(it); // its users are watched again when they ask again
+    }
+    if (dropped && !isBusy()) {
+        returnFreedMemoryToTheSystem();
     }
 }
 
@@ -513,6 +599,7 @@ void PictureCache::settled()
 void PictureCache::clear()
 {
     _images.clear();
+    _users.clear();
     _failed.clear();
 }
 

@@ -26,6 +26,12 @@ class QThreadPool;
 // box asked for and cut to the box's proportions, and kept in a byte-limited
 // cache (least recently used first out). A source that cannot be decoded is
 // remembered as failed. Larger boxes decode first.
+//
+// The widgets that ask for a picture are its users. A while after a user is
+// hidden (its page left the screen), the decodes none of whose users is still
+// shown leave the cache: a view keeps its own rendering, so a page shown again
+// at the same size paints at once; a decode without any widget user (a
+// prefetch) stays until the budget pushes it out.
 class PictureCache : public QObject
 {
     Q_OBJECT
@@ -46,6 +52,12 @@ public:
     // while it is decoded — `onReady` then runs once on this thread, while
     // `context` lives, when decoding ends either way — and when it failed.
     QImage picture(const QString &path, QSize box, QObject *context, std::function<void()> onReady);
+
+    // The same, decoded on the calling thread when it is not in the cache (or
+    // waited for when it is decoding): for a picture a page that shows again
+    // had before and must show in its first frame. Null when it cannot be
+    // decoded.
+    QImage pictureNow(const QString &path, QSize box, QObject *context);
 
     // The same for downloaded bytes, named by `sourceId` (their address). The
     // bytes come from outside: pictures whose header announces more than the
@@ -98,6 +110,12 @@ public:
     // The size bucket a box falls in: sides rounded up to 32 device pixels.
     static QSize bucketOf(QSize box);
 
+    // Whether the decode of `sourceId` for `box` is in the cache now.
+    bool holds(const QString &sourceId, QSize box) const;
+
+    // How long after a user is hidden the decodes no shown widget uses leave.
+    static constexpr int hiddenUsersSweepMs = 2000;
+
 Q_SIGNALS:
     // The last running decode ended.
     void idle();
@@ -107,11 +125,17 @@ private:
     using ReadyNow = std::function<std::optional<QImage>(QSize bucket)>;
     QImage request(const QString &sourceId, QSize box, QObject *context, std::function<void()> onReady,
                    const std::function<QImage(QSize bucket)> &decode, const ReadyNow &readyNow = {});
+    static QString keyOf(const QString &sourceId, QSize bucket);
     void keep(const QString &key, const QImage &image); // in the cache, counted in kilobytes
     void finish(const QString &key, const QString &sourceId, const QImage &image);
     void settled();
+    void noteUser(const QString &key, QObject *context);
+    void dropPicturesOfHiddenUsers();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QCache<QString, QImage> _images;
+    QHash<QString, QList<QPointer<QWidget>>> _users; // the widgets that asked for each decode
+    QTimer _sweep;
     QSet<QString> _failed;
     QHash<QString, PendingCallbacks> _pending;
     QHash<QString, QFuture<QImage>> _running; // the decodes of `_pending`
