@@ -1,34 +1,54 @@
-// The planner hub after one serving plan changes, with 20 plans and 5 grill
-// events: the store delivers the new list, the serving-plans section rebuilds
-// its cards (the changed plan's card and its event's run card take new
-// values, the others stay), the layout settles and the hub paints
-// (offscreen). Goal: < 16 ms.
+// The planner hub with its upcoming serving plans, offscreen at 1280 x 800,
+// at the usual size (20 plans: 5 grill events of two plans and two runs of
+// five plans at one serving time) and at 10 and 100 times that (the events
+// and runs grow with the plans). Per size, the median and quartiles of:
+//   Opened       the hub built and shown until its first frame is painted;
+//   PlanChanged  one plan of an event changes in the store until the frame
+//                that shows the event's card with the new times is painted;
+//   PlanRemoved  one plan of a run is deleted until the frame that shows the
+//                run's card without it is painted (it comes back untimed);
+// and `us_per_plan`, the time divided by the number of plans, which stays
+// flat when the cost is linear in the plans. Goal: a change < 16 ms at 200.
 #include "core/clock.h"
 #include "data/repositories/cook_log_repository.h"
 #include "data/repositories/grill_event_repository.h"
 #include "data/repositories/timing_plan_repository.h"
 #include "support/bench_support.h"
 #include "support/planner_bench_support.h"
+#include "support/repaint_bench_support.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/page_box_layout.h"
 #include "ui/planner/planner_screen.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
-QDateTime servingAt(int slot) { return QDateTime(QDate(2030, 6, 14), QTime(16 + slot, 0), Qt::UTC); }
+const QDateTime firstServing(QDate(2030, 6, 14), QTime(16, 0), Qt::UTC);
 
-TimingPlan plan(int index, int cookingMaximum)
+QDateTime servingAt(int slot) { return firstServing.addSecs(qint64(slot) * 3600); }
+
+// Plans 0 .. n/2-1 pair up into the n/4 events; the others stand in runs of
+// five at one serving time each, after the events.
+int slotOf(int index, int plans)
 {
-    // Plans 0-9 pair up into the five events; 10-19 share two serving times.
-    const int slot = index < 10 ? index / 2 : 5 + index % 2;
+    const int paired = plans / 2;
+    return index < paired ? index / 2 : plans / 4 + (index - paired) / 5;
+}
+
+TimingPlan plan(int index, int plans, int cookingMaximum = 40)
+{
     return TimingPlan(TimingPlan::Fields{QStringLiteral("r%1").arg(index),
                                          LocalizedText({{QStringLiteral("en"), QStringLiteral("Dish %1").arg(index)}},
                                                        QStringLiteral("en")),
-                                         servingAt(slot), 10, 20, 15, 25, 30, cookingMaximum, 5, 10, 10, false,
-                                         servingAt(0).addDays(-1)});
+                                         servingAt(slotOf(index, plans)), 10, 20, 15, 25, 30, cookingMaximum, 5, 10,
+                                         10, false, firstServing.addDays(-1)});
 }
 
 class Plans final : public TimingPlanRepository
@@ -83,41 +103,164 @@ public:
     QCoro::Task<> remove(QString) override { co_return; }
 };
 
-void BM_HubRebuildAfterOnePlanChanges(benchmark::State &state)
+// The stores of one size and the hub over them.
+struct Hub
 {
-    auto plans = std::make_shared<Plans>();
-    auto events = std::make_shared<Events>();
-    for (int i = 0; i < 20; ++i) {
-        plans->plans.push_back(plan(i, 40));
+    explicit Hub(int planCount)
+        : count(planCount)
+    {
+        for (int i = 0; i < count; ++i) {
+            plans->plans.push_back(plan(i, count));
+        }
+        for (int e = 0; e < count / 4; ++e) {
+            events->events.emplace_back(GrillEvent::Fields{.eventId = QStringLiteral("e%1").arg(e),
+                                                           .name = QStringLiteral("Event %1").arg(e),
+                                                           .servingAtUtc = servingAt(e),
+                                                           .cookingCapacity = 1,
+                                                           .recipeIds = {QStringLiteral("r%1").arg(2 * e),
+                                                                         QStringLiteral("r%1").arg(2 * e + 1)},
+                                                           .createdAtUtc = firstServing.addDays(-1),
+                                                           .updatedAtUtc = firstServing.addDays(-1)});
+        }
     }
-    for (int e = 0; e < 5; ++e) {
-        events->events.emplace_back(GrillEvent::Fields{.eventId = QStringLiteral("e%1").arg(e),
-                                                       .name = QStringLiteral("Event %1").arg(e),
-                                                       .servingAtUtc = servingAt(e),
-                                                       .cookingCapacity = 1,
-                                                       .recipeIds = {QStringLiteral("r%1").arg(2 * e),
-                                                                     QStringLiteral("r%1").arg(2 * e + 1)},
-                                                       .createdAtUtc = servingAt(0).addDays(-1),
-                                                       .updatedAtUtc = servingAt(0).addDays(-1)});
+
+    std::unique_ptr<PlannerScreen> open() const
+    {
+        auto screen = std::make_unique<PlannerScreen>(PlannerScreenDependencies{
+            plans, std::make_shared<QuietPlanReminders>(), events, std::make_shared<QuietEventReminders>(), nullptr,
+            std::make_shared<NoCookLog>(), std::make_shared<ManualClock>(firstServing.addDays(-1))});
+        screen->resize(1280, 800);
+        screen->show();
+        return screen;
     }
-    PlannerScreen screen(PlannerScreenDependencies{plans, std::make_shared<QuietPlanReminders>(), events,
-                                                   std::make_shared<QuietEventReminders>(), nullptr,
-                                                   std::make_shared<NoCookLog>(),
-                                                   std::make_shared<ManualClock>(servingAt(0).addDays(-1))});
-    screen.resize(1280, 800);
-    screen.show();
-    QCoreApplication::processEvents();
+
+    // Scrolls the hub to the card of `key` and lets it paint there.
+    static QWidget *showCard(PlannerScreen &screen, const QString &key)
+    {
+        QWidget *card = screen.findChild<QWidget *>(key);
+        auto *scroll = screen.findChild<QScrollArea *>(QStringLiteral("planner-scroll"));
+        FrameWatch frames(&screen);
+        frames.arm();
+        if (!card || !scroll || !frames.waitForFrame()) {
+            return nullptr;
+        }
+        layOutNow();
+        scroll->ensureWidgetVisible(card, 0, 0);
+        frames.arm(card);
+        card->update();
+        return frames.waitForFrame() ? card : nullptr;
+    }
+
+    int count;
+    std::shared_ptr<Plans> plans = std::make_shared<Plans>();
+    std::shared_ptr<Events> events = std::make_shared<Events>();
+};
+
+void reportPerPlan(benchmark::State &state, double microsPerPlan)
+{
+    state.counters["us_per_plan"] = benchmark::Counter(microsPerPlan, benchmark::Counter::kAvgIterations);
+}
+
+void BM_Opened(benchmark::State &state)
+{
+    const Hub hub(int(state.range(0)));
+    double perPlan = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<PlannerScreen> screen = hub.open();
+        FrameWatch frames(screen.get());
+        frames.arm();
+        if (!frames.waitForFrame()) {
+            state.SkipWithError("the hub painted no frame");
+            return;
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        perPlan += seconds * 1e6 / hub.count;
+        screen.reset();
+        deleteDiscarded();
+    }
+    reportPerPlan(state, perPlan);
+}
+
+void BM_PlanChanged(benchmark::State &state)
+{
+    Hub hub(int(state.range(0)));
+    std::unique_ptr<PlannerScreen> screen = hub.open();
+    QWidget *card = Hub::showCard(*screen, QStringLiteral("grill-event-e1"));
+    if (!card) {
+        state.SkipWithError("the event's card did not show");
+        return;
+    }
+    FrameWatch frames(screen.get());
     int cookingMaximum = 40;
+    double perPlan = 0;
     for (auto _ : state) {
         cookingMaximum = cookingMaximum == 40 ? 45 : 40;
-        plans->plans[2] = plan(2, cookingMaximum); // a plan of the second event
-        plans->deliver(plans->plans);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        screen.repaint();
+        hub.plans->plans[2] = plan(2, hub.count, cookingMaximum); // a plan of the second event
+        frames.arm(card);
+        QElapsedTimer timer;
+        timer.start();
+        hub.plans->deliver(hub.plans->plans);
+        if (!frames.waitForFrame()) {
+            state.SkipWithError("the change painted no frame");
+            return;
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        perPlan += seconds * 1e6 / hub.count;
+        deleteDiscarded();
     }
+    reportPerPlan(state, perPlan);
 }
-BENCHMARK(BM_HubRebuildAfterOnePlanChanges)->Unit(benchmark::kMillisecond);
+
+void BM_PlanRemoved(benchmark::State &state)
+{
+    Hub hub(int(state.range(0)));
+    const std::size_t removed = std::size_t(hub.count / 2); // the first plan of the first run
+    const TimingPlan kept = hub.plans->plans[removed];
+    std::unique_ptr<PlannerScreen> screen = hub.open();
+    const QString runKey =
+        QStringLiteral("shared-grill-run-") + QString::number(kept.servingAtUtc().toMSecsSinceEpoch());
+    QWidget *card = Hub::showCard(*screen, runKey);
+    if (!card) {
+        state.SkipWithError("the run's card did not show");
+        return;
+    }
+    FrameWatch frames(screen.get());
+    double perPlan = 0;
+    for (auto _ : state) {
+        hub.plans->plans.erase(hub.plans->plans.begin() + std::ptrdiff_t(removed));
+        frames.arm(card);
+        QElapsedTimer timer;
+        timer.start();
+        hub.plans->deliver(hub.plans->plans);
+        if (!frames.waitForFrame()) {
+            state.SkipWithError("the removal painted no frame");
+            return;
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        perPlan += seconds * 1e6 / hub.count;
+        deleteDiscarded();
+        hub.plans->plans.insert(hub.plans->plans.begin() + std::ptrdiff_t(removed), kept);
+        frames.arm(card);
+        hub.plans->deliver(hub.plans->plans);
+        frames.waitForFrame();
+        deleteDiscarded();
+    }
+    reportPerPlan(state, perPlan);
+}
+
+void sizes(benchmark::internal::Benchmark *bench)
+{
+    withSpread(bench->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.2)->Arg(20)->Arg(200)->Arg(2000), 7);
+}
+
+BENCHMARK(BM_Opened)->Apply(sizes);
+BENCHMARK(BM_PlanChanged)->Apply(sizes);
+BENCHMARK(BM_PlanRemoved)->Apply(sizes);
 
 } // namespace
 

@@ -1,14 +1,29 @@
-// The shopping list over a real database file, offscreen at 900 x 800:
-// (a) adding the 12 recipes of a large event (the 12 of the built-in catalog
-// with the most ingredient lines) until the watched list has arrived in the
-// view model; (b) a click on one line's check control of a 300-line list until
-// the screen is repainted with the line's new state.
+// The shopping list over a real database file, offscreen at 900 x 800, in
+// Hungarian:
+//   AddLargeEventToRefreshedList  adding the 12 recipes of a large event (the
+//       12 of the built-in catalog with the most ingredient lines) until the
+//       watched list has arrived in the view model;
+// and at the usual size (100 lines: one manual item, then the lines of one
+// recipe) and at 10 and 100 times that, the median and quartiles of:
+//   Opened       the screen made and shown until its cards are painted;
+//   FirstToggle  the first click on a line's check control after the screen
+//                opened, until the frame that shows the line's new state;
+//   LineToggled  a click on the first line's check control (a checked line
+//                moves to the end, and back) until that frame;
+//   LineRenamed  the manual item renamed (as the item dialog's result) until
+//                the frame that shows the new text;
+//   LineDeleted  the first line deleted until the frame without it (its
+//                recipe adds it again, untimed);
+// and `us_per_line`, the time divided by the number of lines, which stays
+// flat when the cost is linear in the lines. Goal: a change < 16 ms at 1,000.
 
 #include "core/clock.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/local_recipe_repository.h"
 #include "data/repositories/sqlite_shopping_list_repository.h"
 #include "l10n/app_localizations.h"
+#include "support/bench_support.h"
+#include "support/repaint_bench_support.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/motion.h"
 #include "ui/shopping/shopping_list_screen.h"
@@ -17,7 +32,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -25,41 +39,30 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
-template<typename T>
-T run(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-void waitFor(ShoppingListViewModel *model, const std::function<bool()> &done)
-{
-    while (!done()) {
-        QEventLoop loop;
-        QObject::connect(model, &ShoppingListViewModel::changed, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-}
+const QString manualItem = QStringLiteral("Faszén");
+const QString renamedItem = QStringLiteral("Faszén, két zsák");
 
 struct ShoppingFile
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir{benchFolder() + QStringLiteral("/pyrello-shopping-XXXXXX")};
     std::shared_ptr<PyrelloDatabase> database =
         std::make_shared<PyrelloDatabase>(dir.filePath(QStringLiteral("pyrello.sqlite")));
     std::shared_ptr<SqliteShoppingListRepository> store = std::make_shared<SqliteShoppingListRepository>(
         database, std::make_shared<ManualClock>(QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC)));
 
-    ~ShoppingFile() { QCoro::waitFor(database->close()); }
+    ~ShoppingFile() { finish(database->close()); }
 };
 
 std::vector<RecipeDetail> largeEvent()
 {
     auto catalog = LocalRecipeRepository::bundled();
     std::vector<RecipeDetail> recipes;
-    for (const RecipeSummary &summary : run(catalog->fetchRecipeSummaries())) {
-        recipes.push_back(*run(catalog->fetchRecipeById(summary.id)));
+    for (const RecipeSummary &summary : finish(catalog->fetchRecipeSummaries())) {
+        recipes.push_back(*finish(catalog->fetchRecipeById(summary.id)));
     }
     std::sort(recipes.begin(), recipes.end(), [](const RecipeDetail &a, const RecipeDetail &b) {
         return a.ingredients.size() > b.ingredients.size();
@@ -68,21 +71,112 @@ std::vector<RecipeDetail> largeEvent()
     return recipes;
 }
 
+// A recipe of `lines` ingredient lines.
+RecipeDetail longRecipe(int lines)
+{
+    RecipeDetail recipe = largeEvent().front();
+    recipe.ingredients.clear();
+    for (int i = 0; i < lines; ++i) {
+        recipe.ingredients.append(QStringLiteral("%1 g hozzávaló %2").arg(11 + i).arg(i + 1));
+    }
+    return recipe;
+}
+
+// A list of `lines` lines: the manual item first, then a recipe's lines.
+struct LongList
+{
+    explicit LongList(int lines)
+        : count(lines)
+        , recipe(longRecipe(lines - 1))
+    {
+        finish(file.store->addManualItem(manualItem));
+        finish(file.store->addRecipe(recipe));
+    }
+
+    std::unique_ptr<ShoppingListScreen> open() const
+    {
+        auto screen = std::make_unique<ShoppingListScreen>(file.store);
+        screen->resize(900, 800);
+        return screen;
+    }
+
+    // Opens the screen and waits until its cards are painted; null when they never are.
+    std::unique_ptr<ShoppingListScreen> openShown() const
+    {
+        std::unique_ptr<ShoppingListScreen> screen = open();
+        FrameWatch frames(screen.get());
+        frames.arm(screen->findChild<QWidget *>(QStringLiteral("shopping-entries")));
+        screen->show();
+        return frames.waitForFrame() ? std::move(screen) : nullptr;
+    }
+
+    int count;
+    ShoppingFile file;
+    RecipeDetail recipe;
+};
+
+ShoppingEntryCard *firstCard(ShoppingListScreen &screen)
+{
+    const ShoppingListEntries &entries = screen.viewModel()->entries();
+    return entries.isEmpty() ? nullptr
+                             : screen.findChild<ShoppingEntryCard *>(QStringLiteral("shopping-entry-")
+                                                                    + entries.front().normalizedKey);
+}
+
+void click(QWidget *widget)
+{
+    const QPointF centre = QRectF(widget->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// Times one change from `act` until the first frame painted once `shown`
+// holds (the list and the line's busy state both settled).
+bool timeChange(benchmark::State &state, ShoppingListScreen &screen, const std::function<void()> &act,
+                const std::function<bool()> &shown, double &perLine, int lines)
+{
+    ShoppingListViewModel *model = screen.viewModel();
+    FrameWatch frames(&screen);
+    // Frames painted before the change has arrived (the line shown busy) do not count.
+    frames.arm(nullptr, [&] { return shown() && !model->isBusy(); });
+    QElapsedTimer timer;
+    timer.start();
+    act();
+    if (!frames.waitForFrame()) {
+        state.SkipWithError("the change painted no frame");
+        return false;
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    state.SetIterationTime(seconds);
+    perLine += seconds * 1e6 / lines;
+    deleteDiscarded();
+    return true;
+}
+
+void reportPerLine(benchmark::State &state, double microsPerLine)
+{
+    state.counters["us_per_line"] = benchmark::Counter(microsPerLine, benchmark::Counter::kAvgIterations);
+}
+
 void BM_AddLargeEventToRefreshedList(benchmark::State &state)
 {
     ShoppingFile file;
     ShoppingListViewModel model(file.store);
     model.load();
-    waitFor(&model, [&] { return model.loadState() == LoadState::Ready; });
+    FrameWatch::waitUntil([&] { return model.loadState() == LoadState::Ready; });
     const std::vector<RecipeDetail> recipes = largeEvent();
     qint64 lines = 0;
     for (auto _ : state) {
-        run(file.store->clearAll());
-        waitFor(&model, [&] { return model.entries().isEmpty(); });
+        finish(file.store->clearAll());
+        FrameWatch::waitUntil([&] { return model.entries().isEmpty(); });
         QElapsedTimer timer;
         timer.start();
-        lines = run(file.store->addRecipes(recipes));
-        waitFor(&model, [&] { return !model.entries().isEmpty(); });
+        lines = finish(file.store->addRecipes(recipes));
+        FrameWatch::waitUntil([&] { return !model.entries().isEmpty(); });
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
     state.counters["rows"] = double(lines);
@@ -90,41 +184,147 @@ void BM_AddLargeEventToRefreshedList(benchmark::State &state)
 }
 BENCHMARK(BM_AddLargeEventToRefreshedList)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_ToggleOn300LineListToRepaint(benchmark::State &state)
+void BM_Opened(benchmark::State &state)
 {
-    ShoppingFile file;
-    RecipeDetail recipe = largeEvent().front();
-    recipe.ingredients.clear();
-    for (int i = 0; i < 300; ++i) {
-        recipe.ingredients.append(QStringLiteral("%1 g hozzávaló %2").arg(10 + i).arg(i));
-    }
-    run(file.store->addRecipe(recipe));
-    ShoppingListScreen screen(file.store);
-    screen.resize(900, 800);
-    ShoppingListViewModel *model = screen.viewModel();
-    waitFor(model, [&] { return model->entries().size() == 300; });
-    screen.show();
-    screen.repaint();
-    const QString key = model->entries().front().normalizedKey;
-    auto *toggle = screen.findChild<QWidget *>(QStringLiteral("shopping-toggle-") + key);
-    auto *card = screen.findChild<ShoppingEntryCard *>(QStringLiteral("shopping-entry-") + key);
+    const LongList list(int(state.range(0)));
+    double perLine = 0;
     for (auto _ : state) {
-        const bool checked = card->entry().isChecked;
         QElapsedTimer timer;
         timer.start();
-        const QPointF centre = QRectF(toggle->rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, centre, toggle->mapToGlobal(centre), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(toggle, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, centre, toggle->mapToGlobal(centre), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(toggle, &release);
-        waitFor(model, [&] { return card->entry().isChecked != checked && !model->isBusy(); });
-        screen.repaint();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        std::unique_ptr<ShoppingListScreen> screen = list.openShown();
+        if (!screen) {
+            state.SkipWithError("the list painted no cards");
+            return;
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        perLine += seconds * 1e6 / list.count;
+        screen.reset();
+        deleteDiscarded();
     }
+    reportPerLine(state, perLine);
 }
-BENCHMARK(BM_ToggleOn300LineListToRepaint)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FirstToggle(benchmark::State &state)
+{
+    const LongList list(int(state.range(0)));
+    double perLine = 0;
+    for (auto _ : state) {
+        std::unique_ptr<ShoppingListScreen> screen = list.openShown();
+        ShoppingEntryCard *card = screen ? firstCard(*screen) : nullptr;
+        if (!card) {
+            state.SkipWithError("the list painted no cards");
+            return;
+        }
+        const bool checked = card->entry().isChecked;
+        auto *toggle = card->findChild<QWidget *>(QStringLiteral("shopping-toggle-") + card->entry().normalizedKey);
+        if (!timeChange(
+                state, *screen, [&] { click(toggle); }, [&] { return card->entry().isChecked != checked; }, perLine,
+                list.count)) {
+            return;
+        }
+        // The line goes back unchecked for the next round.
+        finish(list.file.store->setChecked(card->entry().normalizedKey, false));
+        screen.reset();
+        deleteDiscarded();
+    }
+    reportPerLine(state, perLine);
+}
+
+void BM_LineToggled(benchmark::State &state)
+{
+    const LongList list(int(state.range(0)));
+    std::unique_ptr<ShoppingListScreen> screen = list.openShown();
+    ShoppingEntryCard *card = screen ? firstCard(*screen) : nullptr;
+    if (!card) {
+        state.SkipWithError("the list painted no cards");
+        return;
+    }
+    auto *toggle = card->findChild<QWidget *>(QStringLiteral("shopping-toggle-") + card->entry().normalizedKey);
+    double perLine = 0;
+    for (auto _ : state) {
+        const bool checked = card->entry().isChecked;
+        if (!timeChange(
+                state, *screen, [&] { click(toggle); }, [&] { return card->entry().isChecked != checked; }, perLine,
+                list.count)) {
+            return;
+        }
+    }
+    reportPerLine(state, perLine);
+}
+
+void BM_LineRenamed(benchmark::State &state)
+{
+    const LongList list(int(state.range(0)));
+    std::unique_ptr<ShoppingListScreen> screen = list.openShown();
+    if (!screen) {
+        state.SkipWithError("the list painted no cards");
+        return;
+    }
+    ShoppingListViewModel *model = screen->viewModel();
+    double perLine = 0;
+    bool renamed = false;
+    for (auto _ : state) {
+        const ShoppingListEntry entry = model->entries().front();
+        const QString text = renamed ? manualItem : renamedItem;
+        renamed = !renamed;
+        const QString key = normalizeShoppingListKey(text);
+        std::optional<QCoro::Task<ShoppingListEditResult>> edit;
+        if (!timeChange(
+                state, *screen, [&] { edit.emplace(model->editManualItem(entry, text)); },
+                [&] { return model->entries().front().normalizedKey == key; }, perLine, list.count)) {
+            return;
+        }
+        if (finish(std::move(*edit)) != ShoppingListEditResult::saved) {
+            state.SkipWithError("the rename failed");
+            return;
+        }
+    }
+    reportPerLine(state, perLine);
+}
+
+void BM_LineDeleted(benchmark::State &state)
+{
+    const LongList list(int(state.range(0)));
+    std::unique_ptr<ShoppingListScreen> screen = list.openShown();
+    if (!screen) {
+        state.SkipWithError("the list painted no cards");
+        return;
+    }
+    ShoppingListViewModel *model = screen->viewModel();
+    double perLine = 0;
+    for (auto _ : state) {
+        // The first recipe line (the manual item stays first).
+        const ShoppingListEntry entry = model->entries().at(1);
+        std::optional<QCoro::Task<bool>> removal;
+        if (!timeChange(
+                state, *screen, [&] { removal.emplace(model->remove(entry)); },
+                [&] { return model->entries().size() == list.count - 1; }, perLine, list.count)) {
+            return;
+        }
+        const bool removed = finish(std::move(*removal));
+        finish(list.file.store->addRecipe(list.recipe));
+        FrameWatch::waitUntil([&] { return model->entries().size() == list.count; });
+        deleteDiscarded();
+        if (!removed) {
+            state.SkipWithError("the deletion failed");
+            return;
+        }
+    }
+    reportPerLine(state, perLine);
+}
+
+void sizes(benchmark::internal::Benchmark *bench)
+{
+    withSpread(bench->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.2)->Arg(100)->Arg(1000)->Arg(10000),
+               7);
+}
+
+BENCHMARK(BM_Opened)->Apply(sizes);
+BENCHMARK(BM_FirstToggle)->Apply(sizes);
+BENCHMARK(BM_LineToggled)->Apply(sizes);
+BENCHMARK(BM_LineRenamed)->Apply(sizes);
+BENCHMARK(BM_LineDeleted)->Apply(sizes);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "routing/router.h"
 #include "ui/core/ui/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/card_column.h"
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/circular_progress.h"
@@ -18,7 +19,6 @@
 #include "ui/shopping/shopping_texts.h"
 #include "ui/shopping/view_models/shopping_list_view_model.h"
 #include "ui/shopping/widgets/manual_shopping_item_dialog.h"
-#include "ui/shopping/widgets/shopping_card_column.h"
 #include "ui/shopping/widgets/shopping_entry_card.h"
 
 #include <QApplication>
@@ -147,7 +147,7 @@ QWidget *ShoppingListScreen::createListPage()
     layout->addWidget(noteCard);
     layout->addSpacing(m.spaceL);
 
-    _cards = new ShoppingCardColumn(m.spaceS, page.column);
+    _cards = new CardColumn(m.spaceS, page.column);
     _cards->setObjectName(QStringLiteral("shopping-entries"));
     layout->addWidget(_cards);
     layout->addSpacing(m.spaceL);

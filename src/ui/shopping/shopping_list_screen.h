@@ -16,7 +16,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
-class ShoppingCardColumn;
+class CardColumn;
 class ShoppingEntryCard;
 class ShoppingListRepository;
 class ShoppingListViewModel;
@@ -72,7 +72,7 @@ private:
     QLabel *_listTitle = nullptr;
     QLabel *_progress = nullptr;
     QLabel *_note = nullptr;
-    ShoppingCardColumn *_cards = nullptr;
+    CardColumn *_cards = nullptr;
     QHash<QString, ShoppingEntryCard *> _cardOfKey;
     ShoppingListEntries _shown;
     QString _busyShown; // the key whose card shows as busy, empty for none

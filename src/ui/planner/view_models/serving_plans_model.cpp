@@ -14,20 +14,33 @@ TimingPlan planAtServingTime(const TimingPlan &plan, const QDateTime &servingAtU
     return TimingPlan(std::move(fields));
 }
 
-std::vector<TimingPlan> plansForEvent(const GrillEvent &event, const std::vector<TimingPlan> &plans)
+namespace {
+
+// Each recipe's plan (the first when a recipe has more than one).
+using PlanOfRecipe = QHash<QString, const TimingPlan *>;
+
+PlanOfRecipe planOfRecipe(const std::vector<TimingPlan> &plans)
+{
+    PlanOfRecipe index;
+    index.reserve(qsizetype(plans.size()));
+    for (const TimingPlan &plan : plans) {
+        if (!index.contains(plan.recipeId())) {
+            index.insert(plan.recipeId(), &plan);
+        }
+    }
+    return index;
+}
+
+std::vector<TimingPlan> plansForEvent(const GrillEvent &event, const PlanOfRecipe &planOf)
 {
     std::vector<TimingPlan> result;
     for (const QString &recipeId : event.recipeIds()) {
-        const auto found = std::find_if(plans.begin(), plans.end(),
-                                        [&](const TimingPlan &plan) { return plan.recipeId() == recipeId; });
-        if (found != plans.end()) {
-            result.push_back(planAtServingTime(*found, event.servingAtUtc()));
+        if (const TimingPlan *plan = planOf.value(recipeId)) {
+            result.push_back(planAtServingTime(*plan, event.servingAtUtc()));
         }
     }
     return result;
 }
-
-namespace {
 
 bool coversExactly(const GrillEvent &event, const std::vector<TimingPlan> &group)
 {
@@ -40,6 +53,11 @@ bool coversExactly(const GrillEvent &event, const std::vector<TimingPlan> &group
 }
 
 } // namespace
+
+std::vector<TimingPlan> plansForEvent(const GrillEvent &event, const std::vector<TimingPlan> &plans)
+{
+    return plansForEvent(event, planOfRecipe(plans));
+}
 
 std::vector<std::vector<TimingPlan>> sharedPlanGroups(const std::vector<TimingPlan> &plans,
                                                       const std::vector<GrillEvent> &events)
@@ -56,10 +74,18 @@ std::vector<std::vector<TimingPlan>> sharedPlanGroups(const std::vector<TimingPl
             groups[*found].push_back(plan);
         }
     }
+    // Only an event at a group's serving time can cover it.
+    QMultiHash<qint64, const GrillEvent *> eventsAt;
+    eventsAt.reserve(qsizetype(events.size()));
+    for (const GrillEvent &event : events) {
+        eventsAt.insert(event.servingAtUtc().toMSecsSinceEpoch(), &event);
+    }
     std::erase_if(groups, [&](const std::vector<TimingPlan> &group) {
-        return group.size() < 2 || std::any_of(events.begin(), events.end(), [&](const GrillEvent &event) {
-                   return coversExactly(event, group);
-               });
+        if (group.size() < 2) {
+            return true;
+        }
+        const auto [first, last] = eventsAt.equal_range(group.front().servingAtUtc().toMSecsSinceEpoch());
+        return std::any_of(first, last, [&](const GrillEvent *event) { return coversExactly(*event, group); });
     });
     std::stable_sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) {
         return a.front().servingAtUtc() < b.front().servingAtUtc();
@@ -71,8 +97,10 @@ std::vector<ServingPlanCard> servingPlanCards(const std::vector<TimingPlan> &pla
                                               const std::vector<GrillEvent> &events)
 {
     std::vector<ServingPlanCard> cards;
+    cards.reserve(events.size() + plans.size());
+    const PlanOfRecipe planOf = planOfRecipe(plans);
     for (const GrillEvent &event : events) {
-        std::vector<TimingPlan> runPlans = plansForEvent(event, plans);
+        std::vector<TimingPlan> runPlans = plansForEvent(event, planOf);
         const bool complete = static_cast<qsizetype>(runPlans.size()) >= event.recipeIds().size();
         cards.push_back({complete ? ServingPlanCard::Kind::GrillRun : ServingPlanCard::Kind::IncompleteEvent,
                          QStringLiteral("grill-event-") + event.eventId(), std::move(runPlans), event, std::nullopt});

@@ -38,11 +38,11 @@ QCoro::Task<> TimingPlansViewModel::disableReminders(QStringList recipeIds)
     const QSet<QString> wanted(recipeIds.cbegin(), recipeIds.cend());
     // The plans as they were when the call began; the store's later lists do
     // not change the walk.
-    const std::vector<TimingPlan> plans = _plans.items();
+    const std::shared_ptr<const std::vector<TimingPlan>> plans = _plans.sharedItems();
     const auto store = _store;
     const auto notifications = _notifications;
     const auto clock = _clock;
-    for (const TimingPlan &plan : plans) {
+    for (const TimingPlan &plan : *plans) {
         if (!plan.reminderEnabled() || !wanted.contains(plan.recipeId())) {
             continue;
         }

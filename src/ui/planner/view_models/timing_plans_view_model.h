@@ -33,6 +33,8 @@ public:
     LoadState state() const { return _plans.state(); }
     std::exception_ptr error() const { return _plans.error(); }
     const std::vector<TimingPlan> &plans() const { return _plans.items(); }
+    // The same list, shared without a copy; the next list replaces it.
+    std::shared_ptr<const std::vector<TimingPlan>> sharedPlans() const { return _plans.sharedItems(); }
 
     // (Re)subscribes to the store's plans.
     void load();

@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,9 @@ public:
 
     LoadState state() const { return _state; }
     std::exception_ptr error() const { return _error; }
-    const std::vector<T> &items() const { return _items; }
+    const std::vector<T> &items() const { return *_items; }
+    // The same list, shared: it never changes, a new list replaces it.
+    std::shared_ptr<const std::vector<T>> sharedItems() const { return _items; }
 
     // Ends the running watch and starts `watch` again, Loading until the
     // first list; `changed` runs after every change of state. A watch that
@@ -42,7 +45,7 @@ public:
             _subscription = watch(
                 context,
                 [this, changed](std::vector<T> items) {
-                    _items = std::move(items);
+                    _items = std::make_shared<const std::vector<T>>(std::move(items));
                     _state = LoadState::Ready;
                     _error = nullptr;
                     changed();
@@ -59,5 +62,5 @@ private:
     Subscription _subscription;
     LoadState _state = LoadState::Loading;
     std::exception_ptr _error;
-    std::vector<T> _items;
+    std::shared_ptr<const std::vector<T>> _items = std::make_shared<const std::vector<T>>();
 };

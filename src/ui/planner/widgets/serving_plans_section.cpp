@@ -6,6 +6,7 @@
 #include "routing/recipe_detail_location.h"
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/card_column.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/page_box_layout.h"
@@ -25,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <set>
@@ -70,9 +72,8 @@ ServingPlansSection::ServingPlansSection(ServingPlansDependencies dependencies, 
     _eventsFailed = wrappingLabel(this, TextStyle::BodyMedium, TextTone::Error);
     _eventsFailed->setObjectName(QStringLiteral("serving-plans-events-failed"));
     layout->addWidget(_eventsFailed);
-    _cards = new QVBoxLayout;
-    _cards->setSpacing(cardGap);
-    layout->addLayout(_cards);
+    _cards = new CardColumn(cardGap, this);
+    layout->addWidget(_cards);
     retranslate();
     rebuild();
 }
@@ -81,7 +82,11 @@ ServingPlansSection::~ServingPlansSection() = default;
 
 void ServingPlansSection::rebuild()
 {
-    const std::vector<TimingPlan> &plans = _deps.plans->plans();
+    // The plans are shared with the cards, never copied per card: each card
+    // only looks at what it shows, and a card whose part did not change is
+    // left as it is.
+    const SharedPlans allPlans = _deps.plans->sharedPlans();
+    const std::vector<TimingPlan> &plans = *allPlans;
     static const std::vector<GrillEvent> noEvents;
     const bool eventsReady = _deps.events->state() == LoadState::Ready;
     const std::vector<GrillEvent> &events = eventsReady ? _deps.events->events() : noEvents;
@@ -90,29 +95,47 @@ void ServingPlansSection::rebuild()
     const std::optional<GrillProfile> primary = grillsReady ? _deps.grills->primaryProfile() : std::nullopt;
     _eventsFailed->setVisible(_deps.events->state() == LoadState::Failed);
 
+    std::vector<ServingPlanCard> cards = servingPlanCards(plans, events);
+    // The cards that are gone leave first, so the others keep their places.
+    QSet<QString> wanted;
+    wanted.reserve(qsizetype(cards.size()));
+    for (const ServingPlanCard &card : cards) {
+        wanted.insert(card.key);
+    }
+    for (auto it = _byKey.begin(); it != _byKey.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+        } else {
+            discardLater(it.value());
+            it = _byKey.erase(it);
+        }
+    }
+
     QHash<QString, QWidget *> kept;
+    kept.reserve(qsizetype(cards.size()));
+    QList<QWidget *> order;
+    order.reserve(qsizetype(cards.size()));
     QList<QPointer<QWidget>> arrived;
-    int index = 0;
-    for (ServingPlanCard &card : servingPlanCards(plans, events)) {
+    for (ServingPlanCard &card : cards) {
         QWidget *widget = _byKey.take(card.key);
         QWidget *before = widget;
         switch (card.kind) {
         case ServingPlanCard::Kind::GrillRun: {
-            SharedGrillRunInputs inputs{std::move(card.runPlans), plans, profiles, primary, std::move(card.event)};
+            SharedGrillRunInputs inputs{std::move(card.runPlans), allPlans, profiles, primary, std::move(card.event)};
             if (auto *run = qobject_cast<SharedGrillRunCard *>(widget)) {
                 run->setInputs(std::move(inputs));
             } else {
                 discardLater(widget);
-                widget = new SharedGrillRunCard(_deps, std::move(inputs), this);
+                widget = new SharedGrillRunCard(_deps, std::move(inputs), _cards);
             }
             break;
         }
         case ServingPlanCard::Kind::IncompleteEvent:
             if (auto *incomplete = qobject_cast<IncompleteGrillEventCard *>(widget)) {
-                incomplete->setInputs(*card.event, plans);
+                incomplete->setInputs(*card.event, allPlans);
             } else {
                 discardLater(widget);
-                widget = new IncompleteGrillEventCard(_deps, *card.event, plans, this);
+                widget = new IncompleteGrillEventCard(_deps, *card.event, allPlans, _cards);
             }
             break;
         case ServingPlanCard::Kind::Plan:
@@ -120,15 +143,11 @@ void ServingPlansSection::rebuild()
                 single->setPlan(*card.plan);
             } else {
                 discardLater(widget);
-                widget = new TimingPlanCard(_deps, *card.plan, this);
+                widget = new TimingPlanCard(_deps, *card.plan, _cards);
             }
             break;
         }
         widget->setObjectName(card.key);
-        if (_cards->indexOf(widget) != index) {
-            _cards->removeWidget(widget);
-            _cards->insertWidget(index, widget);
-        }
         if (widget != before) {
             // Shown at once rather than a turn later, when the section would
             // stand without it for a moment.
@@ -137,9 +156,10 @@ void ServingPlansSection::rebuild()
                 arrived << widget;
             }
         }
-        ++index;
+        order << widget;
         kept.insert(card.key, widget);
     }
+    _cards->setCards(order);
     for (QWidget *gone : std::as_const(_byKey)) {
         discardLater(gone);
     }
@@ -176,7 +196,7 @@ void ServingPlansSection::changeEvent(QEvent *event)
 }
 
 IncompleteGrillEventCard::IncompleteGrillEventCard(ServingPlansDependencies dependencies, GrillEvent event,
-                                                   std::vector<TimingPlan> allPlans, QWidget *parent)
+                                                   SharedPlans allPlans, QWidget *parent)
     : CardFrame(CardFrame::Variant::Outlined, parent)
     , _deps(std::move(dependencies))
     , _event(std::move(event))
@@ -208,7 +228,7 @@ IncompleteGrillEventCard::IncompleteGrillEventCard(ServingPlansDependencies depe
     retranslate();
 }
 
-void IncompleteGrillEventCard::setInputs(GrillEvent event, std::vector<TimingPlan> allPlans)
+void IncompleteGrillEventCard::setInputs(GrillEvent event, SharedPlans allPlans)
 {
     _event = std::move(event);
     _allPlans = std::move(allPlans);
@@ -221,13 +241,13 @@ QCoro::Task<> IncompleteGrillEventCard::repair()
 {
     QPointer<IncompleteGrillEventCard> self(this);
     const GrillEvent event = _event;
-    const std::vector<TimingPlan> allPlans = _allPlans;
+    const SharedPlans allPlans = _allPlans;
     const ServingPlansDependencies deps = _deps;
     QStringList available;
-    for (const TimingPlan &plan : allPlans) {
+    for (const TimingPlan &plan : *allPlans) {
         available << plan.recipeId();
     }
-    auto editor = showGrillEventEditor(this, eventEditorInput(event, allPlans, deps, available));
+    auto editor = showGrillEventEditor(this, eventEditorInput(event, *allPlans, deps, available));
     const std::optional<GrillEventEditorResult> result = co_await std::move(editor);
     if (!result || !self) {
         co_return;

@@ -5,8 +5,8 @@
 #include <QHash>
 #include <QWidget>
 
+class CardColumn;
 class QLabel;
-class QVBoxLayout;
 
 // "Upcoming serving plans": every grill event (as its shared grill run card,
 // or as an incomplete-event card when a recipe lost its plan), every run of
@@ -35,7 +35,7 @@ private:
     ServingPlansDependencies _deps;
     QLabel *_title = nullptr;
     QLabel *_eventsFailed = nullptr;
-    QVBoxLayout *_cards = nullptr;
+    CardColumn *_cards = nullptr;
     QHash<QString, QWidget *> _byKey;
     bool _built = false;
 };
@@ -46,10 +46,10 @@ class IncompleteGrillEventCard : public CardFrame
 {
     Q_OBJECT
 public:
-    IncompleteGrillEventCard(ServingPlansDependencies dependencies, GrillEvent event, std::vector<TimingPlan> allPlans,
+    IncompleteGrillEventCard(ServingPlansDependencies dependencies, GrillEvent event, SharedPlans allPlans,
                              QWidget *parent = nullptr);
 
-    void setInputs(GrillEvent event, std::vector<TimingPlan> allPlans);
+    void setInputs(GrillEvent event, SharedPlans allPlans);
     QCoro::Task<> repair();
 
 protected:
@@ -60,7 +60,7 @@ private:
 
     ServingPlansDependencies _deps;
     GrillEvent _event;
-    std::vector<TimingPlan> _allPlans;
+    SharedPlans _allPlans;
     QLabel *_title = nullptr;
     QLabel *_text = nullptr;
     class QPushButton *_edit = nullptr;

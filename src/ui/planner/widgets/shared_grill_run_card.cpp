@@ -223,7 +223,7 @@ void SharedGrillRunCard::buildPreview(QVBoxLayout *layout, QWidget *body)
     std::optional<MultiRecipeTimingSchedule> schedule;
     try {
         const MultiRecipeTimingEngine engine;
-        schedule = withEvent ? engine.buildEvent(*_inputs.event, _inputs.allPlans)
+        schedule = withEvent ? engine.buildEvent(*_inputs.event, *_inputs.allPlans)
                              : engine.build(_inputs.runPlans, _capacity.capacity());
     } catch (const std::exception &) {
         schedule.reset();
@@ -384,7 +384,7 @@ QCoro::Task<> SharedGrillRunCard::setCapacity(int capacity)
         co_return;
     }
     const GrillEvent event = *_inputs.event;
-    const std::vector<TimingPlan> allPlans = _inputs.allPlans;
+    const SharedPlans allPlans = _inputs.allPlans;
     const ServingPlansDependencies deps = _deps;
     try {
         GrillEventsViewModel::Update changes;
@@ -397,7 +397,7 @@ QCoro::Task<> SharedGrillRunCard::setCapacity(int capacity)
             copyChanges.cookingCapacity = capacity;
             copyChanges.updatedAtUtc = now;
             GrillEvent copy = event.copyWith(copyChanges);
-            const std::optional<QDateTime> start = grillEventStart(copy, allPlans);
+            const std::optional<QDateTime> start = grillEventStart(copy, *allPlans);
             if (start && *start > now) {
                 auto schedule = deps.eventReminders->scheduleGrillEvent(copy, Localization::instance().locale(), *start);
                 co_await std::move(schedule);
@@ -427,7 +427,7 @@ QCoro::Task<> SharedGrillRunCard::saveAsEvent()
     // The card makes way for the event's card, maybe before the saving ends.
     QPointer<QWidget> host(window());
     GrillEventEditorInput input;
-    input.plans = _inputs.allPlans;
+    input.plans = *_inputs.allPlans;
     input.grillProfiles = _inputs.profiles;
     input.initialCookingCapacity = _capacity.capacity();
     const int choices = grillRunCapacityChoices(static_cast<int>(_inputs.runPlans.size()));
@@ -480,13 +480,13 @@ QCoro::Task<> SharedGrillRunCard::editEvent()
 {
     QPointer<SharedGrillRunCard> self(this);
     const GrillEvent event = *_inputs.event;
-    const std::vector<TimingPlan> allPlans = _inputs.allPlans;
+    const SharedPlans allPlans = _inputs.allPlans;
     const ServingPlansDependencies deps = _deps;
     QStringList available;
-    for (const TimingPlan &plan : allPlans) {
+    for (const TimingPlan &plan : *allPlans) {
         available << plan.recipeId();
     }
-    auto editor = showGrillEventEditor(this, eventEditorInput(event, allPlans, deps, available));
+    auto editor = showGrillEventEditor(this, eventEditorInput(event, *allPlans, deps, available));
     const std::optional<GrillEventEditorResult> result = co_await std::move(editor);
     if (!result || !self) {
         co_return;
@@ -507,7 +507,7 @@ QCoro::Task<> SharedGrillRunCard::setEventReminder(bool on)
 {
     QPointer<SharedGrillRunCard> self(this);
     const GrillEvent event = *_inputs.event;
-    const std::vector<TimingPlan> allPlans = _inputs.allPlans;
+    const SharedPlans allPlans = _inputs.allPlans;
     const ServingPlansDependencies deps = _deps;
     const auto showStored = [&self] {
         if (self && self->_reminder && self->_inputs.event) {
@@ -543,7 +543,7 @@ QCoro::Task<> SharedGrillRunCard::setEventReminder(bool on)
         co_return;
     }
     const QDateTime now = deps.clock->nowUtc();
-    const std::optional<QDateTime> start = grillEventStart(event, allPlans);
+    const std::optional<QDateTime> start = grillEventStart(event, *allPlans);
     if (!start || *start <= now) {
         showStored();
         self->showMessage(localized(t::startPassed));
@@ -590,7 +590,7 @@ QCoro::Task<> SharedGrillRunCard::revertReminder(ServingPlansDependencies deps, 
 }
 
 QCoro::Task<> storeEditedEvent(ServingPlansDependencies deps, GrillEvent event, GrillEventEditorResult result,
-                               std::vector<TimingPlan> allPlans)
+                               SharedPlans allPlans)
 {
     const QDateTime now = deps.clock->nowUtc();
     GrillEventsViewModel::Update update;
@@ -607,7 +607,7 @@ QCoro::Task<> storeEditedEvent(ServingPlansDependencies deps, GrillEvent event, 
     GrillEvent changed = updatedGrillEvent(event, update, now);
     std::optional<QDateTime> start;
     if (changed.reminderEnabled()) {
-        start = grillEventStart(changed, allPlans);
+        start = grillEventStart(changed, *allPlans);
         if (!start || *start <= now) {
             // The start has passed: the reminder is stored off rather than left to ring late.
             start.reset();

@@ -33,11 +33,14 @@ struct ServingPlansDependencies
     std::shared_ptr<const Clock> clock;
 };
 
+// Every plan as the store last delivered it, shared by the cards that read it.
+using SharedPlans = std::shared_ptr<const std::vector<TimingPlan>>;
+
 // What a shared grill run card shows.
 struct SharedGrillRunInputs
 {
     std::vector<TimingPlan> runPlans;
-    std::vector<TimingPlan> allPlans;
+    SharedPlans allPlans;
     std::vector<GrillProfile> profiles;
     std::optional<GrillProfile> primary;
     std::optional<GrillEvent> event;
@@ -110,4 +113,4 @@ GrillEventEditorInput eventEditorInput(const GrillEvent &event, const std::vecto
 // stored off and cancelled. Failures reach the caller; what was done before
 // stays done.
 QCoro::Task<> storeEditedEvent(ServingPlansDependencies deps, GrillEvent event, GrillEventEditorResult result,
-                               std::vector<TimingPlan> allPlans);
+                               SharedPlans allPlans);
