@@ -36,6 +36,17 @@ QByteArray pngBytes(QColor color)
     return bytes;
 }
 
+// What `ask` gives once the decode it started has ended.
+QImage decodedIn(PictureCache &cache, const std::function<QImage()> &ask)
+{
+    QImage image = ask();
+    while (image.isNull() && cache.isBusy()) {
+        QSignalSpy(&cache, &PictureCache::idle).wait(5000);
+        image = ask();
+    }
+    return image;
+}
+
 quint32 crc32Of(const QByteArray &bytes)
 {
     quint32 crc = 0xffffffffu;
@@ -416,14 +427,7 @@ TEST(SmallPictures, ThoseDecodedAheadOnAnotherThreadAreTheOnesReadLater)
 TEST(PictureCacheDecoding, DecodesToTheBucketItIsShownInAndForgetsOnRequest)
 {
     PictureCache cache;
-    auto decoded = [&cache](const std::function<QImage()> &ask) {
-        QImage image = ask();
-        while (image.isNull() && cache.isBusy()) {
-            QSignalSpy(&cache, &PictureCache::idle).wait(5000);
-            image = ask();
-        }
-        return image;
-    };
+    auto decoded = [&cache](const std::function<QImage()> &ask) { return decodedIn(cache, ask); };
     const QString bundled = recipeImageResourcePath(bundledPicture); // 1200 x 800
     const QByteArray bytes = pngBytes(Qt::green);                      // 64 x 48
 
@@ -506,14 +510,7 @@ TEST(PictureCacheDecoding, APictureDecodedAheadThatHasEndedIsGivenAtOnce)
 TEST(PictureCacheUsers, DecodesNoShownWidgetUsesLeaveAndComeBackTheSame)
 {
     PictureCache cache;
-    auto decoded = [&cache](const std::function<QImage()> &ask) {
-        QImage image = ask();
-        while (image.isNull() && cache.isBusy()) {
-            QSignalSpy(&cache, &PictureCache::idle).wait(5000);
-            image = ask();
-        }
-        return image;
-    };
+    auto decoded = [&cache](const std::function<QImage()> &ask) { return decodedIn(cache, ask); };
     const QSize box(200, 120);
     const QString bundled = recipeImageResourcePath(bundledPicture);
 

@@ -396,13 +396,12 @@ QImage PictureCache::pictureFromBytes(const QString &sourceId, const QByteArray 
 QImage PictureCache::request(const QString &sourceId, QSize box, QObject *context, std::function<void()> onReady,
                              const std::function<QImage(QSize bucket)> &decode, const ReadyNow &readyNow)
 {
-    ++_statistics.requests;
-    if (sourceId.isEmpty() || box.isEmpty() || _failed.contains(sourceId)) {
+    const std::optional<QString> asked = askedKey(sourceId, box, context);
+    if (!asked) {
         return {};
     }
+    const QString &key = *asked;
     const QSize bucket = bucketOf(box);
-    const QString key = keyOf(sourceId, bucket);
-    noteUser(key, context);
     if (const QImage *image = _images.object(key)) {
         return *image;
     }
@@ -499,15 +498,25 @@ bool PictureCache::holds(const QString &sourceId, QSize box) const
     return _images.contains(keyOf(sourceId, bucketOf(box)));
 }
 
-QImage PictureCache::pictureNow(const QString &path, QSize box, QObject *context)
+std::optional<QString> PictureCache::askedKey(const QString &sourceId, QSize box, QObject *context)
 {
     ++_statistics.requests;
-    if (path.isEmpty() || box.isEmpty() || _failed.contains(path)) {
+    if (sourceId.isEmpty() || box.isEmpty() || _failed.contains(sourceId)) {
+        return std::nullopt;
+    }
+    const QString key = keyOf(sourceId, bucketOf(box));
+    noteUser(key, context);
+    return key;
+}
+
+QImage PictureCache::pictureNow(const QString &path, QSize box, QObject *context)
+{
+    const std::optional<QString> asked = askedKey(path, box, context);
+    if (!asked) {
         return {};
     }
+    const QString &key = *asked;
     const QSize bucket = bucketOf(box);
-    const QString key = keyOf(path, bucket);
-    noteUser(key, context);
     if (const QImage *image = _images.object(key)) {
         return *image;
     }

@@ -126,6 +126,9 @@ private:
     QImage request(const QString &sourceId, QSize box, QObject *context, std::function<void()> onReady,
                    const std::function<QImage(QSize bucket)> &decode, const ReadyNow &readyNow = {});
     static QString keyOf(const QString &sourceId, QSize bucket);
+    // Counts a request and notes its user: the cache key, or nullopt for
+    // nothing to show (no source, no box, or a source that failed).
+    std::optional<QString> askedKey(const QString &sourceId, QSize box, QObject *context);
     void keep(const QString &key, const QImage &image); // in the cache, counted in kilobytes
     void finish(const QString &key, const QString &sourceId, const QImage &image);
     void settled();
