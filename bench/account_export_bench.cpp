@@ -39,7 +39,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,6 +83,53 @@ bool resetPeak()
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
+// The largest growth of the resident set from its start (or a given baseline)
+// to its stop, in KiB.
+// The kernel's peak (reset at the start) sees memory that was unmapped, but
+// not memory the allocator handed back by madvise, as a trimmed heap is: the
+// resident set is also sampled every 2 ms, and the larger figure counts.
+class PeakWatch
+{
+public:
+    explicit PeakWatch(qint64 baselineKib = -1)
+        : _before(baselineKib >= 0 ? baselineKib : statusKib("VmRSS:"))
+        , _kernelPeak(resetPeak())
+        , _thread([this] {
+            while (!_stop.load()) {
+                _sampled = std::max(_sampled.load(), statusKib("VmRSS:"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        })
+    {
+    }
+    ~PeakWatch()
+    {
+        if (_thread.joinable()) {
+            stop();
+        }
+    }
+    PeakWatch(const PeakWatch &) = delete;
+    PeakWatch &operator=(const PeakWatch &) = delete;
+
+    // The kernel's peak so far (before another watch resets it).
+    qint64 kernelPeak() const { return _kernelPeak ? statusKib("VmHWM:") : 0; }
+
+    // `seenKib`: a peak another watch read meanwhile.
+    qint64 stop(qint64 seenKib = 0)
+    {
+        _stop = true;
+        _thread.join();
+        return std::max({_sampled.load(), statusKib("VmRSS:"), kernelPeak(), seenKib}) - _before;
+    }
+
+private:
+    qint64 _before;
+    bool _kernelPeak;
+    std::atomic<bool> _stop{false};
+    std::atomic<qint64> _sampled{0};
+    std::thread _thread;
+};
+
 struct Spread
 {
     double median = 0, q1 = 0, q3 = 0;
@@ -113,19 +163,18 @@ public:
     }
     QCoro::Task<AccountExportSaveResult> save(AccountExportArchiveWriter write, QString) override
     {
-        peakBeforeKib = statusKib("VmHWM:"); // the export's peak so far
-        const qint64 before = statusKib("VmRSS:");
-        const bool peakReset = resetPeak();
+        peakBeforeKib = statusKib("VmHWM:"); // the export's kernel peak so far, before the reset
+        PeakWatch watch;
         QElapsedTimer timer;
         timer.start();
         writeAccountExportFile(_path, write);
         seconds = double(timer.nsecsElapsed()) / 1e9;
-        growthKib = peakReset ? statusKib("VmHWM:") - before : -1;
+        growthKib = watch.stop();
         co_return AccountExportSaveResult{AccountExportSaveStatus::saved, _path};
     }
     double seconds = 0; // writing the file (with its flush to disk)
     qint64 peakBeforeKib = 0;
-    qint64 growthKib = -1; // peak resident growth while writing
+    qint64 growthKib = 0; // peak resident growth while writing
 
 private:
     QString _path;
@@ -226,13 +275,14 @@ void runExport(benchmark::State &state, const char *name, int records, int photo
     QDir().mkpath(yardFolder);
 
     std::vector<double> exportSeconds, saveSeconds, yardSeconds, ratios, peakGrowthMib, savePeakGrowthMib;
+    // Every round's growth counts from the process before its first export:
+    // what the allocator keeps of an export (the top of a pooled thread's
+    // heap, which trimming does not give back) stays resident for the next.
+    returnFreedMemoryToTheSystem();
+    const qint64 beforeFirstExport = statusKib("VmRSS:");
     for (auto _ : state) {
         for (int round = 0; round < rounds(); ++round) {
-            // The heap the previous round freed goes back first, so the
-            // growth seen is this round's own.
-            returnFreedMemoryToTheSystem();
-            const qint64 before = statusKib("VmRSS:");
-            const bool peakReset = resetPeak();
+            PeakWatch watch(beforeFirstExport);
             QElapsedTimer timer;
             timer.start();
             const AccountExportResult result = finish(coordinator.create(session, false, QString()));
@@ -240,11 +290,8 @@ void runExport(benchmark::State &state, const char *name, int records, int photo
             benchmark::DoNotOptimize(result);
             exportSeconds.push_back(seconds);
             saveSeconds.push_back(saver->seconds);
-            if (peakReset) {
-                const qint64 peak = std::max(saver->peakBeforeKib, statusKib("VmHWM:"));
-                peakGrowthMib.push_back(double(peak - before) / 1024);
-                savePeakGrowthMib.push_back(double(saver->growthKib) / 1024);
-            }
+            peakGrowthMib.push_back(double(watch.stop(saver->peakBeforeKib)) / 1024);
+            savePeakGrowthMib.push_back(double(saver->growthKib) / 1024);
             if (!python.isEmpty()) {
                 const double yard = yardstickSeconds(python, archivePath, yardFolder);
                 if (yard > 0) {
@@ -269,13 +316,11 @@ void runExport(benchmark::State &state, const char *name, int records, int photo
         printSpread("python zipfile, stored + sha256 + fsync", yardSeconds, "s");
         printSpread("export / python (each round's own)", ratios, "x");
     }
-    if (peakGrowthMib.empty()) {
-        std::printf("  peak resident growth: not measured (/proc/self/clear_refs cannot be written)\n");
-    } else {
+    {
         const Spread peak = spreadOf(peakGrowthMib);
         std::printf("  %-44s median %8.1f MiB (q1 %.1f, q3 %.1f), first round %.1f MiB, beside the %.1f MiB "
                     "archive (%.2fx)\n",
-                    "peak resident growth over the export", peak.median, peak.q1, peak.q3, peakGrowthMib.front(),
+                    "peak resident growth from before the first", peak.median, peak.q1, peak.q3, peakGrowthMib.front(),
                     archiveMib, archiveMib > 0 ? peak.median / archiveMib : 0.0);
         const Spread writing = spreadOf(savePeakGrowthMib);
         std::printf("  %-44s median %8.1f MiB (q1 %.1f, q3 %.1f)\n", "  of which while writing the file", writing.median,
