@@ -28,6 +28,7 @@
 #include "data/services/account_export/sqlite_device_account_export_repository.h"
 
 #include "support/bench_support.h"
+#include "support/process_memory.h"
 #include "support/fake_auth_gateway.h"
 
 #include <QElapsedTimer>
@@ -59,28 +60,6 @@ int rounds()
     bool ok = false;
     const int chosen = qEnvironmentVariableIntValue("PYRELLO_EXPORT_ROUNDS", &ok);
     return ok && chosen > 0 ? chosen : 7;
-}
-
-// A resident set figure of this process in KiB ("VmRSS", "VmHWM").
-qint64 statusKib(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
-
-// Starts the peak resident set ("VmHWM") afresh at the current one.
-bool resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 // The largest growth of the resident set from its start (or a given baseline)

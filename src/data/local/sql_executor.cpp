@@ -121,6 +121,12 @@ SqlRows SqlExecutor::select(SqlText sql, const SqlParams &params)
     return _connection.query(prepared, BoundValues{.params = &params});
 }
 
+void SqlExecutor::selectEach(SqlText sql, const SqlParams &params, const std::function<void(const SqlRowView &)> &visit)
+{
+    PreparedStatement &prepared = statement(StatementIdentity{sql.text()}, [&] { return std::string(sql.text()); });
+    _connection.visit(prepared, BoundValues{.params = &params}, visit);
+}
+
 qint64 SqlExecutor::execute(SqlText sql, const SqlParams &params, TableSet tables, WriteKind kind)
 {
     PreparedStatement &prepared = statement(StatementIdentity{sql.text()}, [&] { return std::string(sql.text()); });

@@ -9,6 +9,7 @@
 #include <vector>
 
 class SqliteConnection;
+class SqlRowView;
 struct BoundValues;
 struct PreparedStatement;
 struct StatementIdentity;
@@ -34,6 +35,9 @@ public:
 
     // Custom SQL.
     SqlRows select(SqlText sql, const SqlParams &params = {});
+    // Custom SQL whose rows go to `visit` one at a time as they are read,
+    // without being kept (see SqlRowView).
+    void selectEach(SqlText sql, const SqlParams &params, const std::function<void(const SqlRowView &)> &visit);
     // A custom write; `tables` are the tables it changes. Returns the changed-row count.
     qint64 execute(SqlText sql, const SqlParams &params, TableSet tables, WriteKind kind = WriteKind::Unknown);
     // Tells the watchers of `tables` that they changed (after the commit).

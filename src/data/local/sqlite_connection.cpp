@@ -248,6 +248,68 @@ SqlRows SqliteConnection::query(PreparedStatement &prepared, BoundValues values)
     return rows;
 }
 
+void SqliteConnection::visit(PreparedStatement &prepared, BoundValues values,
+                             const std::function<void(const SqlRowView &)> &visit)
+{
+    sqlite3_stmt *statement = prepared.statement;
+    ResetGuard guard{statement};
+    bind(statement, values);
+    const SqlRowView row(statement, *prepared.names);
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE) {
+            return;
+        }
+        if (rc != SQLITE_ROW) {
+            fail(rc);
+        }
+        visit(row);
+    }
+}
+
+bool SqlRowView::isNull(int column) const
+{
+    return sqlite3_column_type(_statement, column) == SQLITE_NULL;
+}
+
+bool SqlRowView::isInteger(int column) const
+{
+    return sqlite3_column_type(_statement, column) == SQLITE_INTEGER;
+}
+
+bool SqlRowView::isText(int column) const
+{
+    const int type = sqlite3_column_type(_statement, column);
+    return type != SQLITE_INTEGER && type != SQLITE_FLOAT && type != SQLITE_NULL;
+}
+
+qint64 SqlRowView::integer(int column) const
+{
+    return sqlite3_column_int64(_statement, column);
+}
+
+QByteArrayView SqlRowView::utf8(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_statement, column));
+    return QByteArrayView(text, sqlite3_column_bytes(_statement, column));
+}
+
+SqlValue SqlRowView::value(int column) const
+{
+    switch (sqlite3_column_type(_statement, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(_statement, column);
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(_statement, column);
+    case SQLITE_NULL:
+        return SqlValue();
+    default: {
+        const QByteArrayView text = utf8(column);
+        return SqlValue(std::in_place_type<QString>, text.data(), text.size());
+    }
+    }
+}
+
 qint64 SqliteConnection::run(PreparedStatement &prepared, BoundValues values)
 {
     sqlite3_stmt *statement = prepared.statement;

@@ -3,8 +3,10 @@
 #include "data/local/sql_value.h"
 #include "data/local/table_schema.h"
 
+#include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +44,31 @@ struct BoundValues
     const SqlParams *params = nullptr;
 };
 
+// One row of a running statement, read where SQLite holds it: valid only
+// during the call that hands it over. A value reads as the row of a query()
+// would hold it: an integer, a real, NULL, or else text in UTF-8.
+class SqlRowView
+{
+public:
+    SqlRowView(sqlite3_stmt *statement, const QList<QString> &names)
+        : _statement(statement)
+        , _names(names)
+    {
+    }
+
+    const QList<QString> &names() const { return _names; }
+    bool isNull(int column) const;
+    bool isInteger(int column) const;
+    bool isText(int column) const; // neither integer, real nor NULL
+    qint64 integer(int column) const;
+    QByteArrayView utf8(int column) const;
+    SqlValue value(int column) const;
+
+private:
+    sqlite3_stmt *_statement;
+    const QList<QString> &_names;
+};
+
 // One open SQLite connection with a cache of prepared statements. Used only on
 // the database worker's thread; every failure throws DatabaseError.
 class SqliteConnection
@@ -69,6 +96,8 @@ public:
     // The statement of the text `sql`, prepared on its first use.
     PreparedStatement &prepare(std::string_view sql);
     SqlRows query(PreparedStatement &statement, BoundValues values);
+    // Runs one statement, handing each row to `visit` as it is read.
+    void visit(PreparedStatement &statement, BoundValues values, const std::function<void(const SqlRowView &)> &visit);
     qint64 run(PreparedStatement &statement, BoundValues values);
 
     qint64 integerPragma(std::string_view sql);

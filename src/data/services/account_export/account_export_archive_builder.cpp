@@ -10,6 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -52,28 +55,106 @@ void writePhoto(StoredZipWriter &zip, const AccountExportArchiveEntry &entry, co
     }
 }
 
-bool isTextEqual(const nlohmann::json &object, const char *key, const QString &expected)
+// Reads a component as the parser goes, keeping nothing but what its top
+// level says under "formatId" and "parentFormatId" (of a repeated key the last
+// one counts, as when the whole document is read).
+class ComponentFormatProbe
 {
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string()
-           && found->get_ref<const std::string &>() == expected.toStdString();
-}
+public:
+    bool null() { return value(); }
+    bool boolean(bool) { return value(); }
+    bool number_integer(std::int64_t) { return value(); }
+    bool number_unsigned(std::uint64_t) { return value(); }
+    bool number_float(double, const std::string &) { return value(); }
+    bool binary(nlohmann::json::binary_t &) { return value(); }
+    bool string(std::string &text)
+    {
+        if (std::optional<std::string> *field = topLevelField()) {
+            *field = std::move(text);
+        }
+        _key.clear();
+        return true;
+    }
+    bool start_object(std::size_t)
+    {
+        if (_depth == 0) {
+            isObject = true;
+        }
+        value();
+        ++_depth;
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        value();
+        ++_depth;
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(std::string &name)
+    {
+        if (_depth == 1) {
+            _key = std::move(name);
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
+    {
+        // The parser refuses malformed UTF-8 inside strings, and anything but
+        // JSON tokens and white space outside them.
+        failDeviceExport(QStringLiteral("Export component contains invalid UTF-8 JSON: ")
+                         + QString::fromUtf8(error.what()));
+    }
+
+    bool isObject = false;
+    std::optional<std::string> formatId;
+    std::optional<std::string> parentFormatId;
+
+private:
+    std::optional<std::string> *topLevelField()
+    {
+        if (_depth != 1) {
+            return nullptr;
+        }
+        if (_key == "formatId") {
+            return &formatId;
+        }
+        if (_key == "parentFormatId") {
+            return &parentFormatId;
+        }
+        return nullptr;
+    }
+
+    // Any value but a text under either key leaves the key without its text.
+    bool value()
+    {
+        if (std::optional<std::string> *field = topLevelField()) {
+            field->reset();
+        }
+        _key.clear();
+        return true;
+    }
+
+    bool close()
+    {
+        --_depth;
+        return true;
+    }
+
+    int _depth = 0;
+    std::string _key;
+};
 
 void validateComponent(const QByteArray &bytes, const QString &expectedFormatId)
 {
     if (bytes.isEmpty() || bytes.size() > AccountExportArchiveBuilder::maxComponentBytes) {
         failDeviceExport(QStringLiteral("Export component has an invalid size."));
     }
-    nlohmann::json parsed;
-    try {
-        // The parser refuses malformed UTF-8 inside strings, and anything but
-        // JSON tokens and white space outside them.
-        parsed = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const nlohmann::json::exception &error) {
-        failDeviceExport(QStringLiteral("Export component contains invalid UTF-8 JSON: ") + QString::fromUtf8(error.what()));
-    }
-    if (!parsed.is_object() || !isTextEqual(parsed, "formatId", expectedFormatId)
-        || !isTextEqual(parsed, "parentFormatId", parentFormatId)) {
+    ComponentFormatProbe probe;
+    nlohmann::json::sax_parse(bytes.constData(), bytes.constData() + bytes.size(), &probe);
+    if (!probe.isObject || probe.formatId != expectedFormatId.toStdString()
+        || probe.parentFormatId != parentFormatId.toStdString()) {
         failDeviceExport(QStringLiteral("Export component format does not match ") + expectedFormatId + QLatin1Char('.'));
     }
 }

@@ -5,7 +5,11 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -20,28 +24,9 @@ namespace {
     const QString type = QString::fromLatin1(value.metaType().isValid() ? value.metaType().name() : "invalid");
     if (kind == CanonicalValues::Manifest) {
         throw DeviceAccountExportException(QStringLiteral("Unsupported archive manifest value: ") + type
-                                                          + QLatin1Char('.'));
+                                           + QLatin1Char('.'));
     }
     throw DeviceAccountExportException(QStringLiteral("Unsupported export value type: ") + type + QLatin1Char('.'));
-}
-
-std::string utf8(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), std::size_t(bytes.size()));
-}
-
-template<typename Map>
-nlohmann::ordered_json canonicalObject(const Map &map, CanonicalValues kind)
-{
-    QStringList keys = map.keys();
-    // QString's order is the order of UTF-16 code units.
-    std::sort(keys.begin(), keys.end());
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const QString &key : keys) {
-        object[utf8(key)] = canonicalExportValue(map.value(key), kind);
-    }
-    return object;
 }
 
 // An integer beyond the 64-bit range, kept as the text it was written with:
@@ -51,9 +36,275 @@ struct IntegerText
     std::string digits;
 };
 
-// Marks an IntegerText inside canonical JSON: a binary value, which no JSON
-// text parses into, holding the digits.
-constexpr std::uint8_t integerTextSubtype = 0x49;
+// A number token without a fraction or an exponent is an integer, however large.
+bool isIntegerToken(const std::string &text)
+{
+    return text.find_first_of(".eE") == std::string::npos;
+}
+
+// The bytes that a JSON string cannot hold as they are: `"`, `\` and the
+// control characters below U+0020.
+constexpr std::array<bool, 256> needsEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c) {
+        table[std::size_t(c)] = true;
+    }
+    table['"'] = true;
+    table['\\'] = true;
+    return table;
+}();
+
+void appendEscape(QByteArray &out, unsigned char c)
+{
+    switch (c) {
+    case '\b':
+        out.append("\\b", 2);
+        return;
+    case '\t':
+        out.append("\\t", 2);
+        return;
+    case '\n':
+        out.append("\\n", 2);
+        return;
+    case '\f':
+        out.append("\\f", 2);
+        return;
+    case '\r':
+        out.append("\\r", 2);
+        return;
+    case '"':
+        out.append("\\\"", 2);
+        return;
+    case '\\':
+        out.append("\\\\", 2);
+        return;
+    default: {
+        static constexpr char hex[] = "0123456789abcdef";
+        const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+        out.append(escaped, sizeof escaped);
+        return;
+    }
+    }
+}
+
+template<typename Integer>
+void appendInteger(QByteArray &out, Integer value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, qsizetype(end - digits));
+}
+
+// A real as the JSON library writes it: the shortest digits that read back
+// as the same double, "1.0" for a whole number, "1e+300" for a large one.
+void appendReal(QByteArray &out, double real)
+{
+    const std::string text = nlohmann::json(real).dump();
+    out.append(text.data(), qsizetype(text.size()));
+}
+
+template<typename Map>
+void appendObject(QByteArray &out, const Map &map, CanonicalValues kind)
+{
+    QStringList keys = map.keys();
+    // QString's order is the order of UTF-16 code units.
+    std::sort(keys.begin(), keys.end());
+    out.append('{');
+    bool first = true;
+    for (const QString &key : keys) {
+        if (!std::exchange(first, false)) {
+            out.append(',');
+        }
+        appendJsonString(out, key.toUtf8());
+        out.append(':');
+        appendCanonicalJson(out, map.value(key), kind);
+    }
+    out.append('}');
+}
+
+// A text as reading it into a QString leaves it: without a byte order mark
+// at its start.
+QByteArrayView asReadText(const std::string &utf8)
+{
+    const QByteArrayView text(utf8.data(), qsizetype(utf8.size()));
+    return text.startsWith("\xEF\xBB\xBF") ? text.sliced(3) : text;
+}
+
+// Writes JSON text straight in its canonical form as the parser reads it,
+// each text as the QString it would be read into would write it. An
+// array's elements go out in their order; an object's members wait in their
+// own buffer until its end, then go out sorted by key. A syntax error becomes
+// the export's own, led by the label; any other error of the parser passes
+// through as it is.
+class CanonicalTextWriter
+{
+public:
+    CanonicalTextWriter(QByteArray &out, const std::function<QString()> &label)
+        : _out(out)
+        , _label(label)
+    {
+    }
+
+    bool null() { return scalar("null"); }
+    bool boolean(bool value) { return scalar(value ? "true" : "false"); }
+    bool number_integer(std::int64_t value)
+    {
+        QByteArray &target = beginValue();
+        appendInteger(target, value);
+        return endValue();
+    }
+    bool number_unsigned(std::uint64_t value)
+    {
+        QByteArray &target = beginValue();
+        appendInteger(target, value);
+        return endValue();
+    }
+    bool number_float(double value, const std::string &text)
+    {
+        QByteArray &target = beginValue();
+        if (isIntegerToken(text)) {
+            target.append(text.data(), qsizetype(text.size()));
+        } else {
+            appendReal(target, value);
+        }
+        return endValue();
+    }
+    bool string(std::string &text)
+    {
+        QByteArray &target = beginValue();
+        appendJsonString(target, asReadText(text));
+        return endValue();
+    }
+    bool binary(nlohmann::json::binary_t &)
+    {
+        throw DeviceAccountExportException(QStringLiteral("Unsupported export value type: binary."));
+    }
+    bool start_object(std::size_t) { return open(true); }
+    bool key(std::string &name)
+    {
+        _key = std::move(name);
+        if (asReadText(_key).size() < qsizetype(_key.size())) {
+            _key.erase(0, 3);
+        }
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
+    {
+        if (const auto *syntax = dynamic_cast<const nlohmann::detail::parse_error *>(&error)) {
+            throw DeviceAccountExportException(_label() + QStringLiteral(" contains invalid JSON: ")
+                                               + QString::fromUtf8(syntax->what()));
+        }
+        if (const auto *range = dynamic_cast<const nlohmann::detail::out_of_range *>(&error)) {
+            throw *range;
+        }
+        throw std::runtime_error(error.what());
+    }
+
+private:
+    struct Member
+    {
+        std::string key;
+        qsizetype begin;
+        qsizetype end;
+    };
+
+    // An open array or object. Frames are kept when closed, so their buffers
+    // serve the next container at their depth.
+    struct Frame
+    {
+        bool isObject = false;
+        bool empty = true;
+        QByteArray text;
+        std::vector<Member> members;
+    };
+
+    bool scalar(const char *token)
+    {
+        beginValue().append(token);
+        return endValue();
+    }
+
+    // Where the next value goes: the output, an array's text after a comma,
+    // or an object's buffer as a member under the last key.
+    QByteArray &beginValue()
+    {
+        if (_depth == 0) {
+            return _out;
+        }
+        Frame &frame = _frames[_depth - 1];
+        if (frame.isObject) {
+            frame.members.push_back({std::move(_key), frame.text.size(), 0});
+        } else if (!std::exchange(frame.empty, false)) {
+            frame.text.append(',');
+        }
+        return frame.text;
+    }
+
+    bool endValue()
+    {
+        if (_depth > 0 && _frames[_depth - 1].isObject) {
+            Frame &frame = _frames[_depth - 1];
+            frame.members.back().end = frame.text.size();
+        }
+        return true;
+    }
+
+    // A container takes its place in its parent when it opens (the key it
+    // stands under is the last one read) and is written there when it closes.
+    bool open(bool isObject)
+    {
+        beginValue();
+        if (_depth == _frames.size()) {
+            _frames.emplace_back();
+        }
+        Frame &frame = _frames[_depth++];
+        frame.isObject = isObject;
+        frame.empty = true;
+        frame.text.truncate(0);
+        frame.members.clear();
+        return true;
+    }
+
+    bool close()
+    {
+        Frame &frame = _frames[--_depth];
+        QByteArray &target = _depth == 0 ? _out : _frames[_depth - 1].text;
+        if (!frame.isObject) {
+            target.append('[');
+            target.append(frame.text);
+            target.append(']');
+            return endValue();
+        }
+        std::stable_sort(frame.members.begin(), frame.members.end(), [](const Member &a, const Member &b) {
+            return isBeforeInUtf16Order(a.key, b.key);
+        });
+        target.append('{');
+        bool first = true;
+        for (std::size_t i = 0; i < frame.members.size(); ++i) {
+            const Member &member = frame.members[i];
+            if (i + 1 < frame.members.size() && frame.members[i + 1].key == member.key) {
+                continue; // a repeated key: the last one counts
+            }
+            if (!std::exchange(first, false)) {
+                target.append(',');
+            }
+            appendJsonString(target, member.key);
+            target.append(':');
+            target.append(frame.text.constData() + member.begin, member.end - member.begin);
+        }
+        target.append('}');
+        return endValue();
+    }
+
+    QByteArray &_out;
+    const std::function<QString()> &_label;
+    std::vector<Frame> _frames;
+    std::size_t _depth = 0;
+    std::string _key;
+};
 
 // Reads JSON text straight into canonical values, keeping the digits of an
 // integer that no 64-bit type holds. A syntax error becomes the export's own,
@@ -72,7 +323,7 @@ public:
     bool number_unsigned(std::uint64_t value) { return put(QVariant(quint64(value))); }
     bool number_float(double value, const std::string &text)
     {
-        if (text.find_first_of(".eE") == std::string::npos) {
+        if (isIntegerToken(text)) {
             return put(QVariant::fromValue(IntegerText{text}));
         }
         return put(QVariant(value));
@@ -146,130 +397,149 @@ private:
     QVariant _result;
 };
 
-bool holdsIntegerText(const nlohmann::ordered_json &json)
-{
-    if (json.is_binary()) {
-        return true;
-    }
-    if (json.is_structured()) {
-        return std::any_of(json.begin(), json.end(), holdsIntegerText);
-    }
-    return false;
-}
+// 1000-01-01T00:00:00Z and 9999-12-31T23:59:59Z: the instants whose year has
+// four digits, which are written here without a QDateTime.
+constexpr qint64 firstPlainInstant = -30'610'224'000;
+constexpr qint64 lastPlainInstant = 253'402'300'799;
 
-// Compact text as dump() writes it, with the kept digits in place of their markers.
-void appendCompact(const nlohmann::ordered_json &json, std::string &out)
+void appendDigits(char *&to, int value, int width)
 {
-    if (json.is_binary()) {
-        const auto &digits = json.get_binary();
-        out.append(digits.begin(), digits.end());
-    } else if (json.is_object()) {
-        out.push_back('{');
-        bool first = true;
-        for (const auto &[name, element] : json.items()) {
-            if (!std::exchange(first, false)) {
-                out.push_back(',');
-            }
-            out += nlohmann::ordered_json(name).dump();
-            out.push_back(':');
-            appendCompact(element, out);
-        }
-        out.push_back('}');
-    } else if (json.is_array()) {
-        out.push_back('[');
-        bool first = true;
-        for (const auto &element : json) {
-            if (!std::exchange(first, false)) {
-                out.push_back(',');
-            }
-            appendCompact(element, out);
-        }
-        out.push_back(']');
-    } else {
-        out += json.dump();
+    for (int i = width - 1; i >= 0; --i) {
+        to[i] = char('0' + value % 10);
+        value /= 10;
     }
-}
-
-std::string compactText(const nlohmann::ordered_json &json)
-{
-    if (!holdsIntegerText(json)) {
-        return json.dump();
-    }
-    std::string out;
-    appendCompact(json, out);
-    return out;
+    to += width;
 }
 
 } // namespace
 
-nlohmann::ordered_json canonicalExportValue(const QVariant &value, CanonicalValues kind)
+void appendJsonString(QByteArray &out, QByteArrayView utf8)
+{
+    out.append('"');
+    const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
+    qsizetype plain = 0; // start of the bytes not yet written
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (needsEscape[bytes[i]]) {
+            out.append(utf8.data() + plain, i - plain);
+            appendEscape(out, bytes[i]);
+            plain = i + 1;
+        }
+    }
+    out.append(utf8.data() + plain, utf8.size() - plain);
+    out.append('"');
+}
+
+bool isPlainUtf8(QByteArrayView utf8)
+{
+    return utf8.isValidUtf8() && !utf8.startsWith("\xEF\xBB\xBF");
+}
+
+bool isBeforeInUtf16Order(QByteArrayView a, QByteArrayView b)
+{
+    const auto *x = reinterpret_cast<const unsigned char *>(a.data());
+    const auto *y = reinterpret_cast<const unsigned char *>(b.data());
+    const qsizetype common = std::min(a.size(), b.size());
+    const auto [at, _] = std::mismatch(x, x + common, y);
+    if (at == x + common) {
+        return a.size() < b.size();
+    }
+    // Both differ at the same place of the same character: its first bytes,
+    // or later bytes after the same first byte. UTF-16 puts U+E000 to U+FFFF
+    // (first bytes 0xEE and 0xEF) after the surrogate pairs of the characters
+    // beyond U+FFFF (first bytes 0xF0 to 0xF4); elsewhere the orders agree.
+    const auto rank = [](unsigned char c) { return c == 0xEE || c == 0xEF ? c + 0x10 : c; };
+    return rank(*at) < rank(y[at - x]);
+}
+
+void appendCanonicalJson(QByteArray &out, const QVariant &value, CanonicalValues kind)
 {
     if (value.metaType() == QMetaType::fromType<IntegerText>()) {
         const std::string &digits = value.value<IntegerText>().digits;
-        return nlohmann::ordered_json::binary({digits.begin(), digits.end()}, integerTextSubtype);
+        out.append(digits.data(), qsizetype(digits.size()));
+        return;
     }
     switch (value.typeId()) {
     case QMetaType::Nullptr:
-        return nullptr;
+        out.append("null");
+        return;
     case QMetaType::Bool:
-        return value.toBool();
+        out.append(value.toBool() ? "true" : "false");
+        return;
     case QMetaType::Int:
     case QMetaType::LongLong:
-        return value.toLongLong();
+        appendInteger(out, value.toLongLong());
+        return;
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return value.toULongLong();
+        appendInteger(out, value.toULongLong());
+        return;
     case QMetaType::Double: {
         const double real = value.toDouble();
         if (!std::isfinite(real)) {
             refuse(value, kind);
         }
-        return real;
+        appendReal(out, real);
+        return;
     }
     case QMetaType::QString:
-        return utf8(value.toString());
+        appendJsonString(out, value.toString().toUtf8());
+        return;
     case QMetaType::QDateTime:
         if (kind == CanonicalValues::Manifest) {
             refuse(value, kind);
         }
-        return utf8(exportInstantText(value.toDateTime()));
+        appendJsonString(out, exportInstantText(value.toDateTime()).toUtf8());
+        return;
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
-        nlohmann::ordered_json array = nlohmann::ordered_json::array();
+        out.append('[');
+        bool first = true;
         for (const QVariant &element : value.toList()) {
-            array.push_back(canonicalExportValue(element, kind));
+            if (!std::exchange(first, false)) {
+                out.append(',');
+            }
+            appendCanonicalJson(out, element, kind);
         }
-        return array;
+        out.append(']');
+        return;
     }
     case QMetaType::QVariantMap:
-        return canonicalObject(value.toMap(), kind);
+        appendObject(out, value.toMap(), kind);
+        return;
     case QMetaType::QVariantHash:
-        return canonicalObject(value.toHash(), kind);
+        appendObject(out, value.toHash(), kind);
+        return;
     default:
         refuse(value, kind);
     }
 }
 
+void appendCanonicalJsonText(QByteArray &out, QByteArrayView utf8, const std::function<QString()> &label)
+{
+    CanonicalTextWriter writer(out, label);
+    nlohmann::json::sax_parse(utf8.begin(), utf8.end(), &writer);
+}
+
 QByteArray encodeCanonicalJson(const QVariant &value, CanonicalValues kind)
 {
-    const std::string text = compactText(canonicalExportValue(value, kind));
     QByteArray bytes;
-    bytes.reserve(qsizetype(text.size()) + 1);
-    bytes.append(text.data(), qsizetype(text.size()));
+    appendCanonicalJson(bytes, value, kind);
     bytes.append('\n');
     return bytes;
 }
 
 QString canonicalJsonText(const QVariant &value)
 {
-    const std::string text = compactText(canonicalExportValue(value));
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    QByteArray bytes;
+    appendCanonicalJson(bytes, value);
+    return QString::fromUtf8(bytes);
 }
 
 QVariant decodeCanonicalExportJson(const QString &text, const QString &label)
 {
     CanonicalValueReader reader(label);
-    nlohmann::json::sax_parse(utf8(text), &reader);
+    const QByteArray utf8 = text.toUtf8();
+    nlohmann::json::sax_parse(utf8.begin(), utf8.end(), &reader);
     return reader.take();
 }
 
@@ -277,4 +547,35 @@ QString exportInstantText(const QDateTime &instant)
 {
     // QDateTime keeps milliseconds, so the six-digit form never arises.
     return instant.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+void appendExportInstantString(QByteArray &out, qint64 secondsSinceEpoch)
+{
+    if (secondsSinceEpoch < firstPlainInstant || secondsSinceEpoch > lastPlainInstant) {
+        appendJsonString(out, exportInstantText(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC)).toUtf8());
+        return;
+    }
+    // The civil date of a day count (the proleptic Gregorian calendar in eras
+    // of 400 years, counted from 0000-03-01).
+    const qint64 days = secondsSinceEpoch >= 0 ? secondsSinceEpoch / 86'400 : -((-secondsSinceEpoch + 86'399) / 86'400);
+    const int secondOfDay = int(secondsSinceEpoch - days * 86'400);
+    const qint64 z = days + 719'468;
+    const qint64 era = (z >= 0 ? z : z - 146'096) / 146'097;
+    const int dayOfEra = int(z - era * 146'097);
+    const int yearOfEra = (dayOfEra - dayOfEra / 1'460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
+    const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const int day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const int month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const int year = int(yearOfEra + era * 400) + (month <= 2 ? 1 : 0);
+
+    char text[] = "\"0000-00-00T00:00:00.000Z\"";
+    char *to = text + 1;
+    appendDigits(to, year, 4);
+    appendDigits(++to, month, 2);
+    appendDigits(++to, day, 2);
+    appendDigits(++to, secondOfDay / 3'600, 2);
+    appendDigits(++to, secondOfDay / 60 % 60, 2);
+    appendDigits(++to, secondOfDay % 60, 2);
+    out.append(text, qsizetype(sizeof text - 1));
 }

@@ -1,30 +1,55 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 
-#include <nlohmann/json.hpp>
+#include <functional>
 
-// Canonical JSON of the account export. Values are QVariants: null, booleans,
-// integers, reals, texts, lists (QVariantList) and maps with text keys
-// (QVariantMap); instants (QDateTime) are allowed in the device supplement and
-// written as UTC text. Map keys come out in ascending UTF-16 code-unit order, so
-// the same value always gives the same bytes.
+// Canonical JSON of the account export, written straight to UTF-8 bytes.
+// Values are QVariants: null, booleans, integers, reals, texts, lists
+// (QVariantList) and maps with text keys (QVariantMap); instants (QDateTime)
+// are allowed in the device supplement and written as UTC text. Map keys come
+// out in ascending UTF-16 code-unit order, so the same value always gives the
+// same bytes. The text is compact: no blanks or line breaks between tokens; in
+// a text only `"`, `\` and the control characters below U+0020 are escaped
+// (as \b \t \n \f \r, else \u00xx in lower-case hex), everything else is
+// written as its UTF-8 bytes.
 enum class CanonicalValues {
     Export,   // the device supplement: instants become text
     Manifest, // the archive manifest: instants are refused
 };
 
-// Converts a value to its canonical JSON form; throws DeviceAccountExportException
+// Appends the canonical form of `value`; throws DeviceAccountExportException
 // for a value that JSON cannot carry.
-nlohmann::ordered_json canonicalExportValue(const QVariant &value, CanonicalValues kind = CanonicalValues::Export);
+void appendCanonicalJson(QByteArray &out, const QVariant &value, CanonicalValues kind = CanonicalValues::Export);
+
+// Appends the canonical form of the JSON text `utf8` (a stored JSON column):
+// keys sorted at every depth (of a repeated key the last one counts), integers
+// past the 64-bit range kept digit for digit. A syntax error becomes
+// DeviceAccountExportException: `label()`, " contains invalid JSON: " and the
+// parser's message; any other error of the parser passes through. `utf8` must
+// be valid UTF-8 (see isPlainUtf8).
+void appendCanonicalJsonText(QByteArray &out, QByteArrayView utf8, const std::function<QString()> &label);
+
+// Appends `utf8` (valid UTF-8) as a JSON string.
+void appendJsonString(QByteArray &out, QByteArrayView utf8);
+
+// Whether `utf8` reads as a text unchanged: valid UTF-8 that does not begin
+// with a byte order mark (which reading it as a QString drops).
+bool isPlainUtf8(QByteArrayView utf8);
+
+// Whether UTF-8 text `a` comes before `b` in UTF-16 code-unit order (the order
+// of QString), which differs from their byte order where a character beyond
+// U+FFFF meets one of U+E000 to U+FFFF.
+bool isBeforeInUtf16Order(QByteArrayView a, QByteArrayView b);
 
 // The canonical value as compact UTF-8 JSON followed by one line feed.
 QByteArray encodeCanonicalJson(const QVariant &value, CanonicalValues kind = CanonicalValues::Export);
 
-// The canonical value as compact JSON text without the line feed (the sort key of records).
+// The canonical value as compact JSON text without the line feed.
 QString canonicalJsonText(const QVariant &value);
 
 // Parses a JSON column into canonical values. `label` names the column
@@ -33,3 +58,7 @@ QVariant decodeCanonicalExportJson(const QString &text, const QString &label);
 
 // "2026-01-02T03:04:05.000Z": milliseconds always, microseconds never stored.
 QString exportInstantText(const QDateTime &instant);
+
+// Appends, with its quotes, the instant text of whole Unix seconds as a
+// stored instant column reads (exportInstantText of that instant).
+void appendExportInstantString(QByteArray &out, qint64 secondsSinceEpoch);

@@ -1,6 +1,5 @@
 #include "data/services/account_export/device_account_export_builder.h"
 
-#include "core/allocator.h"
 #include "core/keyed_hash.h"
 #include "data/services/account_export/canonical_export_json.h"
 #include "data/services/account_export/device_account_export_exception.h"
@@ -22,9 +21,43 @@ QStringList sorted(QStringList names)
     return names;
 }
 
-QStringList sortedKeys(const DeviceExportRecord &record)
+[[noreturn]] void failRecordFields(const QString &name)
 {
-    return record.keys(); // QMap keeps its keys in ascending QString order
+    failDeviceExport(name + QStringLiteral(" fields are incomplete or contain extras."));
+}
+
+// Records given as maps in their canonical texts; each must have exactly
+// `fields` when given.
+DeviceExportRecordTexts recordTexts(const std::vector<DeviceExportRecord> &records, const QString &name,
+                                    const QStringList *fields)
+{
+    DeviceExportRecordTexts texts;
+    texts.ends.reserve(records.size());
+    for (const DeviceExportRecord &record : records) {
+        if (fields && record.keys() != *fields) { // QMap keeps its keys in ascending QString order
+            failRecordFields(name);
+        }
+        appendCanonicalJson(texts.texts, record);
+        texts.ends.push_back(texts.texts.size());
+    }
+    if (fields) {
+        texts.fields = *fields;
+    }
+    return texts;
+}
+
+// The record texts of a list in ascending UTF-16 order.
+std::vector<QByteArrayView> sortedRecords(const DeviceExportRecordTexts &list)
+{
+    std::vector<QByteArrayView> records;
+    records.reserve(list.ends.size());
+    qsizetype begin = 0;
+    for (const qsizetype end : list.ends) {
+        records.emplace_back(list.texts.constData() + begin, end - begin);
+        begin = end;
+    }
+    std::sort(records.begin(), records.end(), isBeforeInUtf16Order);
+    return records;
 }
 
 QVariantMap photoRecord(const QString &photoId, const DeviceExportPhotoMetadata &photo, const QString &archivePath,
@@ -174,7 +207,9 @@ const QMap<QString, QStringList> &DeviceAccountExportBuilder::recordAllowlist()
 DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccountExportSnapshot &snapshot) const
 {
     const QMap<QString, QStringList> &allowlist = recordAllowlist();
-    if (snapshot.records.keys() != allowlist.keys()) {
+    QStringList givenNames = snapshot.records.keys() + snapshot.recordTexts.keys();
+    givenNames.sort();
+    if (givenNames != allowlist.keys()) {
         failDeviceExport(QStringLiteral("Device export record allowlist is incomplete or contains extras."));
     }
 
@@ -237,56 +272,77 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
         photoRecords.push_back(photoRecord(photoId, photo, archivePath, file));
     }
 
-    QVariantMap records;
-    qint64 recordCount = 0;
+    // Every list as canonical record texts: the captured ones as they are,
+    // records given as maps written here.
     QStringList names = allowlist.keys();
     names.push_back(photoRecordName);
     names.sort();
+    std::vector<DeviceExportRecordTexts> written;
+    written.reserve(std::size_t(names.size()));
+    std::vector<const DeviceExportRecordTexts *> lists;
+    qint64 recordCount = 0;
+    qsizetype recordBytes = 0;
     for (const QString &name : names) {
-        const bool isPhotoList = name == photoRecordName;
-        const std::vector<DeviceExportRecord> &source = isPhotoList ? photoRecords : snapshot.records[name];
-        std::vector<std::pair<QString, QVariant>> canonical;
-        canonical.reserve(source.size());
-        for (const DeviceExportRecord &record : source) {
-            if (!isPhotoList && sortedKeys(record) != allowlist[name]) {
-                failDeviceExport(name + QStringLiteral(" fields are incomplete or contain extras."));
+        const auto captured = snapshot.recordTexts.constFind(name);
+        if (name == photoRecordName) {
+            lists.push_back(&written.emplace_back(recordTexts(photoRecords, name, nullptr)));
+        } else if (captured != snapshot.recordTexts.cend()) {
+            if (!captured->ends.empty() && captured->fields != allowlist.value(name)) {
+                failRecordFields(name);
             }
-            canonical.emplace_back(canonicalJsonText(record), record);
+            lists.push_back(&captured.value());
+        } else {
+            const QStringList fields = allowlist.value(name);
+            lists.push_back(&written.emplace_back(recordTexts(snapshot.records.constFind(name).value(), name, &fields)));
         }
-        std::sort(canonical.begin(), canonical.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        QVariantList list;
-        list.reserve(qsizetype(canonical.size()));
-        for (auto &entry : canonical) {
-            list.push_back(std::move(entry.second));
-        }
-        recordCount += list.size();
-        records.insert(name, list);
+        recordCount += qint64(lists.back()->ends.size());
+        recordBytes += lists.back()->texts.size() + qsizetype(lists.back()->ends.size()) + name.size() + 5;
     }
     if (recordCount > maxRecords) {
         failDeviceExport(QStringLiteral("Device export exceeds the record limit."));
+    }
+    const QString jsonTooLarge = QStringLiteral("Device export JSON exceeds the byte limit.");
+    if (recordBytes > maxJsonBytes) {
+        failDeviceExport(jsonTooLarge);
     }
 
     QStringList issueList(issues.begin(), issues.end());
     issueList.sort();
     const QString completeness = issueList.isEmpty() ? QStringLiteral("complete") : QStringLiteral("incomplete");
 
-    const QVariantMap document{
-        {QStringLiteral("completeness"), completeness},
-         {QStringLiteral("consistencyBoundary"), QStringLiteral("sqlite-read-transaction-plus-photo-validation")},
-          {QStringLiteral("formatId"), QStringLiteral("pyrello-account-export-device-v1")},
-           {QStringLiteral("generatedAtUtc"), exportInstantText(capturedAtUtc)},
-            {QStringLiteral("issues"), issueList},
-             {QStringLiteral("parentFormatId"), QStringLiteral("pyrello-account-export-v1")},
-              {QStringLiteral("recordCount"), recordCount},
-               {QStringLiteral("records"), records}, {QStringLiteral("schemaVersion"), 1},
-                                                      {QStringLiteral("scope"), QStringLiteral("device-supplement")},
-                                                     };
-    QByteArray jsonBytes = encodeCanonicalJson(document);
-    if (jsonBytes.size() > maxJsonBytes) {
-        failDeviceExport(QStringLiteral("Device export JSON exceeds the byte limit."));
+    // The document with its keys in canonical order, each list's records
+    // sorted by their canonical text.
+    QByteArray jsonBytes;
+    jsonBytes.reserve(recordBytes + 1'024 + 64 * issueList.size());
+    jsonBytes.append(R"({"completeness":)");
+    appendJsonString(jsonBytes, completeness.toUtf8());
+    jsonBytes.append(R"(,"consistencyBoundary":"sqlite-read-transaction-plus-photo-validation",)"
+                     R"("formatId":"pyrello-account-export-device-v1","generatedAtUtc":)");
+    appendJsonString(jsonBytes, exportInstantText(capturedAtUtc).toUtf8());
+    jsonBytes.append(R"(,"issues":)");
+    appendCanonicalJson(jsonBytes, issueList);
+    jsonBytes.append(R"(,"parentFormatId":"pyrello-account-export-v1","recordCount":)");
+    jsonBytes.append(QByteArray::number(recordCount));
+    jsonBytes.append(R"(,"records":{)");
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            jsonBytes.append(',');
+        }
+        appendJsonString(jsonBytes, names[i].toUtf8());
+        jsonBytes.append(":[");
+        const std::vector<QByteArrayView> records = sortedRecords(*lists[std::size_t(i)]);
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            if (r > 0) {
+                jsonBytes.append(',');
+            }
+            jsonBytes.append(records[r]);
+        }
+        jsonBytes.append(']');
     }
-
-    returnFreedMemoryToTheSystem(); // what building the JSON took, before the archive is built beside the photos
+    jsonBytes.append(R"(},"schemaVersion":1,"scope":"device-supplement"})" "\n");
+    if (jsonBytes.size() > maxJsonBytes) {
+        failDeviceExport(jsonTooLarge);
+    }
 
     DeviceAccountExportArtifact artifact;
     artifact.generatedAtUtc = capturedAtUtc;

@@ -18,6 +18,18 @@ using DeviceExportRecord = QVariantMap;
 // Record name ("activeCookSessions") to its records.
 using DeviceExportRecords = QMap<QString, std::vector<DeviceExportRecord>>;
 
+// The records of one table already in their canonical JSON form (compact UTF-8
+// text, see canonical_export_json.h), as the capture writes them straight
+// from the rows: one text after another in `texts`, the i-th ending at `ends[i]`.
+struct DeviceExportRecordTexts
+{
+    QStringList fields; // the field names of every record, ascending
+    QByteArray texts;
+    std::vector<qsizetype> ends;
+};
+// Record name to its records as texts.
+using DeviceExportRecordTextLists = QMap<QString, DeviceExportRecordTexts>;
+
 // One row of cook_log_photos, as the capture read it.
 struct DeviceExportPhotoMetadata
 {
@@ -34,7 +46,9 @@ struct DeviceExportPhotoMetadata
 struct DeviceAccountExportSnapshot
 {
     QDateTime capturedAtUtc;
-    DeviceExportRecords records; // the twelve table record names
+    // The twelve table record names, each in one of the two forms.
+    DeviceExportRecords records;
+    DeviceExportRecordTextLists recordTexts;
     std::vector<DeviceExportPhotoMetadata> photos;
     QStringList issues;
 };

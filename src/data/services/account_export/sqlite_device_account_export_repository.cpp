@@ -1,12 +1,16 @@
 #include "data/services/account_export/sqlite_device_account_export_repository.h"
 
 #include "core/clock.h"
+#include "core/errors.h"
 #include "data/local/database_tables.h"
 #include "data/local/pyrello_database.h"
+#include "data/local/sqlite_connection.h"
 #include "data/services/account_export/canonical_export_json.h"
 #include "data/services/account_export/device_account_export_exception.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace {
 
@@ -60,47 +64,121 @@ bool isNeverExported(const char *sqlName)
     return name == QLatin1String("singleton_id") || name == QLatin1String("account_scope");
 }
 
-QVariant columnValue(const SqlValue &value, const ColumnSchema &column)
+// Writes the rows of one table straight as canonical record texts: every
+// column but the singleton and scope ones under its field name, a "_json"
+// column's JSON in its canonical form under its field name without "Json".
+// Each value reads as the rows of SqlExecutor::select would hold it.
+class RecordTextWriter
 {
-    if (value.isNull()) {
-        return QVariant::fromValue(nullptr);
+public:
+    explicit RecordTextWriter(const ExportedTable &table)
+        : _recordName(QString::fromLatin1(table.recordName))
+    {
+        for (const ColumnSchema &column : table.schema().columns) {
+            if (isNeverExported(column.sqlName)) {
+                continue;
+            }
+            Field field{&column, QString::fromLatin1(column.fieldName),
+                        QLatin1String(column.sqlName).endsWith(QLatin1String("_json")), {}, -1};
+            if (field.isJson) {
+                field.name.chop(4);
+            }
+            _fields.push_back(std::move(field));
+        }
+        std::sort(_fields.begin(), _fields.end(), [](const Field &a, const Field &b) { return a.name < b.name; });
+        for (Field &field : _fields) {
+            field.prefix = _texts.fields.isEmpty() ? "{" : ",";
+            appendJsonString(field.prefix, field.name.toUtf8());
+            field.prefix.append(':');
+            _texts.fields.push_back(field.name);
+        }
     }
-    switch (column.kind) {
-    case ValueKind::Boolean:
-        return value.toBoolean();
-    case ValueKind::DateTime:
-        return value.toInstant();
-    case ValueKind::Integer:
-        return value.toInteger();
-    case ValueKind::Text:
-        break;
-    }
-    return value.toText();
-}
 
-// A row as a record: every column but the singleton and scope ones under its
-// field name; a "_json" column decoded, under its field name without "Json".
-DeviceExportRecord toRecord(const SqlRow &row, const TableSchema &table, const QString &recordName)
-{
-    DeviceExportRecord record;
-    for (qsizetype i = 0; i < qsizetype(table.columns.size()); ++i) {
-        const ColumnSchema &column = table.columns[std::size_t(i)];
-        if (isNeverExported(column.sqlName)) {
-            continue;
+    void add(const SqlRowView &row)
+    {
+        if (_texts.ends.empty()) {
+            findColumns(row.names());
         }
-        const SqlValue &value = row.value(QLatin1String(column.sqlName));
-        QString field = QString::fromLatin1(column.fieldName);
-        if (QLatin1String(column.sqlName).endsWith(QLatin1String("_json"))) {
-            const QString label = recordName + QLatin1Char('.') + field;
-            field.chop(4);
-            record.insert(field, value.isNull() ? QVariant::fromValue(nullptr)
-                                                : decodeCanonicalExportJson(value.toText(), label));
-        } else {
-            record.insert(field, columnValue(value, column));
+        QByteArray &out = _texts.texts;
+        for (const Field &field : _fields) {
+            out.append(field.prefix);
+            const int at = field.index;
+            if (row.isNull(at)) {
+                out.append("null");
+            } else if (field.isJson) {
+                const auto label = [&] {
+                    return _recordName + QLatin1Char('.') + QLatin1String(field.column->fieldName);
+                };
+                if (row.isText(at) && isPlainUtf8(row.utf8(at))) {
+                    appendCanonicalJsonText(out, row.utf8(at), label);
+                } else {
+                    appendCanonicalJsonText(out, row.value(at).toText().toUtf8(), label);
+                }
+            } else {
+                appendValue(out, row, at, field.column->kind);
+            }
+        }
+        out.append('}');
+        _texts.ends.push_back(out.size());
+    }
+
+    DeviceExportRecordTexts take() { return std::move(_texts); }
+
+private:
+    struct Field
+    {
+        const ColumnSchema *column;
+        QString name;
+        bool isJson;
+        QByteArray prefix; // "{" or "," and the quoted name with its colon
+        int index;         // the column's place in the rows
+    };
+
+    void findColumns(const QList<QString> &names)
+    {
+        for (Field &field : _fields) {
+            const QLatin1String sqlName(field.column->sqlName);
+            field.index = int(names.indexOf(sqlName));
+            if (field.index < 0) {
+                throw FormatError(QStringLiteral("The result has no column %1.").arg(sqlName));
+            }
         }
     }
-    return record;
-}
+
+    static qint64 integerAt(const SqlRowView &row, int at)
+    {
+        return row.isInteger(at) ? row.integer(at) : row.value(at).toInteger();
+    }
+
+    static void appendValue(QByteArray &out, const SqlRowView &row, int at, ValueKind kind)
+    {
+        switch (kind) {
+        case ValueKind::Boolean:
+            out.append(integerAt(row, at) != 0 ? "true" : "false");
+            return;
+        case ValueKind::DateTime:
+            appendExportInstantString(out, integerAt(row, at));
+            return;
+        case ValueKind::Integer: {
+            char digits[24];
+            const char *end = std::to_chars(digits, digits + sizeof digits, integerAt(row, at)).ptr;
+            out.append(digits, qsizetype(end - digits));
+            return;
+        }
+        case ValueKind::Text:
+            break;
+        }
+        if (row.isText(at) && isPlainUtf8(row.utf8(at))) {
+            appendJsonString(out, row.utf8(at));
+        } else {
+            appendJsonString(out, row.value(at).toText().toUtf8());
+        }
+    }
+
+    QString _recordName;
+    std::vector<Field> _fields;
+    DeviceExportRecordTexts _texts;
+};
 
 } // namespace
 
@@ -121,10 +199,17 @@ QCoro::Task<DeviceAccountExportSnapshot> SqliteDeviceAccountExportRepository::ca
     auto read = [scope, clock = _clock](SqlExecutor &tx) {
         DeviceAccountExportSnapshot snapshot;
         snapshot.capturedAtUtc = clock->nowUtc();
-        std::vector<SqlRows> tableRows;
-        tableRows.reserve(exportedTables.size());
+        // Each table is written as its rows are read, one table at a time.
+        bool hasConflicts = false;
         for (const ExportedTable &table : exportedTables) {
-            tableRows.push_back(table.scoped ? tx.select(table.select, {scope}) : tx.select(table.select));
+            RecordTextWriter writer(table);
+            tx.selectEach(table.select, table.scoped ? SqlParams{scope} : SqlParams{},
+                          [&writer](const SqlRowView &row) { writer.add(row); });
+            DeviceExportRecordTexts records = writer.take();
+            if (QLatin1String(table.recordName) == QLatin1String("grillEventConflicts")) {
+                hasConflicts = !records.ends.empty();
+            }
+            snapshot.recordTexts.insert(QString::fromLatin1(table.recordName), std::move(records));
         }
         const SqlRows photoRows = tx.select("SELECT * FROM cook_log_photos");
 
@@ -134,18 +219,8 @@ QCoro::Task<DeviceAccountExportSnapshot> SqliteDeviceAccountExportRepository::ca
                 snapshot.issues.push_back(QString::fromLatin1(queue.issue));
             }
         }
-
-        for (std::size_t t = 0; t < exportedTables.size(); ++t) {
-            const ExportedTable &table = exportedTables[t];
-            const QString recordName = QString::fromLatin1(table.recordName);
-            std::vector<DeviceExportRecord> &records = snapshot.records[recordName];
-            records.reserve(tableRows[t].size());
-            for (const SqlRow &row : tableRows[t]) {
-                records.push_back(toRecord(row, table.schema(), recordName));
-            }
-            if (QLatin1String(table.recordName) == QLatin1String("grillEventConflicts") && !records.empty()) {
-                snapshot.issues.push_back(QStringLiteral("unresolved-grill-event-conflicts"));
-            }
+        if (hasConflicts) {
+            snapshot.issues.push_back(QStringLiteral("unresolved-grill-event-conflicts"));
         }
 
         snapshot.photos.reserve(photoRows.size());
