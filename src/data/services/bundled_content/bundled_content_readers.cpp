@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <cstring>
+
 namespace bundled_content {
 
 namespace {
@@ -25,7 +28,12 @@ qsizetype firstMalformedUtf8(const QByteArray &bytes)
     while (i < size) {
         const unsigned char lead = data[i];
         if (lead < 0x80) {
+            // Runs of ASCII, most of a catalog, eight bytes at a time.
             ++i;
+            std::uint64_t word = 0;
+            while (i + 8 <= size && (std::memcpy(&word, data + i, 8), (word & 0x8080808080808080ull) == 0)) {
+                i += 8;
+            }
             continue;
         }
         int length = 0;
