@@ -101,10 +101,11 @@ protected:
         return {std::move(supplement), std::move(archive)};
     }
 
+    Registry _registry;
+
 private:
     QTemporaryDir _photoRoot;
     std::shared_ptr<ManagedCookLogPhotoService> _photos;
-    Registry _registry;
 };
 
 TEST_F(AccountExportBytesTest, TheArchiveAndItsSupplementKeepTheirExactBytes)
@@ -137,6 +138,36 @@ TEST_F(AccountExportBytesTest, TheArchiveAndItsSupplementKeepTheirExactBytes)
         EXPECT_EQ(zip.sha256, sha256Hex(zip.bytes)) << c.name;
         EXPECT_EQ(zip.bytes.size(), archive.byteLength()) << c.name;
     }
+}
+
+// Values stored other than as the app writes them (a text led by a byte
+// order mark, bytes that are not UTF-8, numbers in text columns, text and
+// reals in instant columns, years beyond four digits) read as they always did.
+TEST_F(AccountExportBytesTest, StoredValuesOfAnyKindKeepTheirExactBytes)
+{
+    seedEveryTable();
+    runTask(database->transaction([](SqlExecutor &tx) {
+        tx.execute("INSERT INTO cook_preflight_checks (recipe_id, item_key, is_checked, updated_at_utc) VALUES "
+                   "(X'EFBBBF7231', 'safe-grill-area', 1, 1800000000), "
+                   "(CAST(X'EFBBBF7232' AS TEXT), 'safe-grill-area', 0, '1800000001'), "
+                   "(X'7233FF62C3', 'safe-grill-area', 1, 'later'), "
+                   "('r4', 'safe-grill-area', 0, 1800000000.75), "
+                   "(12345, 'safe-grill-area', 1, -62135596800), "
+                   "('r6', 'safe-grill-area', 1, 300000000000), "
+                   "('r7', 'safe-grill-area', 0, -1)",
+                   {}, TableId::CookPreflightChecks);
+        tx.execute("UPDATE shopping_list_items SET recipe_title_json = X'EFBBBF7B2261223A22FF227D'", {},
+                   TableId::ShoppingListItems);
+        tx.execute("UPDATE timing_plans SET recipe_title_json = CAST(X'EFBBBF5B315D' AS TEXT)", {},
+                   TableId::TimingPlans);
+        return 0;
+    }));
+
+    const DeviceAccountExportArtifact supplement =
+        runTask(_registry.get<DeviceAccountExportService>()->build(scope, {}));
+
+    EXPECT_EQ(supplement.sha256.toStdString(), "44f12ba5080bcb865018a2723d4d4ae144c582c98ea32c6e58cf19c0c2b62e72")
+        << supplement.jsonBytes.toStdString();
 }
 
 } // namespace
