@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -185,10 +186,16 @@ TEST(AccountExportArchiveTest, PythonsZipfileReadsTheArchiveAndConfirmsEveryMani
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("export.zip"));
+    // Photo "a" spans several of the pieces photos are read and written in.
+    QByteArray large(2 * photoPieceBytes + 3, '\0');
+    QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(large.data()), large.size() / 4);
+    const AccountExportArchiveArtifact archive = AccountExportArchiveBuilder().build(
+        device(at(1'800'000'000), {},
+               [large](const QString &key) { return key == QStringLiteral("a") ? openBytes(large) : jpegOfKey(key); }),
+        serverComponent);
+    writeAccountExportFile(path, [&](QIODevice &out) { archive.writeTo(out); });
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(written(AccountExportArchiveBuilder().build(device(), serverComponent)).bytes);
-    file.close();
+    EXPECT_EQ(file.size(), archive.byteLength());
     const QString script = QStringLiteral(R"PY(
 import hashlib, json, sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
@@ -208,6 +215,7 @@ assert [f['path'] for f in manifest['files']] == names[1:]
 for f in manifest['files']:
     data = z.read(f['path'])
     assert len(data) == f['byteLength'] and hashlib.sha256(data).hexdigest() == f['sha256'], f['path']
+assert len(z.read('device/photos/a.jpg')) == 2 * 1024 * 1024 + 3
 print(' '.join(names))
 )PY");
     QProcess python;
