@@ -190,6 +190,26 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"[1, 2]", true}, JsonCase{"\"text\"", true}, JsonCase{"12", true}, JsonCase{"null", true}),
     [](const auto &info) { return "Case" + std::to_string(info.index); });
 
+// Nesting as deep as the general parser takes, through the fallback (the
+// repeated key sends the text there): decoded without running out of stack.
+TEST(BundledJsonTest, DeepNestingDecodesThroughTheFallback)
+{
+    constexpr int depth = 300000;
+    const QByteArray text = "{\"a\":" + QByteArray(depth, '[') + "{\"k\":1,\"k\":2}" + QByteArray(depth, ']') + "}";
+    ASSERT_FALSE(JsonDocument::parse(text));
+
+    const JsonDocument decoded = bundled_content::decodeJsonObject(text, QStringLiteral("deep.json"));
+    JsonValue value = decoded.root().member("a");
+    int arrays = 0;
+    while (value.isArray() && value.size() == 1) {
+        value = *value.begin();
+        ++arrays;
+    }
+    EXPECT_EQ(arrays, depth);
+    EXPECT_EQ(value.size(), 1u);
+    EXPECT_EQ(value.member("k").integer(), 2);
+}
+
 TEST(BundledJsonTest, AbsentMembersReadAsNullAndMembersKeepFileOrder)
 {
     const std::optional<JsonDocument> document = JsonDocument::parse(R"({"b":{"y":[1,2],"x":null},"a":"z"})");

@@ -446,58 +446,77 @@ Range keep(JsonDocument::Storage &storage, const std::string &text)
     return range;
 }
 
-void setText(Node &node, Range text)
+// The node of `json` itself; a container's members follow it.
+Node nodeOf(JsonDocument::Storage &storage, const OrderedJson &json, Range key)
 {
-    node.textOffset = text.offset;
-    node.textLength = text.length;
-}
-
-void append(JsonDocument::Storage &storage, const OrderedJson &json, Range key)
-{
-    const std::size_t index = storage.nodes.size();
-    storage.nodes.push_back(Node{key.offset, key.length, 0, 0, 1, 0, Type::Null});
+    Node node{key.offset, key.length, 0, 0, 1, 0, Type::Null};
+    const auto setText = [&](Range text) {
+        node.textOffset = text.offset;
+        node.textLength = text.length;
+    };
     switch (json.type()) {
     case OrderedJson::value_t::object:
-        storage.nodes[index].type = Type::Object;
-        for (auto it = json.begin(); it != json.end(); ++it) {
-            append(storage, it.value(), keep(storage, it.key()));
-        }
+        node.type = Type::Object;
+        node.count = std::uint32_t(json.size());
         break;
     case OrderedJson::value_t::array:
-        storage.nodes[index].type = Type::Array;
-        for (const OrderedJson &element : json) {
-            append(storage, element, {});
-        }
+        node.type = Type::Array;
+        node.count = std::uint32_t(json.size());
         break;
     case OrderedJson::value_t::string:
-        storage.nodes[index].type = Type::String;
-        setText(storage.nodes[index], keep(storage, json.get_ref<const std::string &>()));
+        node.type = Type::String;
+        setText(keep(storage, json.get_ref<const std::string &>()));
         break;
     case OrderedJson::value_t::boolean:
-        storage.nodes[index].type = json.get<bool>() ? Type::True : Type::False;
+        node.type = json.get<bool>() ? Type::True : Type::False;
         break;
     case OrderedJson::value_t::number_integer:
-        storage.nodes[index].type = Type::Integer;
-        setText(storage.nodes[index], keep(storage, json.dump()));
+        node.type = Type::Integer;
+        setText(keep(storage, json.dump()));
         break;
     case OrderedJson::value_t::number_unsigned:
-        storage.nodes[index].type =
+        node.type =
             json.get<OrderedJson::number_unsigned_t>() <= OrderedJson::number_unsigned_t(std::numeric_limits<qint64>::max())
                 ? Type::Integer
                 : Type::Number;
-        setText(storage.nodes[index], keep(storage, json.dump()));
+        setText(keep(storage, json.dump()));
         break;
     case OrderedJson::value_t::number_float:
-        storage.nodes[index].type = Type::Number;
-        setText(storage.nodes[index], keep(storage, json.dump()));
+        node.type = Type::Number;
+        setText(keep(storage, json.dump()));
         break;
     default:
         break; // null (and the parser's internal kinds, which a value never has)
     }
-    Node &node = storage.nodes[index];
-    node.span = std::uint32_t(storage.nodes.size() - index);
-    if (node.type == Type::Object || node.type == Type::Array) {
-        node.count = std::uint32_t(json.size());
+    return node;
+}
+
+// Depth first without recursion, as deep as the general parser goes.
+void append(JsonDocument::Storage &storage, const OrderedJson &root)
+{
+    struct Open
+    {
+        const OrderedJson *json;
+        std::size_t index;
+        OrderedJson::const_iterator next;
+    };
+    std::vector<Open> open;
+    const auto add = [&](const OrderedJson &json, Range key) {
+        storage.nodes.push_back(nodeOf(storage, json, key));
+        if (json.is_object() || json.is_array()) {
+            open.push_back(Open{&json, storage.nodes.size() - 1, json.cbegin()});
+        }
+    };
+    add(root, {});
+    while (!open.empty()) {
+        Open &innermost = open.back();
+        if (innermost.next == innermost.json->cend()) {
+            storage.nodes[innermost.index].span = std::uint32_t(storage.nodes.size() - innermost.index);
+            open.pop_back();
+            continue;
+        }
+        const OrderedJson::const_iterator member = innermost.next++;
+        add(*member, innermost.json->is_object() ? keep(storage, member.key()) : Range{});
     }
 }
 
@@ -584,7 +603,7 @@ std::optional<JsonDocument> JsonDocument::parse(const QByteArray &bytes)
 JsonDocument JsonDocument::fromJson(const OrderedJson &json)
 {
     auto storage = std::make_shared<Storage>();
-    append(*storage, json, {});
+    append(*storage, json);
     storage->texts = JsonValue::Texts{storage->bytes.constData(), storage->decoded.data()};
     return JsonDocument(std::move(storage));
 }
