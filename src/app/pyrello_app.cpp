@@ -73,10 +73,9 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
     // shows: a missing one ends the start here, naming its type.
     const ScreenFactories screens = createScreenFactories(_scope);
 
-    // Theme and language first, so every screen is built in them; from then
-    // on they follow the settings. The style sheet waits for the first frame
-    // (see show()).
-    ThemeManager::instance().holdStyleSheet(true);
+    // Theme and language first, style sheet included, so every widget is
+    // built and painted in them once (the first frame is never restyled);
+    // from then on they follow the settings.
     applyPreferences(preferences);
     // The wheel scrolls pages; a value control takes it only with the focus.
     installWheelPolicy();
@@ -90,9 +89,6 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
 
     // The first screen is built after the window's first frame (see show()).
     _router = createAppRouter(screens, initialLocation, Router::InitialPage::Defer);
-    if (!_router->hasPendingInitialPage()) {
-        ThemeManager::instance().holdStyleSheet(false); // a detail page opens at once, styled
-    }
 
     // Every recipe picture below the router asks the one media controller,
     // which reads the cached picture manifest once, in the background. That
@@ -159,7 +155,6 @@ void PyrelloApp::releaseWindow()
     // Selected notifications stop opening anything (a lookup under way ends
     // without navigating) before the router goes.
     _launchRouting.reset();
-    ThemeManager::instance().holdStyleSheet(false); // a window gone before its first frame
     if (_window) {
         _window->removeEventFilter(this);
         _window->hide();
@@ -218,13 +213,11 @@ void PyrelloApp::crossfadeTheme()
 
 void PyrelloApp::show()
 {
-    // The window and its navigation reach the screen first; the style sheet
-    // applies and the first screen is built on the next turn (or by any
-    // navigation before it).
+    // The window and its navigation reach the screen first; the first screen
+    // is built on the next turn (or by any navigation before it).
     // (The action is dropped with the window, which goes with the router.)
     afterFirstPaint(_window.get(), [this] {
         Q_EMIT firstFrameShown();
-        ThemeManager::instance().holdStyleSheet(false);
         _router->buildInitialPage();
         // Laid out at once: its pictures know their sizes and decode while
         // its first frame is painted.

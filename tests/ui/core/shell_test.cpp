@@ -202,25 +202,6 @@ TEST_F(ShellTest, DestinationLabelsReallyRenderTheirGlyphs)
     EXPECT_GT(ink, 40);
 }
 
-// A start paints its first frame, the shell alone, before the application's
-// style sheet applies: the shell must look the same without it.
-TEST_F(ShellTest, TheShellLooksTheSameBeforeTheStyleSheetApplies)
-{
-    const QString styleSheet = qApp->styleSheet();
-    qApp->setStyleSheet(QString()); // as in a start: the shell is built without it
-    start(1280);
-    auto render = [this] {
-        QCoreApplication::sendPostedEvents();
-        QImage image(shell()->size(), QImage::Format_ARGB32);
-        image.fill(appTheme().colors.surface);
-        shell()->render(&image);
-        return image;
-    };
-    const QImage plain = render();
-    qApp->setStyleSheet(styleSheet);
-    EXPECT_TRUE(render() == plain);
-}
-
 // A message over the window stands above the bottom navigation bar, never
 // over its destinations; beside a rail it keeps to the window's bottom.
 TEST_F(ShellTest, AMessageStandsAboveTheBottomBar)

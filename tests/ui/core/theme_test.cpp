@@ -191,19 +191,13 @@ TEST(AppTheme, ChevronPicturesUseTheVariantTextColourOfTheirBrightness)
     }
 }
 
-TEST_F(ThemeTest, AHeldStyleSheetWaitsForItsReleaseThenFollowsTheTheme)
+TEST_F(ThemeTest, TheApplicationsStyleSheetFollowsTheTheme)
 {
     ThemeManager &theme = ThemeManager::instance();
-    const QString light = qApp->styleSheet();
-    ASSERT_EQ(light, AppTheme::light().styleSheet());
-
-    theme.holdStyleSheet(true);
+    ASSERT_EQ(qApp->styleSheet(), AppTheme::light().styleSheet());
     theme.setPreference(AppThemePreference::Dark);
-    EXPECT_EQ(qApp->styleSheet(), light); // the palette changes; the sheet waits
-    EXPECT_EQ(qApp->palette().color(QPalette::Window), AppTheme::dark().palette().color(QPalette::Window));
-
-    theme.holdStyleSheet(false);
     EXPECT_EQ(qApp->styleSheet(), AppTheme::dark().styleSheet());
+    EXPECT_EQ(qApp->palette().color(QPalette::Window), AppTheme::dark().palette().color(QPalette::Window));
     theme.setPreference(AppThemePreference::Light);
-    EXPECT_EQ(qApp->styleSheet(), light);
+    EXPECT_EQ(qApp->styleSheet(), AppTheme::light().styleSheet());
 }

@@ -203,20 +203,5 @@ void ThemeManager::apply()
     app->setPalette(_theme.palette());
     // The kit's keyboard rules go with its look: focus rings, Tab out of text areas.
     keyboard_focus::install();
-    if (!_styleSheetHeld) {
-        app->setStyleSheet(_theme.styleSheet());
-    }
-}
-
-void ThemeManager::holdStyleSheet(bool held)
-{
-    if (held == _styleSheetHeld) {
-        return;
-    }
-    _styleSheetHeld = held;
-    if (!held && _applied) {
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            app->setStyleSheet(_theme.styleSheet());
-        }
-    }
+    app->setStyleSheet(_theme.styleSheet());
 }

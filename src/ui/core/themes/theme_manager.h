@@ -69,15 +69,11 @@ public:
     // "system" builds a PortalSystemColorScheme on first use.
     void setSystemColorScheme(std::unique_ptr<SystemColorScheme> source);
 
-    // Applies the current theme to the application when it is not applied yet.
+    // Applies the current theme to the application when it is not applied
+    // yet. A start does so before it builds its first widget: a widget
+    // polished without the style sheet and again with it would be styled
+    // twice, and painted one way and then the other.
     void applyToApplication();
-
-    // While held, applying the theme leaves the application's style sheet as
-    // it is; releasing applies the current one. A start holds it until its
-    // first frame is on screen (Qt parses and matches the sheet for every
-    // widget, a cost that frame need not pay): the widgets of that frame, the
-    // navigation shell, take their fonts and colours from theme() directly.
-    void holdStyleSheet(bool held);
 
 Q_SIGNALS:
     // The theme in force is about to turn light or dark, whatever the cause
@@ -100,7 +96,6 @@ private:
     std::optional<QPalette> _platformPalette;
     AppTheme _theme;
     bool _applied = false;
-    bool _styleSheetHeld = false;
 };
 
 // The theme in force; custom-painted widgets take every colour and size from it.

@@ -54,13 +54,6 @@ QWidget *createBrand(bool withName, QWidget *parent)
         name->setTextFormat(Qt::PlainText);
         setTextStyle(name, TextStyle::TitleLarge);
         setTextTone(name, TextTone::Primary);
-        // Also set directly: the first frame is painted before the
-        // application's style sheet applies (ThemeManager::holdStyleSheet).
-        const AppTheme &theme = appTheme();
-        name->setFont(theme.font(TextStyle::TitleLarge));
-        QPalette palette = name->palette();
-        palette.setColor(QPalette::WindowText, theme.colors.primary);
-        name->setPalette(palette);
         layout->addWidget(name);
     }
     return brand;
