@@ -57,6 +57,7 @@ struct StartUpMemory
 {
     std::mutex mutex;
     bool prepared = false;
+    bool synchronous = false; // no cores to spare: each thread brings its own memory in
     int mmapThreshold = usualMmapThreshold; // the program's own setting
     std::vector<std::jthread> helpers;
     std::vector<void *> sentinels;
@@ -82,8 +83,10 @@ void bringIn(Piece piece)
 
 // Grows the calling thread's heap by `bytes` and has `helpers` threads bring
 // those pages in, each taking every n-th step from the bottom up so the pages
-// reached first are in first. The block is freed again for the thread's next
-// blocks to come from, lowest addresses first; it is taken from the heap (the
+// reached first are in first; with no helpers the calling thread brings them
+// in itself, in one call to the kernel (far cheaper than a fault per page).
+// The block is freed again for the thread's next blocks to come from, lowest
+// addresses first; it is taken from the heap (the
 // threshold for mapping a block on its own raised for that one call), so it
 // stays mapped while the heap is not trimmed. With a `sentinel`, a small
 // block stays allocated right above it until the start settles: it is then
@@ -115,6 +118,11 @@ void bringInHeapTop(StartUpMemory &memory, std::size_t bytes, int helpers, bool 
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const std::uintptr_t begin = (std::uintptr_t(block) + page - 1) & ~(page - 1);
     const std::uintptr_t end = (std::uintptr_t(block) + bytes) & ~(page - 1);
+    if (helpers == 0) {
+        bringIn({begin, end});
+        std::free(block);
+        return;
+    }
     std::free(block);
     auto share = [begin, end, helpers](int helper) {
         for (std::uintptr_t at = begin + helper * warmStep; at < end; at += helpers * warmStep) {
@@ -176,14 +184,16 @@ void releaseProgramFilePages()
 bool prepareStartUpMemory(std::size_t bytes)
 {
 #if PYRELLO_OWN_HEAP
-    // The interface thread and the start's own helpers keep the first cores.
+    // The interface thread and the start's own helpers keep the first cores;
+    // with none to spare, the interface thread brings the memory in itself.
     const int helpers = std::clamp(QThread::idealThreadCount() - 3, 0, 3);
     StartUpMemory &memory = startUpMemory();
     const std::lock_guard lock(memory.mutex);
-    if (memory.prepared || helpers == 0 || mallopt(M_TRIM_THRESHOLD, startUpTrimThreshold) == 0) {
+    if (memory.prepared || mallopt(M_TRIM_THRESHOLD, startUpTrimThreshold) == 0) {
         return false;
     }
     memory.prepared = true;
+    memory.synchronous = helpers == 0;
     bringInHeapTop(memory, bytes, helpers, false);
     return true;
 #else
@@ -198,7 +208,8 @@ void prepareStartUpTaskMemory(std::size_t bytes)
     StartUpMemory &memory = startUpMemory();
     const std::lock_guard lock(memory.mutex);
     if (memory.prepared) {
-        bringInHeapTop(memory, bytes, std::clamp(QThread::idealThreadCount() - 5, 1, 2), true);
+        const int helpers = memory.synchronous ? 0 : std::clamp(QThread::idealThreadCount() - 5, 1, 2);
+        bringInHeapTop(memory, bytes, helpers, true);
     }
 #else
     (void)bytes;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <memory>
 #include <thread>
 #include <vector>
@@ -60,16 +62,10 @@ TEST(ProgramFilePagesTest, LeaveTheResidentSetAndWhatRunsLaterStillWorks)
     EXPECT_EQ(QStringLiteral("a%1").arg(2), QStringLiteral("a2"));
 }
 
-} // namespace
-
-// What the program writes while the helpers bring its start-up memory in
-// stays as written, on the interface thread and on a start-up task's thread
-// alike.
-TEST(StartUpMemoryTest, KeepsWhatIsWrittenWhileItsPagesAreBroughtIn)
+// Fills blocks on this thread and on a start-up task's thread, settles the
+// start-up memory and checks every byte.
+void keepsWhatIsWrittenOnBothThreads()
 {
-    if (!prepareStartUpMemory(8 * 1024 * 1024)) {
-        GTEST_SKIP() << "no cores to spare, or a sanitizer's own heap";
-    }
     auto fill = [](std::vector<std::vector<unsigned char>> &blocks, unsigned char seed) {
         for (std::size_t i = 0; i < 3000; ++i) {
             blocks.emplace_back(64 + i % 4000, static_cast<unsigned char>(seed + i));
@@ -98,4 +94,33 @@ TEST(StartUpMemoryTest, KeepsWhatIsWrittenWhileItsPagesAreBroughtIn)
 
     EXPECT_TRUE(intact(here, 7));
     EXPECT_TRUE(intact(there, 101));
+}
+
+} // namespace
+
+// What the program writes while its start-up memory is brought in stays as
+// written, on the interface thread and on a start-up task's thread alike:
+// on two CPUs (each thread brings its own memory in) and on all of them
+// (helper threads do).
+TEST(StartUpMemoryTest, KeepsWhatIsWrittenWhileItsPagesAreBroughtIn)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &two);
+        }
+    }
+    for (const cpu_set_t *cpus : {&two, &all}) {
+        SCOPED_TRACE(CPU_COUNT(cpus));
+        ASSERT_EQ(sched_setaffinity(0, sizeof *cpus, cpus), 0);
+        const bool prepared = prepareStartUpMemory(8 * 1024 * 1024);
+        sched_setaffinity(0, sizeof all, &all);
+        if (!prepared) {
+            GTEST_SKIP() << "a sanitizer's own heap";
+        }
+        keepsWhatIsWrittenOnBothThreads();
+    }
 }
