@@ -198,4 +198,69 @@ TEST(CanonicalJsonWriterTest, PlainUtf8ReadsBackAsTheSameBytes)
     }
 }
 
+// The quick scan may leave any text to the full parser, but what it answers
+// must be what the full parser reads.
+TEST(CanonicalJsonWriterTest, TheQuickFormatScanAgreesWithTheFullParser)
+{
+    struct Case
+    {
+        QByteArray json;
+        bool quick; // the scan answers (the usual components)
+    };
+    const QByteArray ids = R"("formatId":"f","parentFormatId":"p")";
+    const std::vector<Case> cases{
+        {"{" + ids + "}", true},
+        {" \n\t{" + ids + R"(,"records":{"a":[{"x":-0.5,"y":null,"z":[true,false]}],"b":[]},"n":123})" + "\n", true},
+        {R"({"formatId":"x","formatId":"f","parentFormatId":"p","formatId":1})", true},
+        {R"({"formatId":{"formatId":"f"},"parentFormatId":"p"})", true},
+        {R"({"nested":{"formatId":"f"},"parentFormatId":"p"})", true},
+        {"{\"t\":\"\\\" \\\\ \\/ \\b\\f\\n\\r\\t \\u00e9 \\ud83d\\ude00 \xC3\xA9 \xEF\xBF\xBF \xF4\x8F\xBF\xBF\"," + ids + "}", true},
+        {R"([1,2])", true},
+        {R"("text")", true},
+        {R"(12345678901234567890123)", true},
+        {"", false},
+        {"{", false},
+        {R"({"a":1,})", false},
+        {R"({"a" 1})", false},
+        {R"([01])", false},
+        {R"([1.])", false},
+        {R"([-])", false},
+        {R"([1e5])", false},
+        {R"([tru])", false},
+        {R"({} {})", false},
+        {"[\"\\ud800\"]", false},
+        {"[\"\\udc00\"]", false},
+        {"[\"\\ud800\\u0041\"]", false},
+        {"[\"\\x\"]", false},
+        {"[\"\x01\"]", false},
+        {"[\"\xC0\x80\"]", false},
+        {"[\"\xED\xA0\x80\"]", false},
+        {"[\"\xF4\x90\x80\x80\"]", false},
+        {"[\"\xE2\x82\"]", false},
+        {"\xEF\xBB\xBF{" + ids + "}", false},
+        {"{\"format\\u0049d\":\"f\"}", false},
+        {"{\"formatId\":\"\\u0066\"}", false},
+        {"[" + QByteArray(400, '9') + "]", false},
+        {QByteArray("[1]\0", 4), false},
+    };
+    for (const Case &c : cases) {
+        const std::optional<JsonFormatIds> quick = quickJsonFormatIds(c.json);
+        EXPECT_EQ(quick.has_value(), c.quick) << c.json.toStdString();
+        if (!quick) {
+            continue;
+        }
+        nlohmann::json parsed;
+        ASSERT_NO_THROW(parsed = nlohmann::json::parse(c.json.begin(), c.json.end())) << c.json.toStdString();
+        const auto text = [&parsed](const char *key) -> std::optional<std::string> {
+            if (!parsed.is_object() || !parsed.contains(key) || !parsed[key].is_string()) {
+                return std::nullopt;
+            }
+            return parsed[key].get<std::string>();
+        };
+        EXPECT_EQ(quick->isObject, parsed.is_object()) << c.json.toStdString();
+        EXPECT_EQ(quick->formatId, text("formatId")) << c.json.toStdString();
+        EXPECT_EQ(quick->parentFormatId, text("parentFormatId")) << c.json.toStdString();
+    }
+}
+
 } // namespace

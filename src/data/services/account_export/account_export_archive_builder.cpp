@@ -151,10 +151,16 @@ void validateComponent(const QByteArray &bytes, const QString &expectedFormatId)
     if (bytes.isEmpty() || bytes.size() > AccountExportArchiveBuilder::maxComponentBytes) {
         failDeviceExport(QStringLiteral("Export component has an invalid size."));
     }
-    ComponentFormatProbe probe;
-    nlohmann::json::sax_parse(bytes.constData(), bytes.constData() + bytes.size(), &probe);
-    if (!probe.isObject || probe.formatId != expectedFormatId.toStdString()
-        || probe.parentFormatId != parentFormatId.toStdString()) {
+    // A quick scan reads the usual component; the full parser reads the rest
+    // and words any error.
+    std::optional<JsonFormatIds> ids = quickJsonFormatIds(bytes);
+    if (!ids) {
+        ComponentFormatProbe probe;
+        nlohmann::json::sax_parse(bytes.constData(), bytes.constData() + bytes.size(), &probe);
+        ids = JsonFormatIds{probe.isObject, std::move(probe.formatId), std::move(probe.parentFormatId)};
+    }
+    if (!ids->isObject || ids->formatId != expectedFormatId.toStdString()
+        || ids->parentFormatId != parentFormatId.toStdString()) {
         failDeviceExport(QStringLiteral("Export component format does not match ") + expectedFormatId + QLatin1Char('.'));
     }
 }

@@ -12,8 +12,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -578,4 +580,287 @@ void appendExportInstantString(QByteArray &out, qint64 secondsSinceEpoch)
     appendDigits(++to, secondOfDay / 60 % 60, 2);
     appendDigits(++to, secondOfDay % 60, 2);
     out.append(text, qsizetype(sizeof text - 1));
+}
+
+namespace {
+
+// The scan behind quickJsonFormatIds: one pass, no recursion, nothing kept
+// but the open containers and the two texts.
+class QuickJsonScan
+{
+public:
+    explicit QuickJsonScan(QByteArrayView json)
+        : _at(reinterpret_cast<const unsigned char *>(json.data()))
+        , _end(_at + json.size())
+    {
+    }
+
+    std::optional<JsonFormatIds> run()
+    {
+        JsonFormatIds ids;
+        skipSpace();
+        ids.isObject = _at < _end && *_at == '{';
+        std::optional<std::string> *field = nullptr; // where the top-level value under the last key goes
+        for (;;) {
+            // A value.
+            skipSpace();
+            if (_at == _end) {
+                return std::nullopt;
+            }
+            const unsigned char c = *_at;
+            std::optional<std::string> *target = _open.size() == 1 && _open.back() == '{' ? field : nullptr;
+            if (c == '{' || c == '[') {
+                if (target) {
+                    target->reset();
+                }
+                _open.push_back(char(c));
+                ++_at;
+                skipSpace();
+                if (_at < _end && *_at == (c == '{' ? '}' : ']')) {
+                    ++_at;
+                    _open.pop_back();
+                } else {
+                    if (c == '{' && !key(ids, field)) {
+                        return std::nullopt;
+                    }
+                    continue;
+                }
+            } else if (c == '"') {
+                const unsigned char *begin = _at + 1;
+                bool escaped = false;
+                if (!string(escaped)) {
+                    return std::nullopt;
+                }
+                if (target) {
+                    if (escaped) {
+                        return std::nullopt;
+                    }
+                    *target = std::string(reinterpret_cast<const char *>(begin), std::size_t(_at - 1 - begin));
+                }
+            } else {
+                if (!(c == '-' || (c >= '0' && c <= '9') ? number()
+                      : c == 't'                          ? literal("true", 4)
+                      : c == 'f'                          ? literal("false", 5)
+                                                          : literal("null", 4))) {
+                    return std::nullopt;
+                }
+                if (target) {
+                    target->reset();
+                }
+            }
+            // What follows a value: a comma and the next member or element,
+            // the end of containers, or the end of the text.
+            for (;;) {
+                skipSpace();
+                if (_open.empty()) {
+                    return _at == _end ? std::optional<JsonFormatIds>(std::move(ids)) : std::nullopt;
+                }
+                if (_at == _end) {
+                    return std::nullopt;
+                }
+                if (*_at == ',') {
+                    ++_at;
+                    skipSpace();
+                    if (_open.back() == '{' && !key(ids, field)) {
+                        return std::nullopt;
+                    }
+                    break;
+                }
+                if (*_at != (_open.back() == '{' ? '}' : ']')) {
+                    return std::nullopt;
+                }
+                ++_at;
+                _open.pop_back();
+            }
+        }
+    }
+
+private:
+    void skipSpace()
+    {
+        while (_at < _end && (*_at == ' ' || *_at == '\n' || *_at == '\r' || *_at == '\t')) {
+            ++_at;
+        }
+    }
+
+    // A member's key and its colon; at the top level, which of the two texts
+    // its value would be.
+    bool key(JsonFormatIds &ids, std::optional<std::string> *&field)
+    {
+        if (_at == _end || *_at != '"') {
+            return false;
+        }
+        const unsigned char *begin = _at + 1;
+        bool escaped = false;
+        if (!string(escaped)) {
+            return false;
+        }
+        if (_open.size() == 1) {
+            if (escaped) {
+                return false;
+            }
+            const std::string_view name(reinterpret_cast<const char *>(begin), std::size_t(_at - 1 - begin));
+            field = name == "formatId" ? &ids.formatId : name == "parentFormatId" ? &ids.parentFormatId : nullptr;
+        }
+        skipSpace();
+        if (_at == _end || *_at != ':') {
+            return false;
+        }
+        ++_at;
+        return true;
+    }
+
+    bool hex4(unsigned &value)
+    {
+        if (_end - _at < 4) {
+            return false;
+        }
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const unsigned char c = *_at++;
+            const int digit = c >= '0' && c <= '9' ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) {
+                return false;
+            }
+            value = value * 16 + unsigned(digit);
+        }
+        return true;
+    }
+
+    // A string from its opening quote past its closing one: escapes of a
+    // surrogate pair only whole, no control character, well-formed UTF-8.
+    bool string(bool &escaped)
+    {
+        ++_at;
+        while (_at < _end) {
+            const unsigned char c = *_at;
+            if (c == '"') {
+                ++_at;
+                return true;
+            }
+            if (c == '\\') {
+                escaped = true;
+                if (++_at == _end) {
+                    return false;
+                }
+                const unsigned char e = *_at++;
+                if (e == 'u') {
+                    unsigned unit = 0;
+                    if (!hex4(unit) || (unit >= 0xDC00 && unit <= 0xDFFF)) {
+                        return false;
+                    }
+                    if (unit >= 0xD800 && unit <= 0xDBFF) {
+                        unsigned low = 0;
+                        if (_end - _at < 2 || _at[0] != '\\' || _at[1] != 'u') {
+                            return false;
+                        }
+                        _at += 2;
+                        if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) {
+                            return false;
+                        }
+                    }
+                } else if (!std::strchr("\"\\/bfnrt", e) || e == 0) {
+                    return false;
+                }
+            } else if (c < 0x20) {
+                return false;
+            } else if (c < 0x80) {
+                ++_at;
+            } else if (!utf8Sequence()) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // One well-formed UTF-8 sequence of two to four bytes.
+    bool utf8Sequence()
+    {
+        const unsigned char lead = *_at;
+        int more = 0;
+        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (_end - _at <= more) {
+            return false;
+        }
+        if (_at[1] < low || _at[1] > high) {
+            return false;
+        }
+        for (int i = 2; i <= more; ++i) {
+            if (_at[i] < 0x80 || _at[i] > 0xBF) {
+                return false;
+            }
+        }
+        _at += more + 1;
+        return true;
+    }
+
+    // A number without an exponent and of fewer digits than could ever
+    // overflow a double.
+    bool number()
+    {
+        if (*_at == '-') {
+            ++_at;
+        }
+        const unsigned char *digits = _at;
+        if (_at == _end || *_at < '0' || *_at > '9') {
+            return false;
+        }
+        if (*_at == '0') {
+            ++_at;
+        } else {
+            while (_at < _end && *_at >= '0' && *_at <= '9') {
+                ++_at;
+            }
+        }
+        if (_at < _end && *_at == '.') {
+            ++_at;
+            const unsigned char *fraction = _at;
+            while (_at < _end && *_at >= '0' && *_at <= '9') {
+                ++_at;
+            }
+            if (_at == fraction) {
+                return false;
+            }
+        }
+        if (_at < _end && (*_at == 'e' || *_at == 'E')) {
+            return false;
+        }
+        return _at - digits < 300;
+    }
+
+    bool literal(const char *word, qsizetype length)
+    {
+        if (_end - _at < length || std::memcmp(_at, word, std::size_t(length)) != 0) {
+            return false;
+        }
+        _at += length;
+        return true;
+    }
+
+    const unsigned char *_at;
+    const unsigned char *_end;
+    std::vector<char> _open;
+};
+
+} // namespace
+
+std::optional<JsonFormatIds> quickJsonFormatIds(QByteArrayView json)
+{
+    return QuickJsonScan(json).run();
 }

@@ -7,6 +7,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 // Canonical JSON of the account export, written straight to UTF-8 bytes.
 // Values are QVariants: null, booleans, integers, reals, texts, lists
@@ -62,3 +64,19 @@ QString exportInstantText(const QDateTime &instant);
 // Appends, with its quotes, the instant text of whole Unix seconds as a
 // stored instant column reads (exportInstantText of that instant).
 void appendExportInstantString(QByteArray &out, qint64 secondsSinceEpoch);
+
+// What the top level of a JSON text says under "formatId" and
+// "parentFormatId" (texts only; of a repeated key the last one counts).
+struct JsonFormatIds
+{
+    bool isObject = false;
+    std::optional<std::string> formatId;
+    std::optional<std::string> parentFormatId;
+};
+
+// A quick read of a JSON text that takes a strict part of JSON: what the
+// full parser would find in a text it accepts, or nothing when the text
+// leaves that part (a syntax error, a number with an exponent or hundreds of
+// digits, an escape in a top-level key or in the text under one of the two
+// keys, a byte order mark, ...) and only the full parser can tell.
+std::optional<JsonFormatIds> quickJsonFormatIds(QByteArrayView json);
