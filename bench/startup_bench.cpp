@@ -13,6 +13,9 @@
 // goals are 1.5 for the first frame and 2.5 for the content.
 //
 //   ./bench/startup_bench            (build Release for figures that mean something)
+//
+// PYRELLO_BENCH_APP and PYRELLO_BENCH_BARE_WINDOW name other executables to
+// time (a copy that a build cannot replace mid-run, another build's).
 #include "support/child_process.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +25,7 @@
 #include <sched.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -113,10 +117,17 @@ private:
     std::unique_ptr<bench::Child> _child;
 };
 
+// The executable named by `variable`, else `built`.
+const char *executable(const char *variable, const char *built)
+{
+    const char *chosen = std::getenv(variable);
+    return chosen && *chosen ? chosen : built;
+}
+
 Sample bareWindow(const cpu_set_t &cpus)
 {
     QTemporaryDir home;
-    PinnedChild child(cpus, PYRELLO_BARE_WINDOW_EXECUTABLE, {}, home.path());
+    PinnedChild child(cpus, executable("PYRELLO_BENCH_BARE_WINDOW", PYRELLO_BARE_WINDOW_EXECUTABLE), {}, home.path());
     Sample sample;
     sample.firstFrameMs = child->millisecondsTo("first-frame");
     sample.cpuMs = child->finish();
@@ -127,7 +138,8 @@ Sample bareWindow(const cpu_set_t &cpus)
 Sample pyrello(const cpu_set_t &cpus, const QString &home = QString())
 {
     QTemporaryDir fresh;
-    PinnedChild child(cpus, PYRELLO_APP_EXECUTABLE, {"--content-probe"}, home.isEmpty() ? fresh.path() : home);
+    PinnedChild child(cpus, executable("PYRELLO_BENCH_APP", PYRELLO_APP_EXECUTABLE), {"--content-probe"},
+                      home.isEmpty() ? fresh.path() : home);
     Sample sample;
     sample.firstFrameMs = child->millisecondsTo("first-frame");
     sample.contentMs = child->millisecondsTo("content");
