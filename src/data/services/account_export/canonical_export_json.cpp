@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -414,6 +416,24 @@ void appendDigits(char *&to, int value, int width)
 }
 
 } // namespace
+
+void reserveLargeText(QByteArray &text, qsizetype bytes)
+{
+    if (text.capacity() - text.size() >= bytes) {
+        return;
+    }
+    constexpr qsizetype firstStep = 1 << 20;
+    text.reserve(std::max({text.size() + bytes, 2 * text.capacity(), firstStep}));
+    constexpr std::uintptr_t hugePage = 2 << 20;
+    if (text.capacity() < qsizetype(4 * hugePage)) {
+        return; // a small text keeps small pages: a large one would be mostly unused
+    }
+    const auto begin = (std::uintptr_t(text.data()) + hugePage - 1) & ~(hugePage - 1);
+    const auto end = (std::uintptr_t(text.data()) + std::uintptr_t(text.capacity())) & ~(hugePage - 1);
+    if (begin < end) {
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    }
+}
 
 void appendJsonString(QByteArray &out, QByteArrayView utf8)
 {

@@ -36,6 +36,11 @@ void appendCanonicalJson(QByteArray &out, const QVariant &value, CanonicalValues
 // be valid UTF-8 (see isPlainUtf8).
 void appendCanonicalJsonText(QByteArray &out, QByteArrayView utf8, const std::function<QString()> &label);
 
+// Makes room in `text` for `bytes` more, for a text of megabytes that grows
+// by appending: the room comes in large steps, and in pages of 2 MiB where the
+// system has them, since every first touch of a small page costs a fault.
+void reserveLargeText(QByteArray &text, qsizetype bytes);
+
 // Appends `utf8` (valid UTF-8) as a JSON string.
 void appendJsonString(QByteArray &out, QByteArrayView utf8);
 

@@ -313,7 +313,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
     // The document with its keys in canonical order, each list's records
     // sorted by their canonical text.
     QByteArray jsonBytes;
-    jsonBytes.reserve(recordBytes + 1'024 + 64 * issueList.size());
+    reserveLargeText(jsonBytes, recordBytes + 1'024 + 64 * issueList.size());
     jsonBytes.append(R"({"completeness":)");
     appendJsonString(jsonBytes, completeness.toUtf8());
     jsonBytes.append(R"(,"consistencyBoundary":"sqlite-read-transaction-plus-photo-validation",)"

@@ -100,6 +100,7 @@ public:
             findColumns(row.names());
         }
         QByteArray &out = _texts.texts;
+        reserveLargeText(out, 64 << 10);
         for (const Field &field : _fields) {
             out.append(field.prefix);
             const int at = field.index;
