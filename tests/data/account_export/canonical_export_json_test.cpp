@@ -147,8 +147,16 @@ TEST(CanonicalJsonWriterTest, Utf8TextsCompareInTheOrderOfTheirQStrings)
         QString::fromUtf8("a\xEE\x80\x80"), QString::fromUtf8("a\xF0\x9F\x98\x80z"), QString::fromUtf8("\xF0\x9F\x98\x81"),
         QString::fromUtf8("\xEE\x80\x80\xF0\x9F\x98\x80"), QString::fromUtf8("\xF0\x9F\x98\x80\xEE\x80\x80"),
     };
-    for (const QString &a : texts) {
-        for (const QString &b : texts) {
+    // Also after a long shared beginning, and with the difference at every
+    // place of a word.
+    QStringList all = texts;
+    for (const QString &lead : {QStringLiteral("{\"addedAtUtc\":\"2027-01-15T"), QStringLiteral("abc")}) {
+        for (const QString &text : texts) {
+            all.push_back(lead + text);
+        }
+    }
+    for (const QString &a : all) {
+        for (const QString &b : all) {
             EXPECT_EQ(isBeforeInUtf16Order(a.toUtf8(), b.toUtf8()), a < b)
                 << a.toStdString() << " / " << b.toStdString();
         }

@@ -3,6 +3,7 @@
 #include "data/services/account_export/device_account_export_exception.h"
 
 #include <QStringList>
+#include <QtEndian>
 #include <QTimeZone>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -461,7 +463,20 @@ bool isBeforeInUtf16Order(QByteArrayView a, QByteArrayView b)
     const auto *x = reinterpret_cast<const unsigned char *>(a.data());
     const auto *y = reinterpret_cast<const unsigned char *>(b.data());
     const qsizetype common = std::min(a.size(), b.size());
-    const auto [at, _] = std::mismatch(x, x + common, y);
+    // Record texts share long beginnings: look for the first difference a
+    // word at a time.
+    qsizetype i = 0;
+    for (; i + 8 <= common; i += 8) {
+        std::uint64_t wordX = 0;
+        std::uint64_t wordY = 0;
+        std::memcpy(&wordX, x + i, 8);
+        std::memcpy(&wordY, y + i, 8);
+        if (wordX != wordY) {
+            i += qsizetype(std::countr_zero(qFromLittleEndian(wordX) ^ qFromLittleEndian(wordY)) / 8);
+            break;
+        }
+    }
+    const unsigned char *at = std::mismatch(x + std::min(i, common), x + common, y + std::min(i, common)).first;
     if (at == x + common) {
         return a.size() < b.size();
     }
