@@ -119,7 +119,10 @@ void bringInHeapTop(StartUpMemory &memory, std::size_t bytes, int helpers, bool 
     const std::uintptr_t begin = (std::uintptr_t(block) + page - 1) & ~(page - 1);
     const std::uintptr_t end = (std::uintptr_t(block) + bytes) & ~(page - 1);
     if (helpers == 0) {
-        bringIn({begin, end});
+        // The kernel's work alone: reading every page as well would only
+        // take on this thread the cost of each page's first use, early, and
+        // for pages that may never be used.
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
         std::free(block);
         return;
     }
