@@ -20,6 +20,7 @@
 #include "domain/models/recipe_collection.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 
+#include "support/bench_support.h"
 #include "support/fake_auth_gateway.h"
 
 #include <QCoreApplication>
@@ -37,35 +38,6 @@
 namespace {
 
 const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-
-QString benchFolder()
-{
-    const QString chosen = qEnvironmentVariable("PYRELLO_BENCH_DIR");
-    return chosen.isEmpty() ? QDir::tempPath() : chosen;
-}
-
-void await(QCoro::Task<> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    auto runner = [](QCoro::Task<> inner, bool *finished, std::exception_ptr *failure,
-                     QEventLoop *quit) -> QCoro::Task<> {
-        try {
-            co_await std::move(inner);
-        } catch (...) {
-            *failure = std::current_exception();
-        }
-        *finished = true;
-        quit->quit();
-    }(std::move(task), &done, &error, &loop);
-    if (!done) {
-        loop.exec();
-    }
-    if (error) {
-        std::rethrow_exception(error);
-    }
-}
 
 // Runs the event loop until `condition` holds, re-checking after every `signal`.
 template<typename Sender, typename Signal>
@@ -176,7 +148,7 @@ void fillAnonymousScope(PyrelloDatabase &database)
             }
         }
     };
-    await(database.transaction(std::move(work)));
+    finish(database.transaction(std::move(work)));
 }
 
 void BM_FavoriteToggleToWatchedSet(benchmark::State &state)
@@ -186,9 +158,9 @@ void BM_FavoriteToggleToWatchedSet(benchmark::State &state)
     FavoritesViewModel viewModel(stores.favorites, std::make_shared<DisabledFavoriteSyncService>(),
                                  stores.accountScope(std::make_shared<DisabledAuthGateway>()), stores.favorites,
                                  stores.collections);
-    await(viewModel.initialize());
+    finish(viewModel.initialize());
     for (int i = 0; i < 30; ++i) {
-        await([](FavoritesViewModel &vm, QString id) -> QCoro::Task<> { co_await vm.toggle(id); }(viewModel, recipeId(i)));
+        finish([](FavoritesViewModel &vm, QString id) -> QCoro::Task<> { co_await vm.toggle(id); }(viewModel, recipeId(i)));
     }
 
     // A watcher of its own, as a screen would have.
@@ -221,9 +193,9 @@ void BM_FavoriteToggleToWatchedSet(benchmark::State &state)
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         // The toggle's tail (collection write, reload) ends before the next one.
-        QCoro::waitFor(std::move(toggle));
+        finish(std::move(toggle));
         auto idle = [](SqlExecutor &) {};
-        await(stores.database->read(std::move(idle)));
+        finish(stores.database->read(std::move(idle)));
     }
     viewModel.dispose();
 }
@@ -240,7 +212,7 @@ void BM_SignInThroughTheFavoritesViewModel(benchmark::State &state)
         auto gateway = std::make_shared<FakeAuthGateway>();
         FavoritesViewModel viewModel(stores.favorites, std::make_shared<DisabledFavoriteSyncService>(),
                                      stores.accountScope(gateway), stores.favorites, stores.collections);
-        await(viewModel.initialize());
+        finish(viewModel.initialize());
         const QString scope = account.accountScopeKey();
 
         QElapsedTimer timer;
@@ -251,7 +223,7 @@ void BM_SignInThroughTheFavoritesViewModel(benchmark::State &state)
         });
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         viewModel.dispose();
-        await(stores.database->close());
+        finish(stores.database->close());
     }
 }
 BENCHMARK(BM_SignInThroughTheFavoritesViewModel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -266,10 +238,10 @@ void BM_SignInThroughTheStores(benchmark::State &state)
 
         QElapsedTimer timer;
         timer.start();
-        await(stores.favorites->activateAccountScope(scope));
-        await(stores.collections->activateAccountScope(scope));
+        finish(stores.favorites->activateAccountScope(scope));
+        finish(stores.collections->activateAccountScope(scope));
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        await(stores.database->close());
+        finish(stores.database->close());
     }
 }
 BENCHMARK(BM_SignInThroughTheStores)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

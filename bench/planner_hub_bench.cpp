@@ -21,7 +21,6 @@
 #include "ui/planner/planner_screen.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScrollArea>
 
 #include <benchmark/benchmark.h>
@@ -156,32 +155,25 @@ struct Hub
     std::shared_ptr<Events> events = std::make_shared<Events>();
 };
 
-void reportPerPlan(benchmark::State &state, double microsPerPlan)
-{
-    state.counters["us_per_plan"] = benchmark::Counter(microsPerPlan, benchmark::Counter::kAvgIterations);
-}
-
 void BM_Opened(benchmark::State &state)
 {
     const Hub hub(int(state.range(0)));
     double perPlan = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        std::unique_ptr<PlannerScreen> screen = hub.open();
-        FrameWatch frames(screen.get());
-        frames.arm();
-        if (!frames.waitForFrame()) {
-            state.SkipWithError("the hub painted no frame");
+        std::unique_ptr<PlannerScreen> screen;
+        if (!timeStep(state, hub.count, perPlan, [&] {
+                screen = hub.open();
+                FrameWatch frames(screen.get());
+                frames.arm();
+                return frames.waitForFrame();
+            })) {
             return;
         }
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        perPlan += seconds * 1e6 / hub.count;
+        grabFor(screen.get(), QStringLiteral("planner-hub-%1").arg(hub.count));
         screen.reset();
         deleteDiscarded();
     }
-    reportPerPlan(state, perPlan);
+    reportPerItem(state, "us_per_plan", perPlan);
 }
 
 void BM_PlanChanged(benchmark::State &state)
@@ -193,6 +185,7 @@ void BM_PlanChanged(benchmark::State &state)
         state.SkipWithError("the event's card did not show");
         return;
     }
+    grabFor(screen.get(), QStringLiteral("planner-hub-event-%1").arg(hub.count));
     FrameWatch frames(screen.get());
     int cookingMaximum = 40;
     double perPlan = 0;
@@ -200,19 +193,14 @@ void BM_PlanChanged(benchmark::State &state)
         cookingMaximum = cookingMaximum == 40 ? 45 : 40;
         hub.plans->plans[2] = plan(2, hub.count, cookingMaximum); // a plan of the second event
         frames.arm(card);
-        QElapsedTimer timer;
-        timer.start();
-        hub.plans->deliver(hub.plans->plans);
-        if (!frames.waitForFrame()) {
-            state.SkipWithError("the change painted no frame");
+        if (!timeStep(state, hub.count, perPlan, [&] {
+                hub.plans->deliver(hub.plans->plans);
+                return frames.waitForFrame();
+            })) {
             return;
         }
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        perPlan += seconds * 1e6 / hub.count;
-        deleteDiscarded();
     }
-    reportPerPlan(state, perPlan);
+    reportPerItem(state, "us_per_plan", perPlan);
 }
 
 void BM_PlanRemoved(benchmark::State &state)
@@ -230,27 +218,21 @@ void BM_PlanRemoved(benchmark::State &state)
     }
     FrameWatch frames(screen.get());
     double perPlan = 0;
+    const auto deliverUntilPainted = [&] {
+        frames.arm(card);
+        hub.plans->deliver(hub.plans->plans);
+        return frames.waitForFrame();
+    };
     for (auto _ : state) {
         hub.plans->plans.erase(hub.plans->plans.begin() + std::ptrdiff_t(removed));
-        frames.arm(card);
-        QElapsedTimer timer;
-        timer.start();
-        hub.plans->deliver(hub.plans->plans);
-        if (!frames.waitForFrame()) {
-            state.SkipWithError("the removal painted no frame");
+        if (!timeStep(state, hub.count, perPlan, deliverUntilPainted)) {
             return;
         }
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        perPlan += seconds * 1e6 / hub.count;
-        deleteDiscarded();
         hub.plans->plans.insert(hub.plans->plans.begin() + std::ptrdiff_t(removed), kept);
-        frames.arm(card);
-        hub.plans->deliver(hub.plans->plans);
-        frames.waitForFrame();
+        deliverUntilPainted();
         deleteDiscarded();
     }
-    reportPerPlan(state, perPlan);
+    reportPerItem(state, "us_per_plan", perPlan);
 }
 
 void sizes(benchmark::internal::Benchmark *bench)

@@ -115,6 +115,16 @@ struct LongList
     RecipeDetail recipe;
 };
 
+// The list's screen shown, or null after the benchmark was told it never showed.
+std::unique_ptr<ShoppingListScreen> openOrSkip(benchmark::State &state, const LongList &list)
+{
+    std::unique_ptr<ShoppingListScreen> screen = list.openShown();
+    if (!screen) {
+        state.SkipWithError("the list painted no cards");
+    }
+    return screen;
+}
+
 ShoppingEntryCard *firstCard(ShoppingListScreen &screen)
 {
     const ShoppingListEntries &entries = screen.viewModel()->entries();
@@ -143,23 +153,10 @@ bool timeChange(benchmark::State &state, ShoppingListScreen &screen, const std::
     FrameWatch frames(&screen);
     // Frames painted before the change has arrived (the line shown busy) do not count.
     frames.arm(nullptr, [&] { return shown() && !model->isBusy(); });
-    QElapsedTimer timer;
-    timer.start();
-    act();
-    if (!frames.waitForFrame()) {
-        state.SkipWithError("the change painted no frame");
-        return false;
-    }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    state.SetIterationTime(seconds);
-    perLine += seconds * 1e6 / lines;
-    deleteDiscarded();
-    return true;
-}
-
-void reportPerLine(benchmark::State &state, double microsPerLine)
-{
-    state.counters["us_per_line"] = benchmark::Counter(microsPerLine, benchmark::Counter::kAvgIterations);
+    return timeStep(state, lines, perLine, [&] {
+        act();
+        return frames.waitForFrame();
+    });
 }
 
 void BM_AddLargeEventToRefreshedList(benchmark::State &state)
@@ -189,20 +186,18 @@ void BM_Opened(benchmark::State &state)
     const LongList list(int(state.range(0)));
     double perLine = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        std::unique_ptr<ShoppingListScreen> screen = list.openShown();
-        if (!screen) {
-            state.SkipWithError("the list painted no cards");
+        std::unique_ptr<ShoppingListScreen> screen;
+        if (!timeStep(state, list.count, perLine, [&] {
+                screen = list.openShown();
+                return screen != nullptr;
+            })) {
             return;
         }
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        perLine += seconds * 1e6 / list.count;
+        grabFor(screen.get(), QStringLiteral("shopping-list-%1").arg(list.count));
         screen.reset();
         deleteDiscarded();
     }
-    reportPerLine(state, perLine);
+    reportPerItem(state, "us_per_line", perLine);
 }
 
 void BM_FirstToggle(benchmark::State &state)
@@ -228,16 +223,15 @@ void BM_FirstToggle(benchmark::State &state)
         screen.reset();
         deleteDiscarded();
     }
-    reportPerLine(state, perLine);
+    reportPerItem(state, "us_per_line", perLine);
 }
 
 void BM_LineToggled(benchmark::State &state)
 {
     const LongList list(int(state.range(0)));
-    std::unique_ptr<ShoppingListScreen> screen = list.openShown();
+    std::unique_ptr<ShoppingListScreen> screen = openOrSkip(state, list);
     ShoppingEntryCard *card = screen ? firstCard(*screen) : nullptr;
     if (!card) {
-        state.SkipWithError("the list painted no cards");
         return;
     }
     auto *toggle = card->findChild<QWidget *>(QStringLiteral("shopping-toggle-") + card->entry().normalizedKey);
@@ -250,15 +244,14 @@ void BM_LineToggled(benchmark::State &state)
             return;
         }
     }
-    reportPerLine(state, perLine);
+    reportPerItem(state, "us_per_line", perLine);
 }
 
 void BM_LineRenamed(benchmark::State &state)
 {
     const LongList list(int(state.range(0)));
-    std::unique_ptr<ShoppingListScreen> screen = list.openShown();
+    std::unique_ptr<ShoppingListScreen> screen = openOrSkip(state, list);
     if (!screen) {
-        state.SkipWithError("the list painted no cards");
         return;
     }
     ShoppingListViewModel *model = screen->viewModel();
@@ -280,15 +273,14 @@ void BM_LineRenamed(benchmark::State &state)
             return;
         }
     }
-    reportPerLine(state, perLine);
+    reportPerItem(state, "us_per_line", perLine);
 }
 
 void BM_LineDeleted(benchmark::State &state)
 {
     const LongList list(int(state.range(0)));
-    std::unique_ptr<ShoppingListScreen> screen = list.openShown();
+    std::unique_ptr<ShoppingListScreen> screen = openOrSkip(state, list);
     if (!screen) {
-        state.SkipWithError("the list painted no cards");
         return;
     }
     ShoppingListViewModel *model = screen->viewModel();
@@ -311,7 +303,7 @@ void BM_LineDeleted(benchmark::State &state)
             return;
         }
     }
-    reportPerLine(state, perLine);
+    reportPerItem(state, "us_per_line", perLine);
 }
 
 void sizes(benchmark::internal::Benchmark *bench)

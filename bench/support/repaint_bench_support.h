@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -110,8 +111,45 @@ private:
     bool _painted = false;
 };
 
+
 // Deletes what was handed to deleteLater(), as the event loop does after the frame.
 inline void deleteDiscarded()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Times `step` as the iteration's time and adds its time per item, in
+// microseconds, to `perItem`; `step` answers false when no frame showed what
+// it did, which ends the benchmark with an error. What the step discarded is
+// deleted afterwards, untimed.
+inline bool timeStep(benchmark::State &state, int items, double &perItem, const std::function<bool()> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!step()) {
+        state.SkipWithError("no frame showed the change");
+        return false;
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    state.SetIterationTime(seconds);
+    perItem += seconds * 1e6 / items;
+    deleteDiscarded();
+    return true;
+}
+
+// Reports the time per item summed by timeStep() as the counter `name`, a
+// mean over the iterations.
+inline void reportPerItem(benchmark::State &state, const char *name, double perItem)
+{
+    state.counters[name] = benchmark::Counter(perItem, benchmark::Counter::kAvgIterations);
+}
+
+// With PYRELLO_BENCH_GRAB set to a folder, saves what `widget` shows there as
+// `name`.png, to compare a screen before and after a change.
+inline void grabFor(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("PYRELLO_BENCH_GRAB");
+    if (!folder.isEmpty()) {
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
 }

@@ -6,6 +6,7 @@
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 #include "support/utf8.h"
+#include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/recipe_detail/recipe_detail_actions.h"
 #include "ui/shopping/shopping_list_screen.h"
@@ -276,6 +277,78 @@ TEST_F(ShoppingListScreenTest, CardsStayStackedInTheStoresOrderAsLinesGrowAndMov
     waitUntil([&] { return screen->viewModel()->entries().last().normalizedKey == s("só"); });
     QApplication::processEvents();
     expectStacked();
+}
+
+// A change to one line changes that line's card only: every other line keeps
+// its card (the same widget, so what it shows and where the keyboard is stay
+// put), and the cards stand in the store's new order.
+TEST_F(ShoppingListScreenTest, AChangeToOneLineKeepsTheOtherCardsAndTheStoresOrder)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+        QString changedKey;    // the line whose card may be new or show new content
+        QStringList orderAfter; // the keys, top to bottom
+        QString focusedToggle;  // the check control that keeps the keyboard, if any
+    };
+    const QStringList start{s("faszén"), s("só"), s("bors"), s("méz")};
+    const std::vector<Case> cases{
+        {"a check sends the line to the end",
+         [this] {
+             QWidget *toggle = find(s("shopping-toggle-bors"));
+             toggle->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(toggle, Qt::Key_Space);
+         },
+         s("bors"), {s("faszén"), s("só"), s("méz"), s("bors")}, s("shopping-toggle-bors")},
+        {"a renamed item keeps its place",
+         [this] { runTask(store->renameManualItem(s("faszén"), s("Brikett"))); },
+         s("brikett"), {s("brikett"), s("só"), s("bors"), s("méz")}, {}},
+        {"a deleted line leaves a gap the next lines close",
+         [this] { QTest::mouseClick(find(s("shopping-delete-só")), Qt::LeftButton); },
+         QString(), {s("faszén"), s("bors"), s("méz")}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        runTask(store->clearAll());
+        ASSERT_TRUE(runTask(store->addManualItem(s("Faszén"))));
+        runTask(store->addRecipes({recipe(QStringLiteral("a"), {s("Só"), s("Bors"), s("Méz")})}));
+        open();
+        const auto keysShown = [&] {
+            QStringList keys;
+            for (const ShoppingListEntry &line : screen->viewModel()->entries()) {
+                keys << line.normalizedKey;
+            }
+            return keys;
+        };
+        ASSERT_EQ(keysShown(), start);
+        QHash<QString, QWidget *> cardBefore;
+        for (const QString &key : start) {
+            cardBefore.insert(key, find(QStringLiteral("shopping-entry-") + key));
+        }
+
+        c.change();
+        waitUntil([&] { return keysShown() == c.orderAfter && !screen->viewModel()->isBusy(); });
+        QCoreApplication::processEvents();
+
+        QWidget *previous = nullptr;
+        for (const QString &key : c.orderAfter) {
+            QWidget *card = find(QStringLiteral("shopping-entry-") + key);
+            ASSERT_TRUE(card) << key.toStdString();
+            if (key != c.changedKey) {
+                EXPECT_EQ(card, cardBefore.value(key)) << key.toStdString() << " has a new card";
+            }
+            if (previous) {
+                EXPECT_EQ(card->y(), previous->geometry().bottom() + 1 + appTheme().metrics.spaceS)
+                    << key.toStdString() << " does not stand right under the line before it";
+            }
+            previous = card;
+        }
+        if (!c.focusedToggle.isEmpty()) {
+            EXPECT_EQ(QApplication::focusWidget(), find(c.focusedToggle)) << "the keyboard left the line";
+        }
+        delete screen;
+    }
 }
 
 // The floating add button leaves every line of a long list reachable: at the
