@@ -177,6 +177,82 @@ TEST_F(PlannerHubTest, RunCardKeepsItsPickedCapacityWhenAPlanJoinsItsTime)
     EXPECT_EQ(journal->size(), 0) << "a run without event stores nothing";
 }
 
+// A change to one plan reaches only the cards that show it: every other card
+// is the same widget with the same texts, and the cards stand one under the
+// other in the list's order, the gap of a removed card closed.
+TEST_F(PlannerHubTest, AChangedOrRemovedPlanChangesOnlyItsOwnCards)
+{
+    const auto texts = [](QWidget *card) {
+        QStringList shown;
+        for (QLabel *label : card->findChildren<QLabel *>()) {
+            shown << label->text();
+        }
+        return shown.join(QLatin1Char('|'));
+    };
+    const QString run = QStringLiteral("shared-grill-run-%1").arg(hubAt(19).toMSecsSinceEpoch());
+    struct Case
+    {
+        const char *name;
+        std::function<void(std::vector<TimingPlan> &)> change;
+        QStringList changedKeys; // the cards that show the change (or are gone)
+        QStringList keysAfter;   // top to bottom
+    };
+    const QStringList start{QStringLiteral("grill-event-e1"), run, QStringLiteral("timing-plan-a"),
+                            QStringLiteral("timing-plan-b"), QStringLiteral("timing-plan-c"),
+                            QStringLiteral("timing-plan-d")};
+    const std::vector<Case> cases{
+        {"a run's plan cooks longer",
+         [](std::vector<TimingPlan> &list) { list[2] = hubPlan("c", hubAt(19), false, 45); },
+         {run, QStringLiteral("timing-plan-c")}, start},
+        {"an event's plan cooks longer",
+         [](std::vector<TimingPlan> &list) { list[0] = hubPlan("a", hubAt(18), false, 45); },
+         {QStringLiteral("grill-event-e1"), QStringLiteral("timing-plan-a")}, start},
+        {"a plan of a run is deleted",
+         [](std::vector<TimingPlan> &list) { list.erase(list.begin() + 3); },
+         {run, QStringLiteral("timing-plan-d")},
+         {QStringLiteral("grill-event-e1"), QStringLiteral("timing-plan-a"), QStringLiteral("timing-plan-b"),
+          QStringLiteral("timing-plan-c")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        plans->plans = {hubPlan("a", hubAt(18)), hubPlan("b", hubAt(18)), hubPlan("c", hubAt(19)),
+                        hubPlan("d", hubAt(19))};
+        events->events = {hubEvent(QStringLiteral("e1"), {QStringLiteral("a"), QStringLiteral("b")}, hubAt(18))};
+        open();
+        QHash<QString, QWidget *> cardBefore;
+        QHash<QString, QString> textsBefore;
+        for (const QString &key : start) {
+            QWidget *card = find(key);
+            ASSERT_NE(card, nullptr) << key.toStdString();
+            cardBefore.insert(key, card);
+            textsBefore.insert(key, texts(card));
+        }
+
+        c.change(plans->plans);
+        plans->publish();
+        settle();
+
+        QWidget *previous = nullptr;
+        for (const QString &key : c.keysAfter) {
+            QWidget *card = find(key);
+            ASSERT_NE(card, nullptr) << key.toStdString();
+            EXPECT_EQ(card, cardBefore.value(key)) << key.toStdString() << " has a new card";
+            EXPECT_EQ(texts(card) != textsBefore.value(key), c.changedKeys.contains(key)) << key.toStdString();
+            if (previous) {
+                EXPECT_GT(card->y(), previous->geometry().bottom()) << key.toStdString();
+            }
+            previous = card;
+        }
+        for (const QString &key : c.changedKeys) {
+            if (!c.keysAfter.contains(key)) {
+                EXPECT_EQ(find(key), nullptr) << key.toStdString() << " stays";
+            }
+        }
+        screen.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(PlannerHubTest, ChoosingACapacityShowsTheRunsNewContentAtOnce)
 {
     plans->plans = {hubPlan("a", hubAt(18)), hubPlan("b", hubAt(18))};
