@@ -24,11 +24,15 @@
 // anonymous mapping on its own line.
 //
 //   ./bench/idle_memory_bench [rounds]      (build Release for figures that mean something)
+//
+// PYRELLO_BENCH_APP and PYRELLO_BENCH_BARE_WINDOW name other executables to
+// measure (a copy that a build cannot replace mid-run, another build's).
 #include "support/child_process.h"
 
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -37,6 +41,13 @@
 namespace {
 
 constexpr auto settle = std::chrono::seconds(3);
+
+// The executable named by `variable`, else `built`.
+const char *executable(const char *variable, const char *built)
+{
+    const char *chosen = std::getenv(variable);
+    return chosen && *chosen ? chosen : built;
+}
 
 struct Memory
 {
@@ -285,9 +296,11 @@ int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const std::string loadBefore = bench::loadAverage();
+    const char *appProgram = executable("PYRELLO_BENCH_APP", PYRELLO_APP_EXECUTABLE);
+    const char *bareProgram = executable("PYRELLO_BENCH_BARE_WINDOW", PYRELLO_BARE_WINDOW_EXECUTABLE);
     QTemporaryDir home; // the database a first run left, for every start
     {
-        bench::Child first(PYRELLO_APP_EXECUTABLE, {"--content-probe"}, home.path());
+        bench::Child first(appProgram, {"--content-probe"}, home.path());
         first.millisecondsTo("content");
         first.finish();
     }
@@ -295,14 +308,14 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         const bool last = round == rounds - 1;
         QTemporaryDir bareHome;
-        const Readings bare = measure(PYRELLO_BARE_WINDOW_EXECUTABLE, {"--keep-open"}, bareHome.path(), false, false,
+        const Readings bare = measure(bareProgram, {"--keep-open"}, bareHome.path(), false, false,
                                       last ? "bare Qt Widgets window" : "");
         // Which of the two app runs goes first alternates from round to round.
         Readings app, kept;
         for (int run = 0; run < 2; ++run) {
             const bool keep = (run + round) % 2 == 1;
             const Readings readings =
-                measure(PYRELLO_APP_EXECUTABLE, {"--content-probe", "--keep-open"}, home.path(), true, keep,
+                measure(appProgram, {"--content-probe", "--keep-open"}, home.path(), true, keep,
                         last && !keep ? "Pyrello (later start)" : "");
             (keep ? kept : app) = readings;
         }
