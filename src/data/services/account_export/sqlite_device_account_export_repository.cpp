@@ -21,24 +21,37 @@ struct ExportedTable
     const char *recordName;
     const TableSchema &(*schema)();
     SqlText select;
+    SqlText count; // the number of rows `select` reads
     bool scoped;
 };
 
 const std::array<ExportedTable, 12> exportedTables{{
-    {"activeCookSessions", &ActiveCookSessionsTable::schema, "SELECT * FROM active_cook_sessions", false},
-    {"activeCookProbeSamples", &ActiveCookProbeSamplesTable::schema, "SELECT * FROM active_cook_probe_samples", false},
-    {"activeCookTimers", &ActiveCookTimersTable::schema, "SELECT * FROM active_cook_timers", false},
-    {"appPreferences", &AppPreferencesEntriesTable::schema, "SELECT * FROM app_preferences", false},
-    {"cookLogEntries", &CookLogEntriesTable::schema, "SELECT * FROM cook_log_entries", false},
-    {"cookLogProbeSamples", &CookLogProbeSamplesTable::schema, "SELECT * FROM cook_log_probe_samples", false},
-    {"cookPreflightChecks", &CookPreflightChecksTable::schema, "SELECT * FROM cook_preflight_checks", false},
+    {"activeCookSessions", &ActiveCookSessionsTable::schema, "SELECT * FROM active_cook_sessions",
+     "SELECT COUNT(*) FROM active_cook_sessions", false},
+    {"activeCookProbeSamples", &ActiveCookProbeSamplesTable::schema, "SELECT * FROM active_cook_probe_samples",
+     "SELECT COUNT(*) FROM active_cook_probe_samples", false},
+    {"activeCookTimers", &ActiveCookTimersTable::schema, "SELECT * FROM active_cook_timers",
+     "SELECT COUNT(*) FROM active_cook_timers", false},
+    {"appPreferences", &AppPreferencesEntriesTable::schema, "SELECT * FROM app_preferences",
+     "SELECT COUNT(*) FROM app_preferences", false},
+    {"cookLogEntries", &CookLogEntriesTable::schema, "SELECT * FROM cook_log_entries",
+     "SELECT COUNT(*) FROM cook_log_entries", false},
+    {"cookLogProbeSamples", &CookLogProbeSamplesTable::schema, "SELECT * FROM cook_log_probe_samples",
+     "SELECT COUNT(*) FROM cook_log_probe_samples", false},
+    {"cookPreflightChecks", &CookPreflightChecksTable::schema, "SELECT * FROM cook_preflight_checks",
+     "SELECT COUNT(*) FROM cook_preflight_checks", false},
     {"grillEventConflicts", &GrillEventConflictsTable::schema,
-     "SELECT * FROM grill_event_conflicts WHERE account_scope = ?", true},
+     "SELECT * FROM grill_event_conflicts WHERE account_scope = ?",
+     "SELECT COUNT(*) FROM grill_event_conflicts WHERE account_scope = ?", true},
     {"grillEventStepChecks", &GrillEventStepChecksTable::schema,
-     "SELECT * FROM grill_event_step_checks WHERE account_scope = ?", true},
-    {"grillProfiles", &GrillProfilesTable::schema, "SELECT * FROM grill_profiles", false},
-    {"shoppingListItems", &ShoppingListItemsTable::schema, "SELECT * FROM shopping_list_items", false},
-    {"timingPlans", &TimingPlansTable::schema, "SELECT * FROM timing_plans", false},
+     "SELECT * FROM grill_event_step_checks WHERE account_scope = ?",
+     "SELECT COUNT(*) FROM grill_event_step_checks WHERE account_scope = ?", true},
+    {"grillProfiles", &GrillProfilesTable::schema, "SELECT * FROM grill_profiles",
+     "SELECT COUNT(*) FROM grill_profiles", false},
+    {"shoppingListItems", &ShoppingListItemsTable::schema, "SELECT * FROM shopping_list_items",
+     "SELECT COUNT(*) FROM shopping_list_items", false},
+    {"timingPlans", &TimingPlansTable::schema, "SELECT * FROM timing_plans", "SELECT COUNT(*) FROM timing_plans",
+     false},
 }};
 
 // The queues of unsynchronised work, each with the issue its rows of the scope raise.
@@ -94,6 +107,14 @@ public:
         }
     }
 
+    // Room for the texts of `rows` records, once the first few tell their size:
+    // the texts then grow in place instead of being copied at every doubling.
+    void expect(qint64 rows)
+    {
+        _expectedRows = std::size_t(std::max<qint64>(rows, 0));
+        _texts.ends.reserve(_expectedRows);
+    }
+
     void add(const SqlRowView &row)
     {
         if (_texts.ends.empty()) {
@@ -121,6 +142,11 @@ public:
         }
         out.append('}');
         _texts.ends.push_back(out.size());
+        if (const std::size_t written = _texts.ends.size();
+            written == std::min(sampleRows, _expectedRows) && written < _expectedRows) {
+            const qsizetype perRecord = out.size() / qsizetype(written);
+            reserveLargeText(out, perRecord * qsizetype(_expectedRows - written) * 5 / 4 + (64 << 10));
+        }
     }
 
     DeviceExportRecordTexts take() { return std::move(_texts); }
@@ -176,9 +202,12 @@ private:
         }
     }
 
+    static constexpr std::size_t sampleRows = 64;
+
     QString _recordName;
     std::vector<Field> _fields;
     DeviceExportRecordTexts _texts;
+    std::size_t _expectedRows = 0;
 };
 
 } // namespace
@@ -204,8 +233,9 @@ QCoro::Task<DeviceAccountExportSnapshot> SqliteDeviceAccountExportRepository::ca
         bool hasConflicts = false;
         for (const ExportedTable &table : exportedTables) {
             RecordTextWriter writer(table);
-            tx.selectEach(table.select, table.scoped ? SqlParams{scope} : SqlParams{},
-                          [&writer](const SqlRowView &row) { writer.add(row); });
+            const SqlParams params = table.scoped ? SqlParams{scope} : SqlParams{};
+            tx.selectEach(table.count, params, [&writer](const SqlRowView &row) { writer.expect(row.integer(0)); });
+            tx.selectEach(table.select, params, [&writer](const SqlRowView &row) { writer.add(row); });
             DeviceExportRecordTexts records = writer.take();
             if (QLatin1String(table.recordName) == QLatin1String("grillEventConflicts")) {
                 hasConflicts = !records.ends.empty();
