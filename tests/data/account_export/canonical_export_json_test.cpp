@@ -111,6 +111,19 @@ TEST(CanonicalJsonWriterTest, AJsonColumnIsWrittenAsItsDecodedValueWouldBe)
         // A text read as a QString loses a byte order mark at its start.
         "[\"\xEF\xBB\xBF" "abc\",\"\\ufeffabc\",\"a\xEF\xBB\xBF\",\"\xEF\xBB\xBF\"]",
         "{\"\xEF\xBB\xBF" "a\":1,\"a\":2,\"\\ufeffb\":3,\"c\xEF\xBB\xBF\":4}",
+        // Flat objects and arrays, the usual shape of a column.
+        R"({"hu":"Tarja","en":"Pork neck"})",
+        " { \"b\" : true ,\"a\":null,\"c\":false, \"d\":-12 , \"e\":123456789012345678 } ",
+        "{\"\xEF\xBF\xBF\":\"x\",\"\xF0\x9F\x98\x80\":\"y\",\"\xEE\x80\x80\":\"z\",\"\":\"\",\"\x7F\":\"\x7F\"}",
+        R"({"k":"1","a":"0","k":"2"})",
+        R"(["b","a",0,-0,7,-7,1234567890123456789,12.5,1e3,"é"])",
+        "[\"\xEF\xBB\xBF" "a\",\"b\xEF\xBB\xBF\"]",
+        "{\"\xEF\xBB\xBF" "b\":\"1\",\"b\":\"2\"}",
+        R"({"a":"x\"y","b":"\u00e9"})",
+        R"({"a":{},"b":[],"c":[{"z":1,"y":2}]})",
+        "[]",
+        " {} ",
+        R"({"a":"1","b":"2","c":"3","d":"4","e":"5","f":"6","g":"7","h":"8","i":"9","j":"10","k":"11","l":"12","m":"13","n":"14","o":"15","p":"16","q":"17"})",
     };
     for (const QByteArray &text : texts) {
         const QVariant decoded = decodeCanonicalExportJson(QString::fromUtf8(text), QStringLiteral("t.valueJson"));
@@ -127,8 +140,12 @@ TEST(CanonicalJsonWriterTest, AJsonColumnIsWrittenAsItsDecodedValueWouldBe)
         }
         return "no failure";
     };
-    for (const QByteArray &broken : {QByteArray("[1,"), QByteArray("{\"a\":1,}"), QByteArray(""),
-                                     QByteArray("[1] 2"), QByteArray("[1e999]")}) {
+    for (const QByteArray &broken :
+         {QByteArray("[1,"), QByteArray("{\"a\":1,}"), QByteArray(""), QByteArray("[1] 2"), QByteArray("[1e999]"),
+          QByteArray("[01]"), QByteArray("[-]"), QByteArray("[1,]"), QByteArray("{\"a\":\"1\" \"b\":\"2\"}"),
+          QByteArray("{\"a\" \"1\"}"), QByteArray("{\"a\"}"), QByteArray("[tru]"), QByteArray("[truex]"),
+          QByteArray("[\"a\tb\"]"), QByteArray("{\"a\":\"1\"} x"),
+          QByteArray("[\"open]"), QByteArray("{\"a\":\"1\",}"), QByteArray("[1 2]"), QByteArray("{,}")}) {
         const QString label = QStringLiteral("timingPlans.recipeTitleJson");
         const std::string expected =
             failure([&] { decodeCanonicalExportJson(QString::fromUtf8(broken), label); });

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -551,8 +552,181 @@ void appendCanonicalJson(QByteArray &out, const QVariant &value, CanonicalValues
     }
 }
 
+namespace {
+
+// Reads the common shape of a JSON column, a flat object or array of plain
+// texts, literals and small integers, and writes its canonical form without
+// the parser: every token of it is already written as the parser's reading
+// would write it. Anything else (an escape, a nested container, a fraction,
+// a repeated key, an error) writes nothing and is left to the parser.
+class FlatJsonReader
+{
+public:
+    explicit FlatJsonReader(QByteArrayView utf8)
+        : _at(utf8.begin())
+        , _end(utf8.end())
+    {
+    }
+
+    bool write(QByteArray &out)
+    {
+        skipSpace();
+        if (_at == _end || (*_at != '{' && *_at != '[')) {
+            return false;
+        }
+        const bool isObject = *_at++ == '{';
+        const char close = isObject ? '}' : ']';
+        skipSpace();
+        std::size_t count = 0;
+        if (_at != _end && *_at == close) {
+            ++_at;
+        } else {
+            for (;; ++count) {
+                if (count == maxMembers) {
+                    return false;
+                }
+                Member &member = _members[count];
+                if (isObject) {
+                    if (!text(member.key)) {
+                        return false;
+                    }
+                    skipSpace();
+                    if (_at == _end || *_at++ != ':') {
+                        return false;
+                    }
+                    skipSpace();
+                }
+                if (!value(member.value)) {
+                    return false;
+                }
+                skipSpace();
+                if (_at == _end) {
+                    return false;
+                }
+                const char next = *_at++;
+                if (next == close) {
+                    ++count;
+                    break;
+                }
+                if (next != ',') {
+                    return false;
+                }
+                skipSpace();
+            }
+        }
+        skipSpace();
+        if (_at != _end) {
+            return false;
+        }
+        const auto members = std::span(_members).first(count);
+        if (isObject) {
+            std::sort(members.begin(), members.end(), [](const Member &a, const Member &b) {
+                return isBeforeInUtf16Order(a.key.sliced(1).chopped(1), b.key.sliced(1).chopped(1));
+            });
+            for (std::size_t i = 1; i < count; ++i) {
+                if (members[i].key == members[i - 1].key) {
+                    return false; // the last of the repeated keys counts: the parser knows which
+                }
+            }
+        }
+        out.append(isObject ? '{' : '[');
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0) {
+                out.append(',');
+            }
+            if (isObject) {
+                out.append(members[i].key);
+                out.append(':');
+            }
+            out.append(members[i].value);
+        }
+        out.append(close);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t maxMembers = 16;
+
+    struct Member
+    {
+        QByteArrayView key; // with its quotes
+        QByteArrayView value;
+    };
+
+    void skipSpace()
+    {
+        while (_at != _end && (*_at == ' ' || *_at == '\t' || *_at == '\n' || *_at == '\r')) {
+            ++_at;
+        }
+    }
+
+    // A text without escapes or control characters, not led by a byte order
+    // mark (a QString drops it), with its quotes.
+    bool text(QByteArrayView &token)
+    {
+        if (_at == _end || *_at != '"') {
+            return false;
+        }
+        const char *begin = _at++;
+        while (_at != _end && *_at != '"') {
+            if (needsEscape[static_cast<unsigned char>(*_at)]) {
+                return false;
+            }
+            ++_at;
+        }
+        if (_at == _end) {
+            return false;
+        }
+        ++_at;
+        token = QByteArrayView(begin, _at);
+        return !token.sliced(1).startsWith("\xEF\xBB\xBF");
+    }
+
+    bool value(QByteArrayView &token)
+    {
+        if (_at == _end) {
+            return false;
+        }
+        if (*_at == '"') {
+            return text(token);
+        }
+        for (const QByteArrayView literal : {QByteArrayView("true"), QByteArrayView("false"), QByteArrayView("null")}) {
+            if (QByteArrayView(_at, _end).startsWith(literal)) {
+                token = QByteArrayView(_at, literal.size());
+                _at += literal.size();
+                return true;
+            }
+        }
+        // An integer of at most 18 digits without a leading zero: its digits
+        // are its canonical form (a zero alone, negative or not, is the parser's).
+        const char *begin = _at;
+        if (*_at == '-') {
+            ++_at;
+        }
+        const char *digits = _at;
+        while (_at != _end && *_at >= '0' && *_at <= '9') {
+            ++_at;
+        }
+        const auto length = _at - digits;
+        if (length == 0 || length > 18 || *digits == '0') {
+            return false;
+        }
+        token = QByteArrayView(begin, _at);
+        return true;
+    }
+
+    const char *_at;
+    const char *_end;
+    std::array<Member, maxMembers> _members;
+};
+
+} // namespace
+
 void appendCanonicalJsonText(QByteArray &out, QByteArrayView utf8, const std::function<QString()> &label)
 {
+    if (utf8.isValidUtf8() && FlatJsonReader(utf8).write(out)) {
+        return;
+    }
     CanonicalTextWriter writer(out, label);
     nlohmann::json::sax_parse(utf8.begin(), utf8.end(), &writer);
 }
