@@ -46,6 +46,7 @@ constexpr int heapBlockLimit = 32 * 1024 * 1024;
 constexpr int usualMmapThreshold = 128 * 1024;
 constexpr int usualTrimThreshold = 128 * 1024;
 constexpr std::size_t warmStep = 64 * 1024; // what a helper brings in at a time
+constexpr std::uintptr_t largePage = 2 * 1024 * 1024; // the processor's large page on x86-64 and arm64
 
 struct Piece
 {
@@ -61,6 +62,7 @@ struct StartUpMemory
     int mmapThreshold = usualMmapThreshold; // the program's own setting
     std::vector<std::jthread> helpers;
     std::vector<void *> sentinels;
+    std::vector<Piece> largePages; // spans asked to come in as large pages
 };
 
 StartUpMemory &startUpMemory()
@@ -118,6 +120,15 @@ void bringInHeapTop(StartUpMemory &memory, std::size_t bytes, int helpers, bool 
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const std::uintptr_t begin = (std::uintptr_t(block) + page - 1) & ~(page - 1);
     const std::uintptr_t end = (std::uintptr_t(block) + bytes) & ~(page - 1);
+    // The whole 2 MiB spans of the block come in as large pages: a few faults
+    // instead of hundreds each, and fewer misses of the address cache while
+    // the start works in them. They go back to small pages when the start
+    // settles, before the heaps are trimmed.
+    const Piece large{(begin + largePage - 1) & ~(largePage - 1), end & ~(largePage - 1)};
+    if (large.end > large.begin
+        && madvise(reinterpret_cast<void *>(large.begin), large.end - large.begin, MADV_HUGEPAGE) == 0) {
+        memory.largePages.push_back(large);
+    }
     if (helpers == 0) {
         // The kernel's work alone: reading every page as well would only
         // take on this thread the cost of each page's first use, early, and
@@ -231,6 +242,11 @@ void settleStartUpMemory()
     memory.prepared = false;
     for (void *sentinel : std::exchange(memory.sentinels, {})) {
         std::free(sentinel);
+    }
+    // Later growth and trimming of these spans work in small pages again (a
+    // span partly freed is not gathered back into a large page).
+    for (const Piece &span : std::exchange(memory.largePages, {})) {
+        madvise(reinterpret_cast<void *>(span.begin), span.end - span.begin, MADV_NOHUGEPAGE);
     }
     mallopt(M_TRIM_THRESHOLD, usualTrimThreshold);
     malloc_trim(0);

@@ -22,8 +22,10 @@ void releaseProgramFilePages();
 // `bytes` and has helper threads bring those pages in while the toolkit
 // starts, so the interface thread finds them ready; on a machine with too few
 // cores to spare, the calling thread brings them in itself at once, in one
-// call to the kernel rather than a fault per page. It does nothing under the
-// sanitizers (which keep a heap of their own), and then returns false.
+// call to the kernel rather than a fault per page. Where the kernel has large
+// pages, the whole 2 MiB spans come in as such until the start settles. It
+// does nothing under the sanitizers (which keep a heap of their own), and
+// then returns false.
 bool prepareStartUpMemory(std::size_t bytes);
 // The same for a task of the start on another thread (the catalog's read),
 // for that thread's own heap; nothing once the start has settled, or when it

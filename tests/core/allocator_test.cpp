@@ -34,6 +34,23 @@ qint64 residentReadOnlyProgramKilobytes()
     return total;
 }
 
+// Mappings of this process the kernel may fill with large pages (asked for
+// with MADV_HUGEPAGE: "hg" among their flags).
+int largePageMappings()
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return -1;
+    }
+    int count = 0;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        if (line.startsWith("VmFlags:") && line.simplified().split(' ').contains("hg")) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 struct Shape
 {
     virtual ~Shape() = default;
@@ -101,7 +118,9 @@ void keepsWhatIsWrittenOnBothThreads()
 // What the program writes while its start-up memory is brought in stays as
 // written, on the interface thread and on a start-up task's thread alike:
 // on two CPUs (each thread brings its own memory in) and on all of them
-// (helper threads do).
+// (helper threads do). The start's memory may come in as large pages; once
+// the start settles none of it may any more, or a heap trimmed after the
+// start could be gathered back into large pages and grow again.
 TEST(StartUpMemoryTest, KeepsWhatIsWrittenWhileItsPagesAreBroughtIn)
 {
     cpu_set_t all;
@@ -113,6 +132,8 @@ TEST(StartUpMemoryTest, KeepsWhatIsWrittenWhileItsPagesAreBroughtIn)
             CPU_SET(cpu, &two);
         }
     }
+    const bool largePages = QFileInfo::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    const int largeBefore = largePageMappings();
     for (const cpu_set_t *cpus : {&two, &all}) {
         SCOPED_TRACE(CPU_COUNT(cpus));
         ASSERT_EQ(sched_setaffinity(0, sizeof *cpus, cpus), 0);
@@ -121,6 +142,10 @@ TEST(StartUpMemoryTest, KeepsWhatIsWrittenWhileItsPagesAreBroughtIn)
         if (!prepared) {
             GTEST_SKIP() << "a sanitizer's own heap";
         }
+        if (largePages) {
+            EXPECT_GT(largePageMappings(), largeBefore);
+        }
         keepsWhatIsWrittenOnBothThreads();
+        EXPECT_EQ(largePageMappings(), largeBefore);
     }
 }
