@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr qreal designSide = 54;
+constexpr qreal exportMarkDesignSide = 54;
 
-QPen strokePen(const QColor &color, qreal width)
+QPen exportMarkPen(const QColor &color, qreal width)
 {
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
@@ -51,21 +51,21 @@ void AccountExportMark::paintPictogram(QPainter &painter, const QSizeF &size) co
     const qreal side = std::min(size.width(), size.height());
     const QList<QColor> &c = colors();
     painter.save();
-    painter.scale(side / designSide, side / designSide);
+    painter.scale(side / exportMarkDesignSide, side / exportMarkDesignSide);
 
     // The two pages over their translucent fill.
     for (const qreal direction : {-1.0, 1.0}) {
         const QPainterPath sheet = page(direction);
         painter.fillPath(sheet, c[1]);
-        painter.strokePath(sheet, strokePen(c[0], 2.2));
+        painter.strokePath(sheet, exportMarkPen(c[0], 2.2));
     }
     // The spine, parted around the flame.
-    painter.setPen(strokePen(c[0], 1.8));
+    painter.setPen(exportMarkPen(c[0], 1.8));
     painter.drawLine(QPointF(27, 14), QPointF(27, 16.5));
     painter.drawLine(QPointF(27, 33.5), QPointF(27, 44));
 
     // Grill bars across the pages, short and slanted, clear of the flame.
-    painter.setPen(strokePen(c[3], 1.8));
+    painter.setPen(exportMarkPen(c[3], 1.8));
     for (const qreal x : {9.5, 15.0, 20.5, 33.5, 39.0, 44.5}) {
         painter.drawLine(QPointF(x - 1.5, 36), QPointF(x + 1.5, 31));
     }

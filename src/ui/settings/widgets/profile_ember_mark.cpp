@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr qreal designSide = 52;
+constexpr qreal emberMarkDesignSide = 52;
 
-QPen strokePen(const QColor &color, qreal width)
+QPen emberMarkPen(const QColor &color, qreal width)
 {
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
@@ -36,14 +36,14 @@ void ProfileEmberMark::paintPictogram(QPainter &painter, const QSizeF &size) con
     const qreal side = std::min(size.width(), size.height());
     const QList<QColor> &c = colors();
     painter.save();
-    painter.scale(side / designSide, side / designSide);
+    painter.scale(side / emberMarkDesignSide, side / emberMarkDesignSide);
     painter.setBrush(Qt::NoBrush);
 
-    painter.setPen(strokePen(c[0], 2.2));
+    painter.setPen(emberMarkPen(c[0], 2.2));
     painter.drawRoundedRect(QRectF(2, 2, 48, 48), 12, 12);
 
     // Head and shoulders.
-    painter.setPen(strokePen(c[1], 2.3));
+    painter.setPen(emberMarkPen(c[1], 2.3));
     painter.drawEllipse(QPointF(26, 22), 5.5, 5.5);
     QPainterPath shoulders(QPointF(15, 37));
     shoulders.cubicTo(QPointF(15, 31), QPointF(20, 29.5), QPointF(26, 29.5));
@@ -51,7 +51,7 @@ void ProfileEmberMark::paintPictogram(QPainter &painter, const QSizeF &size) con
     painter.drawPath(shoulders);
 
     // The grate below them: five short slanted strokes.
-    painter.setPen(strokePen(c[3], 2.0));
+    painter.setPen(emberMarkPen(c[3], 2.0));
     for (const qreal x : {14.0, 20.0, 26.0, 32.0, 38.0}) {
         painter.drawLine(QPointF(x - 1.6, 44), QPointF(x + 1.6, 40.5));
     }
