@@ -27,6 +27,10 @@
 //
 // PYRELLO_BENCH_APP and PYRELLO_BENCH_BARE_WINDOW name other executables to
 // measure (a copy that a build cannot replace mid-run, another build's).
+// PYRELLO_BENCH_EARLIER_APP names an earlier build of the app to measure in
+// the same rounds (after the bare window, taking turns with the app, over a
+// database of its own), printed beside the app with its own ratios: a before
+// and after from interleaved rounds.
 #include "support/child_process.h"
 
 #include <QTemporaryDir>
@@ -298,26 +302,45 @@ int main(int argc, char **argv)
     const std::string loadBefore = bench::loadAverage();
     const char *appProgram = executable("PYRELLO_BENCH_APP", PYRELLO_APP_EXECUTABLE);
     const char *bareProgram = executable("PYRELLO_BENCH_BARE_WINDOW", PYRELLO_BARE_WINDOW_EXECUTABLE);
-    QTemporaryDir home; // the database a first run left, for every start
-    {
-        bench::Child first(appProgram, {"--content-probe"}, home.path());
-        first.millisecondsTo("content");
-        first.finish();
+    const char *earlierProgram = std::getenv("PYRELLO_BENCH_EARLIER_APP");
+    if (earlierProgram && !*earlierProgram) {
+        earlierProgram = nullptr;
+    }
+    QTemporaryDir home, earlierHome; // the database a first run left, for every start
+    for (const auto &[program, where] : {std::pair(appProgram, &home), std::pair(earlierProgram, &earlierHome)}) {
+        if (program) {
+            bench::Child first(program, {"--content-probe"}, where->path());
+            first.millisecondsTo("content");
+            first.finish();
+        }
     }
     Series bareFrame, appFrame, bareSettled, appSettled, appSettledKept, bareLate, appUsed, appUsedKept;
+    Series earlierFrame, earlierSettled, earlierUsed;
     for (int round = 0; round < rounds; ++round) {
         const bool last = round == rounds - 1;
         QTemporaryDir bareHome;
         const Readings bare = measure(bareProgram, {"--keep-open"}, bareHome.path(), false, false,
                                       last ? "bare Qt Widgets window" : "");
-        // Which of the two app runs goes first alternates from round to round.
-        Readings app, kept;
-        for (int run = 0; run < 2; ++run) {
-            const bool keep = (run + round) % 2 == 1;
+        // Which of the app runs goes first alternates from round to round.
+        Readings app, kept, earlier;
+        const int runs = earlierProgram ? 3 : 2;
+        for (int run = 0; run < runs; ++run) {
+            const int which = (run + round) % runs; // 0 the app, 1 the app keeping its pages, 2 the earlier app
+            if (which == 2) {
+                earlier = measure(earlierProgram, {"--content-probe", "--keep-open"}, earlierHome.path(), true, false,
+                                  last ? "earlier Pyrello (later start)" : "");
+                continue;
+            }
+            const bool keep = which == 1;
             const Readings readings =
                 measure(appProgram, {"--content-probe", "--keep-open"}, home.path(), true, keep,
                         last && !keep ? "Pyrello (later start)" : "");
             (keep ? kept : app) = readings;
+        }
+        if (earlierProgram) {
+            earlierFrame.add(earlier.atFirstFrame, &bare.atFirstFrame);
+            earlierSettled.add(earlier.settled, &bare.settled);
+            earlierUsed.add(earlier.afterUse, &bare.afterUse);
         }
         bareFrame.add(bare.atFirstFrame, nullptr);
         appFrame.add(app.atFirstFrame, &bare.atFirstFrame);
@@ -329,19 +352,30 @@ int main(int argc, char **argv)
         appUsedKept.add(kept.afterUse, &bare.afterUse);
     }
     std::printf("\nidle memory in MiB, medians (quartiles) of %d rounds; each round: the bare window, then Pyrello "
-                "twice;\nratios are each round's own, to the bare window of that round (goal: at most 2.00)\n",
-                rounds);
+                "twice%s;\nratios are each round's own, to the bare window of that round (goal: at most 2.00)\n",
+                rounds, earlierProgram ? " and the earlier build once" : "");
+    if (earlierProgram) {
+        std::printf("earlier build: %s\n", earlierProgram);
+    }
+    const auto printEarlier = [&](const Series &series) {
+        if (earlierProgram) {
+            series.print("earlier Pyrello");
+        }
+    };
     std::printf("at the first frame\n");
     bareFrame.print("bare Qt Widgets window");
     appFrame.print("Pyrello");
+    printEarlier(earlierFrame);
     std::printf("3 s after the start\n");
     bareSettled.print("bare Qt Widgets window");
     appSettled.print("Pyrello");
     appSettledKept.print("Pyrello, program pages kept");
+    printEarlier(earlierSettled);
     std::printf("after use: every destination once, back to the library, 5 s idle (the bare window: as late)\n");
     bareLate.print("bare Qt Widgets window");
     appUsed.print("Pyrello");
     appUsedKept.print("Pyrello, program pages kept");
+    printEarlier(earlierUsed);
     std::printf("machine load (1/5/15 min): before %s, after %s\n", loadBefore.c_str(), bench::loadAverage().c_str());
     return 0;
 }
