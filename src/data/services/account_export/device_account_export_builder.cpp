@@ -56,7 +56,11 @@ std::vector<QByteArrayView> sortedRecords(const DeviceExportRecordTexts &list)
         records.emplace_back(list.texts.constData() + begin, end - begin);
         begin = end;
     }
-    std::sort(records.begin(), records.end(), isBeforeInUtf16Order);
+    // Rows often come in their texts' order already (added over time, led by
+    // their time of adding): one pass finds that, or stops at the first pair out of order.
+    if (!std::is_sorted(records.begin(), records.end(), isBeforeInUtf16Order)) {
+        std::sort(records.begin(), records.end(), isBeforeInUtf16Order);
+    }
     return records;
 }
 
