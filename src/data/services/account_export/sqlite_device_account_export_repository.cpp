@@ -131,8 +131,8 @@ public:
                 const auto label = [&] {
                     return _recordName + QLatin1Char('.') + QLatin1String(field.column->fieldName);
                 };
-                if (row.isText(at) && isPlainUtf8(row.utf8(at))) {
-                    appendCanonicalJsonText(out, row.utf8(at), label);
+                if (const QByteArrayView text = plainText(row, at); !text.isNull()) {
+                    appendCanonicalJsonText(out, text, label);
                 } else {
                     appendCanonicalJsonText(out, row.value(at).toText().toUtf8(), label);
                 }
@@ -172,6 +172,17 @@ private:
         }
     }
 
+    // A text value's bytes when they read back as the same bytes through a
+    // QString; null for any other value.
+    static QByteArrayView plainText(const SqlRowView &row, int at)
+    {
+        if (!row.isText(at)) {
+            return {};
+        }
+        const QByteArrayView text = row.utf8(at);
+        return isPlainUtf8(text) ? (text.isNull() ? QByteArrayView("") : text) : QByteArrayView();
+    }
+
     static qint64 integerAt(const SqlRowView &row, int at)
     {
         return row.isInteger(at) ? row.integer(at) : row.value(at).toInteger();
@@ -195,8 +206,8 @@ private:
         case ValueKind::Text:
             break;
         }
-        if (row.isText(at) && isPlainUtf8(row.utf8(at))) {
-            appendJsonString(out, row.utf8(at));
+        if (const QByteArrayView text = plainText(row, at); !text.isNull()) {
+            appendJsonString(out, text);
         } else {
             appendJsonString(out, row.value(at).toText().toUtf8());
         }
