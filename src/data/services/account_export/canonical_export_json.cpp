@@ -945,6 +945,10 @@ private:
     {
         ++_at;
         while (_at < _end) {
+            skipPlainAscii();
+            if (_at == _end) {
+                break;
+            }
             const unsigned char c = *_at;
             if (c == '"') {
                 ++_at;
@@ -983,6 +987,24 @@ private:
             }
         }
         return false;
+    }
+
+    // Passes eight bytes at a time while none of them is a quote, a backslash,
+    // a control character or part of a multi-byte sequence.
+    void skipPlainAscii()
+    {
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        const auto hasZeroByte = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
+        while (_end - _at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, _at, sizeof word);
+            if ((word & highs) | ((word - 0x20 * ones) & ~word & highs) | hasZeroByte(word ^ ('"' * ones))
+                | hasZeroByte(word ^ ('\\' * ones))) {
+                return;
+            }
+            _at += 8;
+        }
     }
 
     // One well-formed UTF-8 sequence of two to four bytes.
