@@ -68,6 +68,7 @@ ShoppingListEntries groupEntries(const std::vector<ShoppingListItemRow> &rows)
     ShoppingListEntries entries;
     QHash<QString, qsizetype> indexOfKey;
     QHash<QString, QSet<QString>> recipesOfKey;
+    QHash<QString, LocalizedText> titles;
     for (const ShoppingListItemRow &row : rows) {
         auto found = indexOfKey.constFind(row.normalizedKey);
         if (found == indexOfKey.constEnd()) {
@@ -87,8 +88,15 @@ ShoppingListEntries groupEntries(const std::vector<ShoppingListItemRow> &rows)
         QSet<QString> &recipes = recipesOfKey[row.normalizedKey];
         if (!recipes.contains(row.recipeId)) {
             recipes.insert(row.recipeId);
-            entry.sources.append(ShoppingListSource{localizedTextFromJson(
-                row.recipeTitleJson, row.recipeTitleFallbackLanguageCode, invalidTitleMessage)});
+            // A recipe's lines all carry its title: it is read once per list.
+            const QString titleKey = row.recipeTitleJson + QChar(u'\0') + row.recipeTitleFallbackLanguageCode;
+            auto title = titles.constFind(titleKey);
+            if (title == titles.cend()) {
+                title = titles.insert(titleKey, localizedTextFromJson(row.recipeTitleJson,
+                                                                      row.recipeTitleFallbackLanguageCode,
+                                                                      invalidTitleMessage));
+            }
+            entry.sources.append(ShoppingListSource{*title});
         }
     }
     return entries;

@@ -39,6 +39,8 @@ protected:
 private:
     int heightOf(QWidget *card, int width) const;
     void forget(QWidget *card);
+    void changed() const;
+    void remeasure(QWidget *card);
     void place();
 
     int _spacing;
@@ -47,6 +49,17 @@ private:
     mutable QHash<QWidget *, QHash<int, int>> _measures;
     // The widest of the cards' narrowest widths, until a card changes.
     mutable std::optional<int> _minimumWidth;
+    // The column's height at each width asked: the page asks several times a
+    // frame, and a sum over every card each time costs more than the one card
+    // that changed. A changed card's old height is taken out of each sum and
+    // its new one added when that width is asked again; cards that come,
+    // go or show or hide start the sums over.
+    struct Total
+    {
+        int sum = 0;
+        QList<QWidget *> unmeasured;
+    };
+    mutable QHash<int, Total> _totals;
 };
 
 inline CardColumn::CardColumn(int spacing, QWidget *parent)
@@ -84,7 +97,7 @@ inline void CardColumn::setCards(const QList<QWidget *> &cards)
     const bool sameSet = !arrived && cards.size() == _cards.size();
     _cards = cards;
     if (!sameSet) {
-        _minimumWidth.reset();
+        changed();
         updateGeometry();
     }
     // A new order alone needs no measuring: the cards only move.
@@ -95,6 +108,12 @@ inline void CardColumn::forget(QWidget *card)
 {
     card->removeEventFilter(this);
     _measures.remove(card);
+}
+
+inline void CardColumn::changed() const
+{
+    _minimumWidth.reset();
+    _totals.clear();
 }
 
 inline int CardColumn::heightOf(QWidget *card, int width) const
@@ -111,13 +130,45 @@ inline int CardColumn::heightOf(QWidget *card, int width) const
 
 inline int CardColumn::heightForWidth(int width) const
 {
-    int height = 0;
-    for (QWidget *card : _cards) {
-        if (!card->isHidden()) {
-            height += heightOf(card, width) + _spacing;
+    auto total = _totals.find(width);
+    if (total == _totals.end()) {
+        int height = 0;
+        for (QWidget *card : _cards) {
+            if (!card->isHidden()) {
+                height += heightOf(card, width) + _spacing;
+            }
+        }
+        total = _totals.insert(width, {height, {}});
+    }
+    for (QWidget *card : std::as_const(total->unmeasured)) {
+        total->sum += heightOf(card, width) + _spacing;
+    }
+    total->unmeasured.clear();
+    return std::max(0, total->sum - _spacing);
+}
+
+inline void CardColumn::remeasure(QWidget *card)
+{
+    const auto found = _measures.find(card);
+    if (found == _measures.end()) {
+        return;
+    }
+    if (!card->isHidden()) {
+        // A hidden card is in no sum; showing it starts them over.
+        for (auto total = _totals.begin(); total != _totals.end();) {
+            const auto height = found->constFind(total.key());
+            if (height != found->cend()) {
+                total->sum -= *height + _spacing;
+                total->unmeasured.append(card);
+            } else if (!total->unmeasured.contains(card)) {
+                total = _totals.erase(total);
+                continue;
+            }
+            ++total;
         }
     }
-    return std::max(0, height - _spacing);
+    found->clear();
+    _minimumWidth.reset();
 }
 
 inline QSize CardColumn::sizeHint() const
@@ -142,14 +193,20 @@ inline QSize CardColumn::minimumSizeHint() const
 inline bool CardColumn::eventFilter(QObject *watched, QEvent *event)
 {
     // A card whose own layout is redone (new text, shown or hidden parts, a
-    // new font) is measured again; the others keep their heights.
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::FontChange ||
-        event->type() == QEvent::StyleChange) {
-        const auto found = _measures.find(static_cast<QWidget *>(watched));
-        if (found != _measures.end()) {
-            found->clear();
-            _minimumWidth.reset();
-        }
+    // new font) is measured again; the others keep their heights. A card
+    // shown or hidden changes only the column's height.
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        remeasure(static_cast<QWidget *>(watched));
+        break;
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        changed();
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -166,7 +223,7 @@ inline bool CardColumn::event(QEvent *event)
         if (card != _cards.end()) {
             _measures.remove(*card);
             _cards.erase(card);
-            _minimumWidth.reset();
+            changed();
         }
     } else if (event->type() == QEvent::LayoutRequest) {
         // A card asked for another size: tell the page when the column's own
