@@ -526,7 +526,7 @@ TEST(PictureCacheUsers, DecodesNoShownWidgetUsesLeaveAndComeBackTheSame)
     };
     window.show();
 
-    enum class Users { OnTheLeftPage, OnBothPages, OnTheClosedPage, OnTheShownPage, None };
+    enum class Users { OnTheLeftPage, OnBothPages, OnTheClosedPage, OnTheShownPage, FilteredOutOnTheShownPage, None };
     const struct
     {
         const char *source;
@@ -537,6 +537,7 @@ TEST(PictureCacheUsers, DecodesNoShownWidgetUsesLeaveAndComeBackTheSame)
         {"both", Users::OnBothPages, true},
         {"closed", Users::OnTheClosedPage, false},
         {"shown", Users::OnTheShownPage, true},
+        {"filtered", Users::FilteredOutOnTheShownPage, true},
         {"prefetched", Users::None, true},
     };
     QImage first;
@@ -557,6 +558,12 @@ TEST(PictureCacheUsers, DecodesNoShownWidgetUsesLeaveAndComeBackTheSame)
             break;
         case Users::OnTheClosedPage: image = ask(userOn(closed)); break;
         case Users::OnTheShownPage: image = ask(userOn(stays)); break;
+        case Users::FilteredOutOnTheShownPage: {
+            QWidget *user = userOn(stays);
+            image = ask(user);
+            user->hide();
+            break;
+        }
         case Users::None: image = ask(&cache); break;
         }
         ASSERT_FALSE(image.isNull()) << c.source;
