@@ -519,6 +519,7 @@ TEST(PictureCacheUsers, DecodesNoShownWidgetUsesLeaveAndComeBackTheSame)
     auto *stays = new QWidget(&window);
     auto *left = new QWidget(&window);
     auto *closed = new QWidget(&window);
+    QWidget notShownYet;
     auto userOn = [](QWidget *page) {
         auto *user = new QWidget(page);
         user->show();
@@ -526,7 +527,7 @@ TEST(PictureCacheUsers, DecodesNoShownWidgetUsesLeaveAndComeBackTheSame)
     };
     window.show();
 
-    enum class Users { OnTheLeftPage, OnBothPages, OnTheClosedPage, OnTheShownPage, FilteredOutOnTheShownPage, None };
+    enum class Users { OnTheLeftPage, OnBothPages, OnTheClosedPage, OnTheShownPage, FilteredOutOnTheShownPage, InAWindowNotShownYet, None };
     const struct
     {
         const char *source;
@@ -538,6 +539,7 @@ TEST(PictureCacheUsers, DecodesNoShownWidgetUsesLeaveAndComeBackTheSame)
         {"closed", Users::OnTheClosedPage, false},
         {"shown", Users::OnTheShownPage, true},
         {"filtered", Users::FilteredOutOnTheShownPage, true},
+        {"unshown", Users::InAWindowNotShownYet, true},
         {"prefetched", Users::None, true},
     };
     QImage first;
@@ -558,6 +560,7 @@ TEST(PictureCacheUsers, DecodesNoShownWidgetUsesLeaveAndComeBackTheSame)
             break;
         case Users::OnTheClosedPage: image = ask(userOn(closed)); break;
         case Users::OnTheShownPage: image = ask(userOn(stays)); break;
+        case Users::InAWindowNotShownYet: image = ask(userOn(&notShownYet)); break;
         case Users::FilteredOutOnTheShownPage: {
             QWidget *user = userOn(stays);
             image = ask(user);

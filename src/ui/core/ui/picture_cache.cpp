@@ -561,11 +561,14 @@ void PictureCache::dropPicturesOfHiddenUsers()
     bool dropped = false;
     for (auto it = _users.begin(); it != _users.end();) {
         it->removeIf([](const QPointer<QWidget> &user) { return user.isNull(); });
-        // A user hidden on its own under a shown parent (a card a filter left
-        // out) is still on the screen's page and may come back at any moment.
+        // Only a page that left a shown window gives its pictures back. A user
+        // hidden on its own under a shown parent (a card a filter left out) is
+        // still on the page and may come back at any moment, and a window not
+        // shown yet has not left the screen.
         const bool shown = std::any_of(it->cbegin(), it->cend(), [](const QPointer<QWidget> &user) {
             const QWidget *parent = user->parentWidget();
-            return user->isVisible() || (user->isHidden() && parent && parent->isVisible());
+            return user->isVisible() || !user->window()->isVisible()
+                || (user->isHidden() && parent && parent->isVisible());
         });
         if (_pending.contains(it.key()) || (shown && _images.contains(it.key()))) {
             ++it;
