@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QThreadPool>
 
@@ -515,10 +516,14 @@ TEST(PictureCacheUsers, DecodesNoShownWidgetUsesLeaveAndComeBackTheSame)
     const QString bundled = recipeImageResourcePath(bundledPicture);
 
     // Two pages of a window; the second one is left, and a third page is closed.
-    QWidget window;
-    auto *stays = new QWidget(&window);
-    auto *left = new QWidget(&window);
-    auto *closed = new QWidget(&window);
+    QStackedWidget window;
+    auto *stays = new QWidget;
+    auto *left = new QWidget;
+    auto *closed = new QWidget;
+    for (QWidget *page : {stays, left, closed}) {
+        window.addWidget(page);
+    }
+    window.setCurrentWidget(left);
     QWidget notShownYet;
     auto userOn = [](QWidget *page) {
         auto *user = new QWidget(page);
@@ -572,7 +577,7 @@ TEST(PictureCacheUsers, DecodesNoShownWidgetUsesLeaveAndComeBackTheSame)
         ASSERT_FALSE(image.isNull()) << c.source;
     }
 
-    left->hide();
+    window.setCurrentWidget(stays);
     delete closed;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cache.holds(bundled, box); }, 10 * PictureCache::hiddenUsersSweepMs));
     for (const auto &c : cases) {
@@ -580,7 +585,7 @@ TEST(PictureCacheUsers, DecodesNoShownWidgetUsesLeaveAndComeBackTheSame)
         EXPECT_EQ(cache.holds(source, box), c.kept) << c.source;
     }
 
-    left->show();
+    window.setCurrentWidget(left);
     const int decodes = cache.statistics().decodes;
     const QImage again = decoded([&] { return cache.picture(bundled, box, left->children().first(), [] {}); });
     EXPECT_EQ(cache.statistics().decodes, decodes + 1);

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QPixmapCache>
 #include <QResource>
+#include <QStackedWidget>
 #include <QThread>
 #include <QThreadPool>
 #include <QWidget>
@@ -561,14 +562,21 @@ void PictureCache::dropPicturesOfHiddenUsers()
     bool dropped = false;
     for (auto it = _users.begin(); it != _users.end();) {
         it->removeIf([](const QPointer<QWidget> &user) { return user.isNull(); });
-        // Only a page that left a shown window gives its pictures back. A user
-        // hidden on its own under a shown parent (a card a filter left out) is
-        // still on the page and may come back at any moment, and a window not
-        // shown yet has not left the screen.
+        // Only a page that left a shown window gives its pictures back. Cards
+        // a filter hides are still on their page and may come back at any
+        // moment, and a window not shown yet has not left the screen.
         const bool shown = std::any_of(it->cbegin(), it->cend(), [](const QPointer<QWidget> &user) {
-            const QWidget *parent = user->parentWidget();
-            return user->isVisible() || !user->window()->isVisible()
-                || (user->isHidden() && parent && parent->isVisible());
+            if (user->isVisible() || !user->window()->isVisible()) {
+                return true;
+            }
+            // The nearest hidden one of the user and its parents: a page some
+            // other page of its stack stands in for, or something hidden on a
+            // page that still shows.
+            const QWidget *hidden = user;
+            while (!hidden->isHidden() && hidden->parentWidget()) {
+                hidden = hidden->parentWidget();
+            }
+            return !qobject_cast<const QStackedWidget *>(hidden->parentWidget());
         });
         if (_pending.contains(it.key()) || (shown && _images.contains(it.key()))) {
             ++it;
