@@ -1,5 +1,6 @@
 #include "app/start_scope.h"
 
+#include "core/async.h"
 #include "core/errors.h"
 #include "data/services/account_scope/account_scope_coordinator.h"
 #include "ui/settings/view_models/auth_view_model.h"
@@ -15,6 +16,25 @@ void requireRunning(const QPointer<StartUpStop> &stop)
     }
 }
 
+// Completes at `stop`'s next wake-up, or once `stop` is gone. The wait
+// resumes through an object of its own: a resumption posted to `stop` itself
+// would be dropped with it, and the wait would stay suspended for good.
+QCoro::Task<> nextWakeOf(QPointer<StartUpStop> stop)
+{
+    if (!stop) {
+        co_return;
+    }
+    pyrello::detail::Completion woken;
+    const auto wake = [&woken] {
+        if (!woken.isDone()) {
+            woken.complete();
+        }
+    };
+    QObject::connect(stop.data(), &StartUpStop::woken, &woken, wake);
+    QObject::connect(stop.data(), &QObject::destroyed, &woken, wake);
+    co_await qCoro(&woken, &pyrello::detail::Completion::finished);
+}
+
 } // namespace
 
 QCoro::Task<> startScopeSettled(QPointer<AuthViewModel> auth, std::shared_ptr<AccountScopeCoordinator> scope,
@@ -26,7 +46,7 @@ QCoro::Task<> startScopeSettled(QPointer<AuthViewModel> auth, std::shared_ptr<Ac
         // is on `stop`, which outlives the sign-in.
         const QMetaObject::Connection relay =
             QObject::connect(auth.data(), &AuthViewModel::changed, stop.data(), &StartUpStop::woken);
-        co_await qCoro(stop.data(), &StartUpStop::woken);
+        co_await nextWakeOf(stop);
         QObject::disconnect(relay);
         requireRunning(stop);
     }

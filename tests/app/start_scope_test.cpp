@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 // The scope in place when startScopeSettled completed.
@@ -111,4 +113,29 @@ TEST(StartScopeTest, AShutDownEndsTheWaitForASignInThatNeverFinishes)
     EXPECT_EQ(observed, QStringLiteral("not settled"));
     start.restore.open();
     spinEventLoop();
+}
+
+// The stop may go the moment it has stopped, or go without stopping: the wait
+// for a sign-in that still restores ends all the same, with a failure,
+// instead of staying suspended for good with all it holds.
+TEST(StartScopeTest, AStopThatGoesAtOnceStillEndsTheWaitForTheSignIn)
+{
+    for (const bool stopsFirst : {true, false}) {
+        SCOPED_TRACE(stopsFirst ? "stopped, then gone" : "gone without stopping");
+        RestoringStart start;
+        std::optional<QString> observed = QStringLiteral("not settled");
+        auto stop = std::make_unique<StartUpStop>();
+        auto settled = recordScopeOnceSettled(start.auth.get(), start.scope, &observed, stop.get());
+        spinEventLoop();
+        if (stopsFirst) {
+            stop->stop();
+        }
+        stop.reset();
+
+        EXPECT_THROW(runTaskWithin(std::move(settled), std::chrono::seconds(30)), StateError);
+        EXPECT_EQ(observed, QStringLiteral("not settled"));
+        start.restore.open();
+        spinEventLoop();
+        start.auth->dispose();
+    }
 }
