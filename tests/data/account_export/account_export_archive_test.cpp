@@ -317,6 +317,26 @@ TEST(AccountExportArchiveTest, EachRefusedInputFailsWithItsMessage)
          QStringLiteral("Device export digest changed before archive assembly.")},
          {"completeness disagrees with the issues", [](auto &d, auto &) { d.issues = {QStringLiteral("x")}; },
           QStringLiteral("Device export completeness does not match its issues.")},
+        // The digests are taken beside the format checks: the first check still speaks.
+        {"device bytes changed and the server body is not JSON",
+         [](auto &d, auto &s) {
+             d.jsonBytes.replace("dark", "lite");
+             s = QByteArray("{\"formatId\":");
+         },
+         QStringLiteral("Device export digest changed before archive assembly.")},
+        {"completeness disagrees and the server body is an array",
+         [](auto &d, auto &s) {
+             d.issues = {QStringLiteral("x")};
+             s = QByteArray("[]");
+         },
+         QStringLiteral("Device export completeness does not match its issues.")},
+        {"server body is an array and the device bytes are no component",
+         [](auto &d, auto &s) {
+             d.jsonBytes = "[]";
+             d.sha256 = sha256Hex(d.jsonBytes);
+             s = QByteArray("[]");
+         },
+         serverFormat},
            {"duplicate photo path", photoAt(QStringLiteral("device/photos/a.jpg")), unsafePaths},
             {"dot-dot segment", photoAt(QStringLiteral("device/../a.jpg")), unsafePaths},
              {"dot segment", photoAt(QStringLiteral("device/./a.jpg")), unsafePaths},

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -173,7 +174,8 @@ QString AccountExportArchiveArtifact::writeTo(QIODevice &out) const
     QByteArray buffer;
     for (const AccountExportArchiveEntry &entry : *_entries) {
         if (entry.photoStorageKey.isNull()) {
-            zip.addEntry(entry.path, entry.bytes);
+            zip.beginEntry(entry.path, entry.crc32, quint32(entry.bytes.size()));
+            zip.addData(entry.bytes);
         } else {
             writePhoto(zip, entry, _openPhoto, buffer);
         }
@@ -195,7 +197,35 @@ bool AccountExportArchiveBuilder::isSafeArchivePath(const QString &path)
 AccountExportArchiveArtifact AccountExportArchiveBuilder::build(DeviceAccountExportArtifact device,
                                                                 std::optional<QByteArray> serverComponent) const
 {
-    if (sha256Hex(device.jsonBytes) != device.sha256) {
+    // The components' digests and CRC-32s are taken on a thread of their own
+    // while their format is checked here; the failures still come in the
+    // order of the checks: the supplement's digest, its completeness, then
+    // the server component's format and the supplement's.
+    QString deviceDigest;
+    QString serverDigest;
+    quint32 deviceCrc = 0;
+    quint32 serverCrc = 0;
+    std::exception_ptr formatFailure;
+    runSideBySide(
+        [&] {
+            try {
+                if (serverComponent) {
+                    validateComponent(*serverComponent, serverFormatId);
+                }
+                validateComponent(device.jsonBytes, deviceFormatId);
+            } catch (...) {
+                formatFailure = std::current_exception();
+            }
+        },
+        [&] {
+            deviceDigest = sha256Hex(device.jsonBytes);
+            deviceCrc = StoredZipWriter::crc32Of(device.jsonBytes);
+            if (serverComponent) {
+                serverDigest = sha256Hex(*serverComponent);
+                serverCrc = StoredZipWriter::crc32Of(*serverComponent);
+            }
+        });
+    if (deviceDigest != device.sha256) {
         failDeviceExport(QStringLiteral("Device export digest changed before archive assembly."));
     }
     const QString expectedCompleteness =
@@ -203,22 +233,23 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(DeviceAccountExp
     if (device.completeness != expectedCompleteness) {
         failDeviceExport(QStringLiteral("Device export completeness does not match its issues."));
     }
+    if (formatFailure) {
+        std::rethrow_exception(formatFailure);
+    }
 
     QSet<QString> issues(device.issues.begin(), device.issues.end());
     std::vector<ArchiveInput> inputs;
     if (!serverComponent) {
         issues.insert(QStringLiteral("server-component-unavailable"));
     } else {
-        validateComponent(*serverComponent, serverFormatId);
-        const QString digest = sha256Hex(*serverComponent);
         const qint64 size = serverComponent->size();
         inputs.push_back({jsonMediaType, {QStringLiteral("server/server-canonical.json"),
-                                          std::exchange(*serverComponent, {}), QString(), size, 0, digest}});
+                                          std::exchange(*serverComponent, {}), QString(), size, serverCrc,
+                                          serverDigest}});
     }
-    validateComponent(device.jsonBytes, deviceFormatId);
     const qint64 supplementSize = device.jsonBytes.size();
     inputs.push_back({jsonMediaType, {QStringLiteral("device/device-supplement.json"), std::move(device.jsonBytes),
-                                      QString(), supplementSize, 0, device.sha256}});
+                                      QString(), supplementSize, deviceCrc, device.sha256}});
     // A photo's bytes are checked against its digest as they are written.
     for (const DeviceExportPhotoFile &photo : device.photos) {
         inputs.push_back({QStringLiteral("image/jpeg"), {photo.archivePath, QByteArray(), photo.storageKey,
@@ -261,7 +292,9 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(DeviceAccountExp
     entries->reserve(inputs.size() + 1);
     QByteArray manifestBytes = encodeCanonicalJson(manifest, CanonicalValues::Manifest);
     const qint64 manifestSize = manifestBytes.size();
-    entries->push_back({QStringLiteral("manifest.json"), std::move(manifestBytes), QString(), manifestSize, 0, QString()});
+    const quint32 manifestCrc = StoredZipWriter::crc32Of(manifestBytes);
+    entries->push_back(
+        {QStringLiteral("manifest.json"), std::move(manifestBytes), QString(), manifestSize, manifestCrc, QString()});
     for (ArchiveInput &input : inputs) {
         entries->push_back(std::move(input.entry));
     }

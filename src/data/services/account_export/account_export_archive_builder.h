@@ -16,7 +16,7 @@ struct AccountExportArchiveEntry
     QByteArray bytes;
     QString photoStorageKey; // a photo's; null for bytes at hand
     qint64 byteLength = 0;
-    quint32 crc32 = 0; // a photo's; the others' is taken as they are written
+    quint32 crc32 = 0;
     QString sha256;
 };
 

@@ -10,10 +10,15 @@
 #include <QSet>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
 const QString photoRecordName = QStringLiteral("cookLogPhotos");
+
+// How much of the document is joined before its digest takes it on.
+constexpr qsizetype hashStepBytes = 1 << 20;
 
 QStringList sorted(QStringList names)
 {
@@ -315,42 +320,92 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
     const QString completeness = issueList.isEmpty() ? QStringLiteral("complete") : QStringLiteral("incomplete");
 
     // The document with its keys in canonical order, each list's records
-    // sorted by their canonical text.
-    QByteArray jsonBytes;
-    reserveLargeText(jsonBytes, recordBytes + 1'024 + 64 * issueList.size());
-    jsonBytes.append(R"({"completeness":)");
-    appendJsonString(jsonBytes, completeness.toUtf8());
-    jsonBytes.append(R"(,"consistencyBoundary":"sqlite-read-transaction-plus-photo-validation",)"
-                     R"("formatId":"pyrello-account-export-device-v1","generatedAtUtc":)");
-    appendJsonString(jsonBytes, exportInstantText(capturedAtUtc).toUtf8());
-    jsonBytes.append(R"(,"issues":)");
-    appendCanonicalJson(jsonBytes, issueList);
-    jsonBytes.append(R"(,"parentFormatId":"pyrello-account-export-v1","recordCount":)");
-    jsonBytes.append(QByteArray::number(recordCount));
-    jsonBytes.append(R"(,"records":{)");
+    // sorted by their canonical text. Its size is known before it is joined.
+    QByteArray head(R"({"completeness":)");
+    appendJsonString(head, completeness.toUtf8());
+    head.append(R"(,"consistencyBoundary":"sqlite-read-transaction-plus-photo-validation",)"
+                R"("formatId":"pyrello-account-export-device-v1","generatedAtUtc":)");
+    appendJsonString(head, exportInstantText(capturedAtUtc).toUtf8());
+    head.append(R"(,"issues":)");
+    appendCanonicalJson(head, issueList);
+    head.append(R"(,"parentFormatId":"pyrello-account-export-v1","recordCount":)");
+    head.append(QByteArray::number(recordCount));
+    head.append(R"(,"records":{)");
+    const QByteArrayView tail(R"(},"schemaVersion":1,"scope":"device-supplement"})" "\n");
+    std::vector<QByteArray> listNames;
+    qsizetype documentBytes = head.size() + tail.size();
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (i > 0) {
-            jsonBytes.append(',');
-        }
-        appendJsonString(jsonBytes, names[i].toUtf8());
-        jsonBytes.append(":[");
-        const std::vector<QByteArrayView> records = sortedRecords(*lists[std::size_t(i)]);
-        for (std::size_t r = 0; r < records.size(); ++r) {
-            if (r > 0) {
-                jsonBytes.append(',');
-            }
-            jsonBytes.append(records[r]);
-        }
-        jsonBytes.append(']');
+        QByteArray &listName = listNames.emplace_back(i > 0 ? "," : "");
+        appendJsonString(listName, names[i].toUtf8());
+        listName.append(":[");
+        const DeviceExportRecordTexts &list = *lists[std::size_t(i)];
+        documentBytes += listName.size() + list.texts.size() + std::max<qsizetype>(qsizetype(list.ends.size()) - 1, 0) + 1;
     }
-    jsonBytes.append(R"(},"schemaVersion":1,"scope":"device-supplement"})" "\n");
-    if (jsonBytes.size() > maxJsonBytes) {
+    if (documentBytes > maxJsonBytes) {
         failDeviceExport(jsonTooLarge);
     }
 
+    // Its SHA-256 is taken on another thread a step behind the joining, over
+    // the part joined so far: the text never moves, since it has its whole
+    // size from the start.
+    QByteArray jsonBytes;
+    reserveLargeText(jsonBytes, documentBytes);
+    const char *const document = jsonBytes.constData();
+    Sha256Stream digest;
+    std::mutex progress;
+    std::condition_variable joined;
+    qsizetype joinedBytes = 0;
+    bool done = false;
+    const auto publish = [&](bool last) {
+        {
+            const std::lock_guard lock(progress);
+            joinedBytes = jsonBytes.size();
+            done = last;
+        }
+        joined.notify_one();
+    };
+    runSideBySide(
+        [&] {
+            jsonBytes.append(QByteArrayView(head));
+            for (std::size_t i = 0; i < lists.size(); ++i) {
+                jsonBytes.append(QByteArrayView(listNames[i]));
+                const std::vector<QByteArrayView> records = sortedRecords(*lists[i]);
+                qsizetype published = jsonBytes.size();
+                for (std::size_t r = 0; r < records.size(); ++r) {
+                    if (r > 0) {
+                        jsonBytes.append(',');
+                    }
+                    jsonBytes.append(records[r]);
+                    if (jsonBytes.size() - published >= hashStepBytes) {
+                        publish(false);
+                        published = jsonBytes.size();
+                    }
+                }
+                jsonBytes.append(']');
+            }
+            jsonBytes.append(tail);
+            Q_ASSERT(jsonBytes.size() == documentBytes && jsonBytes.constData() == document);
+            publish(true);
+        },
+        [&] {
+            qsizetype hashed = 0;
+            for (;;) {
+                std::unique_lock lock(progress);
+                joined.wait(lock, [&] { return done || joinedBytes > hashed; });
+                const qsizetype until = joinedBytes;
+                const bool last = done;
+                lock.unlock();
+                digest.add(QByteArrayView(document + hashed, until - hashed));
+                hashed = until;
+                if (last) {
+                    return;
+                }
+            }
+        });
+
     DeviceAccountExportArtifact artifact;
     artifact.generatedAtUtc = capturedAtUtc;
-    artifact.sha256 = sha256Hex(jsonBytes);
+    artifact.sha256 = digest.hex();
     artifact.jsonBytes = std::move(jsonBytes);
     artifact.photos = std::move(files);
     artifact.openPhoto = _openPhoto;

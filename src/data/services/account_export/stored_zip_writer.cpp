@@ -8,6 +8,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -63,7 +65,33 @@ void putCommonFields(QByteArray &out, quint32 crc, quint32 size, quint16 nameLen
     put16(out, 0); // extra field length
 }
 
+// Pieces from this size on are hashed on a thread of their own while they are
+// written: the digest then costs no time of its own.
+constexpr qsizetype hashBesideBytes = 256 << 10;
+
 } // namespace
+
+void runSideBySide(const std::function<void()> &here, const std::function<void()> &beside)
+{
+    std::exception_ptr besideFailure;
+    std::thread side([&] {
+        try {
+            beside();
+        } catch (...) {
+            besideFailure = std::current_exception();
+        }
+    });
+    try {
+        here();
+    } catch (...) {
+        side.join();
+        throw;
+    }
+    side.join();
+    if (besideFailure) {
+        std::rethrow_exception(besideFailure);
+    }
+}
 
 void StoredZipEntryDigest::add(QByteArrayView piece)
 {
@@ -94,10 +122,17 @@ void StoredZipWriter::put(QByteArrayView bytes)
     if (bytes.isEmpty()) {
         return;
     }
-    if (_out.write(bytes.data(), bytes.size()) != bytes.size()) {
-        throw StateError(QStringLiteral("The archive could not be written: ") + _out.errorString());
+    const auto write = [&] {
+        if (_out.write(bytes.data(), bytes.size()) != bytes.size()) {
+            throw StateError(QStringLiteral("The archive could not be written: ") + _out.errorString());
+        }
+    };
+    if (bytes.size() >= hashBesideBytes) {
+        runSideBySide(write, [&] { _sha256.add(bytes); });
+    } else {
+        write();
+        _sha256.add(bytes);
     }
-    _sha256.add(bytes);
     _offset += quint32(bytes.size());
 }
 
@@ -128,12 +163,6 @@ void StoredZipWriter::beginEntry(const QString &path, quint32 crc32, quint32 siz
 void StoredZipWriter::addData(QByteArrayView piece)
 {
     put(piece);
-}
-
-void StoredZipWriter::addEntry(const QString &path, QByteArrayView bytes)
-{
-    beginEntry(path, crc32Of(bytes), quint32(bytes.size()));
-    put(bytes);
 }
 
 QString StoredZipWriter::finish()

@@ -6,7 +6,15 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
+
+// Runs `beside` on a thread of its own while `here` runs on the calling one,
+// and returns once both have ended; an exception of either is thrown here
+// (the calling thread's first). For two passes over the same bytes that need
+// nothing of each other.
+void runSideBySide(const std::function<void()> &here, const std::function<void()> &beside);
 
 // What a stored entry's headers and the export's manifest say of its bytes,
 // taken over them piece by piece: length, CRC-32 and SHA-256.
@@ -48,8 +56,6 @@ public:
     // Starts the entry `path`: its `size` bytes follow through addData().
     void beginEntry(const QString &path, quint32 crc32, quint32 size);
     void addData(QByteArrayView piece);
-    // An entry whose bytes are all at hand.
-    void addEntry(const QString &path, QByteArrayView bytes);
 
     // Writes the central directory and the end record; gives the archive's
     // SHA-256 as lower-case hexadecimal.
