@@ -365,7 +365,8 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
         }
     });
 
-    _views->addWidget(buildActiveCook());
+    // The active cook's view is made when a cook first shows: most visits
+    // find none, and its parts are many.
 
     connect(_viewModel, &CookSessionViewModel::changed, this, &CookScreen::refresh);
     // A control reached with Tab shows clear of the parts held at the edges.
@@ -385,7 +386,7 @@ CookScreen::~CookScreen()
 
 void CookScreen::keepClearOfPanes(QWidget *focused)
 {
-    if (!focused || !_active->widget() || !_active->widget()->isAncestorOf(focused)) {
+    if (!focused || !_active || !_active->widget() || !_active->widget()->isAncestorOf(focused)) {
         return;
     }
     QWidget *viewport = _active->viewport();
@@ -592,6 +593,9 @@ void CookScreen::refresh()
         return;
     }
     case CookSessionLoadState::active:
+        if (!_active) {
+            _views->addWidget(buildActiveCook());
+        }
         refreshActive();
         _views->setCurrentWidget(_active->parentWidget());
         // What changed while the cook was away shows placed in full.
@@ -741,7 +745,9 @@ void CookScreen::addTimer(const TimerDraft &draft)
 void CookScreen::setTextScaleFactor(qreal factor)
 {
     _textScale = factor;
-    _header->setFixedHeight(headerHeight());
+    if (_header) {
+        _header->setFixedHeight(headerHeight());
+    }
 }
 
 int CookScreen::headerHeight() const
@@ -752,7 +758,9 @@ int CookScreen::headerHeight() const
 void CookScreen::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        _coach->forget();
+        if (_coach) {
+            _coach->forget();
+        }
         refresh();
     } else if (event->type() == QEvent::PaletteChange) {
         _background = QPixmap();

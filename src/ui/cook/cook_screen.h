@@ -34,9 +34,10 @@ struct TimerDraft;
 // becomes the current location (a cook started or replaced from a recipe
 // shows at once), and disposes it with itself.
 //
-// Its widgets are built once per cook and updated in place on every change
-// of the view model, the ticker's seconds included; only the coach rows are
-// made again, and only when the step or its tips change.
+// The active cook's widgets are built when a cook first shows (not for a
+// visit that finds none) and updated in place on every change of the view
+// model, the ticker's seconds included; only the coach rows are made again,
+// and only when the step or its tips change.
 class CookScreen : public QWidget
 {
     Q_OBJECT

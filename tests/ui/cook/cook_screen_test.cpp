@@ -259,6 +259,19 @@ TEST_F(CookScreenTest, ACookStartedOrReplacedWhileTheCookTabWasOpenShowsOnArriva
     EXPECT_EQ(screen->viewModel()->session()->recipeId(), recipeB);
 }
 
+TEST_F(CookScreenTest, AVisitThatFindsNoCookBuildsNoActiveViewAndTheFirstCookShowsAtTheTextScaleSetMeanwhile)
+{
+    CookScreen *screen = openCook();
+    ASSERT_TRUE(shown(screen, QStringLiteral("cook-empty")));
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("cook-active")), nullptr);
+
+    screen->setTextScaleFactor(1.5);
+    startCook(recipeA);
+    openCook();
+    ASSERT_TRUE(shown(screen, QStringLiteral("cook-active")));
+    EXPECT_EQ(child(screen, QStringLiteral("cook-header"))->height(), 270);
+}
+
 TEST_F(CookScreenTest, CoachTipsHideAndRestoreButSafetyNeverHides)
 {
     startCook(recipeA);
