@@ -82,7 +82,9 @@ FirstGrillEvents settledScopeGrillEvents(QPointer<AuthViewModel> auth, std::shar
     return [auth, scope, events, stop]() -> QCoro::Task<std::vector<GrillEvent>> {
         co_await startScopeSettled(auth, scope, stop);
         auto first = firstGrillEventsOf(events, stop.data())();
-        co_return co_await std::move(first);
+        std::vector<GrillEvent> read = co_await std::move(first);
+        requireStartRunning(stop); // no reminders are scheduled while the application shuts down
+        co_return read;
     };
 }
 
@@ -226,15 +228,13 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(),
                      [this, localeCode = preferences.localeCode] {
                          // A failure leaves the reminders as they were.
-                         detach(reconcileReminders(localeCode ? AppLocale(*localeCode) : AppLocale::system(),
-                                                   _registry.get<Clock>(), _registry.get<TimingPlanRepository>(),
-                                                   _registry.get<TimingPlanNotificationService>(),
-                                                   _registry.get<GrillEventNotificationService>(),
-                                                   settledScopeGrillEvents(_registry.get<AuthViewModel>().get(),
-                                                                           _registry.get<AccountScopeCoordinator>(),
-                                                                           _registry.get<GrillEventRepository>(),
-                                                                           _startUpStop.get())),
-                                [](std::exception_ptr) {});
+                         _reminderReconciliation = SharedTask<>(awaitQuietly(reconcileReminders(
+                             localeCode ? AppLocale(*localeCode) : AppLocale::system(), _registry.get<Clock>(),
+                             _registry.get<TimingPlanRepository>(), _registry.get<TimingPlanNotificationService>(),
+                             _registry.get<GrillEventNotificationService>(),
+                             settledScopeGrillEvents(_registry.get<AuthViewModel>().get(),
+                                                     _registry.get<AccountScopeCoordinator>(),
+                                                     _registry.get<GrillEventRepository>(), _startUpStop.get()))));
                      });
     if (firstStart) {
         _heldRead = std::move(readAhead);
@@ -252,10 +252,9 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
 QCoro::Task<> CompositionRoot::shutDown()
 {
     // The start-up's waits end: the one for the sign-in at the stop, the one
-    // for the first events with the stop's end.
+    // for the first events once they are read (or with the stop's end).
     if (_startUpStop) {
         _startUpStop->stop();
-        _startUpStop.reset();
     }
     // A window closed before its first frame: the database's held work
     // resumes, so what waits on it (the disposals too) can end.
@@ -272,5 +271,10 @@ QCoro::Task<> CompositionRoot::shutDown()
         co_await std::move(closed);
         _app.reset();
     }
+    // The reminders' reconciliation ends before what it uses is disposed:
+    // cut short at the stop, it frees what it holds instead of staying
+    // suspended past the end.
+    co_await awaitQuietly(std::exchange(_reminderReconciliation, {}));
+    _startUpStop.reset();
     co_await _registry.dispose();
 }

@@ -3,6 +3,7 @@
 #include "app/launch_options.h"
 #include "app/preferences_read_ahead.h"
 #include "app/start_scope.h"
+#include "core/async.h"
 #include "core/registry.h"
 
 #include <QCoro/QCoroTask>
@@ -42,4 +43,7 @@ private:
     std::shared_ptr<PreferencesReadAhead> _heldRead;
     // Ends the start-up's waits at the shut-down.
     std::unique_ptr<StartUpStop> _startUpStop = std::make_unique<StartUpStop>();
+    // The reminders' reconciliation begun with the first frame; the shut-down
+    // lets it end before it disposes what the reconciliation uses.
+    SharedTask<> _reminderReconciliation;
 };

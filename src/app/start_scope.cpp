@@ -9,13 +9,6 @@
 
 namespace {
 
-void requireRunning(const QPointer<StartUpStop> &stop)
-{
-    if (!stop || stop->isStopped()) {
-        throw StateError(QStringLiteral("The application is shutting down."));
-    }
-}
-
 // Completes at `stop`'s next wake-up, or once `stop` is gone. The wait
 // resumes through an object of its own: a resumption posted to `stop` itself
 // would be dropped with it, and the wait would stay suspended for good.
@@ -37,10 +30,17 @@ QCoro::Task<> nextWakeOf(QPointer<StartUpStop> stop)
 
 } // namespace
 
+void requireStartRunning(const QPointer<StartUpStop> &stop)
+{
+    if (!stop || stop->isStopped()) {
+        throw StateError(QStringLiteral("The application is shutting down."));
+    }
+}
+
 QCoro::Task<> startScopeSettled(QPointer<AuthViewModel> auth, std::shared_ptr<AccountScopeCoordinator> scope,
                                 QPointer<StartUpStop> stop)
 {
-    requireRunning(stop);
+    requireStartRunning(stop);
     while (auth && auth->status() == AuthStatus::initializing) {
         // Woken by the sign-in's next change or by the shut-down: the wait
         // is on `stop`, which outlives the sign-in.
@@ -48,9 +48,9 @@ QCoro::Task<> startScopeSettled(QPointer<AuthViewModel> auth, std::shared_ptr<Ac
             QObject::connect(auth.data(), &AuthViewModel::changed, stop.data(), &StartUpStop::woken);
         co_await nextWakeOf(stop);
         QObject::disconnect(relay);
-        requireRunning(stop);
+        requireStartRunning(stop);
     }
     auto settled = scope->settled();
     co_await std::move(settled);
-    requireRunning(stop);
+    requireStartRunning(stop);
 }

@@ -33,6 +33,10 @@ private:
     bool _stopped = false;
 };
 
+// Throws a StateError once `stop` has stopped (or is gone): what the start-up
+// still has to do is dropped at the shut-down.
+void requireStartRunning(const QPointer<StartUpStop> &stop);
+
 // Completes once the account scope of this start is in place: the sign-in's
 // initialization has restored any stored session (or failed), and the scoped
 // stores have switched to that session's scope. Without an account
