@@ -401,6 +401,33 @@ void CookScreen::keepClearOfPanes(QWidget *focused)
     }
 }
 
+void CookScreen::keepFocusOrder(QWidget *view)
+{
+    // Made after the rest of the window, the view would come last in its
+    // focus chain; Tab takes it right after the screen's other parts, as
+    // when it was made with them.
+    QWidget *last = nullptr;
+    for (QWidget *w = nextInFocusChain(); w != this && isAncestorOf(w) && !view->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus) {
+            last = w;
+        }
+    }
+    if (!last) {
+        return;
+    }
+    QList<QWidget *> chain;
+    for (QWidget *w = view->nextInFocusChain(); view->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus) {
+            chain.append(w);
+        }
+    }
+    for (QWidget *w : std::as_const(chain)) {
+        QWidget::setTabOrder(last, w);
+        last = w;
+    }
+}
+
 QWidget *CookScreen::buildActiveCook()
 {
     auto *container = new QWidget(_views);
@@ -594,7 +621,9 @@ void CookScreen::refresh()
     }
     case CookSessionLoadState::active:
         if (!_active) {
-            _views->addWidget(buildActiveCook());
+            QWidget *view = buildActiveCook();
+            _views->addWidget(view);
+            keepFocusOrder(view);
         }
         refreshActive();
         _views->setCurrentWidget(_active->parentWidget());

@@ -59,6 +59,7 @@ protected:
 
 private:
     QWidget *buildActiveCook();
+    void keepFocusOrder(QWidget *view);
     void refresh();
     void refreshActive();
     void reload();

@@ -265,11 +265,25 @@ TEST_F(CookScreenTest, AVisitThatFindsNoCookBuildsNoActiveViewAndTheFirstCookSho
     ASSERT_TRUE(shown(screen, QStringLiteral("cook-empty")));
     EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("cook-active")), nullptr);
 
+    // Something of the window made after the screen: Tab reaches it after
+    // the cook's controls, as when they were made with the screen.
+    auto *later = new QPushButton(QStringLiteral("later"), screen->window());
+    later->show();
+
     screen->setTextScaleFactor(1.5);
     startCook(recipeA);
     openCook();
     ASSERT_TRUE(shown(screen, QStringLiteral("cook-active")));
     EXPECT_EQ(child(screen, QStringLiteral("cook-header"))->height(), 270);
+
+    QStringList order;
+    for (QWidget *w = screen->nextInFocusChain(); w != screen; w = w->nextInFocusChain()) {
+        if (w == later || w->objectName() == QStringLiteral("cook-next")
+            || w->objectName() == QStringLiteral("cook-discard")) {
+            order << (w == later ? QStringLiteral("later") : w->objectName());
+        }
+    }
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "cook-next cook-discard later");
 }
 
 TEST_F(CookScreenTest, CoachTipsHideAndRestoreButSafetyNeverHides)
