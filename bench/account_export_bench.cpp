@@ -237,6 +237,9 @@ void printSpread(const char *label, const std::vector<double> &values, const cha
 
 void runExport(benchmark::State &state, const char *name, int records, int photos)
 {
+    // As in the app, whose picture cache sets this at its first decode: large
+    // blocks are mapped on their own and go back to the system when freed.
+    mapBlocksOnTheirOwnFrom(256 * 1024);
     Inputs in(records, photos);
     const QString archivePath = in.dir.filePath(QStringLiteral("export.zip"));
     auto gateway = std::make_shared<FakeAuthGateway>();

@@ -97,6 +97,9 @@ struct SupplementInputs
 
 void runStages(benchmark::State &state, int records)
 {
+    // As in the app, whose picture cache sets this at its first decode: large
+    // blocks are mapped on their own and go back to the system when freed.
+    mapBlocksOnTheirOwnFrom(256 * 1024);
     SupplementInputs in(records);
     SqliteDeviceAccountExportRepository repository(in.database, in.clock);
     const DeviceAccountExportBuilder builder([](const QString &) { return nullptr; });
@@ -113,8 +116,7 @@ void runStages(benchmark::State &state, int records)
             timer.start();
             DeviceAccountExportSnapshot snapshot = finish(repository.capture(QStringLiteral("alice")));
             const qint64 captured = timer.nsecsElapsed();
-            DeviceAccountExportArtifact device = builder.build(snapshot);
-            snapshot = {};
+            DeviceAccountExportArtifact device = builder.build(std::move(snapshot));
             const qint64 built = timer.nsecsElapsed();
             supplementBytes = device.jsonBytes.size();
             const AccountExportArchiveArtifact assembled = archive.build(std::move(device), std::nullopt);

@@ -267,6 +267,20 @@ void SqliteConnection::visit(PreparedStatement &prepared, BoundValues values,
     }
 }
 
+SqlRowView::Storage SqlRowView::storage(int column) const
+{
+    switch (sqlite3_column_type(_statement, column)) {
+    case SQLITE_NULL:
+        return Storage::Null;
+    case SQLITE_INTEGER:
+        return Storage::Integer;
+    case SQLITE_FLOAT:
+        return Storage::Real;
+    default:
+        return Storage::Text;
+    }
+}
+
 bool SqlRowView::isNull(int column) const
 {
     return sqlite3_column_type(_statement, column) == SQLITE_NULL;

@@ -56,7 +56,11 @@ public:
     {
     }
 
+    // How a value is stored: what the other reads below give of it in one call.
+    enum class Storage { Null, Integer, Real, Text };
+
     const QList<QString> &names() const { return _names; }
+    Storage storage(int column) const;
     bool isNull(int column) const;
     bool isInteger(int column) const;
     bool isText(int column) const; // neither integer, real nor NULL

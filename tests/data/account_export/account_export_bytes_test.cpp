@@ -4,9 +4,12 @@
 #include "core/registry.h"
 #include "data/services/account_export/account_export_archive_builder.h"
 #include "data/services/account_export/account_export_registration.h"
+#include "data/services/account_export/device_account_export_exception.h"
 #include "data/services/account_export/device_account_export_service.h"
+#include "data/services/account_export/sqlite_device_account_export_repository.h"
 #include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -90,6 +93,29 @@ protected:
         addPhotoFile(QStringLiteral("photo-a"), bytesOf("\xFF\xD8\xFF\xE0 first photo\0\x01\x02"));
     }
 
+    // Values stored other than as the app writes them: a text led by a byte
+    // order mark, bytes that are not UTF-8, numbers in text columns, text and
+    // reals in instant columns, years beyond four digits.
+    void seedStoredValuesOfAnyKind()
+    {
+    runTask(database->transaction([](SqlExecutor &tx) {
+            tx.execute("INSERT INTO cook_preflight_checks (recipe_id, item_key, is_checked, updated_at_utc) VALUES "
+                       "(X'EFBBBF7231', 'safe-grill-area', 1, 1800000000), "
+                       "(CAST(X'EFBBBF7232' AS TEXT), 'safe-grill-area', 0, '1800000001'), "
+                       "(X'7233FF62C3', 'safe-grill-area', 1, 'later'), "
+                       "('r4', 'safe-grill-area', 0, 1800000000.75), "
+                       "(12345, 'safe-grill-area', 1, -62135596800), "
+                       "('r6', 'safe-grill-area', 1, 300000000000), "
+                       "('r7', 'safe-grill-area', 0, -1)",
+                       {}, TableId::CookPreflightChecks);
+            tx.execute("UPDATE shopping_list_items SET recipe_title_json = X'EFBBBF7B2261223A22FF227D'", {},
+                       TableId::ShoppingListItems);
+            tx.execute("UPDATE timing_plans SET recipe_title_json = CAST(X'EFBBBF5B315D' AS TEXT)", {},
+                       TableId::TimingPlans);
+            return 0;
+        }));
+    }
+
     // The supplement of the seeded device and the archive built from it.
     std::pair<DeviceAccountExportArtifact, AccountExportArchiveArtifact>
     exportArchive(std::optional<QByteArray> serverComponent, QSet<QString> issues)
@@ -146,28 +172,77 @@ TEST_F(AccountExportBytesTest, TheArchiveAndItsSupplementKeepTheirExactBytes)
 TEST_F(AccountExportBytesTest, StoredValuesOfAnyKindKeepTheirExactBytes)
 {
     seedEveryTable();
-    runTask(database->transaction([](SqlExecutor &tx) {
-        tx.execute("INSERT INTO cook_preflight_checks (recipe_id, item_key, is_checked, updated_at_utc) VALUES "
-                   "(X'EFBBBF7231', 'safe-grill-area', 1, 1800000000), "
-                   "(CAST(X'EFBBBF7232' AS TEXT), 'safe-grill-area', 0, '1800000001'), "
-                   "(X'7233FF62C3', 'safe-grill-area', 1, 'later'), "
-                   "('r4', 'safe-grill-area', 0, 1800000000.75), "
-                   "(12345, 'safe-grill-area', 1, -62135596800), "
-                   "('r6', 'safe-grill-area', 1, 300000000000), "
-                   "('r7', 'safe-grill-area', 0, -1)",
-                   {}, TableId::CookPreflightChecks);
-        tx.execute("UPDATE shopping_list_items SET recipe_title_json = X'EFBBBF7B2261223A22FF227D'", {},
-                   TableId::ShoppingListItems);
-        tx.execute("UPDATE timing_plans SET recipe_title_json = CAST(X'EFBBBF5B315D' AS TEXT)", {},
-                   TableId::TimingPlans);
-        return 0;
-    }));
+    seedStoredValuesOfAnyKind();
 
     const DeviceAccountExportArtifact supplement =
         runTask(_registry.get<DeviceAccountExportService>()->build(scope, {}));
 
     EXPECT_EQ(supplement.sha256.toStdString(), "44f12ba5080bcb865018a2723d4d4ae144c582c98ea32c6e58cf19c0c2b62e72")
         << supplement.jsonBytes.toStdString();
+}
+
+// A large table's texts are written on another thread while its rows are
+// read: every text, and the failure of a broken JSON column early or late in
+// the rows, is the same as when one thread does both.
+TEST_F(AccountExportBytesTest, TextsWrittenWhileTheRowsAreReadAreThoseOfOneThread)
+{
+    seedTrickyRows();
+    seedStoredValuesOfAnyKind();
+    const auto addItems = [&](const QString &prefix, int count, const QString &titleJson) {
+        std::vector<ShoppingListItemsCompanion> items;
+        for (int i = 0; i < count; ++i) {
+            items.push_back(ShoppingListItemsCompanion{
+                .itemId = prefix + QString::number(i),
+                .recipeId = QStringLiteral("tarja"),
+                .recipeTitleJson = titleJson,
+                .recipeTitleFallbackLanguageCode = QStringLiteral("hu"),
+                .rawText = QString::fromUtf8("%1 dkg tarja \"v\xC3\xA9kony\"\t").arg(i).repeated(20),
+                .normalizedKey = prefix + QString::number(i),
+                .isManual = i % 3 == 0,
+                .isChecked = i % 2 == 0,
+                .addedAtUtc = at(t0 + i),
+                .updatedAtUtc = at(t0 + i + 1)});
+        }
+        runTask(database->insertAll(std::move(items)));
+    };
+    const auto capture = [&](qint64 rowsWorthAThread) {
+        return SqliteDeviceAccountExportRepository(database, clock, rowsWorthAThread).capture(scope);
+    };
+    // Enough rows for many tapes, more than the reader may hand over unread.
+    addItems(QStringLiteral("bulk-"), 6'000, QStringLiteral(R"({"hu":"Tarja","en":"Pork neck"})"));
+    {
+        const DeviceAccountExportSnapshot alone = runTask(capture(std::numeric_limits<qint64>::max()));
+        const DeviceAccountExportSnapshot beside = runTask(capture(0));
+        ASSERT_EQ(alone.recordTexts.keys(), beside.recordTexts.keys());
+        for (const QString &name : alone.recordTexts.keys()) {
+            const DeviceExportRecordTexts &a = alone.recordTexts[name];
+            const DeviceExportRecordTexts &b = beside.recordTexts[name];
+            EXPECT_EQ(a.fields, b.fields) << qPrintable(name);
+            EXPECT_EQ(a.texts, b.texts) << qPrintable(name);
+            EXPECT_EQ(a.ends, b.ends) << qPrintable(name);
+        }
+        EXPECT_EQ(alone.recordTexts[QStringLiteral("shoppingListItems")].ends.size(), 6'002u);
+        EXPECT_EQ(alone.issues, beside.issues);
+    }
+
+    const QString broken = QStringLiteral(R"({"hu":)");
+    for (const char *place : {"late", "early"}) {
+        if (QByteArrayView(place) == "late") {
+            addItems(QStringLiteral("broken-"), 1, broken);
+        } else {
+            runTask(database->transaction([](SqlExecutor &tx) {
+                tx.execute("UPDATE shopping_list_items SET recipe_title_json = '{\"hu\":' WHERE rowid = "
+                           "(SELECT MIN(rowid) FROM shopping_list_items)",
+                           {}, TableId::ShoppingListItems);
+                return 0;
+            }));
+        }
+        const QString alone =
+            expectThrows<DeviceAccountExportException>(capture(std::numeric_limits<qint64>::max())).message();
+        EXPECT_TRUE(alone.startsWith(QStringLiteral("shoppingListItems.recipeTitleJson contains invalid JSON: ")))
+            << place << ": " << qPrintable(alone);
+        EXPECT_EQ(expectThrows<DeviceAccountExportException>(capture(0)).message(), alone) << place;
+    }
 }
 
 } // namespace

@@ -51,8 +51,9 @@ DeviceExportRecordTexts recordTexts(const std::vector<DeviceExportRecord> &recor
     return texts;
 }
 
-// The record texts of a list in ascending UTF-16 order.
-std::vector<QByteArrayView> sortedRecords(const DeviceExportRecordTexts &list)
+// The record texts of a list in ascending UTF-16 order; `moved` tells
+// whether they had to be sorted (else they stand in their order in the list).
+std::vector<QByteArrayView> sortedRecords(const DeviceExportRecordTexts &list, bool &moved)
 {
     std::vector<QByteArrayView> records;
     records.reserve(list.ends.size());
@@ -63,7 +64,8 @@ std::vector<QByteArrayView> sortedRecords(const DeviceExportRecordTexts &list)
     }
     // Rows often come in their texts' order already (added over time, led by
     // their time of adding): one pass finds that, or stops at the first pair out of order.
-    if (!std::is_sorted(records.begin(), records.end(), isBeforeInUtf16Order)) {
+    moved = !std::is_sorted(records.begin(), records.end(), isBeforeInUtf16Order);
+    if (moved) {
         std::sort(records.begin(), records.end(), isBeforeInUtf16Order);
     }
     return records;
@@ -213,7 +215,7 @@ const QMap<QString, QStringList> &DeviceAccountExportBuilder::recordAllowlist()
     return allowlist;
 }
 
-DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccountExportSnapshot &snapshot) const
+DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExportSnapshot snapshot) const
 {
     const QMap<QString, QStringList> &allowlist = recordAllowlist();
     QStringList givenNames = snapshot.records.keys() + snapshot.recordTexts.keys();
@@ -289,6 +291,8 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
     std::vector<DeviceExportRecordTexts> written;
     written.reserve(std::size_t(names.size()));
     std::vector<const DeviceExportRecordTexts *> lists;
+    // The captured texts this call alone holds, which nothing reads once joined.
+    std::vector<bool> ownTexts;
     qint64 recordCount = 0;
     qsizetype recordBytes = 0;
     for (const QString &name : names) {
@@ -300,10 +304,13 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
                 failRecordFields(name);
             }
             lists.push_back(&captured.value());
+            ownTexts.resize(lists.size());
+            ownTexts.back() = snapshot.recordTexts.isDetached() && captured->texts.isDetached();
         } else {
             const QStringList fields = allowlist.value(name);
             lists.push_back(&written.emplace_back(recordTexts(snapshot.records.constFind(name).value(), name, &fields)));
         }
+        ownTexts.resize(lists.size());
         recordCount += qint64(lists.back()->ends.size());
         recordBytes += lists.back()->texts.size() + qsizetype(lists.back()->ends.size()) + name.size() + 5;
     }
@@ -369,7 +376,11 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
             jsonBytes.append(QByteArrayView(head));
             for (std::size_t i = 0; i < lists.size(); ++i) {
                 jsonBytes.append(QByteArrayView(listNames[i]));
-                const std::vector<QByteArrayView> records = sortedRecords(*lists[i]);
+                bool moved = false;
+                const std::vector<QByteArrayView> records = sortedRecords(*lists[i], moved);
+                const QByteArray &texts = lists[i]->texts;
+                const bool release = ownTexts[i] && !moved;
+                qsizetype released = 0;
                 qsizetype published = jsonBytes.size();
                 for (std::size_t r = 0; r < records.size(); ++r) {
                     if (r > 0) {
@@ -379,6 +390,9 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(const DeviceAccoun
                     if (jsonBytes.size() - published >= hashStepBytes) {
                         publish(false);
                         published = jsonBytes.size();
+                        if (release) {
+                            releaseCopiedText(texts, lists[i]->ends[r], released);
+                        }
                     }
                 }
                 jsonBytes.append(']');

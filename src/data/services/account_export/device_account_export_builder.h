@@ -16,7 +16,9 @@ public:
 
     explicit DeviceAccountExportBuilder(PhotoFileOpener openPhoto);
 
-    DeviceAccountExportArtifact build(const DeviceAccountExportSnapshot &snapshot) const;
+    // A snapshot moved in has its record texts given back to the system as
+    // they are joined into the document.
+    DeviceAccountExportArtifact build(DeviceAccountExportSnapshot snapshot) const;
 
     // The field names of each table record, in ascending order.
     static const QMap<QString, QStringList> &recordAllowlist();

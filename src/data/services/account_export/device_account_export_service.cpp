@@ -23,6 +23,8 @@ QCoro::Task<DeviceAccountExportArtifact> DeviceAccountExportService::build(QStri
     callerIssues.sort(); // a set has no order of its own; keep the run repeatable
     snapshot.issues += callerIssues;
 
-    auto building = onPool([builder = _builder, snapshot = std::move(snapshot)] { return builder.build(snapshot); });
+    auto building = onPool([builder = _builder, snapshot = std::move(snapshot)]() mutable {
+        return builder.build(std::move(snapshot));
+    });
     co_return co_await std::move(building);
 }

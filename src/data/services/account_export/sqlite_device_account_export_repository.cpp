@@ -7,10 +7,17 @@
 #include "data/local/sqlite_connection.h"
 #include "data/services/account_export/canonical_export_json.h"
 #include "data/services/account_export/device_account_export_exception.h"
+#include "data/services/account_export/stored_zip_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -77,15 +84,23 @@ bool isNeverExported(const char *sqlName)
     return name == QLatin1String("singleton_id") || name == QLatin1String("account_scope");
 }
 
-// Writes the rows of one table straight as canonical record texts: every
-// column but the singleton and scope ones under its field name, a "_json"
-// column's JSON in its canonical form under its field name without "Json".
-// Each value reads as the rows of SqlExecutor::select would hold it.
-class RecordTextWriter
+// The exported columns of one table, in the order of their field names:
+// every column but the singleton and scope ones under its field name, a
+// "_json" column's JSON in its canonical form under its field name without
+// "Json".
+class ExportedFields
 {
 public:
-    explicit RecordTextWriter(const ExportedTable &table)
-        : _recordName(QString::fromLatin1(table.recordName))
+    struct Field
+    {
+        const ColumnSchema *column;
+        QString name;
+        bool isJson;
+        QByteArray prefix; // "{" or "," and the quoted name with its colon
+        int index;         // the column's place in the rows
+    };
+
+    explicit ExportedFields(const ExportedTable &table)
     {
         for (const ColumnSchema &column : table.schema().columns) {
             if (isNeverExported(column.sqlName)) {
@@ -100,67 +115,24 @@ public:
         }
         std::sort(_fields.begin(), _fields.end(), [](const Field &a, const Field &b) { return a.name < b.name; });
         for (Field &field : _fields) {
-            field.prefix = _texts.fields.isEmpty() ? "{" : ",";
+            field.prefix = &field == &_fields.front() ? "{" : ",";
             appendJsonString(field.prefix, field.name.toUtf8());
             field.prefix.append(':');
-            _texts.fields.push_back(field.name);
         }
     }
 
-    // Room for the texts of `rows` records, once the first few tell their size:
-    // the texts then grow in place instead of being copied at every doubling.
-    void expect(qint64 rows)
-    {
-        _expectedRows = std::size_t(std::max<qint64>(rows, 0));
-        _texts.ends.reserve(_expectedRows);
-    }
+    const std::vector<Field> &fields() const { return _fields; }
 
-    void add(const SqlRowView &row)
+    QStringList names() const
     {
-        if (_texts.ends.empty()) {
-            findColumns(row.names());
-        }
-        QByteArray &out = _texts.texts;
-        reserveLargeText(out, 64 << 10);
+        QStringList names;
         for (const Field &field : _fields) {
-            out.append(field.prefix);
-            const int at = field.index;
-            if (row.isNull(at)) {
-                out.append("null");
-            } else if (field.isJson) {
-                const auto label = [&] {
-                    return _recordName + QLatin1Char('.') + QLatin1String(field.column->fieldName);
-                };
-                if (const QByteArrayView text = plainText(row, at); !text.isNull()) {
-                    appendCanonicalJsonText(out, text, label);
-                } else {
-                    appendCanonicalJsonText(out, row.value(at).toText().toUtf8(), label);
-                }
-            } else {
-                appendValue(out, row, at, field.column->kind);
-            }
+            names.push_back(field.name);
         }
-        out.append('}');
-        _texts.ends.push_back(out.size());
-        if (const std::size_t written = _texts.ends.size();
-            written == std::min(sampleRows, _expectedRows) && written < _expectedRows) {
-            const qsizetype perRecord = out.size() / qsizetype(written);
-            reserveLargeText(out, perRecord * qsizetype(_expectedRows - written) * 5 / 4 + (64 << 10));
-        }
+        return names;
     }
 
-    DeviceExportRecordTexts take() { return std::move(_texts); }
-
-private:
-    struct Field
-    {
-        const ColumnSchema *column;
-        QString name;
-        bool isJson;
-        QByteArray prefix; // "{" or "," and the quoted name with its colon
-        int index;         // the column's place in the rows
-    };
-
+    // Finds each column in the rows; throws when one is missing.
     void findColumns(const QList<QString> &names)
     {
         for (Field &field : _fields) {
@@ -172,61 +144,327 @@ private:
         }
     }
 
-    // A text value's bytes when they read back as the same bytes through a
-    // QString; null for any other value.
-    static QByteArrayView plainText(const SqlRowView &row, int at)
-    {
-        if (!row.isText(at)) {
-            return {};
+private:
+    std::vector<Field> _fields;
+};
+
+bool isIntegerKind(ValueKind kind)
+{
+    return kind != ValueKind::Text;
+}
+
+// The values of the exported columns as the rows hand them over, copied one
+// after another: for each field in order a tag, then an integer's 8 bytes or
+// a text's length and bytes. A value reads as the rows of SqlExecutor::select
+// would hold it; a text stays the bytes SQLite gave.
+using RowTape = std::vector<char>;
+
+constexpr char nullTag = 'n';
+constexpr char integerTag = 'i';
+constexpr char textTag = 't';
+
+void putTapeText(RowTape &tape, QByteArrayView text)
+{
+    const auto size = qint32(text.size());
+    const std::size_t at = tape.size();
+    tape.resize(at + 1 + sizeof size + std::size_t(size));
+    tape[at] = textTag;
+    std::memcpy(tape.data() + at + 1, &size, sizeof size);
+    if (size > 0) {
+        std::memcpy(tape.data() + at + 1 + sizeof size, text.data(), std::size_t(size));
+    }
+}
+
+void putTapeRow(RowTape &tape, const ExportedFields &fields, const SqlRowView &row)
+{
+    for (const ExportedFields::Field &field : fields.fields()) {
+        const int at = field.index;
+        const SqlRowView::Storage storage = row.storage(at);
+        if (storage == SqlRowView::Storage::Null) {
+            tape.push_back(nullTag);
+        } else if (!field.isJson && isIntegerKind(field.column->kind)) {
+            const qint64 value =
+                storage == SqlRowView::Storage::Integer ? row.integer(at) : row.value(at).toInteger();
+            const std::size_t end = tape.size();
+            tape.resize(end + 1 + sizeof value);
+            tape[end] = integerTag;
+            std::memcpy(tape.data() + end + 1, &value, sizeof value);
+        } else if (storage == SqlRowView::Storage::Text) {
+            const QByteArrayView text = row.utf8(at);
+            putTapeText(tape, text.isNull() ? QByteArrayView("") : text);
+        } else {
+            putTapeText(tape, row.value(at).toText().toUtf8());
         }
-        const QByteArrayView text = row.utf8(at);
-        return isPlainUtf8(text) ? (text.isNull() ? QByteArrayView("") : text) : QByteArrayView();
     }
+}
 
-    static qint64 integerAt(const SqlRowView &row, int at)
+// Writes the rows of one table from their tape straight as canonical record
+// texts.
+class RecordTextWriter
+{
+public:
+    RecordTextWriter(const ExportedTable &table, const ExportedFields &fields)
+        : _recordName(QString::fromLatin1(table.recordName))
+        , _fields(fields)
     {
-        return row.isInteger(at) ? row.integer(at) : row.value(at).toInteger();
+        _texts.fields = fields.names();
     }
 
-    static void appendValue(QByteArray &out, const SqlRowView &row, int at, ValueKind kind)
+    // Room for the texts of `rows` records, once the first few tell their size:
+    // the texts then grow in place instead of being copied at every doubling.
+    void expect(qint64 rows)
+    {
+        _expectedRows = std::size_t(std::max<qint64>(rows, 0));
+        _texts.ends.reserve(_expectedRows);
+    }
+
+    // Writes every row of `tape` (whole rows only).
+    void add(const RowTape &tape)
+    {
+        const char *at = tape.data();
+        const char *const end = at + tape.size();
+        while (at != end) {
+            at = addRow(at);
+        }
+    }
+
+    DeviceExportRecordTexts take() { return std::move(_texts); }
+
+private:
+    const char *addRow(const char *at)
+    {
+        QByteArray &out = _texts.texts;
+        reserveLargeText(out, 64 << 10);
+        for (const ExportedFields::Field &field : _fields.fields()) {
+            out.append(field.prefix);
+            const char tag = *at++;
+            if (tag == nullTag) {
+                out.append("null");
+                continue;
+            }
+            if (tag == integerTag) {
+                qint64 value = 0;
+                std::memcpy(&value, at, sizeof value);
+                at += sizeof value;
+                appendInteger(out, value, field.column->kind);
+                continue;
+            }
+            qint32 size = 0;
+            std::memcpy(&size, at, sizeof size);
+            at += sizeof size;
+            const QByteArrayView bytes(at, size);
+            at += size;
+            // Bytes that would not read back the same through a QString are
+            // written as that QString reads them.
+            const bool plain = isPlainUtf8(bytes);
+            const QByteArray read = plain ? QByteArray() : QString::fromUtf8(bytes).toUtf8();
+            const QByteArrayView text = plain ? bytes : QByteArrayView(read);
+            if (field.isJson) {
+                appendCanonicalJsonText(out, text, [&] {
+                    return _recordName + QLatin1Char('.') + QLatin1String(field.column->fieldName);
+                });
+            } else {
+                appendJsonString(out, text);
+            }
+        }
+        out.append('}');
+        _texts.ends.push_back(out.size());
+        if (const std::size_t written = _texts.ends.size();
+            written == std::min(sampleRows, _expectedRows) && written < _expectedRows) {
+            const qsizetype perRecord = out.size() / qsizetype(written);
+            reserveLargeText(out, perRecord * qsizetype(_expectedRows - written) * 5 / 4 + (64 << 10));
+        }
+        return at;
+    }
+
+    static void appendInteger(QByteArray &out, qint64 value, ValueKind kind)
     {
         switch (kind) {
         case ValueKind::Boolean:
-            out.append(integerAt(row, at) != 0 ? "true" : "false");
+            out.append(value != 0 ? "true" : "false");
             return;
         case ValueKind::DateTime:
-            appendExportInstantString(out, integerAt(row, at));
+            appendExportInstantString(out, value);
             return;
-        case ValueKind::Integer: {
+        case ValueKind::Integer:
+        case ValueKind::Text: {
             char digits[24];
-            const char *end = std::to_chars(digits, digits + sizeof digits, integerAt(row, at)).ptr;
+            const char *end = std::to_chars(digits, digits + sizeof digits, value).ptr;
             out.append(digits, qsizetype(end - digits));
             return;
         }
-        case ValueKind::Text:
-            break;
-        }
-        if (const QByteArrayView text = plainText(row, at); !text.isNull()) {
-            appendJsonString(out, text);
-        } else {
-            appendJsonString(out, row.value(at).toText().toUtf8());
         }
     }
 
     static constexpr std::size_t sampleRows = 64;
 
     QString _recordName;
-    std::vector<Field> _fields;
+    const ExportedFields &_fields;
     DeviceExportRecordTexts _texts;
     std::size_t _expectedRows = 0;
 };
 
+// How many bytes of rows a tape takes before it is handed over, and the room
+// it is given (a row's values are far smaller than the rest).
+constexpr std::size_t tapeBytes = 192 << 10;
+constexpr std::size_t tapeRoom = 256 << 10;
+
+// Tapes handed from the thread that reads the rows to the one that writes
+// their texts, a few at a time.
+class TapeQueue
+{
+public:
+    // Waits while the queue is full; drops the tape once the writer failed.
+    void push(RowTape tape)
+    {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [&] { return _tapes.size() < maxTapes || _failed; });
+        if (!_failed) {
+            _tapes.push_back(std::move(tape));
+            _changed.notify_all();
+        }
+    }
+    // No more tapes come.
+    void close()
+    {
+        const std::lock_guard lock(_mutex);
+        _closed = true;
+        _changed.notify_all();
+    }
+    // The writer stopped: the reader no longer waits for it.
+    void fail()
+    {
+        const std::lock_guard lock(_mutex);
+        _failed = true;
+        _tapes.clear();
+        _changed.notify_all();
+    }
+    // The next tape, or nothing once the queue is closed and empty.
+    std::optional<RowTape> pop()
+    {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [&] { return !_tapes.empty() || _closed; });
+        if (_tapes.empty()) {
+            return std::nullopt;
+        }
+        RowTape tape = std::move(_tapes.front());
+        _tapes.pop_front();
+        _changed.notify_all();
+        return tape;
+    }
+    // A written tape goes back to the reader to be filled again: the same
+    // few tapes go round instead of a fresh one for every piece of rows.
+    void giveBack(RowTape tape)
+    {
+        tape.clear();
+        const std::lock_guard lock(_mutex);
+        if (_spare.size() < maxTapes) {
+            _spare.push_back(std::move(tape));
+        }
+    }
+    // An empty tape with room for a piece of rows.
+    RowTape emptyTape()
+    {
+        {
+            const std::lock_guard lock(_mutex);
+            if (!_spare.empty()) {
+                RowTape tape = std::move(_spare.back());
+                _spare.pop_back();
+                return tape;
+            }
+        }
+        RowTape tape;
+        tape.reserve(tapeRoom);
+        return tape;
+    }
+
+private:
+    static constexpr std::size_t maxTapes = 8;
+
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::deque<RowTape> _tapes;
+    std::vector<RowTape> _spare;
+    bool _closed = false;
+    bool _failed = false;
+};
+
+
+// Reads the rows of `table` and writes them as record texts: for a large
+// table the texts are written on another thread while the rows are read.
+DeviceExportRecordTexts captureTable(SqlExecutor &tx, const ExportedTable &table, const SqlParams &params,
+                                     qint64 rowsWorthAThread)
+{
+    ExportedFields fields(table);
+    RecordTextWriter writer(table, fields);
+    qint64 rows = 0;
+    tx.selectEach(table.count, params, [&rows](const SqlRowView &row) { rows = row.integer(0); });
+    writer.expect(rows);
+    const auto readRows = [&](const std::function<RowTape(RowTape)> &hand) {
+        RowTape tape = hand({});
+        bool first = true;
+        tx.selectEach(table.select, params, [&](const SqlRowView &row) {
+            if (first) {
+                fields.findColumns(row.names());
+                first = false;
+            }
+            putTapeRow(tape, fields, row);
+            if (tape.size() >= tapeBytes) {
+                tape = hand(std::move(tape));
+            }
+        });
+        if (!tape.empty()) {
+            hand(std::move(tape));
+        }
+    };
+    // `hand` takes a filled tape (or none, first) and gives an empty one.
+    if (rows < rowsWorthAThread) {
+        readRows([&writer](RowTape tape) {
+            writer.add(tape);
+            tape.clear();
+            tape.reserve(tapeRoom);
+            return tape;
+        });
+        return writer.take();
+    }
+    TapeQueue queue;
+    runSideBySide(
+        [&] {
+            try {
+                readRows([&queue](RowTape tape) {
+                    if (!tape.empty()) {
+                        queue.push(std::move(tape));
+                    }
+                    return queue.emptyTape();
+                });
+            } catch (...) {
+                queue.close();
+                throw;
+            }
+            queue.close();
+        },
+        [&] {
+            try {
+                while (std::optional<RowTape> tape = queue.pop()) {
+                    writer.add(*tape);
+                    queue.giveBack(std::move(*tape));
+                }
+            } catch (...) {
+                queue.fail();
+                throw;
+            }
+        });
+    return writer.take();
+}
+
 } // namespace
 
 SqliteDeviceAccountExportRepository::SqliteDeviceAccountExportRepository(std::shared_ptr<PyrelloDatabase> database,
-                                                                         std::shared_ptr<const Clock> clock)
+                                                                         std::shared_ptr<const Clock> clock,
+                                                                         qint64 rowsWorthAThread)
     : _database(std::move(database))
     , _clock(std::move(clock))
+    , _rowsWorthAThread(rowsWorthAThread)
 {
 }
 
@@ -237,17 +475,14 @@ QCoro::Task<DeviceAccountExportSnapshot> SqliteDeviceAccountExportRepository::ca
         throw DeviceAccountExportException(QStringLiteral("Account scope is required."));
     }
     // A named closure: g++ 12 destroys a temporary argument of an awaited call twice.
-    auto read = [scope, clock = _clock](SqlExecutor &tx) {
+    auto read = [scope, clock = _clock, rowsWorthAThread = _rowsWorthAThread](SqlExecutor &tx) {
         DeviceAccountExportSnapshot snapshot;
         snapshot.capturedAtUtc = clock->nowUtc();
         // Each table is written as its rows are read, one table at a time.
         bool hasConflicts = false;
         for (const ExportedTable &table : exportedTables) {
-            RecordTextWriter writer(table);
             const SqlParams params = table.scoped ? SqlParams{scope} : SqlParams{};
-            tx.selectEach(table.count, params, [&writer](const SqlRowView &row) { writer.expect(row.integer(0)); });
-            tx.selectEach(table.select, params, [&writer](const SqlRowView &row) { writer.add(row); });
-            DeviceExportRecordTexts records = writer.take();
+            DeviceExportRecordTexts records = captureTable(tx, table, params, rowsWorthAThread);
             if (QLatin1String(table.recordName) == QLatin1String("grillEventConflicts")) {
                 hasConflicts = !records.ends.empty();
             }

@@ -11,11 +11,17 @@ class PyrelloDatabase;
 class SqliteDeviceAccountExportRepository final : public DeviceAccountExportRepository
 {
 public:
-    SqliteDeviceAccountExportRepository(std::shared_ptr<PyrelloDatabase> database, std::shared_ptr<const Clock> clock);
+    // Tables of fewer rows than this are read and written on one thread; a
+    // larger one has its texts written on another thread while its rows are read.
+    static constexpr qint64 defaultRowsWorthAThread = 2'048;
+
+    SqliteDeviceAccountExportRepository(std::shared_ptr<PyrelloDatabase> database, std::shared_ptr<const Clock> clock,
+                                        qint64 rowsWorthAThread = defaultRowsWorthAThread);
 
     QCoro::Task<DeviceAccountExportSnapshot> capture(QString accountScopeKey) override;
 
 private:
     std::shared_ptr<PyrelloDatabase> _database;
     std::shared_ptr<const Clock> _clock;
+    qint64 _rowsWorthAThread;
 };
