@@ -21,7 +21,8 @@
 // Prints medians with quartiles of RSS and PSS and of each round's own ratio
 // to the bare window (goal: at most 2), and, for the last round, where the
 // memory is: an smaps breakdown by kind of mapping, with every large
-// anonymous mapping on its own line.
+// anonymous mapping on its own line, and the mapped files (the program, each
+// library, fonts) whose pages the app holds beyond the bare window's after use.
 //
 //   ./bench/idle_memory_bench [rounds]      (build Release for figures that mean something)
 //
@@ -186,11 +187,52 @@ constexpr int destinationCount = 5; // Discover, planner, cook, collection, sett
 // Pyrello's after-use figure.
 constexpr auto afterUse = settle + glance * destinationCount + idleAfterUse;
 
+// The resident KiB of each mapped file, by its name (the program itself under
+// "the program"), for the comparison of the app's files with the bare window's.
+using FilePages = std::map<std::string, double>;
+
+FilePages filePages(pid_t pid, const std::string &program)
+{
+    FilePages files;
+    for (const Mapping &mapping : mappings(pid)) {
+        if (!mapping.path.empty() && mapping.path[0] != '[') {
+            const std::string name =
+                mapping.path == program ? "the program" : mapping.path.substr(mapping.path.rfind('/') + 1);
+            files[name] += mapping.rssKiB;
+        }
+    }
+    return files;
+}
+
+// The files whose resident pages differ most between the app and the bare
+// window (mostly code and read-only data the app has run or read since its
+// start), largest first.
+void printFilesBeyond(const FilePages &app, const FilePages &bare)
+{
+    std::vector<std::pair<double, std::string>> beyond;
+    double total = 0;
+    for (const auto &[name, kib] : app) {
+        const auto found = bare.find(name);
+        const double more = kib - (found == bare.end() ? 0 : found->second);
+        total += more;
+        beyond.emplace_back(more, name);
+    }
+    std::sort(beyond.rbegin(), beyond.rend());
+    std::printf("\nPyrello after use: mapped files' resident pages beyond the bare window's, %.1f MiB in all\n",
+                total / 1024);
+    for (const auto &[kib, name] : beyond) {
+        if (kib >= 128) {
+            std::printf("  %7.1f MiB  %s\n", kib / 1024, name.c_str());
+        }
+    }
+}
+
 struct Readings
 {
     Memory atFirstFrame;
     Memory settled;  // 3 s after the start
     Memory afterUse; // the tour and 5 s idle (the bare window: as late)
+    FilePages filesAfterUse; // with a title only
 };
 
 std::vector<std::string> handEnvironment(bool keepProgramPages)
@@ -240,6 +282,7 @@ Readings measure(const char *program, const std::vector<std::string> &arguments,
     }
     readings.afterUse = rollup(child.pid());
     if (!title.empty()) {
+        readings.filesAfterUse = filePages(child.pid(), program);
         printBreakdown((title + (tour ? ", every destination once, back, 5 s idle" : ", as late")).c_str(),
                        child.pid(), program);
     }
@@ -336,6 +379,9 @@ int main(int argc, char **argv)
                 measure(appProgram, {"--content-probe", "--keep-open"}, home.path(), true, keep,
                         last && !keep ? "Pyrello (later start)" : "");
             (keep ? kept : app) = readings;
+        }
+        if (last) {
+            printFilesBeyond(app.filesAfterUse, bare.filesAfterUse);
         }
         if (earlierProgram) {
             earlierFrame.add(earlier.atFirstFrame, &bare.atFirstFrame);
