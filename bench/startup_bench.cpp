@@ -16,6 +16,10 @@
 //
 // PYRELLO_BENCH_APP and PYRELLO_BENCH_BARE_WINDOW name other executables to
 // time (a copy that a build cannot replace mid-run, another build's).
+// PYRELLO_BENCH_EARLIER_APP names an earlier build of the app to time in the
+// same rounds (taking turns with the app, over a database of its own),
+// printed beside the app with its own ratios and each round's app / earlier
+// ratio: a before and after from interleaved rounds.
 #include "support/child_process.h"
 
 #include <benchmark/benchmark.h>
@@ -48,6 +52,8 @@ struct Runs
     std::vector<Sample> bare;
     std::vector<Sample> first;
     std::vector<Sample> later;
+    std::vector<Sample> earlierFirst; // the earlier build, when one is named
+    std::vector<Sample> earlierLater;
 };
 
 cpu_set_t allowedCpus()
@@ -134,12 +140,23 @@ Sample bareWindow(const cpu_set_t &cpus)
     return sample;
 }
 
+const char *appProgram()
+{
+    return executable("PYRELLO_BENCH_APP", PYRELLO_APP_EXECUTABLE);
+}
+
+// The earlier build named for a before and after, or null.
+const char *earlierProgram()
+{
+    const char *chosen = std::getenv("PYRELLO_BENCH_EARLIER_APP");
+    return chosen && *chosen ? chosen : nullptr;
+}
+
 // Without `home` the app gets an empty one of its own: a first start.
-Sample pyrello(const cpu_set_t &cpus, const QString &home = QString())
+Sample pyrello(const char *program, const cpu_set_t &cpus, const QString &home = QString())
 {
     QTemporaryDir fresh;
-    PinnedChild child(cpus, executable("PYRELLO_BENCH_APP", PYRELLO_APP_EXECUTABLE), {"--content-probe"},
-                      home.isEmpty() ? fresh.path() : home);
+    PinnedChild child(cpus, program, {"--content-probe"}, home.isEmpty() ? fresh.path() : home);
     Sample sample;
     sample.firstFrameMs = child->millisecondsTo("first-frame");
     sample.contentMs = child->millisecondsTo("content");
@@ -151,8 +168,8 @@ std::vector<Runs> &allRuns()
 {
     static std::vector<Runs> runs = [] {
         const cpu_set_t all = allowedCpus();
-        Runs two{"2 CPUs", firstCpus(all, 2), 0, {}, {}, {}};
-        Runs every{"all CPUs", all, 0, {}, {}, {}};
+        Runs two{"2 CPUs", firstCpus(all, 2), 0, {}, {}, {}, {}, {}};
+        Runs every{"all CPUs", all, 0, {}, {}, {}, {}, {}};
         std::vector<Runs> result{two, every};
         for (Runs &r : result) {
             r.cpuCount = CPU_COUNT(&r.cpus);
@@ -164,11 +181,18 @@ std::vector<Runs> &allRuns()
 
 // One round: on each set of CPUs a bare window, a first start and a later
 // start, one after the other, so a drift of the machine's speed hits all
-// alike; the sets take turns going first.
+// alike (with an earlier build, its two starts too, the builds taking turns
+// going first); the sets take turns going first.
 void BM_StartupRound(benchmark::State &state)
 {
-    static QTemporaryDir home; // the database a first run left, for every later start
-    static const bool prepared = (pyrello(allRuns().back().cpus, home.path()), true);
+    static QTemporaryDir home, earlierHome; // the database a first run left, for every later start
+    static const bool prepared = [] {
+        pyrello(appProgram(), allRuns().back().cpus, home.path());
+        if (earlierProgram()) {
+            pyrello(earlierProgram(), allRuns().back().cpus, earlierHome.path());
+        }
+        return true;
+    }();
     Q_UNUSED(prepared);
     std::vector<Runs> &runs = allRuns();
     static std::size_t round = 0;
@@ -176,13 +200,25 @@ void BM_StartupRound(benchmark::State &state)
         double laterContent = 0;
         for (std::size_t i = 0; i < runs.size(); ++i) {
             Runs &r = runs[(i + round) % runs.size()];
-            const Sample bare = bareWindow(r.cpus);
-            const Sample first = pyrello(r.cpus);
-            const Sample later = pyrello(r.cpus, home.path());
-            r.bare.push_back(bare);
-            r.first.push_back(first);
-            r.later.push_back(later);
-            laterContent += later.contentMs;
+            r.bare.push_back(bareWindow(r.cpus));
+            const auto startApp = [&r] {
+                r.first.push_back(pyrello(appProgram(), r.cpus));
+                r.later.push_back(pyrello(appProgram(), r.cpus, home.path()));
+            };
+            const auto startEarlier = [&r] {
+                r.earlierFirst.push_back(pyrello(earlierProgram(), r.cpus));
+                r.earlierLater.push_back(pyrello(earlierProgram(), r.cpus, earlierHome.path()));
+            };
+            if (!earlierProgram()) {
+                startApp();
+            } else if (round % 2 == 0) {
+                startApp();
+                startEarlier();
+            } else {
+                startEarlier();
+                startApp();
+            }
+            laterContent += r.later.back().contentMs;
         }
         ++round;
         state.SetIterationTime(laterContent / runs.size() / 1000.0);
@@ -250,6 +286,18 @@ void printLine(const char *program, const char *what, const std::vector<double> 
     std::printf("\n");
 }
 
+// Each round's own ratio of the app's figure to the earlier build's.
+void printPaired(const char *what, const std::vector<Sample> &app, const std::vector<Sample> &earlier,
+                 double Sample::*member)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(app.size(), earlier.size()); ++i) {
+        ratios.push_back(app[i].*member / earlier[i].*member);
+    }
+    const Spread r = spread(ratios);
+    std::printf("  %-34s app / earlier %5.3f (%5.3f-%5.3f)\n", what, r.median, r.q1, r.q3);
+}
+
 void printRuns(const Runs &r)
 {
     std::printf("\n%s (%s), medians (quartiles) of %zu rounds; ratios are each round's own, to the bare "
@@ -257,12 +305,23 @@ void printRuns(const Runs &r)
                 r.name.c_str(), cpuList(r.cpus).c_str(), r.bare.size());
     const std::vector<double> bareFrame = field(r.bare, &Sample::firstFrameMs);
     printLine("bare Qt Widgets window", "first frame", bareFrame, {}, "");
-    for (const auto &[name, samples] : {std::pair{"Pyrello, first start", &r.first},
-                                        std::pair{"Pyrello, later starts", &r.later}}) {
-        printLine(name, "first frame", field(*samples, &Sample::firstFrameMs),
-                  roundRatios(*samples, &Sample::firstFrameMs, r.bare), "1.50");
-        printLine("", "content", field(*samples, &Sample::contentMs),
-                  roundRatios(*samples, &Sample::contentMs, r.bare), "2.50");
+    const auto printStarts = [&r](const char *program, const std::vector<Sample> &first,
+                                  const std::vector<Sample> &later) {
+        for (const auto &[start, samples] : {std::pair{"first start", &first}, std::pair{"later starts", &later}}) {
+            printLine((std::string(program) + ", " + start).c_str(), "first frame",
+                      field(*samples, &Sample::firstFrameMs), roundRatios(*samples, &Sample::firstFrameMs, r.bare),
+                      "1.50");
+            printLine("", "content", field(*samples, &Sample::contentMs),
+                      roundRatios(*samples, &Sample::contentMs, r.bare), "2.50");
+        }
+    };
+    printStarts("Pyrello", r.first, r.later);
+    if (!r.earlierFirst.empty()) {
+        printStarts("earlier", r.earlierFirst, r.earlierLater);
+        printPaired("first start, first frame", r.first, r.earlierFirst, &Sample::firstFrameMs);
+        printPaired("first start, content", r.first, r.earlierFirst, &Sample::contentMs);
+        printPaired("later starts, first frame", r.later, r.earlierLater, &Sample::firstFrameMs);
+        printPaired("later starts, content", r.later, r.earlierLater, &Sample::contentMs);
     }
     const Spread bareCpu = spread(field(r.bare, &Sample::cpuMs));
     std::printf("  cpu, whole run: bare %.1f ms", bareCpu.median);
@@ -282,13 +341,16 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::string loadBefore = bench::loadAverage();
+    if (earlierProgram()) {
+        std::printf("earlier build: %s\n", earlierProgram());
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\nprocess start to first frame and to content (the library's first row of cards painted with\n"
                 "their pictures), offscreen:\n");
     for (Runs &r : allRuns()) {
         // The warm-up rounds' samples are left out.
-        for (auto *samples : {&r.bare, &r.first, &r.later}) {
+        for (auto *samples : {&r.bare, &r.first, &r.later, &r.earlierFirst, &r.earlierLater}) {
             samples->erase(samples->begin(), samples->begin() + std::min(warmUpRounds, samples->size()));
         }
         if (!r.bare.empty()) {
