@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
+#include "ui/core/ui/keyboard_focus.h"
 #include "ui/cook/cook_texts.h"
 #include "ui/cook/widgets/cook_dialogs.h"
 #include "ui/cook/widgets/cook_widget_parts.h"
@@ -401,33 +402,6 @@ void CookScreen::keepClearOfPanes(QWidget *focused)
     }
 }
 
-void CookScreen::keepFocusOrder(QWidget *view)
-{
-    // Made after the rest of the window, the view would come last in its
-    // focus chain; Tab takes it right after the screen's other parts, as
-    // when it was made with them.
-    QWidget *last = nullptr;
-    for (QWidget *w = nextInFocusChain(); w != this && isAncestorOf(w) && !view->isAncestorOf(w);
-         w = w->nextInFocusChain()) {
-        if (w->focusPolicy() != Qt::NoFocus) {
-            last = w;
-        }
-    }
-    if (!last) {
-        return;
-    }
-    QList<QWidget *> chain;
-    for (QWidget *w = view->nextInFocusChain(); view->isAncestorOf(w); w = w->nextInFocusChain()) {
-        if (w->focusPolicy() != Qt::NoFocus) {
-            chain.append(w);
-        }
-    }
-    for (QWidget *w : std::as_const(chain)) {
-        QWidget::setTabOrder(last, w);
-        last = w;
-    }
-}
-
 QWidget *CookScreen::buildActiveCook()
 {
     auto *container = new QWidget(_views);
@@ -623,7 +597,8 @@ void CookScreen::refresh()
         if (!_active) {
             QWidget *view = buildActiveCook();
             _views->addWidget(view);
-            keepFocusOrder(view);
+            // Tab reaches it right after the screen's other parts.
+            keyboard_focus::placeInFocusChainAfter(this, view);
         }
         refreshActive();
         _views->setCurrentWidget(_active->parentWidget());

@@ -59,7 +59,6 @@ protected:
 
 private:
     QWidget *buildActiveCook();
-    void keepFocusOrder(QWidget *view);
     void refresh();
     void refreshActive();
     void reload();

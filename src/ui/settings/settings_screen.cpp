@@ -6,6 +6,7 @@
 #include "data/services/sync/devices/device_management_service.h"
 #include "data/services/sync/devices/favorites_device_revocation.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/keyboard_focus.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/settings/settings_texts.h"
@@ -173,7 +174,8 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
     _column->addWidget(_saveError);
 
     // The cards of the account, grill, device and content features, in their
-    // places; the signed-in cards (profile, export, erasure) join with sign-in.
+    // places; the signed-in cards (profile, export, erasure) join with sign-in
+    // (profile and export are made then).
     AccountSettingsCard *accountCard = nullptr;
     if (_auth) {
         accountCard = new AccountSettingsCard(_auth.get(), content);
@@ -187,11 +189,10 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
                                                                      dependencies.gateway,
                                                                      dependencies.clock, dependencies.uuids},
                                         this);
-        _profileCard = new ProfileSettingsCard(_profile, content);
-        _column->addWidget(_profileCard);
+        _profileCardAfter = accountCard;
         detach(_profile->initialize());
     }
-    if (_profileCard) {
+    if (_profile) {
         connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards, Qt::UniqueConnection);
         placeSignedInCards();
     }
@@ -215,7 +216,9 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
             callbacks = revocationCallbacks(gateway, _auth, dependencies.favoritesRevocation);
         }
         _syncDevices = new SyncDevicesViewModel(devices, gateway, std::move(callbacks), this);
-        _column->addWidget(new SyncDevicesSettingsCard(_syncDevices, content));
+        auto *devicesCard = new SyncDevicesSettingsCard(_syncDevices, content);
+        _column->addWidget(devicesCard);
+        _exportCardAfter = devicesCard;
         if (accountCard) {
             // Sign-in and sign-out wait while this installation is being revoked.
             connect(_syncDevices, &SyncDevicesViewModel::changed, accountCard, [this, accountCard] {
@@ -226,18 +229,6 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
     }
     if (_auth && dependencies.exportCoordinator) {
         _export = new AccountExportViewModel(std::move(dependencies.exportCoordinator), this);
-        const std::weak_ptr<AuthViewModel> auth = _auth;
-        _exportCard = new AccountExportSettingsCard(
-            _export,
-            [auth]() -> std::optional<AuthSession> {
-                const std::shared_ptr<AuthViewModel> model = auth.lock();
-                if (!model || model->status() != AuthStatus::signedIn) {
-                    return std::nullopt;
-                }
-                return model->session();
-            },
-            content);
-        _column->addWidget(_exportCard);
         connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards, Qt::UniqueConnection);
         placeSignedInCards();
     }
@@ -303,6 +294,24 @@ SettingsScreen::~SettingsScreen()
 void SettingsScreen::placeSignedInCards()
 {
     const bool signedIn = _auth->status() == AuthStatus::signedIn;
+    if (signedIn && _profile && !_profileCard) {
+        _profileCard = new ProfileSettingsCard(_profile, _column->parentWidget());
+        insertCardAfter(_profileCardAfter, _profileCard);
+    }
+    if (signedIn && _export && !_exportCard) {
+        const std::weak_ptr<AuthViewModel> auth = _auth;
+        _exportCard = new AccountExportSettingsCard(
+            _export,
+            [auth]() -> std::optional<AuthSession> {
+                const std::shared_ptr<AuthViewModel> model = auth.lock();
+                if (!model || model->status() != AuthStatus::signedIn) {
+                    return std::nullopt;
+                }
+                return model->session();
+            },
+            _column->parentWidget());
+        insertCardAfter(_exportCardAfter, _exportCard);
+    }
     if (_profileCard) {
         _profileCard->setVisible(signedIn);
     }
@@ -313,6 +322,12 @@ void SettingsScreen::placeSignedInCards()
         // The card hides itself while erasure is not configured.
         _erasureCard->setSession(signedIn ? _auth->session() : std::nullopt);
     }
+}
+
+void SettingsScreen::insertCardAfter(QWidget *before, QWidget *card)
+{
+    _column->insertWidget(_column->indexOf(before) + 1, card);
+    keyboard_focus::placeInFocusChainAfter(before, card);
 }
 
 void SettingsScreen::setTextScale(qreal scale)

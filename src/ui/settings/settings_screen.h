@@ -92,18 +92,23 @@ private:
     void refresh();
     void retranslate();
     void placeSignedInCards();
+    void insertCardAfter(QWidget *before, QWidget *card);
 
     std::shared_ptr<AppSettingsViewModel> _settings;
     std::shared_ptr<AuthViewModel> _auth;
     ContentPackageViewModel *_contentPackage = nullptr;
     GrillProfileViewModel *_grillProfiles = nullptr;
     ProfileViewModel *_profile = nullptr;
+    // The profile and export cards are made at the first sign-in: until then
+    // they have nothing to show. Each goes after the card named here.
     ProfileSettingsCard *_profileCard = nullptr;
+    QWidget *_profileCardAfter = nullptr;
     AccountErasureViewModel *_erasure = nullptr;
     AccountErasureSettingsCard *_erasureCard = nullptr;
     SyncDevicesViewModel *_syncDevices = nullptr;
     AccountExportViewModel *_export = nullptr;
     AccountExportSettingsCard *_exportCard = nullptr;
+    QWidget *_exportCardAfter = nullptr;
     QVBoxLayout *_column = nullptr;
     QLabel *_title = nullptr;
     QLabel *_note = nullptr;

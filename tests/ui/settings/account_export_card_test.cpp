@@ -228,21 +228,46 @@ TEST(AccountExportSettingsPlacement, TheCardFollowsTheDevicesCardOnlyWhileSigned
     screen.resize(1000, 1400);
     screen.show();
     settleWithDeletes();
-    const auto *card = screen.findChild<QWidget *>(s("account-export-settings-card"));
-    ASSERT_NE(card, nullptr);
-    EXPECT_FALSE(card->isVisibleTo(&screen));
+    const auto shownCard = [&screen] {
+        const auto *card = screen.findChild<QWidget *>(s("account-export-settings-card"));
+        return card && card->isVisibleTo(&screen);
+    };
+    EXPECT_FALSE(shownCard());
 
     gateway->setSession(sessionOf(s("ada")));
     settleWithDeletes();
-    ASSERT_TRUE(card->isVisibleTo(&screen));
-    EXPECT_LT(screen.findChild<QWidget *>(s("sync-devices-card"))->y(), card->y());
+    ASSERT_TRUE(shownCard());
+    const auto *card = screen.findChild<QWidget *>(s("account-export-settings-card"));
+    const auto *devices = screen.findChild<QWidget *>(s("sync-devices-card"));
+    EXPECT_LT(devices->y(), card->y());
+    // Tab reaches the card's controls after the devices card's, before the
+    // language choice below them.
+    const auto inLanguageChoice = [](const QWidget *w) {
+        for (; w; w = w->parentWidget()) {
+            if (w->objectName().startsWith(s("settings-language"))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QStringList order;
+    for (QWidget *w = screen.nextInFocusChain(); w != &screen; w = w->nextInFocusChain()) {
+        const QString part = devices->isAncestorOf(w) ? s("devices")
+                             : card->isAncestorOf(w)  ? s("export")
+                             : inLanguageChoice(w)    ? s("language")
+                                                      : QString();
+        if (w->focusPolicy() != Qt::NoFocus && !part.isEmpty() && (order.isEmpty() || order.last() != part)) {
+            order << part;
+        }
+    }
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "devices export language");
     QTest::mouseClick(card->findChild<QPushButton *>(s("account-export-offline")), Qt::LeftButton);
     settleWithDeletes();
     EXPECT_EQ(coordinator->calls, QStringList{s("offline ada ")});
 
     gateway->setSession(std::nullopt);
     settleWithDeletes();
-    EXPECT_FALSE(card->isVisibleTo(&screen));
+    EXPECT_FALSE(shownCard());
     store->finishPending();
 }
 

@@ -154,4 +154,30 @@ bool isBeingDisabled(const QWidget *widget)
     return widget && widget->hasFocus() && !widget->isEnabled() && widget != disabledFocusWidget.data();
 }
 
+void placeInFocusChainAfter(QWidget *before, QWidget *part)
+{
+    const auto inside = [](const QWidget *root, const QWidget *w) { return w == root || root->isAncestorOf(w); };
+    QWidget *window = part->window();
+    QWidget *last = nullptr;
+    QList<QWidget *> stops;
+    QWidget *w = window;
+    do {
+        if (w->focusPolicy() != Qt::NoFocus) {
+            if (inside(part, w)) {
+                stops.append(w);
+            } else if (inside(before, w)) {
+                last = w;
+            }
+        }
+        w = w->nextInFocusChain();
+    } while (w != window);
+    if (!last) {
+        return;
+    }
+    for (QWidget *stop : std::as_const(stops)) {
+        QWidget::setTabOrder(last, stop);
+        last = stop;
+    }
+}
+
 } // namespace keyboard_focus

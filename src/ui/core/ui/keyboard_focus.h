@@ -29,4 +29,9 @@ bool showsKeyboardFocus(const QWidget *widget);
 // focus instead (see makePageScrollArea).
 bool isBeingDisabled(const QWidget *widget);
 
+// Puts the Tab stops of `part`, made after the rest of its window (and so
+// last in its focus chain), right after the last Tab stop of `before` outside
+// `part`: where they would be had `part` been made with the widgets around it.
+void placeInFocusChainAfter(QWidget *before, QWidget *part);
+
 } // namespace keyboard_focus
