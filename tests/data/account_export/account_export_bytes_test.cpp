@@ -4,6 +4,7 @@
 #include "core/registry.h"
 #include "data/services/account_export/account_export_archive_builder.h"
 #include "data/services/account_export/account_export_registration.h"
+#include "data/services/account_export/device_account_export_builder.h"
 #include "data/services/account_export/device_account_export_exception.h"
 #include "data/services/account_export/device_account_export_service.h"
 #include "data/services/account_export/sqlite_device_account_export_repository.h"
@@ -116,6 +117,26 @@ protected:
         }));
     }
 
+    // `count` shopping list items of long texts, added one second apart.
+    void addItems(const QString &prefix, int count, const QString &titleJson)
+    {
+        std::vector<ShoppingListItemsCompanion> items;
+        for (int i = 0; i < count; ++i) {
+            items.push_back(ShoppingListItemsCompanion{
+                .itemId = prefix + QString::number(i),
+                .recipeId = QStringLiteral("tarja"),
+                .recipeTitleJson = titleJson,
+                .recipeTitleFallbackLanguageCode = QStringLiteral("hu"),
+                .rawText = QString::fromUtf8("%1 dkg tarja \"v\xC3\xA9kony\"\t").arg(i).repeated(18),
+                .normalizedKey = prefix + QString::number(i),
+                .isManual = i % 3 == 0,
+                .isChecked = i % 2 == 0,
+                .addedAtUtc = at(t0 + i),
+                .updatedAtUtc = at(t0 + i + 1)});
+        }
+        runTask(database->insertAll(std::move(items)));
+    }
+
     // The supplement of the seeded device and the archive built from it.
     std::pair<DeviceAccountExportArtifact, AccountExportArchiveArtifact>
     exportArchive(std::optional<QByteArray> serverComponent, QSet<QString> issues)
@@ -181,6 +202,22 @@ TEST_F(AccountExportBytesTest, StoredValuesOfAnyKindKeepTheirExactBytes)
         << supplement.jsonBytes.toStdString();
 }
 
+// The texts of a snapshot moved into the supplement are given back to the
+// system as they are joined: the document is the one a kept snapshot gives.
+TEST_F(AccountExportBytesTest, ASupplementOfAMovedSnapshotIsThatOfAKeptOne)
+{
+    addItems(QStringLiteral("bulk-"), 10'000, QStringLiteral(R"({"hu":"Tarja"})"));
+    const DeviceAccountExportBuilder builder([](const QString &) { return nullptr; });
+    DeviceAccountExportSnapshot snapshot =
+        runTask(SqliteDeviceAccountExportRepository(database, clock).capture(scope));
+
+    const QByteArray kept = builder.build(snapshot).jsonBytes;
+    const QByteArray moved = builder.build(std::move(snapshot)).jsonBytes;
+
+    ASSERT_GT(kept.size(), 3 * (2 << 20));
+    EXPECT_TRUE(moved == kept);
+}
+
 // A large table's texts are written on another thread while its rows are
 // read: every text, and the failure of a broken JSON column early or late in
 // the rows, is the same as when one thread does both.
@@ -188,28 +225,11 @@ TEST_F(AccountExportBytesTest, TextsWrittenWhileTheRowsAreReadAreThoseOfOneThrea
 {
     seedTrickyRows();
     seedStoredValuesOfAnyKind();
-    const auto addItems = [&](const QString &prefix, int count, const QString &titleJson) {
-        std::vector<ShoppingListItemsCompanion> items;
-        for (int i = 0; i < count; ++i) {
-            items.push_back(ShoppingListItemsCompanion{
-                .itemId = prefix + QString::number(i),
-                .recipeId = QStringLiteral("tarja"),
-                .recipeTitleJson = titleJson,
-                .recipeTitleFallbackLanguageCode = QStringLiteral("hu"),
-                .rawText = QString::fromUtf8("%1 dkg tarja \"v\xC3\xA9kony\"\t").arg(i).repeated(20),
-                .normalizedKey = prefix + QString::number(i),
-                .isManual = i % 3 == 0,
-                .isChecked = i % 2 == 0,
-                .addedAtUtc = at(t0 + i),
-                .updatedAtUtc = at(t0 + i + 1)});
-        }
-        runTask(database->insertAll(std::move(items)));
-    };
     const auto capture = [&](qint64 rowsWorthAThread) {
         return SqliteDeviceAccountExportRepository(database, clock, rowsWorthAThread).capture(scope);
     };
     // Enough rows for many tapes, more than the reader may hand over unread.
-    addItems(QStringLiteral("bulk-"), 6'000, QStringLiteral(R"({"hu":"Tarja","en":"Pork neck"})"));
+    addItems(QStringLiteral("bulk-"), 10'000, QStringLiteral(R"({"hu":"Tarja","en":"Pork neck"})"));
     {
         const DeviceAccountExportSnapshot alone = runTask(capture(std::numeric_limits<qint64>::max()));
         const DeviceAccountExportSnapshot beside = runTask(capture(0));
@@ -221,7 +241,7 @@ TEST_F(AccountExportBytesTest, TextsWrittenWhileTheRowsAreReadAreThoseOfOneThrea
             EXPECT_EQ(a.texts, b.texts) << qPrintable(name);
             EXPECT_EQ(a.ends, b.ends) << qPrintable(name);
         }
-        EXPECT_EQ(alone.recordTexts[QStringLiteral("shoppingListItems")].ends.size(), 6'002u);
+        EXPECT_EQ(alone.recordTexts[QStringLiteral("shoppingListItems")].ends.size(), 10'002u);
         EXPECT_EQ(alone.issues, beside.issues);
     }
 
