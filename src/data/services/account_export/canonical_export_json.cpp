@@ -61,35 +61,33 @@ constexpr std::array<bool, 256> needsEscape = [] {
     return table;
 }();
 
-void appendEscape(QByteArray &out, unsigned char c)
+char *writeEscape(char *to, unsigned char c)
 {
+    static constexpr char hex[] = "0123456789abcdef";
+    const auto pair = [&](char second) {
+        to[0] = '\\';
+        to[1] = second;
+        return to + 2;
+    };
     switch (c) {
     case '\b':
-        out.append("\\b", 2);
-        return;
+        return pair('b');
     case '\t':
-        out.append("\\t", 2);
-        return;
+        return pair('t');
     case '\n':
-        out.append("\\n", 2);
-        return;
+        return pair('n');
     case '\f':
-        out.append("\\f", 2);
-        return;
+        return pair('f');
     case '\r':
-        out.append("\\r", 2);
-        return;
+        return pair('r');
     case '"':
-        out.append("\\\"", 2);
-        return;
+        return pair('"');
     case '\\':
-        out.append("\\\\", 2);
-        return;
+        return pair('\\');
     default: {
-        static constexpr char hex[] = "0123456789abcdef";
         const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-        out.append(escaped, sizeof escaped);
-        return;
+        std::memcpy(to, escaped, sizeof escaped);
+        return to + sizeof escaped;
     }
     }
 }
@@ -452,18 +450,30 @@ void releaseCopiedText(const QByteArray &text, qsizetype upTo, qsizetype &releas
 
 void appendJsonString(QByteArray &out, QByteArrayView utf8)
 {
-    out.append('"');
+    const qsizetype size = out.size();
+    out.resize(size + jsonStringRoom(utf8.size()));
+    char *const begin = out.data();
+    out.resize(writeJsonString(begin + size, utf8) - begin);
+}
+
+char *writeJsonString(char *to, QByteArrayView utf8)
+{
+    *to++ = '"';
     const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
     qsizetype plain = 0; // start of the bytes not yet written
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         if (needsEscape[bytes[i]]) {
-            out.append(utf8.data() + plain, i - plain);
-            appendEscape(out, bytes[i]);
+            std::memcpy(to, utf8.data() + plain, std::size_t(i - plain));
+            to = writeEscape(to + (i - plain), bytes[i]);
             plain = i + 1;
         }
     }
-    out.append(utf8.data() + plain, utf8.size() - plain);
-    out.append('"');
+    if (utf8.size() > plain) {
+        std::memcpy(to, utf8.data() + plain, std::size_t(utf8.size() - plain));
+        to += utf8.size() - plain;
+    }
+    *to++ = '"';
+    return to;
 }
 
 bool isPlainUtf8(QByteArrayView utf8)
@@ -580,11 +590,13 @@ public:
     {
     }
 
-    bool write(QByteArray &out)
+    // Writes the canonical form at `to` (at most as many bytes as the text
+    // has) and gives its end, or null when the text is not of the shape.
+    char *write(char *to)
     {
         skipSpace();
         if (_at == _end || (*_at != '{' && *_at != '[')) {
-            return false;
+            return nullptr;
         }
         const bool isObject = *_at++ == '{';
         const char close = isObject ? '}' : ']';
@@ -595,25 +607,25 @@ public:
         } else {
             for (;; ++count) {
                 if (count == maxMembers) {
-                    return false;
+                    return nullptr;
                 }
                 Member &member = _members[count];
                 if (isObject) {
                     if (!text(member.key)) {
-                        return false;
+                        return nullptr;
                     }
                     skipSpace();
                     if (_at == _end || *_at++ != ':') {
-                        return false;
+                        return nullptr;
                     }
                     skipSpace();
                 }
                 if (!value(member.value)) {
-                    return false;
+                    return nullptr;
                 }
                 skipSpace();
                 if (_at == _end) {
-                    return false;
+                    return nullptr;
                 }
                 const char next = *_at++;
                 if (next == close) {
@@ -621,14 +633,14 @@ public:
                     break;
                 }
                 if (next != ',') {
-                    return false;
+                    return nullptr;
                 }
                 skipSpace();
             }
         }
         skipSpace();
         if (_at != _end) {
-            return false;
+            return nullptr;
         }
         const auto members = std::span(_members).first(count);
         if (isObject) {
@@ -637,23 +649,27 @@ public:
             });
             for (std::size_t i = 1; i < count; ++i) {
                 if (members[i].key == members[i - 1].key) {
-                    return false; // the last of the repeated keys counts: the parser knows which
+                    return nullptr; // the last of the repeated keys counts: the parser knows which
                 }
             }
         }
-        out.append(isObject ? '{' : '[');
+        const auto put = [&to](QByteArrayView token) {
+            std::memcpy(to, token.data(), std::size_t(token.size()));
+            to += token.size();
+        };
+        *to++ = isObject ? '{' : '[';
         for (std::size_t i = 0; i < count; ++i) {
             if (i > 0) {
-                out.append(',');
+                *to++ = ',';
             }
             if (isObject) {
-                out.append(members[i].key);
-                out.append(':');
+                put(members[i].key);
+                *to++ = ':';
             }
-            out.append(members[i].value);
+            put(members[i].value);
         }
-        out.append(close);
-        return true;
+        *to++ = close;
+        return to;
     }
 
 private:
@@ -734,10 +750,22 @@ private:
 
 } // namespace
 
+char *writeFlatCanonicalJson(char *to, QByteArrayView utf8)
+{
+    return FlatJsonReader(utf8).write(to);
+}
+
 void appendCanonicalJsonText(QByteArray &out, QByteArrayView utf8, const std::function<QString()> &label)
 {
-    if (utf8.isValidUtf8() && FlatJsonReader(utf8).write(out)) {
-        return;
+    if (utf8.isValidUtf8()) {
+        const qsizetype size = out.size();
+        out.resize(size + utf8.size());
+        char *const begin = out.data();
+        if (char *const end = writeFlatCanonicalJson(begin + size, utf8)) {
+            out.resize(end - begin);
+            return;
+        }
+        out.resize(size);
     }
     CanonicalTextWriter writer(out, label);
     nlohmann::json::sax_parse(utf8.begin(), utf8.end(), &writer);
@@ -774,9 +802,18 @@ QString exportInstantText(const QDateTime &instant)
 
 void appendExportInstantString(QByteArray &out, qint64 secondsSinceEpoch)
 {
-    if (secondsSinceEpoch < firstPlainInstant || secondsSinceEpoch > lastPlainInstant) {
-        appendJsonString(out, exportInstantText(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC)).toUtf8());
+    char text[instantStringBytes];
+    if (const char *end = writeExportInstantString(text, secondsSinceEpoch)) {
+        out.append(text, qsizetype(end - text));
         return;
+    }
+    appendJsonString(out, exportInstantText(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC)).toUtf8());
+}
+
+char *writeExportInstantString(char *to, qint64 secondsSinceEpoch)
+{
+    if (secondsSinceEpoch < firstPlainInstant || secondsSinceEpoch > lastPlainInstant) {
+        return nullptr;
     }
     // The civil date of a day count (the proleptic Gregorian calendar in eras
     // of 400 years, counted from 0000-03-01).
@@ -792,15 +829,18 @@ void appendExportInstantString(QByteArray &out, qint64 secondsSinceEpoch)
     const int month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
     const int year = int(yearOfEra + era * 400) + (month <= 2 ? 1 : 0);
 
-    char text[] = "\"0000-00-00T00:00:00.000Z\"";
-    char *to = text + 1;
+    static constexpr char pattern[] = "\"0000-00-00T00:00:00.000Z\"";
+    static_assert(sizeof pattern - 1 == instantStringBytes);
+    char *const begin = to;
+    std::memcpy(begin, pattern, instantStringBytes);
+    ++to;
     appendDigits(to, year, 4);
     appendDigits(++to, month, 2);
     appendDigits(++to, day, 2);
     appendDigits(++to, secondOfDay / 3'600, 2);
     appendDigits(++to, secondOfDay / 60 % 60, 2);
     appendDigits(++to, secondOfDay % 60, 2);
-    out.append(text, qsizetype(sizeof text - 1));
+    return begin + instantStringBytes;
 }
 
 namespace {

@@ -50,6 +50,23 @@ void releaseCopiedText(const QByteArray &text, qsizetype upTo, qsizetype &releas
 // Appends `utf8` (valid UTF-8) as a JSON string.
 void appendJsonString(QByteArray &out, QByteArrayView utf8);
 
+// Writers of the same texts into room made beforehand: each writes at `to`
+// and gives the end of what it wrote.
+// `utf8` (valid UTF-8) as a JSON string, in at most jsonStringRoom(its size) bytes.
+char *writeJsonString(char *to, QByteArrayView utf8);
+constexpr qsizetype jsonStringRoom(qsizetype utf8Bytes)
+{
+    return 2 + 6 * utf8Bytes;
+}
+// The canonical form of a JSON column of the common flat shape (see
+// appendCanonicalJsonText; `utf8` valid UTF-8), in at most as many bytes as
+// `utf8` has; null, with the room's content undefined, for any other text.
+char *writeFlatCanonicalJson(char *to, QByteArrayView utf8);
+// appendExportInstantString in instantStringBytes, for the years 1000 to
+// 9999; null for any other instant.
+constexpr qsizetype instantStringBytes = 26;
+char *writeExportInstantString(char *to, qint64 secondsSinceEpoch);
+
 // Whether `utf8` reads as a text unchanged: valid UTF-8 that does not begin
 // with a byte order mark (which reading it as a QString drops).
 bool isPlainUtf8(QByteArrayView utf8);

@@ -208,6 +208,7 @@ public:
         , _fields(fields)
     {
         _texts.fields = fields.names();
+        _values.resize(fields.fields().size());
     }
 
     // Room for the texts of `rows` records, once the first few tell their size:
@@ -231,43 +232,131 @@ public:
     DeviceExportRecordTexts take() { return std::move(_texts); }
 
 private:
-    const char *addRow(const char *at)
+    // One value of the tape, read.
+    struct TapeValue
     {
-        QByteArray &out = _texts.texts;
-        reserveLargeText(out, 64 << 10);
-        for (const ExportedFields::Field &field : _fields.fields()) {
-            out.append(field.prefix);
-            const char tag = *at++;
-            if (tag == nullTag) {
-                out.append("null");
-                continue;
-            }
-            if (tag == integerTag) {
-                qint64 value = 0;
-                std::memcpy(&value, at, sizeof value);
-                at += sizeof value;
-                appendInteger(out, value, field.column->kind);
-                continue;
-            }
+        char tag;
+        qint64 integer = 0;
+        QByteArrayView bytes;
+    };
+
+    static const char *readValue(const char *at, TapeValue &value)
+    {
+        value.tag = *at++;
+        if (value.tag == integerTag) {
+            std::memcpy(&value.integer, at, sizeof value.integer);
+            return at + sizeof value.integer;
+        }
+        if (value.tag == textTag) {
             qint32 size = 0;
             std::memcpy(&size, at, sizeof size);
             at += sizeof size;
-            const QByteArrayView bytes(at, size);
-            at += size;
-            // Bytes that would not read back the same through a QString are
-            // written as that QString reads them.
-            const bool plain = isPlainUtf8(bytes);
-            const QByteArray read = plain ? QByteArray() : QString::fromUtf8(bytes).toUtf8();
-            const QByteArrayView text = plain ? bytes : QByteArrayView(read);
-            if (field.isJson) {
-                appendCanonicalJsonText(out, text, [&] {
-                    return _recordName + QLatin1Char('.') + QLatin1String(field.column->fieldName);
-                });
-            } else {
-                appendJsonString(out, text);
+            value.bytes = QByteArrayView(at, size);
+            return at + size;
+        }
+        return at;
+    }
+
+    // The most a value takes when written straight into room made for it.
+    static qsizetype roomFor(const ExportedFields::Field &field, const TapeValue &value)
+    {
+        if (value.tag == textTag) {
+            return field.isJson ? value.bytes.size() : jsonStringRoom(value.bytes.size());
+        }
+        return std::max<qsizetype>(instantStringBytes, 24);
+    }
+
+    // Writes a value straight into room made for it (roomFor), or gives null
+    // when it must go through the general writers: a text that would not
+    // read back the same through a QString, a JSON column of any but the
+    // common flat shape, an instant outside the years of four digits.
+    static char *write(char *to, const ExportedFields::Field &field, const TapeValue &value)
+    {
+        if (value.tag == nullTag) {
+            std::memcpy(to, "null", 4);
+            return to + 4;
+        }
+        if (value.tag == integerTag) {
+            switch (field.column->kind) {
+            case ValueKind::Boolean:
+                return value.integer != 0 ? std::copy_n("true", 4, to) : std::copy_n("false", 5, to);
+            case ValueKind::DateTime:
+                return writeExportInstantString(to, value.integer);
+            case ValueKind::Integer:
+            case ValueKind::Text:
+                return std::to_chars(to, to + 24, value.integer).ptr;
             }
         }
-        out.append('}');
+        if (!isPlainUtf8(value.bytes)) {
+            return nullptr;
+        }
+        return field.isJson ? writeFlatCanonicalJson(to, value.bytes) : writeJsonString(to, value.bytes);
+    }
+
+    // Writes a value through the general writers.
+    void append(QByteArray &out, const ExportedFields::Field &field, const TapeValue &value) const
+    {
+        if (value.tag == nullTag) {
+            out.append("null");
+            return;
+        }
+        if (value.tag == integerTag) {
+            appendInteger(out, value.integer, field.column->kind);
+            return;
+        }
+        // Bytes that would not read back the same through a QString are
+        // written as that QString reads them.
+        const bool plain = isPlainUtf8(value.bytes);
+        const QByteArray read = plain ? QByteArray() : QString::fromUtf8(value.bytes).toUtf8();
+        const QByteArrayView text = plain ? value.bytes : QByteArrayView(read);
+        if (field.isJson) {
+            appendCanonicalJsonText(out, text, [&] {
+                return _recordName + QLatin1Char('.') + QLatin1String(field.column->fieldName);
+            });
+        } else {
+            appendJsonString(out, text);
+        }
+    }
+
+    const char *addRow(const char *at)
+    {
+        const std::vector<ExportedFields::Field> &fields = _fields.fields();
+        std::vector<TapeValue> &values = _values;
+        qsizetype room = 1;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            at = readValue(at, values[i]);
+            room += fields[i].prefix.size() + roomFor(fields[i], values[i]);
+        }
+        QByteArray &out = _texts.texts;
+        reserveLargeText(out, std::max<qsizetype>(room, 64 << 10));
+        // The record is written straight into room made for it, up to a value
+        // that needs the general writers; from there on through them.
+        const qsizetype start = out.size();
+        out.resize(start + room);
+        char *const begin = out.data();
+        char *to = begin + start;
+        std::size_t i = 0;
+        for (; i < fields.size(); ++i) {
+            char *const valueAt = to + fields[i].prefix.size();
+            std::memcpy(to, fields[i].prefix.constData(), std::size_t(fields[i].prefix.size()));
+            char *const end = write(valueAt, fields[i], values[i]);
+            if (!end) {
+                out.resize(valueAt - begin);
+                break;
+            }
+            to = end;
+        }
+        if (i == fields.size()) {
+            *to++ = '}';
+            out.resize(to - begin);
+        } else {
+            append(out, fields[i], values[i]);
+            for (++i; i < fields.size(); ++i) {
+                out.append(fields[i].prefix);
+                append(out, fields[i], values[i]);
+            }
+            out.append('}');
+        }
         _texts.ends.push_back(out.size());
         if (const std::size_t written = _texts.ends.size();
             written == std::min(sampleRows, _expectedRows) && written < _expectedRows) {
@@ -300,6 +389,7 @@ private:
 
     QString _recordName;
     const ExportedFields &_fields;
+    std::vector<TapeValue> _values; // the row being written
     DeviceExportRecordTexts _texts;
     std::size_t _expectedRows = 0;
 };
