@@ -50,8 +50,14 @@ TEST(CanonicalJsonWriterTest, WritesTheBytesTheJsonLibraryDumps)
     everyControl += QStringLiteral("\x7F \"quoted\" back\\slash /");
     const QString nonAscii = QString::fromUtf8("\xC3\xA9 \xEE\x80\x80 \xEF\xBF\xBF \xF0\x9F\x94\xA5 \xF4\x8F\xBF\xBF");
     const QString loneSurrogates = ofCodeUnits({u'a', 0xD800, u'b', 0xDC00});
+    // Runs of plain text that end at every place of an eight-byte word.
+    QString longRuns;
+    for (int run = 0; run < 20; ++run) {
+        longRuns += QString(run, QLatin1Char('a' + run)) + QStringLiteral("\"\\\n\x01") + QString::fromUtf8("\xC3\xA9");
+    }
     std::vector<Case> cases{
         {"every control character", everyControl, dumpedText(everyControl)},
+        {"long runs between escapes", longRuns, dumpedText(longRuns)},
         {"characters beyond ASCII", nonAscii, dumpedText(nonAscii)},
         {"lone surrogates", loneSurrogates, dumpedText(loneSurrogates)},
         {"empty text", QString(), "\"\""},

@@ -61,6 +61,24 @@ constexpr std::array<bool, 256> needsEscape = [] {
     return table;
 }();
 
+constexpr std::uint64_t highBytes = 0x8080808080808080ull;
+
+// The eight bytes at `at` with the high bit of each one that is a quote, a
+// backslash, a control character or (with `alsoHigh` = highBytes) one of
+// 0x80 to 0xFF set, and maybe of bytes after the first such one (their
+// borrows run on), never of one before it: its lowest set bit marks the
+// first such byte.
+inline std::uint64_t specialBytesOf(const unsigned char *at, std::uint64_t alsoHigh)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    const auto hasZeroByte = [](std::uint64_t word) { return (word - ones) & ~word & highBytes; };
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    word = qFromLittleEndian(word);
+    return (word & alsoHigh) | ((word - 0x20 * ones) & ~word & highBytes) | hasZeroByte(word ^ ('"' * ones))
+           | hasZeroByte(word ^ ('\\' * ones));
+}
+
 char *writeEscape(char *to, unsigned char c)
 {
     static constexpr char hex[] = "0123456789abcdef";
@@ -462,6 +480,17 @@ char *writeJsonString(char *to, QByteArrayView utf8)
     const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
     qsizetype plain = 0; // start of the bytes not yet written
     for (qsizetype i = 0; i < utf8.size(); ++i) {
+        // Eight bytes at a time up to the next one to escape.
+        while (utf8.size() - i >= 8) {
+            if (const std::uint64_t special = specialBytesOf(bytes + i, 0)) {
+                i += std::countr_zero(special) / 8;
+                break;
+            }
+            i += 8;
+        }
+        if (i == utf8.size()) {
+            break;
+        }
         if (needsEscape[bytes[i]]) {
             std::memcpy(to, utf8.data() + plain, std::size_t(i - plain));
             to = writeEscape(to + (i - plain), bytes[i]);
@@ -1041,18 +1070,14 @@ private:
         return false;
     }
 
-    // Passes eight bytes at a time while none of them is a quote, a backslash,
-    // a control character or part of a multi-byte sequence.
+    // Passes the bytes up to the first quote, backslash, control character
+    // or byte of a multi-byte sequence, eight at a time while there are.
     void skipPlainAscii()
     {
-        constexpr std::uint64_t ones = 0x0101010101010101ull;
-        constexpr std::uint64_t highs = 0x8080808080808080ull;
-        const auto hasZeroByte = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
         while (_end - _at >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, _at, sizeof word);
-            if ((word & highs) | ((word - 0x20 * ones) & ~word & highs) | hasZeroByte(word ^ ('"' * ones))
-                | hasZeroByte(word ^ ('\\' * ones))) {
+            const std::uint64_t special = specialBytesOf(_at, highBytes);
+            if (special) {
+                _at += std::countr_zero(special) / 8;
                 return;
             }
             _at += 8;
