@@ -163,16 +163,20 @@ constexpr char nullTag = 'n';
 constexpr char integerTag = 'i';
 constexpr char textTag = 't';
 
+// Appends bytes without first clearing their room, as resize() would.
+void putTapeBytes(RowTape &tape, const void *bytes, std::size_t size)
+{
+    const auto *begin = static_cast<const char *>(bytes);
+    tape.insert(tape.end(), begin, begin + size);
+}
+
 void putTapeText(RowTape &tape, QByteArrayView text)
 {
     const auto size = qint32(text.size());
-    const std::size_t at = tape.size();
-    tape.resize(at + 1 + sizeof size + std::size_t(size));
-    tape[at] = textTag;
-    std::memcpy(tape.data() + at + 1, &size, sizeof size);
-    if (size > 0) {
-        std::memcpy(tape.data() + at + 1 + sizeof size, text.data(), std::size_t(size));
-    }
+    char head[1 + sizeof size] = {textTag};
+    std::memcpy(head + 1, &size, sizeof size);
+    putTapeBytes(tape, head, sizeof head);
+    putTapeBytes(tape, text.data(), std::size_t(size));
 }
 
 void putTapeRow(RowTape &tape, const ExportedFields &fields, const SqlRowView &row)
@@ -185,10 +189,9 @@ void putTapeRow(RowTape &tape, const ExportedFields &fields, const SqlRowView &r
         } else if (!field.isJson && isIntegerKind(field.column->kind)) {
             const qint64 value =
                 storage == SqlRowView::Storage::Integer ? row.integer(at) : row.value(at).toInteger();
-            const std::size_t end = tape.size();
-            tape.resize(end + 1 + sizeof value);
-            tape[end] = integerTag;
-            std::memcpy(tape.data() + end + 1, &value, sizeof value);
+            char entry[1 + sizeof value] = {integerTag};
+            std::memcpy(entry + 1, &value, sizeof value);
+            putTapeBytes(tape, entry, sizeof entry);
         } else if (storage == SqlRowView::Storage::Text) {
             const QByteArrayView text = row.utf8(at);
             putTapeText(tape, text.isNull() ? QByteArrayView("") : text);
