@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -352,70 +354,137 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
         failDeviceExport(jsonTooLarge);
     }
 
-    // Its SHA-256 is taken on another thread a step behind the joining, over
-    // the part joined so far: the text never moves, since it has its whole
-    // size from the start.
-    QByteArray jsonBytes;
-    reserveLargeText(jsonBytes, documentBytes);
-    const char *const document = jsonBytes.constData();
-    Sha256Stream digest;
-    std::mutex progress;
-    std::condition_variable joined;
-    qsizetype joinedBytes = 0;
-    bool done = false;
-    const auto publish = [&](bool last) {
-        {
-            const std::lock_guard lock(progress);
-            joinedBytes = jsonBytes.size();
-            done = last;
+    // Every list's records in order; `moved` tells the lists that had to be sorted.
+    std::vector<std::vector<QByteArrayView>> sortedLists;
+    std::vector<bool> movedLists;
+    for (const DeviceExportRecordTexts *list : lists) {
+        bool moved = false;
+        sortedLists.push_back(sortedRecords(*list, moved));
+        movedLists.push_back(moved);
+    }
+    const auto appendList = [&](QByteArray &out, std::size_t i) {
+        out.append(QByteArrayView(listNames[i]));
+        const std::vector<QByteArrayView> &records = sortedLists[i];
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            if (r > 0) {
+                out.append(',');
+            }
+            out.append(records[r]);
         }
-        joined.notify_one();
+        out.append(']');
     };
-    runSideBySide(
-        [&] {
-            jsonBytes.append(QByteArrayView(head));
-            for (std::size_t i = 0; i < lists.size(); ++i) {
-                jsonBytes.append(QByteArrayView(listNames[i]));
-                bool moved = false;
-                const std::vector<QByteArrayView> records = sortedRecords(*lists[i], moved);
-                const QByteArray &texts = lists[i]->texts;
-                const bool release = ownTexts[i] && !moved;
-                qsizetype released = 0;
-                qsizetype published = jsonBytes.size();
-                for (std::size_t r = 0; r < records.size(); ++r) {
-                    if (r > 0) {
-                        jsonBytes.append(',');
-                    }
-                    jsonBytes.append(records[r]);
-                    if (jsonBytes.size() - published >= hashStepBytes) {
-                        publish(false);
-                        published = jsonBytes.size();
-                        if (release) {
-                            releaseCopiedText(texts, lists[i]->ends[r], released);
+    // The largest list this call alone holds whose records stand in order
+    // becomes the document where it stands: its records move up to make
+    // room for the commas between them and for what comes before them, and
+    // the rest is written around them. No second text of the document's size
+    // is made or faulted in.
+    std::optional<std::size_t> inPlace;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (ownTexts[i] && !movedLists[i] && !lists[i]->ends.empty()
+            && (!inPlace || lists[i]->texts.size() > lists[*inPlace]->texts.size())) {
+            inPlace = i;
+        }
+    }
+
+    QByteArray jsonBytes;
+    Sha256Stream digest;
+    if (inPlace) {
+        const std::size_t k = *inPlace;
+        QByteArray before = head;
+        for (std::size_t j = 0; j < k; ++j) {
+            appendList(before, j);
+        }
+        before.append(QByteArrayView(listNames[k]));
+        QByteArray after("]");
+        for (std::size_t j = k + 1; j < lists.size(); ++j) {
+            appendList(after, j);
+        }
+        after.append(tail);
+        // Held by this call alone (see ownTexts), and read by nothing else.
+        auto &texts = const_cast<QByteArray &>(lists[k]->texts);
+        const std::vector<qsizetype> &ends = lists[k]->ends;
+        const auto count = qsizetype(ends.size());
+        const qsizetype listEnd = before.size() + ends.back() + count - 1;
+        texts.resize(listEnd + after.size());
+        char *const data = texts.data();
+        // From the last record to the first: each moves up by the room before
+        // the list and its commas, onto bytes already moved on.
+        for (qsizetype r = count - 1; r >= 0; --r) {
+            const qsizetype start = r > 0 ? ends[std::size_t(r - 1)] : 0;
+            const qsizetype to = before.size() + start + r;
+            std::memmove(data + to, data + start, std::size_t(ends[std::size_t(r)] - start));
+            if (r > 0) {
+                data[to - 1] = ',';
+            }
+        }
+        std::memcpy(data, before.constData(), std::size_t(before.size()));
+        std::memcpy(data + listEnd, after.constData(), std::size_t(after.size()));
+        jsonBytes = std::move(texts);
+        Q_ASSERT(jsonBytes.size() == documentBytes);
+        digest.add(jsonBytes);
+    } else {
+        // Its SHA-256 is taken on another thread a step behind the joining, over
+        // the part joined so far: the text never moves, since it has its whole
+        // size from the start.
+        reserveLargeText(jsonBytes, documentBytes);
+        const char *const document = jsonBytes.constData();
+        std::mutex progress;
+        std::condition_variable joined;
+        qsizetype joinedBytes = 0;
+        bool done = false;
+        const auto publish = [&](bool last) {
+            {
+                const std::lock_guard lock(progress);
+                joinedBytes = jsonBytes.size();
+                done = last;
+            }
+            joined.notify_one();
+        };
+        runSideBySide(
+            [&] {
+                jsonBytes.append(QByteArrayView(head));
+                for (std::size_t i = 0; i < lists.size(); ++i) {
+                    jsonBytes.append(QByteArrayView(listNames[i]));
+                    const std::vector<QByteArrayView> &records = sortedLists[i];
+                    const QByteArray &texts = lists[i]->texts;
+                    const bool release = ownTexts[i] && !movedLists[i];
+                    qsizetype released = 0;
+                    qsizetype published = jsonBytes.size();
+                    for (std::size_t r = 0; r < records.size(); ++r) {
+                        if (r > 0) {
+                            jsonBytes.append(',');
+                        }
+                        jsonBytes.append(records[r]);
+                        if (jsonBytes.size() - published >= hashStepBytes) {
+                            publish(false);
+                            published = jsonBytes.size();
+                            if (release) {
+                                releaseCopiedText(texts, lists[i]->ends[r], released);
+                            }
                         }
                     }
+                    jsonBytes.append(']');
                 }
-                jsonBytes.append(']');
-            }
-            jsonBytes.append(tail);
-            Q_ASSERT(jsonBytes.size() == documentBytes && jsonBytes.constData() == document);
-            publish(true);
-        },
-        [&] {
-            qsizetype hashed = 0;
-            for (;;) {
-                std::unique_lock lock(progress);
-                joined.wait(lock, [&] { return done || joinedBytes > hashed; });
-                const qsizetype until = joinedBytes;
-                const bool last = done;
-                lock.unlock();
-                digest.add(QByteArrayView(document + hashed, until - hashed));
-                hashed = until;
-                if (last) {
-                    return;
+                jsonBytes.append(tail);
+                Q_ASSERT(jsonBytes.size() == documentBytes && jsonBytes.constData() == document);
+                publish(true);
+            },
+            [&] {
+                qsizetype hashed = 0;
+                for (;;) {
+                    std::unique_lock lock(progress);
+                    joined.wait(lock, [&] { return done || joinedBytes > hashed; });
+                    const qsizetype until = joinedBytes;
+                    const bool last = done;
+                    lock.unlock();
+                    digest.add(QByteArrayView(document + hashed, until - hashed));
+                    hashed = until;
+                    if (last) {
+                        return;
+                    }
                 }
-            }
-        });
+            });
+    }
 
     DeviceAccountExportArtifact artifact;
     artifact.generatedAtUtc = capturedAtUtc;
