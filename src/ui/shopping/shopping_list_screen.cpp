@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -203,13 +204,12 @@ void ShoppingListScreen::renderEntries()
     if (entries != _shown) {
         // Cards are kept per key and only put in the new order; a line that
         // is gone loses its card.
-        QHash<QString, ShoppingEntryCard *> kept;
-        for (int i = 0; i < entries.size(); ++i) {
-            const ShoppingListEntry &entry = entries[i];
-            ShoppingEntryCard *card = _cardOfKey.take(entry.normalizedKey);
+        QList<QWidget *> order;
+        order.reserve(entries.size());
+        for (const ShoppingListEntry &entry : entries) {
+            ShoppingEntryCard *&card = _cardOfKey[entry.normalizedKey];
             if (!card) {
                 card = new ShoppingEntryCard(entry, _cards);
-                const QString key = entry.normalizedKey;
                 connect(card, &ShoppingEntryCard::toggleRequested, this, [this, card] {
                     detach(runOperation(_viewModel->toggle(card->entry())), ignoreFailure);
                 });
@@ -221,18 +221,26 @@ void ShoppingListScreen::renderEntries()
             } else {
                 card->setEntry(entry);
             }
-            kept.insert(entry.normalizedKey, card);
+            order.append(card);
         }
-        // A moved line (a check sends it to the end) only moves the cards;
-        // just the cards whose line changed are measured again.
-        QList<QWidget *> order;
-        order.reserve(entries.size());
-        for (const ShoppingListEntry &entry : entries) {
-            order.append(kept.value(entry.normalizedKey));
+        if (_cardOfKey.size() > order.size()) {
+            const QSet<QWidget *> kept(order.cbegin(), order.cend());
+            QList<ShoppingEntryCard *> gone;
+            for (auto it = _cardOfKey.begin(); it != _cardOfKey.end();) {
+                if (kept.contains(it.value())) {
+                    ++it;
+                } else {
+                    gone.append(it.value());
+                    it = _cardOfKey.erase(it);
+                }
+            }
+            _cards->setCards(order);
+            qDeleteAll(gone);
+        } else {
+            // A moved line (a check sends it to the end) only moves the
+            // cards; just the cards whose line changed are measured again.
+            _cards->setCards(order);
         }
-        _cards->setCards(order);
-        qDeleteAll(_cardOfKey);
-        _cardOfKey = std::move(kept);
         _shown = entries;
     }
     // Only the line whose operation starts or ends changes.

@@ -3,17 +3,24 @@
 #include "support/ui_test_setup.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 namespace {
 
 constexpr int columnGap = 6;
+// Few cards per chunk, so that the table's changes cross chunks.
+constexpr int smallChunks = 3;
 const QList<int> askedWidths{400, 260};
 
 // A card of one wrapped text, measured through its own layout.
@@ -26,6 +33,28 @@ QWidget *textCard(const QString &text)
     layout->addWidget(label);
     return card;
 }
+
+// Counts the events of one type its watched objects receive.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QEvent::Type type, int *count)
+        : _type(type)
+        , _count(count)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        *_count += event->type() == _type ? 1 : 0;
+        return false;
+    }
+
+private:
+    QEvent::Type _type;
+    int *_count;
+};
 
 void setCardText(QWidget *card, const QString &text)
 {
@@ -72,9 +101,15 @@ protected:
     static void SetUpTestSuite() { prepareUiForTest(); }
 };
 
+// Where `card` stands in `column`, whatever chunk holds it.
+QRect placeIn(const CardColumn &column, const QWidget *card)
+{
+    return QRect(card->mapTo(&column, QPoint(0, 0)), card->size());
+}
+
 TEST_P(CardColumnTest, HeightAndPlacesFollowTheChangedCards)
 {
-    CardColumn column(columnGap);
+    CardColumn column(columnGap, nullptr, smallChunks);
     QList<QWidget *> cards;
     for (int i = 0; i < 12; ++i) {
         cards << textCard(longText(1 + i % 4));
@@ -101,7 +136,8 @@ TEST_P(CardColumnTest, HeightAndPlacesFollowTheChangedCards)
         if (card->isHidden()) {
             continue;
         }
-        EXPECT_EQ(card->geometry(), QRect(0, y, askedWidths.front(), card->heightForWidth(askedWidths.front())));
+        EXPECT_EQ(placeIn(column, card), QRect(0, y, askedWidths.front(), card->heightForWidth(askedWidths.front())));
+        EXPECT_TRUE(card->isVisible());
         y += card->height() + columnGap;
     }
 }
@@ -156,6 +192,34 @@ INSTANTIATE_TEST_SUITE_P(
                          c.setCards(cards);
                          setCardText(cards.back(), longText(22));
                      }},
+        ColumnChange{"TheLastCardMovesToTheTop",
+                     [](CardColumn &c) {
+                         QList<QWidget *> cards = c.cards();
+                         cards.move(cards.size() - 1, 0);
+                         c.setCards(cards);
+                     }},
+        ColumnChange{"TheOrderIsReversed",
+                     [](CardColumn &c) {
+                         QList<QWidget *> cards = c.cards();
+                         std::reverse(cards.begin(), cards.end());
+                         c.setCards(cards);
+                     }},
+        ColumnChange{"ManyCardsArriveAtTheEnd",
+                     [](CardColumn &c) {
+                         QList<QWidget *> cards = c.cards();
+                         for (int i = 0; i < 20; ++i) {
+                             cards.append(textCard(longText(1 + i % 5)));
+                         }
+                         c.setCards(cards);
+                     }},
+        ColumnChange{"MostCardsAreLeftOut",
+                     [](CardColumn &c) {
+                         QList<QWidget *> cards = c.cards();
+                         const QList<QWidget *> gone = cards.mid(1, 9);
+                         cards.remove(1, 9);
+                         c.setCards(cards);
+                         qDeleteAll(gone);
+                     }},
         ColumnChange{"ACardArrives",
                      [](CardColumn &c) {
                          QList<QWidget *> cards = c.cards();
@@ -163,5 +227,126 @@ INSTANTIATE_TEST_SUITE_P(
                          c.setCards(cards);
                      }}),
     [](const ::testing::TestParamInfo<ColumnChange> &info) { return std::string(info.param.name); });
+
+// A card of a text and a button that counts how often it is measured.
+class CountedCard : public QWidget
+{
+public:
+    CountedCard(const QString &text, QWidget *parent)
+        : QWidget(parent)
+    {
+        auto *layout = new QHBoxLayout(this);
+        auto *label = new QLabel(text, this);
+        label->setWordWrap(true);
+        layout->addWidget(label, 1);
+        button = new QPushButton(QStringLiteral("Törlés"), this);
+        layout->addWidget(button);
+    }
+
+    int heightForWidth(int width) const override
+    {
+        ++measured[width];
+        return QWidget::heightForWidth(width);
+    }
+
+    QPushButton *button = nullptr;
+    mutable QHash<int, int> measured;
+};
+
+// A column of `count` counted cards in a page of its own, shown and settled.
+struct CountedPage
+{
+    explicit CountedPage(int count)
+    {
+        auto *layout = new QVBoxLayout(&page);
+        column = new CardColumn(columnGap, &page);
+        layout->addWidget(column);
+        layout->addStretch(1);
+        page.resize(420, 300);
+        page.show();
+        QList<QWidget *> list;
+        for (int i = 0; i < count; ++i) {
+            auto *card = new CountedCard(longText(1 + i % 6), column);
+            card->setObjectName(QStringLiteral("card-%1").arg(i));
+            cards << card;
+            list << card;
+        }
+        column->setCards(list);
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QWidget page;
+    CardColumn *column = nullptr;
+    QList<CountedCard *> cards;
+};
+
+TEST(CardColumnCost, NewCardsAreMeasuredOncePerWidthAsked)
+{
+    prepareUiForTest();
+    const CountedPage page(40);
+    for (const CountedCard *card : page.cards) {
+        for (auto width = card->measured.cbegin(); width != card->measured.cend(); ++width) {
+            EXPECT_EQ(width.value(), 1) << qPrintable(card->objectName()) << " at width " << width.key();
+        }
+    }
+}
+
+TEST(CardColumnCost, ACardSentToTheEndMovesOnlyTheCardsNearIt)
+{
+    prepareUiForTest();
+    const int count = 300;
+    CountedPage page(count);
+    QList<QWidget *> order = page.column->cards();
+    int moves = 0;
+    EventCounter counter(QEvent::Move, &moves);
+    for (QWidget *card : order) {
+        card->installEventFilter(&counter);
+    }
+    order.move(0, count - 1);
+    page.column->setCards(order);
+    page.settle();
+
+    // The column looks as if every card below the first had moved up.
+    int y = 0;
+    for (QWidget *card : order) {
+        EXPECT_EQ(placeIn(*page.column, card).topLeft(), QPoint(0, y)) << qPrintable(card->objectName());
+        y += card->height() + columnGap;
+    }
+    // But only the moved card and the cards of its old chunk did.
+    EXPECT_LE(moves, 2 * 32) << "of " << count << " cards";
+}
+
+TEST(CardColumnKeyboard, TheKeyboardStaysOnAMovedCardAndTabsInTheOrderTheCardsCameIn)
+{
+    prepareUiForTest();
+    CountedPage page(80);
+    QApplication::setActiveWindow(&page.page);
+    CountedCard *first = page.cards.front();
+    first->button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->button->hasFocus());
+
+    // Sent to the end, and so into another chunk, the card keeps the keyboard.
+    QList<QWidget *> order = page.column->cards();
+    order.move(0, order.size() - 1);
+    page.column->setCards(order);
+    page.settle();
+    EXPECT_EQ(QApplication::focusWidget(), first->button);
+
+    // Tab goes through the buttons in the order the cards were made, as in
+    // one long column.
+    for (int i = 1; i < 6; ++i) {
+        page.cards[i - 1]->button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page.cards[i - 1]->button, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), page.cards[i]->button) << "after card " << i - 1;
+    }
+}
 
 } // namespace

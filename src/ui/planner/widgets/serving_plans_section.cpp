@@ -148,13 +148,9 @@ void ServingPlansSection::rebuild()
             break;
         }
         widget->setObjectName(card.key);
-        if (widget != before) {
-            // Shown at once rather than a turn later, when the section would
-            // stand without it for a moment.
-            widget->show();
-            if (_built) {
-                arrived << widget;
-            }
+        // A new card is shown as the column places it, in this same turn.
+        if (widget != before && _built) {
+            arrived << widget;
         }
         order << widget;
         kept.insert(card.key, widget);
