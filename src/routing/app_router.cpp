@@ -23,7 +23,7 @@ ScreenFactory screenOf(const ScreenFactories &screens, const QString &pattern)
     if (auto factory = screens.find(pattern)) {
         return factory;
     }
-    return [](const RouteMatch &) { return new QWidget; };
+    return [](const RouteMatch &, QWidget *parent) { return new QWidget(parent); };
 }
 
 } // namespace
@@ -48,7 +48,7 @@ std::unique_ptr<Router> createAppRouter(const ScreenFactories &screens, const QS
         router->addBranch(branch, screenOf(screens, branch));
     }
     router->setShellFactory([](NavigationShell &shell) { return new AdaptiveHomeShell(shell); });
-    router->setNotFoundFactory([](const RouteMatch &) { return new NotFoundScreen; });
+    router->setNotFoundFactory([](const RouteMatch &, QWidget *parent) { return new NotFoundScreen(parent); });
 
     router->start(routes::initialLocation(initialLocation), initialPage);
     return router;

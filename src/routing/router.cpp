@@ -170,10 +170,10 @@ std::optional<RouteMatch> Router::match(const QString &location) const
     return result;
 }
 
-QWidget *Router::build(const Route *route, const RouteMatch &match) const
+QWidget *Router::build(const Route *route, const RouteMatch &match, QStackedWidget *stack) const
 {
-    QWidget *page = route && route->factory ? route->factory(match) : nullptr;
-    return page ? page : new QWidget;
+    QWidget *page = route && route->factory ? route->factory(match, stack) : nullptr;
+    return page ? page : new QWidget(stack);
 }
 
 void Router::start(const QString &initialLocation, InitialPage initialPage)
@@ -264,7 +264,7 @@ void Router::ensureBranchBuilt(int index)
     // Each branch builds its screen on its first visit and keeps it.
     const Route *route = _branchRoutes[index];
     const RouteMatch match{route->pattern, route->pattern, {}};
-    QWidget *page = build(route, match);
+    QWidget *page = build(route, match, branch.stack);
     branch.stack->addWidget(page);
     branch.pages.append(Page{route->pattern, route, page});
 }
@@ -329,7 +329,7 @@ void Router::clearRootPages(bool animate)
 
 void Router::pushRootPage(const Route *route, const RouteMatch &match)
 {
-    QWidget *page = build(route, match);
+    QWidget *page = build(route, match, _root);
     page->setAutoFillBackground(true); // opaque: nothing of the shell shows through
     _root->addWidget(page);
     _rootPages.append(Page{match.location, route, page});
@@ -339,7 +339,7 @@ void Router::pushRootPage(const Route *route, const RouteMatch &match)
 void Router::pushBranchPage(const Route *route, const RouteMatch &match)
 {
     Branch &branch = _branches[route->branch];
-    QWidget *page = build(route, match);
+    QWidget *page = build(route, match, branch.stack);
     branch.stack->addWidget(page);
     branch.pages.append(Page{match.location, route, page});
     runPageTransition(branch.stack, page, route->transition, true);

@@ -28,9 +28,11 @@ struct RouteMatch
     QString parameter(const QString &name) const { return parameters.value(name); }
 };
 
-// Builds the screen of a route for one matched location. The router owns the
+// Builds the screen of a route for one matched location, as a child of
+// `parent` (the page stack it shows in): made in its place, its widgets are
+// styled once, not again when moved into the stack. The router owns the
 // widget it returns (a page per location: another location, another page).
-using ScreenFactory = std::function<QWidget *(const RouteMatch &match)>;
+using ScreenFactory = std::function<QWidget *(const RouteMatch &match, QWidget *parent)>;
 
 // The stateful navigation shell: one branch per top-level destination, each
 // with its own page stack, all kept alive; one is current. The shell frame
@@ -166,7 +168,7 @@ private:
     };
 
     const Route *findRoute(const QString &location, RouteMatch *match) const;
-    QWidget *build(const Route *route, const RouteMatch &match) const;
+    QWidget *build(const Route *route, const RouteMatch &match, QStackedWidget *stack) const;
     void ensureBranchBuilt(int index);
     void showBranch(int index, bool reset);
     void resetBranchTo(int index, const Route *route, const RouteMatch &match);

@@ -26,7 +26,9 @@ ScreenFactories ScreenRoutes::factoriesIn(Registry &scope) const
 {
     ScreenFactories factories;
     for (const Route &route : _routes) {
-        factories.set(route.pattern, [&scope, build = route.build](const RouteMatch &match) { return build(scope, match); });
+        factories.set(route.pattern, [&scope, build = route.build](const RouteMatch &match, QWidget *parent) {
+            return build(scope, match, parent);
+        });
     }
     return factories;
 }

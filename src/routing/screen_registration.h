@@ -16,7 +16,7 @@ class ScreenRoutes
 {
 public:
     using Check = std::function<void(const Registry &scope)>;
-    using Build = std::function<QWidget *(Registry &scope, const RouteMatch &match)>;
+    using Build = std::function<QWidget *(Registry &scope, const RouteMatch &match, QWidget *parent)>;
 
     // `pattern` is one of the paths in route_paths.h; a route is added once.
     void add(const QString &pattern, Check check, Build build);
@@ -41,8 +41,9 @@ private:
 };
 
 // Adds the screen of `pattern` to the registered ScreenRoutes. `build(scope,
-// match)` makes the screen from the registrations Needs (which the start-up
-// check requires) and may find optional ones, passing each on typed.
+// match, parent)` makes the screen, a child of `parent`, from the registrations
+// Needs (which the start-up check requires) and may find optional ones,
+// passing each on typed.
 template<class... Needs>
 void registerScreen(Registry &registry, const QString &pattern, ScreenRoutes::Build build)
 {

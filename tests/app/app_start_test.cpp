@@ -173,7 +173,7 @@ TEST_F(AppStartTest, ClosingStopsThePicturesThenTheNotificationLaunchesThenThePr
                               routes::cookLogDetail};
     for (const QString &pattern : routes::branches() + details) {
         screens->add(
-            pattern, [](const Registry &) {}, [](Registry &, const RouteMatch &) -> QWidget * { return new QWidget; });
+            pattern, [](const Registry &) {}, [](Registry &, const RouteMatch &, QWidget *parent) -> QWidget * { return new QWidget(parent); });
     }
     registry.value(screens);
     registry.value<Clock>(std::make_shared<ManualClock>(QDateTime(QDate(2030, 6, 14), QTime(9, 0), Qt::UTC)));

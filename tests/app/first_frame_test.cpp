@@ -90,8 +90,8 @@ TEST(FirstFrameTest, NothingPaintedInTheFirstFrameIsRestyledOnceThePageIsBuilt)
     for (const QString &pattern : routes::branches() + details) {
         screens->add(
             pattern, [](const Registry &) {},
-            [&page](Registry &, const RouteMatch &) -> QWidget * {
-                page = new QLabel(QStringLiteral("Page"));
+            [&page](Registry &, const RouteMatch &, QWidget *parent) -> QWidget * {
+                page = new QLabel(QStringLiteral("Page"), parent);
                 setTextStyle(page, TextStyle::TitleLarge);
                 return page;
             });

@@ -42,8 +42,8 @@ TEST(LocationHelpers, EncodeTheIdentifierAndTheRouterGivesItBackUnchanged)
 {
     Router router;
     for (const char *pattern : {"/planner/events/:eventId", "/planner/logs/:logId", "/recipes/:recipeId"}) {
-        router.addRoute(QString::fromLatin1(pattern), PageTransition::none(), [](const RouteMatch &) {
-            return new QWidget;
+        router.addRoute(QString::fromLatin1(pattern), PageTransition::none(), [](const RouteMatch &, QWidget *parent) {
+            return new QWidget(parent);
         });
     }
     for (const auto &c : locationCases) {

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -19,15 +20,27 @@
 
 namespace {
 
-// A screen that remembers the parameter it was opened with.
+// A screen that remembers the parameter it was opened with and counts the
+// style changes that reach it (a moved page is styled again).
 class ProbeScreen : public QWidget
 {
 public:
-    explicit ProbeScreen(QString value)
-        : value(std::move(value))
+    explicit ProbeScreen(QString value, QWidget *parent)
+        : QWidget(parent)
+        , value(std::move(value))
     {
     }
     QString value;
+    int styleChanges = 0;
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange) {
+            ++styleChanges;
+        }
+        QWidget::changeEvent(event);
+    }
 };
 
 class AppRouterTest : public ::testing::Test
@@ -36,10 +49,10 @@ protected:
     void SetUp() override
     {
         prepareUiForTest();
-        screens.set(routes::recipeDetail, [](const RouteMatch &match) {
-            return new ProbeScreen(match.parameter(QStringLiteral("recipeId")));
+        screens.set(routes::recipeDetail, [](const RouteMatch &match, QWidget *parent) {
+            return new ProbeScreen(match.parameter(QStringLiteral("recipeId")), parent);
         });
-        screens.set(routes::discover, [](const RouteMatch &) { return new ProbeScreen(routes::discover); });
+        screens.set(routes::discover, [](const RouteMatch &, QWidget *parent) { return new ProbeScreen(routes::discover, parent); });
     }
 
     Router &start(const QString &initial = QStringLiteral("/"))
@@ -158,10 +171,12 @@ TEST(BranchStacks, SwitchingKeepsEachBranchsPagesAndResetReturnsToTheBranchScree
     motion::setEnabled(false);
     Router router;
     for (const QString &path : routes::branches()) {
-        router.addBranch(path, [](const RouteMatch &match) { return new ProbeScreen(match.location); });
+        router.addBranch(path, [](const RouteMatch &match, QWidget *parent) { return new ProbeScreen(match.location, parent); });
     }
     router.addBranchRoute(1, QStringLiteral("/planner/notes/:noteId"), PageTransition::fade(300, 300),
-                          [](const RouteMatch &match) { return new ProbeScreen(match.parameter(QStringLiteral("noteId"))); });
+                          [](const RouteMatch &match, QWidget *parent) {
+                              return new ProbeScreen(match.parameter(QStringLiteral("noteId")), parent);
+                          });
     router.start(routes::planner);
     QWidget host;
     auto *layout = new QVBoxLayout(&host);
@@ -189,6 +204,43 @@ TEST(BranchStacks, SwitchingKeepsEachBranchsPagesAndResetReturnsToTheBranchScree
     EXPECT_EQ(router.location(), routes::planner);
 }
 
+// Each page is made inside the stack it shows in: a page moved there after it
+// was made would have every widget styled again.
+TEST(PagePlacement, NoPageIsStyledAgainWhenItShows)
+{
+    motion::setEnabled(false);
+    QWidget host;
+    host.setStyleSheet(QStringLiteral("QWidget { color: black; }"));
+    QVector<QPointer<ProbeScreen>> pages;
+    const auto probe = [&pages](const QString &value, QWidget *parent) {
+        pages.append(new ProbeScreen(value, parent));
+        return pages.last().data();
+    };
+    Router router;
+    for (const QString &path : routes::branches()) {
+        router.addBranch(path, [probe](const RouteMatch &match, QWidget *parent) { return probe(match.location, parent); });
+    }
+    router.addBranchRoute(1, QStringLiteral("/planner/notes/:noteId"), PageTransition::none(),
+                          [probe](const RouteMatch &match, QWidget *parent) { return probe(match.location, parent); });
+    router.addRoute(QStringLiteral("/recipes/:recipeId"), PageTransition::none(),
+                    [probe](const RouteMatch &match, QWidget *parent) { return probe(match.location, parent); });
+    router.start(routes::discover, Router::InitialPage::Defer);
+    auto *layout = new QVBoxLayout(&host);
+    layout->addWidget(router.rootWidget());
+    host.show();
+
+    router.buildInitialPage();
+    router.push(QStringLiteral("/planner/notes/n1"));
+    router.push(QStringLiteral("/recipes/r1"));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(pages.size(), 4); // the library, the planner, its note and the recipe
+    for (const QPointer<ProbeScreen> &page : std::as_const(pages)) {
+        SCOPED_TRACE(page->value.toStdString());
+        EXPECT_EQ(page->styleChanges, 0);
+    }
+}
+
 // A window may put its frame on screen before the first screen is built.
 class DeferredInitialPage : public ::testing::Test
 {
@@ -201,15 +253,19 @@ protected:
     {
         auto router = std::make_unique<Router>();
         for (const QString &path : routes::branches()) {
-            router->addBranch(path, [this](const RouteMatch &match) {
+            router->addBranch(path, [this](const RouteMatch &match, QWidget *parent) {
                 ++built;
-                return new ProbeScreen(match.location);
+                return new ProbeScreen(match.location, parent);
             });
         }
         router->addBranchRoute(1, QStringLiteral("/planner/notes/:noteId"), PageTransition::none(),
-                               [](const RouteMatch &match) { return new ProbeScreen(match.parameter(QStringLiteral("noteId"))); });
+                               [](const RouteMatch &match, QWidget *parent) {
+                              return new ProbeScreen(match.parameter(QStringLiteral("noteId")), parent);
+                          });
         router->addRoute(QStringLiteral("/recipes/:recipeId"), PageTransition::none(),
-                         [](const RouteMatch &match) { return new ProbeScreen(match.parameter(QStringLiteral("recipeId"))); });
+                         [](const RouteMatch &match, QWidget *parent) {
+                             return new ProbeScreen(match.parameter(QStringLiteral("recipeId")), parent);
+                         });
         router->start(initial, Router::InitialPage::Defer);
         return router;
     }

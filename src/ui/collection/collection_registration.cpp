@@ -26,7 +26,7 @@ void registerCollection(Registry &registry)
         return std::make_shared<CollectionCardActions>(collectionModelsOf(scope));
     });
     registerScreen<RecipeRepository, FavoritesViewModel, RecipeCollectionsViewModel>(
-        registry, routes::collection, [](Registry &scope, const RouteMatch &) -> QWidget * {
-            return new CollectionScreen(scope.get<RecipeRepository>(), collectionModelsOf(scope));
+        registry, routes::collection, [](Registry &scope, const RouteMatch &, QWidget *parent) -> QWidget * {
+            return new CollectionScreen(scope.get<RecipeRepository>(), collectionModelsOf(scope), parent);
         });
 }

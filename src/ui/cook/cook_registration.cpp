@@ -18,7 +18,7 @@ void registerCook(Registry &registry)
 {
     registerScreen<CookSessionRepository, RecipeRepository, CookTimerRepository, CookTimerNotificationService,
                    TemperatureProbeAlertNotificationService, TemperatureProbeProvider, Clock>(
-        registry, routes::cook, [](Registry &scope, const RouteMatch &) -> QWidget * {
+        registry, routes::cook, [](Registry &scope, const RouteMatch &, QWidget *parent) -> QWidget * {
             std::shared_ptr<TemperatureProbeHistoryRepository> history = scope.find<TemperatureProbeHistoryRepository>();
             CookSessionDependencies dependencies{
                 scope.get<CookSessionRepository>(),
@@ -30,6 +30,6 @@ void registerCook(Registry &registry)
                 history ? history : DisabledTemperatureProbeHistoryRepository::instance(),
                 scope.get<Clock>(),
             };
-            return new CookScreen(std::move(dependencies), AppLocale(l10n().localeName()));
+            return new CookScreen(std::move(dependencies), AppLocale(l10n().localeName()), parent);
         });
 }

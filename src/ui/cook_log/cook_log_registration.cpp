@@ -21,7 +21,7 @@ void registerCookLog(Registry &registry)
         }
     });
     registerScreen<CookLogRepository, CookLogPhotoRepository, CookLogPhotoService>(
-        registry, routes::cookLogDetail, [](Registry &scope, const RouteMatch &match) -> QWidget * {
+        registry, routes::cookLogDetail, [](Registry &scope, const RouteMatch &match, QWidget *parent) -> QWidget * {
             std::shared_ptr<TemperatureProbeHistoryRepository> history = scope.find<TemperatureProbeHistoryRepository>();
             CookLogDetailDependencies dependencies{
                 scope.get<CookLogRepository>(),
@@ -29,6 +29,6 @@ void registerCookLog(Registry &registry)
                 scope.get<CookLogPhotoService>(),
                 history ? history : DisabledTemperatureProbeHistoryRepository::instance(),
             };
-            return new CookLogDetailScreen(match.parameter(QStringLiteral("logId")), std::move(dependencies));
+            return new CookLogDetailScreen(match.parameter(QStringLiteral("logId")), std::move(dependencies), parent);
         });
 }

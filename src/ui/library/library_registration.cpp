@@ -10,8 +10,8 @@
 void registerLibrary(Registry &registry)
 {
     registerScreen<RecipeRepository, RecipeCardActions>(
-        registry, routes::discover, [](Registry &scope, const RouteMatch &) -> QWidget * {
+        registry, routes::discover, [](Registry &scope, const RouteMatch &, QWidget *parent) -> QWidget * {
             // The card actions live as long as the registry, which outlives every screen.
-            return new LibraryScreen(scope.get<RecipeRepository>(), scope.get<RecipeCardActions>().get());
+            return new LibraryScreen(scope.get<RecipeRepository>(), scope.get<RecipeCardActions>().get(), parent);
         });
 }

@@ -36,7 +36,7 @@ void registerPlanner(Registry &registry)
     });
     registerScreen<TimingPlanRepository, TimingPlanNotificationService, GrillEventRepository,
                    GrillEventNotificationService, CookLogRepository, Clock>(
-        registry, routes::planner, [](Registry &scope, const RouteMatch &) -> QWidget * {
+        registry, routes::planner, [](Registry &scope, const RouteMatch &, QWidget *parent) -> QWidget * {
             const std::shared_ptr<GrillEventSyncLifecycle> lifecycle = plannerSyncLifecycle(scope);
             return new PlannerScreen(PlannerScreenDependencies{
                 scope.get<TimingPlanRepository>(),
@@ -48,11 +48,11 @@ void registerPlanner(Registry &registry)
                 scope.get<Clock>(),
                 lifecycle ? scope.find<GrillEventSyncRepository>() : nullptr,
                 lifecycle,
-            });
+            }, parent);
         });
     registerScreen<GrillEventRepository, TimingPlanRepository, GrillEventProgressRepository,
                    GrillEventNotificationService, RecipeRepository, ShoppingListRepository, Clock>(
-        registry, routes::grillEventTimeline, [](Registry &scope, const RouteMatch &match) -> QWidget * {
+        registry, routes::grillEventTimeline, [](Registry &scope, const RouteMatch &match, QWidget *parent) -> QWidget * {
             return new GrillEventTimelineScreen(
                 GrillEventTimelineDependencies{
                     scope.get<GrillEventRepository>(),
@@ -63,6 +63,6 @@ void registerPlanner(Registry &registry)
                     scope.get<ShoppingListRepository>(),
                     scope.get<Clock>(),
                 },
-                match.parameter(QStringLiteral("eventId")));
+                match.parameter(QStringLiteral("eventId")), parent);
         });
 }

@@ -22,13 +22,13 @@ void registerRecipeDetail(Registry &registry)
     // the actions hand over to.
     registerScreen<RecipeRepository, RecipeCardActions, CookSessionRepository, CookPreflightPresenter,
                    TimingPlanSheetPresenter, ShoppingListRepository>(
-        registry, routes::recipeDetail, [](Registry &scope, const RouteMatch &match) -> QWidget * {
+        registry, routes::recipeDetail, [](Registry &scope, const RouteMatch &match, QWidget *parent) -> QWidget * {
             RecipeDetailDependencies dependencies{
                 scope.get<RecipeRepository>(),
                 scope.get<RecipeCardActions>(),
                 RecipeDetailServices{scope.get<CookSessionRepository>(), scope.get<CookPreflightPresenter>(),
                                      scope.get<TimingPlanSheetPresenter>(), scope.get<ShoppingListRepository>()},
             };
-            return new RecipeDetailScreen(match.parameter(QStringLiteral("recipeId")), std::move(dependencies));
+            return new RecipeDetailScreen(match.parameter(QStringLiteral("recipeId")), std::move(dependencies), parent);
         });
 }

@@ -59,7 +59,7 @@ void registerSettings(Registry &registry, AppPreferences preferences, std::excep
             co_return;
         });
     registerScreen<AppSettingsViewModel, AuthViewModel>(
-        registry, routes::settings, [](Registry &scope, const RouteMatch &) -> QWidget * {
+        registry, routes::settings, [](Registry &scope, const RouteMatch &, QWidget *parent) -> QWidget * {
             // The profile card joins when the profile store, client and sync
             // service are all registered; the erasure card with the coordinator.
             return new SettingsScreen(SettingsScreenDependencies{
@@ -68,6 +68,7 @@ void registerSettings(Registry &registry, AppPreferences preferences, std::excep
                 scope.get<AuthViewModel>(), scope.find<AuthGateway>(), scope.find<UserProfileRepository>(),
                 scope.find<ProfileApi>(), scope.find<ProfileSyncService>(), scope.find<DeviceManagementService>(),
                 scope.find<FavoritesDeviceRevocation>(), scope.find<AccountExportCoordinator>(),
-                scope.find<AccountErasureCoordinator>()});
+                scope.find<AccountErasureCoordinator>()},
+                                      parent);
         });
 }

@@ -8,7 +8,7 @@
 
 void registerShoppingListScreen(Registry &registry)
 {
-    registerScreen<ShoppingListRepository>(registry, routes::shoppingList, [](Registry &scope, const RouteMatch &) {
-        return static_cast<QWidget *>(new ShoppingListScreen(scope.get<ShoppingListRepository>()));
+    registerScreen<ShoppingListRepository>(registry, routes::shoppingList, [](Registry &scope, const RouteMatch &, QWidget *parent) {
+        return static_cast<QWidget *>(new ShoppingListScreen(scope.get<ShoppingListRepository>(), parent));
     });
 }

@@ -42,10 +42,10 @@ protected:
     {
         prepareUiForTest();
         CookSessionViewModelTest::SetUp();
-        screens.set(routes::cook, [this](const RouteMatch &) {
+        screens.set(routes::cook, [this](const RouteMatch &, QWidget *parent) {
             CookSessionDependencies deps{sessionStore, catalog, timers, notifications, notifications, probes, history,
                                          clock};
-            return new CookScreen(std::move(deps), AppLocale(QStringLiteral("en")));
+            return new CookScreen(std::move(deps), AppLocale(QStringLiteral("en")), parent);
         });
     }
 

@@ -43,10 +43,10 @@ protected:
                                                                std::make_shared<NoPicker>(),
                                                                std::make_shared<ManualClock>(at(t0)), uuids,
                                                                QStringLiteral(PYRELLO_PHOTOS_MODULE));
-        screens.set(routes::cookLogDetail, [this](const RouteMatch &match) {
+        screens.set(routes::cookLogDetail, [this](const RouteMatch &match, QWidget *parent) {
             return new CookLogDetailScreen(
                 match.parameter(QStringLiteral("logId")),
-                CookLogDetailDependencies{log, photos, service, probeHistory});
+                CookLogDetailDependencies{log, photos, service, probeHistory}, parent);
         });
     }
 

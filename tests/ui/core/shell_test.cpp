@@ -45,10 +45,10 @@ protected:
         }
         router = std::make_unique<Router>();
         for (const QString &path : routes::branches()) {
-            router->addBranch(path, [](const RouteMatch &) { return new QWidget; });
+            router->addBranch(path, [](const RouteMatch &, QWidget *parent) { return new QWidget(parent); });
         }
         router->addBranchRoute(1, QStringLiteral("/planner/notes/:id"), PageTransition::none(),
-                               [](const RouteMatch &) { return new QWidget; });
+                               [](const RouteMatch &, QWidget *parent) { return new QWidget(parent); });
         router->setShellFactory([](NavigationShell &shell) { return new AdaptiveHomeShell(shell); });
         router->start(routes::discover);
         auto *layout = new QVBoxLayout(&host);

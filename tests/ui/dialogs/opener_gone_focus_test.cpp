@@ -195,11 +195,11 @@ protected:
     {
         prepareUiForTest();
         CookSessionViewModelTest::SetUp();
-        screens.set(routes::cook, [this](const RouteMatch &) {
+        screens.set(routes::cook, [this](const RouteMatch &, QWidget *parent) {
             return new CookScreen(
                 CookSessionDependencies{sessionStore, catalog, timers, notifications, notifications, probes, history,
                                         clock},
-                AppLocale(QStringLiteral("en")));
+                AppLocale(QStringLiteral("en")), parent);
         });
     }
 

@@ -116,9 +116,10 @@ protected:
     void SetUp() override
     {
         prepareUiForTest();
-        screens.set(routes::recipeDetail, [this](const RouteMatch &match) {
+        screens.set(routes::recipeDetail, [this](const RouteMatch &match, QWidget *parent) {
             return new RecipeDetailScreen(match.parameter(QStringLiteral("recipeId")),
-                                          RecipeDetailDependencies{std::make_shared<CatalogRecipes>(), nullptr, services});
+                                          RecipeDetailDependencies{std::make_shared<CatalogRecipes>(), nullptr, services},
+                                          parent);
         });
         router = createAppRouter(screens, routes::discover);
         router->rootWidget()->resize(1000, 800);
