@@ -61,7 +61,7 @@ struct StartUpMemory
     bool synchronous = false; // no cores to spare: each thread brings its own memory in
     int mmapThreshold = usualMmapThreshold; // the program's own setting
     std::vector<std::jthread> helpers;
-    std::vector<void *> sentinels;
+    std::vector<void *> sentinels; // blocks held until the start settles
     std::vector<Piece> largePages; // spans asked to come in as large pages
 };
 
@@ -83,24 +83,27 @@ void bringIn(Piece piece)
     }
 }
 
-// Grows the calling thread's heap by `bytes` and has `helpers` threads bring
-// those pages in, each taking every n-th step from the bottom up so the pages
-// reached first are in first; with no helpers the calling thread brings them
-// in itself, in one call to the kernel (far cheaper than a fault per page).
-// The block is freed again for the thread's next blocks to come from, lowest
-// addresses first; it is taken from the heap (the
-// threshold for mapping a block on its own raised for that one call), so it
-// stays mapped while the heap is not trimmed. With a `sentinel`, a small
-// block stays allocated right above it until the start settles: it is then
-// an ordinary free block, which malloc_trim() hands back, rather than the
-// free top of a thread's own heap, which it keeps. The caller holds the
+// Grows the calling thread's heap by `bytes` (from a 2 MiB boundary) and has
+// `helpers` threads bring those pages in, each taking every n-th step from the
+// bottom up so the pages reached first are in first; with no helpers the
+// calling thread brings them in itself, in one call to the kernel (far
+// cheaper than a fault per page). The block is freed again, but for its head
+// below the boundary, for the thread's next blocks to come from, lowest
+// addresses first; it is taken from the heap (the threshold for mapping a
+// block on its own raised for that one call), so it stays mapped while the
+// heap is not trimmed. The head stays allocated until the start settles; with
+// a `sentinel`, a small block stays allocated right above the block too: it
+// is then an ordinary free block, which malloc_trim() hands back, rather than
+// the free top of a thread's own heap, which it keeps. The caller holds the
 // mutex.
 void bringInHeapTop(StartUpMemory &memory, std::size_t bytes, int helpers, bool sentinel)
 {
-    if (bytes >= std::size_t(heapBlockLimit) || mallopt(M_MMAP_THRESHOLD, heapBlockLimit) == 0) {
+    // Room for the block to begin on a large page (below).
+    const std::size_t asked = bytes + 2 * largePage;
+    if (asked >= std::size_t(heapBlockLimit) || mallopt(M_MMAP_THRESHOLD, heapBlockLimit) == 0) {
         return;
     }
-    void *block = std::malloc(bytes);
+    void *block = std::malloc(asked);
     mallopt(M_MMAP_THRESHOLD, memory.mmapThreshold);
     if (!block) {
         return;
@@ -110,21 +113,34 @@ void bringInHeapTop(StartUpMemory &memory, std::size_t bytes, int helpers, bool 
         // then it is left alone, untouched.
         void *above = std::malloc(64);
         const auto at = std::uintptr_t(above);
-        if (!above || at < std::uintptr_t(block) + bytes || at > std::uintptr_t(block) + bytes + 64) {
+        if (!above || at < std::uintptr_t(block) + asked || at > std::uintptr_t(block) + asked + 64) {
             std::free(above);
             std::free(block);
             return;
         }
         memory.sentinels.push_back(above);
     }
+    // The thread's next blocks come from the block's lowest addresses first.
+    // Those below the block's first 2 MiB boundary would be small pages, each
+    // of which costs a fault, or with the kernel's work done ahead still a
+    // miss of the address cache at its first use: the block keeps its head up
+    // to that boundary (never touched, so never resident) until the start
+    // settles, and the rest, the whole spans from the boundary on, comes in
+    // as large pages: a few faults instead of hundreds each, and fewer misses
+    // of the address cache while the start works in them. They go back to
+    // small pages when the start settles, before the heaps are trimmed.
+    const auto at = std::uintptr_t(block);
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t begin = (std::uintptr_t(block) + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (std::uintptr_t(block) + bytes) & ~(page - 1);
-    // The whole 2 MiB spans of the block come in as large pages: a few faults
-    // instead of hundreds each, and fewer misses of the address cache while
-    // the start works in them. They go back to small pages when the start
-    // settles, before the heaps are trimmed.
-    const Piece large{(begin + largePage - 1) & ~(largePage - 1), end & ~(largePage - 1)};
+    const std::uintptr_t begin = (at + 64 + largePage - 1) & ~(largePage - 1);
+    const std::uintptr_t end = begin + ((bytes + page - 1) & ~(page - 1));
+    // Shrunk where it is, the block keeps its address and ends right below
+    // `begin`; the rest is freed.
+    void *head = std::realloc(block, begin - at - sizeof(std::size_t));
+    memory.sentinels.push_back(head ? head : reinterpret_cast<void *>(at));
+    if (std::uintptr_t(head) != at) {
+        return; // moved (or not shrunk): nothing to bring in
+    }
+    const Piece large{begin, begin + (bytes & ~(largePage - 1))};
     if (large.end > large.begin
         && madvise(reinterpret_cast<void *>(large.begin), large.end - large.begin, MADV_HUGEPAGE) == 0) {
         memory.largePages.push_back(large);
@@ -134,10 +150,8 @@ void bringInHeapTop(StartUpMemory &memory, std::size_t bytes, int helpers, bool 
         // take on this thread the cost of each page's first use, early, and
         // for pages that may never be used.
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
-        std::free(block);
         return;
     }
-    std::free(block);
     auto share = [begin, end, helpers](int helper) {
         for (std::uintptr_t at = begin + helper * warmStep; at < end; at += helpers * warmStep) {
             bringIn({at, std::min<std::uintptr_t>(at + warmStep, end)});

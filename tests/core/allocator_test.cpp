@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sched.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -118,7 +121,9 @@ void keepsWhatIsWrittenOnBothThreads()
 // What the program writes while its start-up memory is brought in stays as
 // written, on the interface thread and on a start-up task's thread alike:
 // on two CPUs (each thread brings its own memory in) and on all of them
-// (helper threads do). The start's memory may come in as large pages; once
+// (helper threads do). The start's memory may come in as large pages, and
+// then the thread's next blocks begin on one (small pages before it would
+// each cost a fault or an address-cache miss at their first use); once
 // the start settles none of it may any more, or a heap trimmed after the
 // start could be gathered back into large pages and grow again.
 TEST(StartUpMemoryTest, KeepsWhatIsWrittenWhileItsPagesAreBroughtIn)
@@ -138,12 +143,16 @@ TEST(StartUpMemoryTest, KeepsWhatIsWrittenWhileItsPagesAreBroughtIn)
         SCOPED_TRACE(CPU_COUNT(cpus));
         ASSERT_EQ(sched_setaffinity(0, sizeof *cpus, cpus), 0);
         const bool prepared = prepareStartUpMemory(8 * 1024 * 1024);
+        // Where this thread's next fresh block comes from: the free top of its heap.
+        const std::uintptr_t nextFresh = std::uintptr_t(sbrk(0)) - mallinfo2().keepcost + 2 * sizeof(std::size_t);
         sched_setaffinity(0, sizeof all, &all);
         if (!prepared) {
             GTEST_SKIP() << "a sanitizer's own heap";
         }
         if (largePages) {
             EXPECT_GT(largePageMappings(), largeBefore);
+            // The start's first blocks lie in the first large page, not in small pages before it.
+            EXPECT_EQ(nextFresh % (2 * 1024 * 1024), 0u);
         }
         keepsWhatIsWrittenOnBothThreads();
         EXPECT_EQ(largePageMappings(), largeBefore);
