@@ -9,6 +9,13 @@
 //   click arrives, and answers "picked N" on standard output once the click
 //   has been handled.
 //
+// - "press NAME" clicks the first visible widget (top to bottom, then left to
+//   right) whose object name, accessible name or class name is NAME, and
+//   answers "pressed NAME" (or "no NAME"); "type TEXT" types TEXT into the
+//   first visible line edit, a key at a time, and answers "typed"; "escape"
+//   sends Escape to the dialog over the window and answers "escaped". The code
+//   layout tool (tools/code_layout) uses them for a broader session of use.
+//
 // - A measurement switch: with PYRELLO_BENCH_KEEP_PROGRAM_PAGES=1 in its
 //   environment, the program's request to let its own code and read-only data
 //   leave the resident set (madvise(MADV_DONTNEED) over the read-only
@@ -16,6 +23,7 @@
 //   so the benchmark can show the figures with and without that step. Every
 //   other madvise goes through unchanged.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -76,35 +84,15 @@ bool insideProgramFile(void *address, size_t length)
     });
 }
 
-// The destinations of the window's navigation, in order.
-QList<QWidget *> destinations()
-{
-    QList<QWidget *> items;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible()) {
-            continue;
-        }
-        for (QWidget *child : window->findChildren<QWidget *>()) {
-            if (std::strcmp(child->metaObject()->className(), "NavigationDestinationItem") == 0
-                && child->isVisible()) {
-                items.append(child);
-            }
-        }
-    }
-    std::sort(items.begin(), items.end(), [](QWidget *a, QWidget *b) {
-        const QPoint pa = a->mapTo(a->window(), QPoint()), pb = b->mapTo(b->window(), QPoint());
-        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-    });
-    return items;
-}
-
 // Presses and releases the left button over the middle of `item`, sent to its
 // window as the window system delivers a click.
 void click(QWidget *item)
 {
     QWidget *window = item->window();
     QWindow *handle = window->windowHandle();
-    const QPointF at = item->mapTo(window, item->rect().center());
+    // The middle of the part that shows (a card may be half out of its scroll view).
+    const QRect shown = item->visibleRegion().boundingRect();
+    const QPointF at = item->mapTo(window, (shown.isEmpty() ? item->rect() : shown).center());
     const QPointF global = window->mapToGlobal(at.toPoint());
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
@@ -113,6 +101,58 @@ void click(QWidget *item)
             QCoreApplication::sendEvent(handle, &event);
         } else {
             QCoreApplication::sendEvent(window, &event);
+        }
+    }
+}
+
+// The visible widgets of the shown windows matching `accept`, top to bottom,
+// then left to right.
+template<typename Accept>
+QList<QWidget *> visibleWidgets(Accept accept)
+{
+    QList<QWidget *> found;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) {
+            continue;
+        }
+        for (QWidget *child : window->findChildren<QWidget *>()) {
+            if (child->isVisible() && accept(child)) {
+                found.append(child);
+            }
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](QWidget *a, QWidget *b) {
+        const QPoint pa = a->mapToGlobal(QPoint()), pb = b->mapToGlobal(QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return found;
+}
+
+// The destinations of the window's navigation, in order.
+QList<QWidget *> destinations()
+{
+    return visibleWidgets([](QWidget *widget) {
+        return std::strcmp(widget->metaObject()->className(), "NavigationDestinationItem") == 0;
+    });
+}
+
+QWidget *namedWidget(const QString &name)
+{
+    const QList<QWidget *> found = visibleWidgets([&](QWidget *widget) {
+        return (widget->objectName() == name || widget->accessibleName() == name
+                || QLatin1String(widget->metaObject()->className()) == name)
+            && !widget->visibleRegion().isEmpty();
+    });
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void typeInto(QWidget *field, const QString &text)
+{
+    field->setFocus(Qt::OtherFocusReason);
+    for (const QChar character : text) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, 0, Qt::NoModifier, QString(character));
+            QCoreApplication::sendEvent(field, &event);
         }
     }
 }
@@ -134,6 +174,29 @@ void handle(const QByteArray &line)
         }
         click(items[index]);
         answer("picked " + QByteArray::number(index) + '\n');
+    } else if (line.startsWith("press ")) {
+        const QByteArray name = line.mid(6).trimmed();
+        QWidget *widget = namedWidget(QString::fromUtf8(name));
+        if (widget) {
+            click(widget);
+        }
+        answer((widget ? "pressed " : "no ") + name + '\n');
+    } else if (line.trimmed() == "escape") {
+        // Escape to the dialog over the window (a person leaving a sheet).
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (dialog) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(dialog, &event);
+            }
+        }
+        answer(dialog ? "escaped\n" : "no dialog\n");
+    } else if (line.startsWith("type ")) {
+        const QList<QWidget *> fields = visibleWidgets([](QWidget *widget) { return widget->inherits("QLineEdit"); });
+        if (!fields.isEmpty()) {
+            typeInto(fields.first(), QString::fromUtf8(line.mid(5).trimmed()));
+        }
+        answer(fields.isEmpty() ? "no field\n" : "typed\n");
     }
 }
 
