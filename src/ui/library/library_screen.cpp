@@ -9,6 +9,7 @@
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/parchment_background.h"
+#include "ui/core/ui/keyboard_focus.h"
 #include "ui/core/ui/recipe_card_actions.h"
 #include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/core/widgets/state_message.h"
@@ -86,18 +87,9 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
     loadingBox->hide();
     layout->addWidget(loadingBox);
 
-    _error = new StateMessage(StateMessage::Kind::Error, column);
-    _error->setObjectName(QStringLiteral("library-error"));
-    _error->setMinimumHeight(stateMinimumHeight);
-    _error->hide();
-    connect(_error, &StateMessage::actionTriggered, this, &LibraryScreen::load);
-    layout->addWidget(_error);
-
-    _empty = new LibraryEmptyResults(column);
-    _empty->setMinimumHeight(stateMinimumHeight);
-    _empty->hide();
-    connect(_empty, &LibraryEmptyResults::clearFiltersRequested, _viewModel, &LibraryViewModel::clearFilters);
-    layout->addWidget(_empty);
+    // The error and the empty result are made when first shown, in their
+    // place here, between the loading state and the cards.
+    _column = layout;
 
     _grid = new RecipeCardGrid(column);
     _grid->setObjectName(QStringLiteral("library-recipe-grid"));
@@ -154,12 +146,18 @@ void LibraryScreen::showViewModel()
 
     QWidget *loadingBox = _loading->parentWidget();
     loadingBox->setVisible(loading);
-    _error->setVisible(failed);
+    if (failed) {
+        errorState()->show();
+    } else if (_error) {
+        _error->hide();
+    }
     const bool ready = !loading && !failed;
     _filterBar->setVisible(ready);
     if (!ready) {
         _grid->hide();
-        _empty->hide();
+        if (_empty) {
+            _empty->hide();
+        }
         return;
     }
 
@@ -178,8 +176,40 @@ void LibraryScreen::showViewModel()
         _refreshCards = false;
     }
     _grid->setVisible(any);
-    _empty->setVisible(!any);
-    _empty->setHasActiveFilters(_viewModel->hasActiveFilters());
+    if (!any) {
+        emptyState()->setHasActiveFilters(_viewModel->hasActiveFilters());
+        _empty->show();
+    } else if (_empty) {
+        _empty->hide();
+    }
+}
+
+StateMessage *LibraryScreen::errorState()
+{
+    if (!_error) {
+        _error = new StateMessage(StateMessage::Kind::Error, _grid->parentWidget());
+        _error->setObjectName(QStringLiteral("library-error"));
+        _error->setMinimumHeight(stateMinimumHeight);
+        _error->hide();
+        _error->setTitle(localized(texts::library::loadFailure));
+        connect(_error, &StateMessage::actionTriggered, this, &LibraryScreen::load);
+        _column->insertWidget(_column->indexOf(_loading->parentWidget()) + 1, _error);
+        keyboard_focus::placeInFocusChainAfter(_filterBar, _error);
+    }
+    return _error;
+}
+
+LibraryEmptyResults *LibraryScreen::emptyState()
+{
+    if (!_empty) {
+        _empty = new LibraryEmptyResults(_grid->parentWidget());
+        _empty->setMinimumHeight(stateMinimumHeight);
+        _empty->hide();
+        connect(_empty, &LibraryEmptyResults::clearFiltersRequested, _viewModel, &LibraryViewModel::clearFilters);
+        _column->insertWidget(_column->indexOf(_grid), _empty);
+        keyboard_focus::placeInFocusChainAfter(_error ? static_cast<QWidget *>(_error) : _filterBar, _empty);
+    }
+    return _empty;
 }
 
 void LibraryScreen::updateFavorites()
@@ -208,7 +238,9 @@ void LibraryScreen::retranslate()
 {
     _title->setText(localized(texts::library::title));
     _description->setText(localized(texts::library::description));
-    _error->setTitle(localized(texts::library::loadFailure));
+    if (_error) {
+        _error->setTitle(localized(texts::library::loadFailure));
+    }
 }
 
 void LibraryScreen::changeEvent(QEvent *event)

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QLabel;
+class QVBoxLayout;
 class QScrollArea;
 class CircularProgress;
 class LibraryEmptyResults;
@@ -55,6 +56,8 @@ private:
     void retranslate();
     void openRecipe(const QString &recipeId);
     void planCook();
+    StateMessage *errorState();
+    LibraryEmptyResults *emptyState();
 
     LibraryViewModel *_viewModel = nullptr;
     QPointer<RecipeCardActions> _cardActions;
@@ -64,6 +67,7 @@ private:
     QLabel *_title = nullptr;
     QLabel *_description = nullptr;
     LibraryFilterBar *_filterBar = nullptr;
+    QVBoxLayout *_column = nullptr;
     CircularProgress *_loading = nullptr;
     StateMessage *_error = nullptr;
     LibraryEmptyResults *_empty = nullptr;

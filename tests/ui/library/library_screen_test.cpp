@@ -303,6 +303,16 @@ TEST_F(LibraryScreenTest, CardsShowAsTheyComeIntoReach)
     }
 }
 
+// The error and the empty result are made only for a library that shows them.
+TEST_F(LibraryScreenTest, ALibraryThatFindsItsRecipesHoldsNoErrorOrEmptyState)
+{
+    auto screen = makeScreen(LocalRecipeRepository::bundled());
+    type(*screen, s("csirke"));
+
+    EXPECT_EQ(screen->findChild<StateMessage *>(), nullptr);
+    EXPECT_EQ(screen->findChild<LibraryEmptyResults *>(), nullptr);
+}
+
 TEST_F(LibraryScreenTest, NothingFoundOffersToClearTheFiltersAndClearingEmptiesTheField)
 {
     auto screen = makeScreen(LocalRecipeRepository::bundled());
