@@ -343,31 +343,15 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
     loadingLayout->addStretch(1);
     _views->addWidget(_loading);
 
-    const auto message = [this](StateMessage::Kind kind, const QString &key) {
-        auto *view = new StateMessage(kind, _views);
-        view->setObjectName(key);
-        view->setPictogram(QStringLiteral("cook"));
-        view->setMaximumWidth(messageWidth);
-        // One filled action: the way on from here.
-        view->actionButton()->setProperty("buttonStyle", QStringLiteral("filled"));
-        view->actionButton()->setMinimumHeight(48);
-        auto *holder = new QWidget(_views);
-        auto *holderLayout = new QHBoxLayout(holder);
-        holderLayout->addWidget(view, 0, Qt::AlignCenter);
-        _views->addWidget(holder);
-        return view;
-    };
-    _error = message(StateMessage::Kind::Error, QStringLiteral("cook-error"));
-    connect(_error, &StateMessage::actionTriggered, this, &CookScreen::reload);
-    _empty = message(StateMessage::Kind::Empty, QStringLiteral("cook-empty"));
+    _empty = makeMessage(StateMessage::Kind::Empty, QStringLiteral("cook-empty"));
     connect(_empty, &StateMessage::actionTriggered, this, [this] {
         if (Router *router = Router::of(this)) {
             router->go(routes::discover);
         }
     });
 
-    // The active cook's view is made when a cook first shows: most visits
-    // find none, and its parts are many.
+    // The error and the active cook's view are made when they first show:
+    // most visits find neither, and the active view's parts are many.
 
     connect(_viewModel, &CookSessionViewModel::changed, this, &CookScreen::refresh);
     // A control reached with Tab shows clear of the parts held at the edges.
@@ -572,6 +556,22 @@ QWidget *CookScreen::buildActiveCook()
     return container;
 }
 
+StateMessage *CookScreen::makeMessage(StateMessage::Kind kind, const QString &key)
+{
+    auto *view = new StateMessage(kind, _views);
+    view->setObjectName(key);
+    view->setPictogram(QStringLiteral("cook"));
+    view->setMaximumWidth(messageWidth);
+    // One filled action: the way on from here.
+    view->actionButton()->setProperty("buttonStyle", QStringLiteral("filled"));
+    view->actionButton()->setMinimumHeight(48);
+    auto *holder = new QWidget(_views);
+    auto *holderLayout = new QHBoxLayout(holder);
+    holderLayout->addWidget(view, 0, Qt::AlignCenter);
+    _views->addWidget(holder);
+    return view;
+}
+
 void CookScreen::refresh()
 {
     switch (_viewModel->state()) {
@@ -580,6 +580,11 @@ void CookScreen::refresh()
         _views->setCurrentWidget(_loading);
         return;
     case CookSessionLoadState::error:
+        if (!_error) {
+            _error = makeMessage(StateMessage::Kind::Error, QStringLiteral("cook-error"));
+            connect(_error, &StateMessage::actionTriggered, this, &CookScreen::reload);
+            keyboard_focus::placeInFocusChainAfter(this, _error->parentWidget());
+        }
         _error->setTitle(localized(t::errorTitle));
         _error->setMessage(localized(t::errorMessage));
         _error->setActionText(localized(t::retry));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/cook/view_models/cook_session_view_model.h"
+#include "ui/core/widgets/state_message.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -21,7 +22,6 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
-class StateMessage;
 class StickyPane;
 class TimerSection;
 class ToneLabel;
@@ -59,6 +59,8 @@ protected:
 
 private:
     QWidget *buildActiveCook();
+    // A message in the page's views, centred, with one filled action.
+    StateMessage *makeMessage(StateMessage::Kind kind, const QString &key);
     void refresh();
     void refreshActive();
     void reload();

@@ -286,6 +286,26 @@ TEST_F(CookScreenTest, AVisitThatFindsNoCookBuildsNoActiveViewAndTheFirstCookSho
     EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "cook-next cook-discard later");
 }
 
+TEST_F(CookScreenTest, ACookThatCannotBeReadShowsTheErrorWithRetryMadeOnlyThen)
+{
+    CookScreen *screen = openCook();
+    ASSERT_TRUE(shown(screen, QStringLiteral("cook-empty")));
+    EXPECT_EQ(child(screen, QStringLiteral("cook-error")), nullptr);
+
+    runTask(database->customStatement("DROP TABLE active_cook_sessions", {}, TableId::ActiveCookSessions));
+    openCook();
+    ASSERT_TRUE(shown(screen, QStringLiteral("cook-error")));
+    auto *error = child<StateMessage>(screen, QStringLiteral("cook-error"));
+    EXPECT_EQ(error->titleLabel()->text(), QStringLiteral("Offline guided cooking"));
+    EXPECT_EQ(error->messageLabel()->text(),
+              QStringLiteral("The active cook could not be read. Its local data was not deleted."));
+    EXPECT_FALSE(shown(screen, QStringLiteral("cook-empty")));
+
+    QTest::mouseClick(error->actionButton(), Qt::LeftButton); // still unreadable
+    settleScreen(screen);
+    EXPECT_TRUE(shown(screen, QStringLiteral("cook-error")));
+}
+
 TEST_F(CookScreenTest, CoachTipsHideAndRestoreButSafetyNeverHides)
 {
     startCook(recipeA);
