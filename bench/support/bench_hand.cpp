@@ -12,8 +12,7 @@
 // - "press NAME" clicks the first visible widget (top to bottom, then left to
 //   right) whose object name, accessible name or class name is NAME, and
 //   answers "pressed NAME" (or "no NAME"); "type TEXT" types TEXT into the
-//   first visible line edit, a key at a time, and answers "typed"; "escape"
-//   sends Escape to the dialog over the window and answers "escaped". The code
+//   first visible line edit, a key at a time, and answers "typed". The code
 //   layout tool (tools/code_layout) uses them for a broader session of use.
 //
 // - A measurement switch: with PYRELLO_BENCH_KEEP_PROGRAM_PAGES=1 in its
@@ -181,16 +180,6 @@ void handle(const QByteArray &line)
             click(widget);
         }
         answer((widget ? "pressed " : "no ") + name + '\n');
-    } else if (line.trimmed() == "escape") {
-        // Escape to the dialog over the window (a person leaving a sheet).
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (dialog) {
-            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-                QKeyEvent event(type, Qt::Key_Escape, Qt::NoModifier);
-                QCoreApplication::sendEvent(dialog, &event);
-            }
-        }
-        answer(dialog ? "escaped\n" : "no dialog\n");
     } else if (line.startsWith("type ")) {
         const QList<QWidget *> fields = visibleWidgets([](QWidget *widget) { return widget->inherits("QLineEdit"); });
         if (!fields.isEmpty()) {

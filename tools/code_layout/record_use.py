@@ -5,8 +5,9 @@ app's code layout from it (src/app/code_layout.ld), see README.md.
 usage: tools/code_layout/record_use.py [BUILD_DIR]   (default build/bench)
 
 BUILD_DIR must hold the app (src/pyrello) and the benchmarks' hand
-(bench/libbench_hand.so): /work/bin/pbench pyrello bench_hand, or any Release
-build with benchmarks on. Needs valgrind. Takes a few minutes.
+(bench/libbench_hand.so): a Release build with benchmarks on, built with
+cmake --build BUILD_DIR --target pyrello bench_hand. Needs valgrind. Takes a
+few minutes; then build the app again to link it with the new list.
 """
 import os
 import select
