@@ -15,6 +15,7 @@
 #include "ui/library/widgets/library_empty_results.h"
 #include "ui/library/widgets/library_filter_bar.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -311,6 +312,27 @@ TEST_F(LibraryScreenTest, ALibraryThatFindsItsRecipesHoldsNoErrorOrEmptyState)
 
     EXPECT_EQ(screen->findChild<StateMessage *>(), nullptr);
     EXPECT_EQ(screen->findChild<LibraryEmptyResults *>(), nullptr);
+}
+
+// The chapter list is made when first opened (a list kept for every visit
+// weighs on memory), and then elides long chapter names at their end.
+TEST_F(LibraryScreenTest, TheChapterListIsMadeWhenFirstOpenedAndElidesLongNames)
+{
+    auto screen = makeScreen(LocalRecipeRepository::bundled());
+    auto *dropDown = child<QComboBox>(*screen, QStringLiteral("library-category-dropdown"));
+    const auto popups = [dropDown] {
+        int count = 0;
+        for (const QWidget *w : dropDown->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            count += w->isWindow() ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(popups(), 0);
+
+    dropDown->showPopup();
+    EXPECT_EQ(popups(), 1);
+    EXPECT_EQ(dropDown->view()->textElideMode(), Qt::ElideRight);
+    dropDown->hidePopup();
 }
 
 TEST_F(LibraryScreenTest, NothingFoundOffersToClearTheFiltersAndClearingEmptiesTheField)

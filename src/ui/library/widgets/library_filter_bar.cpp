@@ -32,6 +32,20 @@
 
 namespace {
 
+// The chapter drop-down: its list, made when it first opens (most visits
+// never open it), elides long chapter names at their end.
+class ChapterDropDown : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        view()->setTextElideMode(Qt::ElideRight);
+        QComboBox::showPopup();
+    }
+};
+
 constexpr int fieldHeight = 56;
 constexpr int prefixSize = 28;
 
@@ -140,10 +154,9 @@ Chip *makeCategoryChip(const QString &imageName, const QString &brandIcon, QWidg
 
 // --- FilterField --------------------------------------------------------------
 
-FilterField::FilterField(const QString &prefixIcon, QWidget *editor, QWidget *parent)
+FilterField::FilterField(const QString &prefixIcon, QWidget *parent)
     : QWidget(parent)
     , _prefixIcon(prefixIcon)
-    , _editor(editor)
     , _layout(new QHBoxLayout(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -153,7 +166,11 @@ FilterField::FilterField(const QString &prefixIcon, QWidget *editor, QWidget *pa
                                  " min-height: 26px; }"));
     _layout->setContentsMargins(12 + prefixSize + 12, 20, 8, 6);
     _layout->setSpacing(4);
-    editor->setParent(this);
+}
+
+void FilterField::placeEditor(QWidget *editor)
+{
+    _editor = editor;
     _layout->addWidget(editor, 1, Qt::AlignVCenter);
     editor->installEventFilter(this);
 }
@@ -252,11 +269,11 @@ LibraryFilterBar::LibraryFilterBar(QWidget *parent)
     _chipScroll->setFixedHeight(Chip::choiceHeight + 4 + 10);
     column->addWidget(_chipScroll);
 
-    _search = new QLineEdit;
+    _searchBox = new FilterField(QStringLiteral("discover"), this);
+    _searchBox->setObjectName(QStringLiteral("library-search-box"));
+    _search = _searchBox->makeEditor<QLineEdit>();
     _search->setObjectName(QStringLiteral("recipe-search-field"));
     _search->setClearButtonEnabled(false);
-    _searchBox = new FilterField(QStringLiteral("discover"), _search, this);
-    _searchBox->setObjectName(QStringLiteral("library-search-box"));
     _clearSearch = new IconButton(KitIcon::Close, _searchBox);
     _clearSearch->setObjectName(QStringLiteral("clear-recipe-search"));
     _clearSearch->setCursor(Qt::PointingHandCursor);
@@ -271,14 +288,14 @@ LibraryFilterBar::LibraryFilterBar(QWidget *parent)
         _search->setFocus();
     });
 
-    _dropDown = new QComboBox;
-    _dropDown->setObjectName(QStringLiteral("library-category-dropdown"));
-    _dropDown->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    _dropDown->setMinimumContentsLength(12);
-    _dropDown->view()->setTextElideMode(Qt::ElideRight);
-    _dropDown->setCursor(Qt::PointingHandCursor);
-    _dropDownBox = new FilterField(QStringLiteral("collection"), _dropDown, this);
+    _dropDownBox = new FilterField(QStringLiteral("collection"), this);
     _dropDownBox->setObjectName(QStringLiteral("library-category-box"));
+    _dropDown = _dropDownBox->makeEditor<ChapterDropDown>();
+    _dropDown->setObjectName(QStringLiteral("library-category-dropdown"));
+    // The box gives the drop-down its width; the size policy stays Qt's own,
+    // as any other makes the list at once.
+    _dropDown->setMinimumContentsLength(12);
+    _dropDown->setCursor(Qt::PointingHandCursor);
     connect(_dropDown, &QComboBox::activated, this, [this](int index) {
         const QString value = _dropDown->itemData(index).toString();
         Q_EMIT categoryChosen(value == allChaptersValue ? std::nullopt : std::optional<QString>(value));

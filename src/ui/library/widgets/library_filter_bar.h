@@ -23,7 +23,17 @@ class FilterField : public QWidget
 {
     Q_OBJECT
 public:
-    FilterField(const QString &prefixIcon, QWidget *editor, QWidget *parent = nullptr);
+    explicit FilterField(const QString &prefixIcon, QWidget *parent = nullptr);
+
+    // Makes the box's editor inside it: made in its place, it is styled once
+    // (a drop-down moved in would make its list at once).
+    template<class Editor>
+    Editor *makeEditor()
+    {
+        auto *editor = new Editor(this);
+        placeEditor(editor);
+        return editor;
+    }
 
     void setLabel(const QString &label);
     // A widget at the end of the box (a clear button).
@@ -36,6 +46,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeEditor(QWidget *editor);
+
     QString _prefixIcon;
     QString _label;
     QWidget *_editor = nullptr;
