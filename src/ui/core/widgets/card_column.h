@@ -132,13 +132,14 @@ inline void CardColumn::setCards(const QList<QWidget *> &cards)
     if (cards == _cards) {
         return;
     }
-    qsizetype arrived = 0;
+    QList<QWidget *> arrivals;
     for (QWidget *card : cards) {
         if (!_measures.contains(card)) {
-            ++arrived;
+            arrivals.append(card);
             _arriving.insert(card);
         }
     }
+    const qsizetype arrived = arrivals.size();
     // The cards are distinct: when as many stay as there were, none left.
     const bool sameSet = arrived == 0 && cards.size() == _cards.size();
     if (cards.size() - arrived != _cards.size()) {
@@ -159,9 +160,16 @@ inline void CardColumn::setCards(const QList<QWidget *> &cards)
         // New cards settle before they are measured: each control asks once
         // for its polish and then for its card's layout again, which would
         // throw away every new card's height a turn after it was taken.
-        // (Once for all of them: the queue is walked per call.)
+        // A few cards settle their own layouts; many settle every pending
+        // layout at once, as the queue is walked per call.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (arrived <= _perChunk) {
+            for (QWidget *card : std::as_const(arrivals)) {
+                QCoreApplication::sendPostedEvents(card, QEvent::LayoutRequest);
+            }
+        } else {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
     }
     if (!sameSet) {
         changed();
