@@ -454,18 +454,6 @@ void reserveLargeText(QByteArray &text, qsizetype bytes)
     }
 }
 
-void releaseCopiedText(const QByteArray &text, qsizetype upTo, qsizetype &released)
-{
-    constexpr std::uintptr_t span = 2 << 20;
-    const auto start = std::uintptr_t(text.constData());
-    const std::uintptr_t begin = std::max((start + span - 1) & ~(span - 1), start + std::uintptr_t(released));
-    const std::uintptr_t end = (start + std::uintptr_t(std::min(upTo, text.size()))) & ~(span - 1);
-    if (begin < end) {
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
-        released = qsizetype(end - start);
-    }
-}
-
 void appendJsonString(QByteArray &out, QByteArrayView utf8)
 {
     const qsizetype size = out.size();

@@ -41,12 +41,6 @@ void appendCanonicalJsonText(QByteArray &out, QByteArrayView utf8, const std::fu
 // system has them, since every first touch of a small page costs a fault.
 void reserveLargeText(QByteArray &text, qsizetype bytes);
 
-// Gives the system back the pages of `text` before byte `upTo`, in whole
-// spans of 2 MiB, for a text of megabytes copied elsewhere from its start
-// that nothing reads again (a page given back reads as zeros). `released`
-// starts at 0 and keeps how far that went.
-void releaseCopiedText(const QByteArray &text, qsizetype upTo, qsizetype &released);
-
 // Appends `utf8` (valid UTF-8) as a JSON string.
 void appendJsonString(QByteArray &out, QByteArrayView utf8);
 

@@ -446,9 +446,6 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
                 for (std::size_t i = 0; i < lists.size(); ++i) {
                     jsonBytes.append(QByteArrayView(listNames[i]));
                     const std::vector<QByteArrayView> &records = sortedLists[i];
-                    const QByteArray &texts = lists[i]->texts;
-                    const bool release = ownTexts[i] && !movedLists[i];
-                    qsizetype released = 0;
                     qsizetype published = jsonBytes.size();
                     for (std::size_t r = 0; r < records.size(); ++r) {
                         if (r > 0) {
@@ -458,9 +455,6 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
                         if (jsonBytes.size() - published >= hashStepBytes) {
                             publish(false);
                             published = jsonBytes.size();
-                            if (release) {
-                                releaseCopiedText(texts, lists[i]->ends[r], released);
-                            }
                         }
                     }
                     jsonBytes.append(']');
