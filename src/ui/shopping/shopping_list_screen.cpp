@@ -223,9 +223,9 @@ void ShoppingListScreen::renderEntries()
             }
             order.append(card);
         }
+        QList<ShoppingEntryCard *> gone;
         if (_cardOfKey.size() > order.size()) {
             const QSet<QWidget *> kept(order.cbegin(), order.cend());
-            QList<ShoppingEntryCard *> gone;
             for (auto it = _cardOfKey.begin(); it != _cardOfKey.end();) {
                 if (kept.contains(it.value())) {
                     ++it;
@@ -234,13 +234,11 @@ void ShoppingListScreen::renderEntries()
                     it = _cardOfKey.erase(it);
                 }
             }
-            _cards->setCards(order);
-            qDeleteAll(gone);
-        } else {
-            // A moved line (a check sends it to the end) only moves the
-            // cards; just the cards whose line changed are measured again.
-            _cards->setCards(order);
         }
+        // A moved line (a check sends it to the end) only moves the cards;
+        // just the cards whose line changed are measured again.
+        _cards->setCards(order);
+        qDeleteAll(gone);
         _shown = entries;
     }
     // Only the line whose operation starts or ends changes.

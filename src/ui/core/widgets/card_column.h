@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QApplication>
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -72,7 +71,7 @@ private:
     void markDirty(QWidget *card);
     void cardGone(const QObject *card);
     void regroup();
-    QList<Stretch> stretchesOf(const QList<QWidget *> &cards) const;
+    QList<Stretch> chunkStretches() const;
     void moveInto(QWidget *card, QWidget *chunk, bool arriving);
     QWidget *takeSpareChunk();
     void layOut();
@@ -187,19 +186,19 @@ inline void CardColumn::forget(QWidget *card)
     _arriving.remove(card);
 }
 
-inline QList<CardColumn::Stretch> CardColumn::stretchesOf(const QList<QWidget *> &cards) const
+inline QList<CardColumn::Stretch> CardColumn::chunkStretches() const
 {
     // A long column takes longer chunks, so that chunks and cards per chunk
     // grow alike (each about the root of the number of cards).
     int perChunk = _perChunk;
-    while (qsizetype(perChunk) * perChunk < cards.size()) {
+    while (qsizetype(perChunk) * perChunk < _cards.size()) {
         ++perChunk;
     }
     // Runs of cards that stand together in one chunk already; new cards
     // form runs of no chunk.
     QList<Stretch> runs;
-    for (qsizetype i = 0; i < cards.size(); ++i) {
-        QWidget *chunk = _chunkOf.value(cards[i]);
+    for (qsizetype i = 0; i < _cards.size(); ++i) {
+        QWidget *chunk = _chunkOf.value(_cards[i]);
         if (!runs.isEmpty() && runs.back().chunk == chunk) {
             ++runs.back().count;
         } else {
@@ -268,7 +267,7 @@ inline QList<CardColumn::Stretch> CardColumn::stretchesOf(const QList<QWidget *>
             const qsizetype to = stretch.first + stretch.count * (p + 1) / parts;
             qsizetype own = 0;
             for (qsizetype i = from; stretch.chunk && i < to; ++i) {
-                own += _chunkOf.value(cards[i]) == stretch.chunk ? 1 : 0;
+                own += _chunkOf.value(_cards[i]) == stretch.chunk ? 1 : 0;
             }
             if (own > bestCount) {
                 best = p;
@@ -295,7 +294,7 @@ inline QWidget *CardColumn::takeSpareChunk()
 
 inline void CardColumn::regroup()
 {
-    const QList<Stretch> stretches = stretchesOf(_cards);
+    const QList<Stretch> stretches = chunkStretches();
     QHash<QWidget *, Chunk> before;
     for (Chunk &chunk : _chunks) {
         before.insert(chunk.widget, std::move(chunk));
