@@ -3,6 +3,7 @@
 #include "core/keyed_hash.h"
 #include "data/services/account_export/canonical_export_json.h"
 #include "data/services/account_export/device_account_export_exception.h"
+#include "data/services/account_export/side_by_side.h"
 #include "data/services/account_export/stored_zip_writer.h"
 
 #include <QSet>

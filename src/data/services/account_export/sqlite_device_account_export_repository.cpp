@@ -7,7 +7,7 @@
 #include "data/local/sqlite_connection.h"
 #include "data/services/account_export/canonical_export_json.h"
 #include "data/services/account_export/device_account_export_exception.h"
-#include "data/services/account_export/stored_zip_writer.h"
+#include "data/services/account_export/side_by_side.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
 #include "data/services/account_export/stored_zip_writer.h"
 
 #include "core/errors.h"
+#include "data/services/account_export/side_by_side.h"
 
 #include <QIODevice>
 #include <QtEndian>
@@ -8,8 +9,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <exception>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -70,28 +69,6 @@ void putCommonFields(QByteArray &out, quint32 crc, quint32 size, quint16 nameLen
 constexpr qsizetype hashBesideBytes = 256 << 10;
 
 } // namespace
-
-void runSideBySide(const std::function<void()> &here, const std::function<void()> &beside)
-{
-    std::exception_ptr besideFailure;
-    std::thread side([&] {
-        try {
-            beside();
-        } catch (...) {
-            besideFailure = std::current_exception();
-        }
-    });
-    try {
-        here();
-    } catch (...) {
-        side.join();
-        throw;
-    }
-    side.join();
-    if (besideFailure) {
-        std::rethrow_exception(besideFailure);
-    }
-}
 
 void StoredZipEntryDigest::add(QByteArrayView piece)
 {

@@ -6,15 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <functional>
-
 class QIODevice;
-
-// Runs `beside` on a thread of its own while `here` runs on the calling one,
-// and returns once both have ended; an exception of either is thrown here
-// (the calling thread's first). For two passes over the same bytes that need
-// nothing of each other.
-void runSideBySide(const std::function<void()> &here, const std::function<void()> &beside);
 
 // What a stored entry's headers and the export's manifest say of its bytes,
 // taken over them piece by piece: length, CRC-32 and SHA-256.
