@@ -281,22 +281,6 @@ SqlRowView::Storage SqlRowView::storage(int column) const
     }
 }
 
-bool SqlRowView::isNull(int column) const
-{
-    return sqlite3_column_type(_statement, column) == SQLITE_NULL;
-}
-
-bool SqlRowView::isInteger(int column) const
-{
-    return sqlite3_column_type(_statement, column) == SQLITE_INTEGER;
-}
-
-bool SqlRowView::isText(int column) const
-{
-    const int type = sqlite3_column_type(_statement, column);
-    return type != SQLITE_INTEGER && type != SQLITE_FLOAT && type != SQLITE_NULL;
-}
-
 qint64 SqlRowView::integer(int column) const
 {
     return sqlite3_column_int64(_statement, column);

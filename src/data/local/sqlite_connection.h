@@ -56,14 +56,11 @@ public:
     {
     }
 
-    // How a value is stored: what the other reads below give of it in one call.
+    // How a value is stored (Text: neither integer, real nor NULL).
     enum class Storage { Null, Integer, Real, Text };
 
     const QList<QString> &names() const { return _names; }
     Storage storage(int column) const;
-    bool isNull(int column) const;
-    bool isInteger(int column) const;
-    bool isText(int column) const; // neither integer, real nor NULL
     qint64 integer(int column) const;
     QByteArrayView utf8(int column) const;
     SqlValue value(int column) const;
