@@ -16,7 +16,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -150,13 +149,7 @@ TEST_F(CookTimerJourneyOnX11, ATimerFiresWhileTheAppIsClosedAndItsSelectionLeads
         << window_driver::labelsOf(timer).toStdString();
 
     // Finished at its last step, where Next gives way to Finish.
-    for (int step = 0; step < 100 && !hand::visible(QStringLiteral("cook-finish")); ++step) {
-        hand::click(QStringLiteral("cook-next"));
-        hand::runUntil([] {
-            auto *next = qobject_cast<QPushButton *>(hand::visible(QStringLiteral("cook-next")));
-            return next == nullptr || next->isEnabled();
-        });
-    }
+    stepToLastCookStep();
     hand::click(QStringLiteral("cook-finish"));
     hand::click(QStringLiteral("cook-finish-confirm"));
     ASSERT_NE(hand::waitVisible(QStringLiteral("cook-empty")), nullptr);

@@ -306,13 +306,7 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
              pickDestination(QStringLiteral("Cook"));
              ASSERT_NE(hand::waitVisible(QStringLiteral("cook-active")), nullptr);
              // Step by step to the last one, where Next gives way to Finish.
-             for (int step = 0; step < 100 && !hand::visible(QStringLiteral("cook-finish")); ++step) {
-                 hand::click(QStringLiteral("cook-next"));
-                 hand::runUntil([] {
-                     auto *next = qobject_cast<QPushButton *>(hand::visible(QStringLiteral("cook-next")));
-                     return next == nullptr || next->isEnabled();
-                 });
-             }
+             stepToLastCookStep();
              clickToOpen(QStringLiteral("cook-finish"), QStringLiteral("cook-finish-dialog"));
          },
          QStringLiteral("cook-finish-dialog"),

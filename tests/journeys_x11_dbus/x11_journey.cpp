@@ -136,6 +136,25 @@ void X11Journey::clickToOpen(const QString &key, const QString &opens, bool pref
         << "a click on " << key.toStdString() << " opened no " << opens.toStdString();
 }
 
+void X11Journey::stepToLastCookStep()
+{
+    // Settled: Finish shows, or Next shows and takes a click (it is disabled
+    // while a step is being kept).
+    const auto shownAndEnabled = [](const char *name) {
+        QWidget *button = hand::visible(QString::fromLatin1(name));
+        return button && button->isEnabled();
+    };
+    for (int step = 0; step < 100; ++step) {
+        ASSERT_TRUE(hand::runUntil([&] { return shownAndEnabled("cook-finish") || shownAndEnabled("cook-next"); }))
+            << "neither Next nor Finish could be clicked";
+        if (shownAndEnabled("cook-finish")) {
+            return;
+        }
+        hand::click(QStringLiteral("cook-next"));
+    }
+    ADD_FAILURE() << "a hundred clicks on Next did not reach the last step";
+}
+
 QStringList X11Journey::firstRecipeCards(int count)
 {
     QList<QWidget *> cards;

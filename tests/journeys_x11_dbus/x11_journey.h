@@ -44,6 +44,11 @@ protected:
     // `opens` shows; a click that opens nothing fails the journey.
     static void clickToOpen(const QString &key, const QString &opens, bool prefix = false);
 
+    // Steps the open cook with Next to its last step, where Finish stands in
+    // Next's place. Each step is waited for in full: the page may re-read the
+    // cook meanwhile and show neither button for a while.
+    static void stepToLastCookStep();
+
     // The keys of the first `count` recipe cards the window shows, in reading
     // order (fewer when fewer show within the wait).
     QStringList firstRecipeCards(int count);
