@@ -267,29 +267,29 @@ void SqliteConnection::visit(PreparedStatement &prepared, BoundValues values,
     }
 }
 
-SqlRowView::Storage SqlRowView::storage(int column) const
+SqlRowView::Stored SqlRowView::stored(int column) const
 {
-    switch (sqlite3_column_type(_statement, column)) {
+    // The row's own value of the column, read here on the connection's thread
+    // while the row stands: its type, number and text as the sqlite3_column_*
+    // calls would give them, without a look-up of the column for each.
+    sqlite3_value *const value = sqlite3_column_value(_statement, column);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
-        return Storage::Null;
+        return {Storage::Null, 0, {}};
     case SQLITE_INTEGER:
-        return Storage::Integer;
+        return {Storage::Integer, sqlite3_value_int64(value), {}};
     case SQLITE_FLOAT:
-        return Storage::Real;
-    default:
-        return Storage::Text;
+        return {Storage::Real, 0, {}};
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        return {Storage::Text, 0, QByteArrayView(text, sqlite3_value_bytes(value))};
+    }
     }
 }
 
 qint64 SqlRowView::integer(int column) const
 {
     return sqlite3_column_int64(_statement, column);
-}
-
-QByteArrayView SqlRowView::utf8(int column) const
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_statement, column));
-    return QByteArrayView(text, sqlite3_column_bytes(_statement, column));
 }
 
 SqlValue SqlRowView::value(int column) const
@@ -302,8 +302,8 @@ SqlValue SqlRowView::value(int column) const
     case SQLITE_NULL:
         return SqlValue();
     default: {
-        const QByteArrayView text = utf8(column);
-        return SqlValue(std::in_place_type<QString>, text.data(), text.size());
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_statement, column));
+        return SqlValue(std::in_place_type<QString>, text, sqlite3_column_bytes(_statement, column));
     }
     }
 }

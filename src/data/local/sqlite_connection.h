@@ -58,11 +58,18 @@ public:
 
     // How a value is stored (Text: neither integer, real nor NULL).
     enum class Storage { Null, Integer, Real, Text };
+    // A value as it is stored, read with one look-up of its column: an
+    // integer's value or a text's UTF-8 (a real is read through value()).
+    struct Stored
+    {
+        Storage storage;
+        qint64 integer = 0;
+        QByteArrayView utf8;
+    };
 
     const QList<QString> &names() const { return _names; }
-    Storage storage(int column) const;
+    Stored stored(int column) const;
     qint64 integer(int column) const;
-    QByteArrayView utf8(int column) const;
     SqlValue value(int column) const;
 
 private:

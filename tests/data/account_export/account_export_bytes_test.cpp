@@ -10,6 +10,7 @@
 #include "data/services/account_export/sqlite_device_account_export_repository.h"
 #include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -228,8 +229,15 @@ TEST_F(AccountExportBytesTest, TextsWrittenWhileTheRowsAreReadAreThoseOfOneThrea
     const auto capture = [&](qint64 rowsWorthAThread) {
         return SqliteDeviceAccountExportRepository(database, clock, rowsWorthAThread).capture(scope);
     };
-    // Enough rows for many tapes, more than the reader may hand over unread.
+    // Enough rows for many tapes, more than the reader may hand over unread,
+    // and a row longer than a tape's room.
     addItems(QStringLiteral("bulk-"), 10'000, QStringLiteral(R"({"hu":"Tarja","en":"Pork neck"})"));
+    runTask(database->transaction([](SqlExecutor &tx) {
+        tx.execute("UPDATE shopping_list_items SET raw_text = raw_text || printf('%.*c', 600000, 'x') "
+                   "WHERE item_id = 'bulk-5000'",
+                   {}, TableId::ShoppingListItems);
+        return 0;
+    }));
     {
         const DeviceAccountExportSnapshot alone = runTask(capture(std::numeric_limits<qint64>::max()));
         const DeviceAccountExportSnapshot beside = runTask(capture(0));
@@ -241,7 +249,13 @@ TEST_F(AccountExportBytesTest, TextsWrittenWhileTheRowsAreReadAreThoseOfOneThrea
             EXPECT_EQ(a.texts, b.texts) << qPrintable(name);
             EXPECT_EQ(a.ends, b.ends) << qPrintable(name);
         }
-        EXPECT_EQ(alone.recordTexts[QStringLiteral("shoppingListItems")].ends.size(), 10'002u);
+        const std::vector<qsizetype> &ends = alone.recordTexts[QStringLiteral("shoppingListItems")].ends;
+        EXPECT_EQ(ends.size(), 10'002u);
+        qsizetype longest = 0;
+        for (std::size_t i = 1; i < ends.size(); ++i) {
+            longest = std::max(longest, ends[i] - ends[i - 1]);
+        }
+        EXPECT_GT(longest, 600'000);
         EXPECT_EQ(alone.issues, beside.issues);
     }
 

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -157,44 +158,75 @@ bool isIntegerKind(ValueKind kind)
 // after another: for each field in order a tag, then an integer's 8 bytes or
 // a text's length and bytes. A value reads as the rows of SqlExecutor::select
 // would hold it; a text stays the bytes SQLite gave.
-using RowTape = std::vector<char>;
+class RowTape
+{
+public:
+    bool empty() const { return _size == 0; }
+    std::size_t size() const { return _size; }
+    const char *data() const { return _bytes.get(); }
+    void clear() { _size = 0; }
+    void reserve(std::size_t room)
+    {
+        if (room > _room) {
+            grow(room);
+        }
+    }
+    // The place of `bytes` more at the end, its room not cleared first.
+    char *extend(std::size_t bytes)
+    {
+        if (_size + bytes > _room) {
+            grow(std::max(_size + bytes, 2 * _room));
+        }
+        char *const at = _bytes.get() + _size;
+        _size += bytes;
+        return at;
+    }
+
+private:
+    void grow(std::size_t room)
+    {
+        std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(room);
+        if (_size > 0) {
+            std::memcpy(bytes.get(), _bytes.get(), _size);
+        }
+        _bytes = std::move(bytes);
+        _room = room;
+    }
+
+    std::unique_ptr<char[]> _bytes;
+    std::size_t _size = 0;
+    std::size_t _room = 0;
+};
 
 constexpr char nullTag = 'n';
 constexpr char integerTag = 'i';
 constexpr char textTag = 't';
 
-// Appends bytes without first clearing their room, as resize() would.
-void putTapeBytes(RowTape &tape, const void *bytes, std::size_t size)
-{
-    const auto *begin = static_cast<const char *>(bytes);
-    tape.insert(tape.end(), begin, begin + size);
-}
-
 void putTapeText(RowTape &tape, QByteArrayView text)
 {
     const auto size = qint32(text.size());
-    char head[1 + sizeof size] = {textTag};
-    std::memcpy(head + 1, &size, sizeof size);
-    putTapeBytes(tape, head, sizeof head);
-    putTapeBytes(tape, text.data(), std::size_t(size));
+    char *const at = tape.extend(1 + sizeof size + std::size_t(size));
+    at[0] = textTag;
+    std::memcpy(at + 1, &size, sizeof size);
+    std::memcpy(at + 1 + sizeof size, text.data(), std::size_t(size));
 }
 
 void putTapeRow(RowTape &tape, const ExportedFields &fields, const SqlRowView &row)
 {
     for (const ExportedFields::Field &field : fields.fields()) {
         const int at = field.index;
-        const SqlRowView::Storage storage = row.storage(at);
+        const SqlRowView::Stored stored = row.stored(at);
+        const SqlRowView::Storage storage = stored.storage;
         if (storage == SqlRowView::Storage::Null) {
-            tape.push_back(nullTag);
+            *tape.extend(1) = nullTag;
         } else if (!field.isJson && isIntegerKind(field.column->kind)) {
             const qint64 value =
-                storage == SqlRowView::Storage::Integer ? row.integer(at) : row.value(at).toInteger();
-            char entry[1 + sizeof value] = {integerTag};
+                storage == SqlRowView::Storage::Integer ? stored.integer : row.value(at).toInteger();
+            char *const entry = tape.extend(1 + sizeof value);
+            entry[0] = integerTag;
             std::memcpy(entry + 1, &value, sizeof value);
-            putTapeBytes(tape, entry, sizeof entry);
         } else if (storage == SqlRowView::Storage::Text) {
-            const QByteArrayView text = row.utf8(at);
-            putTapeText(tape, text.isNull() ? QByteArrayView("") : text);
+            putTapeText(tape, stored.utf8.isNull() ? QByteArrayView("") : stored.utf8);
         } else {
             putTapeText(tape, row.value(at).toText().toUtf8());
         }
