@@ -175,7 +175,7 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
 
     // The cards of the account, grill, device and content features, in their
     // places; the signed-in cards (profile, export, erasure) join with sign-in
-    // (profile and export are made then).
+    // (and are made then).
     AccountSettingsCard *accountCard = nullptr;
     if (_auth) {
         accountCard = new AccountSettingsCard(_auth.get(), content);
@@ -234,8 +234,6 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
     }
     if (_auth && dependencies.erasure && dependencies.gateway) {
         _erasure = new AccountErasureViewModel(std::move(dependencies.erasure), this);
-        _erasureCard = new AccountErasureSettingsCard(_erasure, content);
-        _column->addWidget(_erasureCard);
         connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards, Qt::UniqueConnection);
         placeSignedInCards();
     }
@@ -311,6 +309,11 @@ void SettingsScreen::placeSignedInCards()
             },
             _column->parentWidget());
         insertCardAfter(_exportCardAfter, _exportCard);
+    }
+    if (signedIn && _erasure && !_erasureCard) {
+        // Last of the account cards, after the devices card and the export card.
+        _erasureCard = new AccountErasureSettingsCard(_erasure, _column->parentWidget());
+        insertCardAfter(_exportCard ? static_cast<QWidget *>(_exportCard) : _exportCardAfter, _erasureCard);
     }
     if (_profileCard) {
         _profileCard->setVisible(signedIn);

@@ -99,8 +99,9 @@ private:
     ContentPackageViewModel *_contentPackage = nullptr;
     GrillProfileViewModel *_grillProfiles = nullptr;
     ProfileViewModel *_profile = nullptr;
-    // The profile and export cards are made at the first sign-in: until then
-    // they have nothing to show. Each goes after the card named here.
+    // The profile, export and erasure cards are made at the first sign-in:
+    // until then they have nothing to show. Each goes after the card named
+    // here (erasure after the export card, else after the export's place).
     ProfileSettingsCard *_profileCard = nullptr;
     QWidget *_profileCardAfter = nullptr;
     AccountErasureViewModel *_erasure = nullptr;

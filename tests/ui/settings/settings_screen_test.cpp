@@ -226,7 +226,8 @@ TEST_F(SettingsScreenTest, ShowsTheProfileAndErasureCardsAfterTheAccountCardOnly
     screen.show();
     settle();
     EXPECT_FALSE(shown(screen, "profile-settings-card"));
-    EXPECT_FALSE(shown(screen, "account-erasure-card"));
+    // Signed out, the erasure card has nothing to show: it is made at sign-in.
+    EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("account-erasure-card")), nullptr);
 
     gateway->setSession(sessionOf(QStringLiteral("ada")));
     settle();
@@ -242,6 +243,20 @@ TEST_F(SettingsScreenTest, ShowsTheProfileAndErasureCardsAfterTheAccountCardOnly
     EXPECT_LT(profile->y(), devices->y());
     EXPECT_LT(devices->y(), erasure->y());
     EXPECT_TRUE(screen.findChild<QWidget *>(QStringLiteral("profile-display-name"))->isVisibleTo(&screen));
+    // Tab reaches its button after the devices card's controls, before the
+    // language choice below them.
+    const QWidget *language = screen.findChild<QWidget *>(QStringLiteral("settings-language-segmented"));
+    QStringList order;
+    for (QWidget *w = screen.nextInFocusChain(); w != &screen; w = w->nextInFocusChain()) {
+        const QString part = devices->isAncestorOf(w)   ? QStringLiteral("devices")
+                             : erasure->isAncestorOf(w) ? QStringLiteral("erasure")
+                             : language->isAncestorOf(w) ? QStringLiteral("language")
+                                                         : QString();
+        if (w->focusPolicy() != Qt::NoFocus && !part.isEmpty() && (order.isEmpty() || order.last() != part)) {
+            order << part;
+        }
+    }
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "devices erasure language");
 
     gateway->setSession(std::nullopt);
     settle();
