@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include <functional>
 
@@ -179,6 +180,27 @@ TEST(AccountExportArchiveTest, TheZipHoldsStoredEntriesInPathOrderWithFixedHeade
                         R"("issues":[],"schemaVersion":1,"secretPolicy":"never-export"})"
                         "\n";
     EXPECT_EQ(entries[0].bytes, expectedManifest);
+}
+
+// Every entry's CRC-32 is that of its bytes: the supplement's too when its
+// bytes were replaced after it was built, together with their digest.
+TEST(AccountExportArchiveTest, EveryEntrysCrc32IsThatOfItsBytes)
+{
+    const DeviceAccountExportArtifact built = device();
+    DeviceAccountExportArtifact replaced = built;
+    replaced.jsonBytes.replace("dark", "lite");
+    replaced.sha256 = sha256Hex(replaced.jsonBytes);
+    ASSERT_NE(replaced.jsonBytes, built.jsonBytes);
+    for (const DeviceAccountExportArtifact *supplement : {&built, static_cast<const DeviceAccountExportArtifact *>(&replaced)}) {
+        const std::vector<ZipEntry> entries =
+            readZip(written(AccountExportArchiveBuilder().build(*supplement, serverComponent)).bytes);
+        ASSERT_EQ(entries.size(), 5u);
+        EXPECT_EQ(entries[1].bytes, supplement->jsonBytes);
+        for (const ZipEntry &entry : entries) {
+            const auto *bytes = reinterpret_cast<const Bytef *>(entry.bytes.constData());
+            EXPECT_EQ(entry.crc, quint32(crc32(0, bytes, uInt(entry.bytes.size())))) << qPrintable(entry.name);
+        }
+    }
 }
 
 TEST(AccountExportArchiveTest, PythonsZipfileReadsTheArchiveAndConfirmsEveryManifestDigest)

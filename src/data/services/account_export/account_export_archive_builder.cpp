@@ -201,10 +201,12 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(DeviceAccountExp
     // The components' digests and CRC-32s are taken on a thread of their own
     // while their format is checked here; the failures still come in the
     // order of the checks: the supplement's digest, its completeness, then
-    // the server component's format and the supplement's.
+    // the server component's format and the supplement's. The supplement's
+    // CRC-32 taken with its digest holds while the bytes still give that digest.
     QString deviceDigest;
     QString serverDigest;
-    quint32 deviceCrc = 0;
+    const bool hasDeviceCrc = !device.crc32Sha256.isNull() && device.crc32Sha256 == device.sha256;
+    quint32 deviceCrc = hasDeviceCrc ? device.jsonCrc32 : 0;
     quint32 serverCrc = 0;
     std::exception_ptr formatFailure;
     runSideBySide(
@@ -220,7 +222,9 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(DeviceAccountExp
         },
         [&] {
             deviceDigest = sha256Hex(device.jsonBytes);
-            deviceCrc = StoredZipWriter::crc32Of(device.jsonBytes);
+            if (!hasDeviceCrc) {
+                deviceCrc = StoredZipWriter::crc32Of(device.jsonBytes);
+            }
             if (serverComponent) {
                 serverDigest = sha256Hex(*serverComponent);
                 serverCrc = StoredZipWriter::crc32Of(*serverComponent);

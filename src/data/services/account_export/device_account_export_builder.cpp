@@ -389,6 +389,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
 
     QByteArray jsonBytes;
     Sha256Stream digest;
+    quint32 jsonCrc = 0;
     if (inPlace) {
         const std::size_t k = *inPlace;
         QByteArray before = head;
@@ -422,7 +423,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
         std::memcpy(data + listEnd, after.constData(), std::size_t(after.size()));
         jsonBytes = std::move(texts);
         Q_ASSERT(jsonBytes.size() == documentBytes);
-        digest.add(jsonBytes);
+        runSideBySide([&] { digest.add(jsonBytes); }, [&] { jsonCrc = StoredZipWriter::crc32Of(jsonBytes); });
     } else {
         // Its SHA-256 is taken on another thread a step behind the joining, over
         // the part joined so far: the text never moves, since it has its whole
@@ -463,6 +464,8 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
                 jsonBytes.append(tail);
                 Q_ASSERT(jsonBytes.size() == documentBytes && jsonBytes.constData() == document);
                 publish(true);
+                // The joining is done well before the digest.
+                jsonCrc = StoredZipWriter::crc32Of(jsonBytes);
             },
             [&] {
                 qsizetype hashed = 0;
@@ -485,6 +488,8 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
     artifact.generatedAtUtc = capturedAtUtc;
     artifact.sha256 = digest.hex();
     artifact.jsonBytes = std::move(jsonBytes);
+    artifact.jsonCrc32 = jsonCrc;
+    artifact.crc32Sha256 = artifact.sha256;
     artifact.photos = std::move(files);
     artifact.openPhoto = _openPhoto;
     artifact.completeness = completeness;

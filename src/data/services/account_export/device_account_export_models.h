@@ -75,6 +75,11 @@ struct DeviceAccountExportArtifact
     QDateTime generatedAtUtc;
     QByteArray jsonBytes;
     QString sha256;
+    // jsonBytes' CRC-32, taken with the digest `crc32Sha256`. The archive
+    // takes it while `sha256` is still that digest (the bytes are checked
+    // against it), and takes the CRC-32 again otherwise.
+    quint32 jsonCrc32 = 0;
+    QString crc32Sha256;
     std::vector<DeviceExportPhotoFile> photos;
     PhotoFileOpener openPhoto; // reads the photos' files again
     QString completeness; // "complete" or "incomplete"
