@@ -12,10 +12,12 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,58 @@ TEST_F(ContentPackageTest, TheCardShowsEachStateAndRetries)
     prepareUiForTest(QStringLiteral("hu"));
     EXPECT_EQ(card.fields().at(5)->value(), s("Szerkesztői felülvizsgálatra vár"));
     prepareUiForTest();
+}
+
+// The loading and error states are made when the card first shows them, each
+// in its place: under the header, above the fields, and Retry in the focus
+// chain before them.
+TEST_F(ContentPackageTest, MakesTheLoadingAndErrorStatesWhenItFirstShowsThem)
+{
+    {
+        // Read before the card shows: it needs neither.
+        ContentPackageSettingsCard card(&viewModel);
+        detach(viewModel.load());
+        repository->gates[0]->open(packageInfo());
+        card.resize(700, 400);
+        card.show();
+        EXPECT_EQ(card.findChild<QWidget *>(s("content-package-loading")), nullptr);
+        EXPECT_EQ(card.findChild<QWidget *>(s("content-package-error")), nullptr);
+        EXPECT_TRUE(card.findChild<QWidget *>(s("content-package-loaded"))->isVisibleTo(&card));
+    }
+    ContentPackageViewModel later{repository};
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QPushButton(s("before"), &window);
+    layout->addWidget(before);
+    auto &card = *new ContentPackageSettingsCard(&later, &window);
+    layout->addWidget(&card);
+    detach(later.load());
+    window.resize(700, 500);
+    window.show(); // still loading
+    auto *loading = card.findChild<QWidget *>(s("content-package-loading"));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->isVisibleTo(&card));
+
+    repository->gates[1]->open(std::nullopt);
+    auto *error = card.findChild<QWidget *>(s("content-package-error"));
+    auto *retry = card.findChild<QPushButton *>(s("content-package-retry"));
+    ASSERT_TRUE(error && retry);
+    EXPECT_TRUE(retry->isVisibleTo(&card));
+    EXPECT_FALSE(loading->isVisibleTo(&card));
+    QLayout *column = card.layout();
+    const int loadingAt = column->indexOf(loading);
+    EXPECT_GT(loadingAt, 0);
+    EXPECT_EQ(column->indexOf(error), loadingAt + 1);
+    EXPECT_EQ(column->indexOf(card.findChild<QWidget *>(s("content-package-loaded"))), loadingAt + 2);
+    QList<QWidget *> chain;
+    for (QWidget *w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus) {
+            chain.append(w);
+        }
+    }
+    EXPECT_EQ(chain.indexOf(retry), chain.indexOf(before) + 1);
+    EXPECT_LT(chain.indexOf(retry), chain.indexOf(card.fields().first()->valueView()));
+    EXPECT_EQ(retry->text(), localized(texts::contentPackage::retry));
 }
 
 TEST_F(ContentPackageTest, FieldsStandTwoPerLineFrom520PixelsOfContent)

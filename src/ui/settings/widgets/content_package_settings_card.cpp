@@ -113,6 +113,7 @@ ContentPackageSettingsCard::ContentPackageSettingsCard(ContentPackageViewModel *
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0); // the card's own padding
     column->setSpacing(m.spaceL);
+    _column = column;
 
     auto *header = new QHBoxLayout;
     header->setSpacing(m.spaceM);
@@ -133,6 +134,29 @@ ContentPackageSettingsCard::ContentPackageSettingsCard(ContentPackageViewModel *
     header->addLayout(titles, 1);
     column->addLayout(header);
 
+    _loaded = new QWidget(this);
+    _loaded->setObjectName(QStringLiteral("content-package-loaded"));
+    _grid = new QGridLayout(_loaded);
+    _grid->setContentsMargins(0, 0, 0, 0);
+    _grid->setHorizontalSpacing(m.spaceXl);
+    _grid->setVerticalSpacing(m.spaceL);
+    for (int i = 0; i < 7; ++i) {
+        _fields.append(new MetadataField(i == 6, _loaded));
+    }
+    column->addWidget(_loaded);
+    column->addStretch(1);
+
+    if (_viewModel) {
+        connect(_viewModel, &ContentPackageViewModel::changed, this, &ContentPackageSettingsCard::showViewModel);
+    }
+    retranslate();
+    arrangeFields();
+    showViewModel();
+}
+
+void ContentPackageSettingsCard::makeLoadingView()
+{
+    const ThemeMetrics &m = appTheme().metrics;
     _loading = new QWidget(this);
     _loading->setObjectName(QStringLiteral("content-package-loading"));
     auto *loadingLayout = new QVBoxLayout(_loading);
@@ -141,13 +165,19 @@ ContentPackageSettingsCard::ContentPackageSettingsCard(ContentPackageViewModel *
     _loadingText = new QLabel(_loading);
     _loadingText->setTextFormat(Qt::PlainText);
     setTextStyle(_loadingText, TextStyle::BodyMedium);
+    _loadingText->setText(localized(texts::contentPackage::loading));
     loadingLayout->addWidget(_loadingText);
     auto *progress = new QProgressBar(_loading);
     progress->setRange(0, 0);
     progress->setTextVisible(false);
     loadingLayout->addWidget(progress);
-    column->addWidget(_loading);
+    // Under the header, above the error and the fields.
+    _column->insertWidget(_column->indexOf(_error ? _error : _loaded), _loading);
+}
 
+void ContentPackageSettingsCard::makeErrorView()
+{
+    const ThemeMetrics &m = appTheme().metrics;
     _error = new QWidget(this);
     _error->setObjectName(QStringLiteral("content-package-error"));
     auto *errorLayout = new QVBoxLayout(_error);
@@ -169,27 +199,25 @@ ContentPackageSettingsCard::ContentPackageSettingsCard(ContentPackageViewModel *
         }
     });
     errorLayout->addWidget(_retry, 0, Qt::AlignLeft);
-    column->addWidget(_error);
-
-    _loaded = new QWidget(this);
-    _loaded->setObjectName(QStringLiteral("content-package-loaded"));
-    _grid = new QGridLayout(_loaded);
-    _grid->setContentsMargins(0, 0, 0, 0);
-    _grid->setHorizontalSpacing(m.spaceXl);
-    _grid->setVerticalSpacing(m.spaceL);
-    for (int i = 0; i < 7; ++i) {
-        _fields.append(new MetadataField(i == 6, _loaded));
-    }
-    column->addWidget(_loaded);
-    column->addStretch(1);
-
-    if (_viewModel) {
-        connect(_viewModel, &ContentPackageViewModel::changed, this, &ContentPackageSettingsCard::showViewModel);
-    }
-    retranslate();
+    retranslateErrorView();
     updateRetryIcon();
-    arrangeFields();
-    showViewModel();
+    // Between the loading state and the fields, on the page and in the focus chain.
+    _column->insertWidget(_column->indexOf(_loaded), _error);
+    // Retry follows the last control before the fields, as when it was made
+    // with them.
+    for (QWidget *w = _loaded->previousInFocusChain(); w != _loaded && !_loaded->isAncestorOf(w);
+         w = w->previousInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus && !_error->isAncestorOf(w)) {
+            QWidget::setTabOrder(w, _retry);
+            break;
+        }
+    }
+}
+
+void ContentPackageSettingsCard::retranslateErrorView()
+{
+    _errorText->setText(localized(texts::contentPackage::failure));
+    _retry->setText(localized(texts::contentPackage::retry));
 }
 
 ContentPackageSettingsCard::~ContentPackageSettingsCard() = default;
@@ -197,8 +225,20 @@ ContentPackageSettingsCard::~ContentPackageSettingsCard() = default;
 void ContentPackageSettingsCard::showViewModel()
 {
     const LoadState status = _viewModel ? _viewModel->status() : LoadState::Failed;
-    _loading->setVisible(status == LoadState::Loading);
-    _error->setVisible(status == LoadState::Failed);
+    // The loading and error states are made when first shown: a package read
+    // before the card shows never needs the one, a readable one the other.
+    if (status == LoadState::Loading && !_loading && isVisible()) {
+        makeLoadingView();
+    }
+    if (status == LoadState::Failed && !_error) {
+        makeErrorView();
+    }
+    if (_loading) {
+        _loading->setVisible(status == LoadState::Loading);
+    }
+    if (_error) {
+        _error->setVisible(status == LoadState::Failed);
+    }
     _loaded->setVisible(status == LoadState::Ready);
     if (status != LoadState::Ready || !_viewModel->info()) {
         return;
@@ -221,9 +261,12 @@ void ContentPackageSettingsCard::retranslate()
     using namespace texts::contentPackage;
     _title->setText(localized(title));
     _description->setText(localized(description));
-    _loadingText->setText(localized(loading));
-    _errorText->setText(localized(failure));
-    _retry->setText(localized(retry));
+    if (_loadingText) {
+        _loadingText->setText(localized(loading));
+    }
+    if (_error) {
+        retranslateErrorView();
+    }
     const Tr labels[] = {packageId, schema, chapters, recipes, sourceLocale, reviewStatus, digest};
     for (int i = 0; i < _fields.size(); ++i) {
         _fields[i]->setLabel(localized(labels[i]));
@@ -257,8 +300,19 @@ void ContentPackageSettingsCard::arrangeFields()
 
 void ContentPackageSettingsCard::updateRetryIcon()
 {
+    if (!_retry) {
+        return;
+    }
     _retry->setIcon(kitIcon(KitIcon::Refresh, 18, appTheme().colors.primary, devicePixelRatioF()));
     _retry->setIconSize(QSize(18, 18));
+}
+
+void ContentPackageSettingsCard::showEvent(QShowEvent *event)
+{
+    CardFrame::showEvent(event);
+    if (!_loading && _viewModel && _viewModel->status() == LoadState::Loading) {
+        showViewModel(); // still loading as it shows: the loading state is made now
+    }
 }
 
 void ContentPackageSettingsCard::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 #include <QVector>
 
 class QGridLayout;
+class QVBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -32,16 +33,21 @@ public:
     int fieldColumns() const { return _columns; }
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void showViewModel();
+    void makeLoadingView();
+    void makeErrorView();
+    void retranslateErrorView();
     void retranslate();
     void arrangeFields();
     void updateRetryIcon();
 
     QPointer<ContentPackageViewModel> _viewModel;
+    QVBoxLayout *_column = nullptr;
     QLabel *_title = nullptr;
     QLabel *_description = nullptr;
     QWidget *_loading = nullptr;
