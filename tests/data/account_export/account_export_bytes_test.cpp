@@ -3,6 +3,7 @@
 #include "core/keyed_hash.h"
 #include "core/registry.h"
 #include "data/services/account_export/account_export_archive_builder.h"
+#include "data/services/account_export/account_export_file_saver.h"
 #include "data/services/account_export/account_export_registration.h"
 #include "data/services/account_export/device_account_export_builder.h"
 #include "data/services/account_export/device_account_export_exception.h"
@@ -217,6 +218,27 @@ TEST_F(AccountExportBytesTest, ASupplementOfAMovedSnapshotIsThatOfAKeptOne)
 
     ASSERT_GT(kept.size(), 3 * (2 << 20));
     EXPECT_TRUE(moved == kept);
+}
+
+// A large archive is written to its file in parts, each handed to the disk as
+// it is written: the file holds the bytes the archive writes to memory, and
+// the digest the writing gives is theirs.
+TEST_F(AccountExportBytesTest, AnArchiveWrittenToItsFileIsTheOneWrittenToMemory)
+{
+    addItems(QStringLiteral("bulk-"), 10'000, QStringLiteral(R"({"hu":"Tarja"})"));
+    const auto [supplement, archive] = exportArchive(std::nullopt, {});
+    ASSERT_GT(supplement.jsonBytes.size(), 6 << 20);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("export.zip"));
+    QString digest;
+    writeAccountExportFile(path, [&](QIODevice &out) { digest = archive.writeTo(out); });
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes == written(archive).bytes);
+    EXPECT_EQ(digest, sha256Hex(bytes));
 }
 
 // A large table's texts are written on another thread while its rows are

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "data/services/account_export/side_by_side.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -10,6 +11,10 @@
 
 #include <algorithm>
 #include <utility>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
 
 namespace {
 
@@ -68,6 +73,10 @@ void putCommonFields(QByteArray &out, quint32 crc, quint32 size, quint16 nameLen
 // written: the digest then costs no time of its own.
 constexpr qsizetype hashBesideBytes = 256 << 10;
 
+// A file is written in parts of at most this size, and the disk is asked to
+// take what was written once this much has come since it was last asked.
+constexpr qsizetype writePartBytes = 4 << 20;
+
 } // namespace
 
 void StoredZipEntryDigest::add(QByteArrayView piece)
@@ -80,6 +89,10 @@ void StoredZipEntryDigest::add(QByteArrayView piece)
 StoredZipWriter::StoredZipWriter(QIODevice &out)
     : _out(out)
 {
+    if (const auto *file = qobject_cast<QFileDevice *>(&out)) {
+        _fd = file->handle();
+        _fileStart = file->pos();
+    }
 }
 
 StoredZipWriter::~StoredZipWriter() = default;
@@ -94,14 +107,33 @@ qint64 StoredZipWriter::entryOverhead(const QString &path)
     return 30 + 46 + 2 * path.toUtf8().size();
 }
 
+// Starts the disk's write of what the file was given since the last start,
+// without waiting for it: the flush at the end then waits only for the rest,
+// instead of for the whole archive.
+void StoredZipWriter::startWriteBack()
+{
+#ifdef Q_OS_LINUX
+    if (_fd >= 0 && qsizetype(_offset - _writeBackFrom) >= writePartBytes) {
+        ::sync_file_range(_fd, _fileStart + _writeBackFrom, _offset - _writeBackFrom, SYNC_FILE_RANGE_WRITE);
+        _writeBackFrom = _offset;
+    }
+#endif
+}
+
 void StoredZipWriter::put(QByteArrayView bytes)
 {
     if (bytes.isEmpty()) {
         return;
     }
     const auto write = [&] {
-        if (_out.write(bytes.data(), bytes.size()) != bytes.size()) {
-            throw StateError(QStringLiteral("The archive could not be written: ") + _out.errorString());
+        for (qsizetype done = 0; done < bytes.size();) {
+            const qsizetype part = std::min(bytes.size() - done, writePartBytes);
+            if (_out.write(bytes.data() + done, part) != part) {
+                throw StateError(QStringLiteral("The archive could not be written: ") + _out.errorString());
+            }
+            done += part;
+            _offset += quint32(part);
+            startWriteBack();
         }
     };
     if (bytes.size() >= hashBesideBytes) {
@@ -110,7 +142,6 @@ void StoredZipWriter::put(QByteArrayView bytes)
         write();
         _sha256.add(bytes);
     }
-    _offset += quint32(bytes.size());
 }
 
 void StoredZipWriter::beginEntry(const QString &path, quint32 crc32, quint32 size)

@@ -61,10 +61,16 @@ public:
 
 private:
     void put(QByteArrayView bytes);
+    void startWriteBack();
 
     QIODevice &_out;
     Sha256Stream _sha256;
     QByteArray _directory;
     quint32 _offset = 0;
     quint16 _entries = 0;
+    // When `out` is a file: its descriptor, where the archive starts in it,
+    // and the end of what the disk was last asked to take.
+    int _fd = -1;
+    qint64 _fileStart = 0;
+    quint32 _writeBackFrom = 0;
 };
