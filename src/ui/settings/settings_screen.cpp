@@ -155,23 +155,9 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
     setTextTone(_note, TextTone::Variant);
     _column->addWidget(_note);
 
-    _saving = new QProgressBar(content);
-    _saving->setObjectName(QStringLiteral("preferences-saving"));
-    _saving->setRange(0, 0);
-    _saving->setTextVisible(false);
-    _saving->hide();
-    _column->addWidget(_saving);
-
+    // The saving bar and the save error are made when first shown, between
+    // the note and the cards.
     const std::weak_ptr<AppSettingsViewModel> settings = _settings;
-    _saveError = new PreferencesPersistenceError(localized(texts::settings::saveError), localized(texts::settings::retry),
-                                                 [settings] {
-                                                     if (auto model = settings.lock()) {
-                                                         model->retryPersistence();
-                                                     }
-                                                 },
-                                                 content);
-    _saveError->hide();
-    _column->addWidget(_saveError);
 
     // The cards of the account, grill, device and content features, in their
     // places; the signed-in cards (profile, export, erasure) join with sign-in
@@ -350,14 +336,44 @@ void SettingsScreen::changeEvent(QEvent *event)
 void SettingsScreen::refresh()
 {
     const bool saving = _settings->isSaving();
-    if (saving != _saving->isVisibleTo(this)) {
+    if (saving && !_saving) {
+        _saving = new QProgressBar(_column->parentWidget());
+        _saving->setObjectName(QStringLiteral("preferences-saving"));
+        _saving->setRange(0, 0);
+        _saving->setTextVisible(false);
+        _saving->setAccessibleName(localized(texts::settings::saving));
+        _saving->hide();
+        _column->insertWidget(_column->indexOf(_note) + 1, _saving);
+    }
+    if (_saving && saving != _saving->isVisibleTo(this)) {
         _saving->setVisible(saving);
         if (saving) {
             QAccessibleEvent alert(_saving, QAccessible::Alert);
             QAccessible::updateAccessibility(&alert);
         }
     }
-    _saveError->setVisible(bool(_settings->persistenceError()));
+    const bool failed = bool(_settings->persistenceError());
+    if (failed && !_saveError) {
+        const std::weak_ptr<AppSettingsViewModel> settings = _settings;
+        _saveError = new PreferencesPersistenceError(localized(texts::settings::saveError),
+                                                     localized(texts::settings::retry),
+                                                     [settings] {
+                                                         if (auto model = settings.lock()) {
+                                                             model->retryPersistence();
+                                                         }
+                                                     },
+                                                     _column->parentWidget());
+        _saveError->hide();
+        // After the saving bar, before the cards, on the page and for Tab.
+        const int at = _column->indexOf(_saving ? static_cast<QWidget *>(_saving) : _note) + 1;
+        _column->insertWidget(at, _saveError);
+        if (QLayoutItem *after = _column->itemAt(at + 1); after && after->widget()) {
+            keyboard_focus::placeInFocusChainBefore(after->widget(), _saveError);
+        }
+    }
+    if (_saveError) {
+        _saveError->setVisible(failed);
+    }
     _language->setSelectedValue(languageValue(_settings->locale()));
     _theme->setSelectedValue(int(_settings->themeMode()));
 }
@@ -366,8 +382,12 @@ void SettingsScreen::retranslate()
 {
     _title->setText(localized(texts::settings::title));
     _note->setText(localized(texts::settings::note));
-    _saving->setAccessibleName(localized(texts::settings::saving));
-    _saveError->setTexts(localized(texts::settings::saveError), localized(texts::settings::retry));
+    if (_saving) {
+        _saving->setAccessibleName(localized(texts::settings::saving));
+    }
+    if (_saveError) {
+        _saveError->setTexts(localized(texts::settings::saveError), localized(texts::settings::retry));
+    }
     _languageHeading->setText(localized(texts::settings::languageHeading));
     _appearanceHeading->setText(localized(texts::settings::appearanceHeading));
     _language->setLabels(languageLabels());

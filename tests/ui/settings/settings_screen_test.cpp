@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -137,8 +138,9 @@ TEST_F(SettingsScreenTest, PlacesTheCardsOfTheOtherFeaturesWhileSignedOut)
 TEST_F(SettingsScreenTest, ShowsSavingThenTheErrorAndRetryStartsAgain)
 {
     auto screen = open();
-    EXPECT_FALSE(shown(*screen, "preferences-saving"));
-    EXPECT_FALSE(shown(*screen, "preferences-save-error"));
+    // Nothing saved yet: neither the saving bar nor the error is made.
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("preferences-saving")), nullptr);
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("preferences-save-error")), nullptr);
 
     auto *language = screen->findChild<SegmentedButton *>(QStringLiteral("settings-language-segmented"));
     QTest::mouseClick(language->segment(2), Qt::LeftButton);
@@ -166,6 +168,38 @@ TEST_F(SettingsScreenTest, AFailedLoadAtStartUpShowsTheErrorOnTheFirstVisit)
 
     EXPECT_TRUE(shown(*screen, "preferences-save-error"));
     EXPECT_FALSE(shown(*screen, "preferences-saving"));
+}
+
+// The save error, made at the first failure, stands under the note and is
+// the page's first Tab stop: right after the controls before the page.
+TEST_F(SettingsScreenTest, TheSaveErrorTakesItsPlaceOnThePageAndForTab)
+{
+    _settings = std::make_shared<AppSettingsViewModel>(_store, AppPreferences{}, nullptr);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("before"), &window);
+    layout->addWidget(before);
+    auto *screen = new SettingsScreen(SettingsScreenDependencies{
+        _settings, nullptr, nullptr, nullptr, nullptr,
+        std::make_shared<AuthViewModel>(std::make_shared<DisabledAuthGateway>()), nullptr, nullptr, nullptr});
+    layout->addWidget(screen);
+    window.resize(1000, 900);
+    window.show();
+    settle();
+
+    QTest::mouseClick(screen->findChild<SegmentedButton *>(QStringLiteral("settings-language-segmented"))->segment(2),
+                      Qt::LeftButton);
+    _store->finish(0, true);
+    settle();
+    auto *error = screen->findChild<QWidget *>(QStringLiteral("preferences-save-error"));
+    ASSERT_TRUE(error && error->isVisibleTo(&window));
+    EXPECT_LT(screen->findChild<QLabel *>(QStringLiteral("settings-title"))->y(), error->y());
+    EXPECT_LT(error->y(), screen->findChild<QWidget *>(QStringLiteral("account-settings-card"))->y());
+    QWidget *next = before->nextInFocusChain();
+    while (next != before && !(next->isVisibleTo(&window) && (next->focusPolicy() & Qt::TabFocus))) {
+        next = next->nextInFocusChain();
+    }
+    EXPECT_EQ(next, screen->findChild<QPushButton *>(QStringLiteral("preferences-save-retry")));
 }
 
 TEST_F(SettingsScreenTest, RelabelsInPlaceWhenTheLanguageChanges)

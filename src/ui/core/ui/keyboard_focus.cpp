@@ -180,4 +180,16 @@ void placeInFocusChainAfter(QWidget *before, QWidget *part)
     }
 }
 
+void placeInFocusChainBefore(QWidget *next, QWidget *part)
+{
+    const auto inside = [](const QWidget *root, const QWidget *w) { return w == root || root->isAncestorOf(w); };
+    // Back from `next` (its own widgets follow it) to the control before it.
+    for (QWidget *w = next->previousInFocusChain(); !inside(next, w); w = w->previousInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus && !inside(part, w)) {
+            placeInFocusChainAfter(w, part);
+            return;
+        }
+    }
+}
+
 } // namespace keyboard_focus

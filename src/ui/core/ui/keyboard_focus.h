@@ -33,5 +33,8 @@ bool isBeingDisabled(const QWidget *widget);
 // last in its focus chain), right after the last Tab stop of `before` outside
 // `part`: where they would be had `part` been made with the widgets around it.
 void placeInFocusChainAfter(QWidget *before, QWidget *part);
+// The same, right before the first Tab stop of `next` (made with the widgets
+// around `part`): after the last Tab stop before `next` outside `part`.
+void placeInFocusChainBefore(QWidget *next, QWidget *part);
 
 } // namespace keyboard_focus

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/ui/keyboard_focus.h"
 #include "ui/core/widgets/icon_badge.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/settings/content_package_texts.h"
@@ -203,15 +204,7 @@ void ContentPackageSettingsCard::makeErrorView()
     updateRetryIcon();
     // Between the loading state and the fields, on the page and in the focus chain.
     _column->insertWidget(_column->indexOf(_loaded), _error);
-    // Retry follows the last control before the fields, as when it was made
-    // with them.
-    for (QWidget *w = _loaded->previousInFocusChain(); w != _loaded && !_loaded->isAncestorOf(w);
-         w = w->previousInFocusChain()) {
-        if (w->focusPolicy() != Qt::NoFocus && !_error->isAncestorOf(w)) {
-            QWidget::setTabOrder(w, _retry);
-            break;
-        }
-    }
+    keyboard_focus::placeInFocusChainBefore(_loaded, _error);
 }
 
 void ContentPackageSettingsCard::retranslateErrorView()
