@@ -20,6 +20,10 @@
 // same rounds (taking turns with the app, over a database of its own),
 // printed beside the app with its own ratios and each round's app / earlier
 // ratio: a before and after from interleaved rounds.
+// PYRELLO_BENCH_TWO_CPUS names the two CPUs of the pinned half (say "6,7",
+// a pair other work on the machine leaves alone) instead of the first two;
+// PYRELLO_BENCH_ROUNDS sets how many rounds are measured (30 unless set):
+// more rounds narrow the quartiles of a small difference on a busy machine.
 #include "support/child_process.h"
 
 #include <benchmark/benchmark.h>
@@ -78,6 +82,30 @@ cpu_set_t firstCpus(const cpu_set_t &from, int count)
         }
     }
     return set;
+}
+
+// The CPUs named in `list` ("6,7"), or `otherwise` when it is unset or
+// names none of `allowed`.
+cpu_set_t namedCpus(const char *list, const cpu_set_t &allowed, const cpu_set_t &otherwise)
+{
+    if (!list || !*list) {
+        return otherwise;
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const char *at = list; *at;) {
+        char *end = nullptr;
+        const long cpu = std::strtol(at, &end, 10);
+        if (end == at) {
+            ++at;
+            continue;
+        }
+        if (cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(int(cpu), &set);
+        }
+        at = end;
+    }
+    return CPU_COUNT(&set) > 0 ? set : otherwise;
 }
 
 std::string cpuList(const cpu_set_t &set)
@@ -168,7 +196,7 @@ std::vector<Runs> &allRuns()
 {
     static std::vector<Runs> runs = [] {
         const cpu_set_t all = allowedCpus();
-        Runs two{"2 CPUs", firstCpus(all, 2), 0, {}, {}, {}, {}, {}};
+        Runs two{"2 CPUs", namedCpus(std::getenv("PYRELLO_BENCH_TWO_CPUS"), all, firstCpus(all, 2)), 0, {}, {}, {}, {}, {}};
         Runs every{"all CPUs", all, 0, {}, {}, {}, {}, {}};
         std::vector<Runs> result{two, every};
         for (Runs &r : result) {
@@ -227,7 +255,14 @@ void BM_StartupRound(benchmark::State &state)
 
 constexpr std::size_t warmUpRounds = 3;
 BENCHMARK(BM_StartupRound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(warmUpRounds);
-BENCHMARK(BM_StartupRound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+// The rounds measured: PYRELLO_BENCH_ROUNDS, else 30.
+benchmark::IterationCount measuredRounds()
+{
+    const char *asked = std::getenv("PYRELLO_BENCH_ROUNDS");
+    const long rounds = asked ? std::strtol(asked, nullptr, 10) : 0;
+    return rounds > 0 ? rounds : 30;
+}
+BENCHMARK(BM_StartupRound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(measuredRounds());
 
 // The value below which `fraction` of `values` lie (linear between ranks).
 double quantile(std::vector<double> values, double fraction)
