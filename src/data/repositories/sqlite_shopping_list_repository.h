@@ -6,11 +6,16 @@
 
 class Clock;
 class PyrelloDatabase;
+class ShoppingListRows;
 
 // The shopping list in shopping_list_items. A row's item_id is the lower-case
 // hexadecimal SHA-256 of its owner (the recipe identifier, or "manual" for a
 // manual item), one U+0000 and its key, so it names the same (owner, key) pair
 // the table's UNIQUE constraint guards. Each call reads the clock once.
+//
+// The store keeps the rows it last read, in the list's order, beside the
+// database: its own writes change those rows in place, and the list is read
+// and sorted again only after a write it did not make (see ShoppingListRows).
 class SqliteShoppingListRepository final : public ShoppingListRepository
 {
 public:
@@ -32,4 +37,6 @@ public:
 private:
     std::shared_ptr<PyrelloDatabase> _database;
     std::shared_ptr<Clock> _clock;
+    // Touched on the database's worker only.
+    std::shared_ptr<ShoppingListRows> _rows;
 };

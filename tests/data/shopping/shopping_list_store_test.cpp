@@ -219,6 +219,90 @@ TEST_F(ShoppingListStoreTest, ALineOverTheLimitRollsBackTheWholeAdd)
     EXPECT_EQ(runTask(store->addRecipe(recipe(kolbasz, s("Kolbász"), {QString(500, QLatin1Char('y'))}))), 1);
 }
 
+// A watch that stays open across writes, of the store's own and of others,
+// always ends up with the list a store reading the file afresh delivers.
+TEST_F(ShoppingListStoreTest, AnOpenWatchAgreesWithTheFileAfterEveryWrite)
+{
+    std::optional<ShoppingListEntries> watched;
+    Subscription subscription = store->watchEntries(
+        &context, [&](ShoppingListEntries list) { watched = std::move(list); },
+        [](std::exception_ptr error) { std::rethrow_exception(error); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.has_value(); }, 5000));
+
+    const auto fresh = [this] {
+        SqliteShoppingListRepository reader(database, clock);
+        std::optional<ShoppingListEntries> delivered;
+        Subscription once = reader.watchEntries(
+            &context, [&](ShoppingListEntries list) { delivered = std::move(list); }, {});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return delivered.has_value(); }, 5000));
+        return delivered.value_or(ShoppingListEntries{});
+    };
+    PyrelloDatabase otherOpener(database->filePath());
+    SqliteShoppingListRepository otherStore(database, clock);
+    const auto raw = [this](const char *key, bool checked) {
+        return database->update(ShoppingListItemsCompanion{.isChecked = checked}, "WHERE normalized_key = ?",
+                                {QString::fromUtf8(key)});
+    };
+
+    const struct
+    {
+        const char *step;
+        std::function<void()> write;
+    } steps[] = {
+        {"two recipes in one second",
+         [&] {
+             runTask(store->addRecipes({recipe(tarja, s("Tarja"), {s("Só"), s("Faszén"), s("Bors")}),
+                                        recipe(kolbasz, s("Kolbász"), {s("só"), s("Mustár")})}));
+         }},
+        {"a manual item a second later", [&] { clock->advanceSeconds(1), runTask(store->addManualItem(s("Sör"))); }},
+        {"a line checked goes to the end", [&] { runTask(store->setChecked(s("faszén"), true)); }},
+        {"a shared line checked", [&] { runTask(store->setChecked(s("só"), true)); }},
+        {"unchecked, it is back in its place", [&] { runTask(store->setChecked(s("faszén"), false)); }},
+        {"another recipe's row reopens a checked line",
+         [&] {
+             clock->advanceSeconds(1);
+             runTask(store->addRecipe(recipe(QStringLiteral("csirke"), s("Csirke"), {s("SÓ"), s("Citrom")})));
+         }},
+        {"a recipe added again adds nothing", [&] { runTask(store->addRecipe(recipe(tarja, s("Tarja"), {s("Só")}))); }},
+        {"the manual item renamed", [&] { runTask(store->renameManualItem(s("sör"), s("Világos sör"))); }},
+        {"renamed onto a recipe line", [&] { runTask(store->renameManualItem(s("világos sör"), s("Mustár"))); }},
+        {"a line deleted", [&] { runTask(store->deleteEntry(s("bors"))); }},
+        {"written past the store", [&] { runTask(raw("citrom", true)); }},
+        {"written past the store just before the store writes",
+         [&] {
+             auto past = raw("mustár", true);
+             auto own = store->setChecked(s("citrom"), false);
+             runTask(std::move(past));
+             runTask(std::move(own));
+         }},
+        {"written past the store just after it writes",
+         [&] {
+             auto own = store->setChecked(s("faszén"), true);
+             auto past = raw("faszén", false);
+             runTask(std::move(own));
+             runTask(std::move(past));
+         }},
+        {"written through another opener of the file",
+         [&] {
+             runTask(otherOpener.update(ShoppingListItemsCompanion{.rawText = s("Citrom (bio)")},
+                                        "WHERE normalized_key = ?", {s("citrom")}));
+         }},
+        {"written by another store", [&] { runTask(otherStore.setChecked(s("mustár"), false)); }},
+        {"checked again in the same second", [&] { runTask(store->setChecked(s("mustár"), true)); }},
+        {"completed lines cleared", [&] { runTask(store->clearChecked()); }},
+        {"a later manual item", [&] { clock->advanceSeconds(1), runTask(store->addManualItem(s("Jég"))); }},
+        {"everything cleared", [&] { runTask(store->clearAll()); }},
+        {"a recipe after the clearing", [&] { runTask(store->addRecipe(recipe(kolbasz, s("Kolbász"), {s("Só")}))); }},
+    };
+    for (const auto &step : steps) {
+        step.write();
+        const ShoppingListEntries expected = fresh();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watched == expected; }, 5000)) << step.step;
+        EXPECT_EQ(texts(*watched), texts(expected)) << step.step;
+    }
+    runTask(otherOpener.close());
+}
+
 TEST_F(ShoppingListStoreTest, AnUnreadableStoredTitleFailsTheWatchAndDeletesNothing)
 {
     runTask(store->addRecipe(recipe(tarja, s("Tarja"), {s("Só")})));
