@@ -11,9 +11,12 @@
 #include "data/services/account_export/sqlite_device_account_export_repository.h"
 #include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
 
-#include <algorithm>
+#include <nlohmann/json.hpp>
+
 #include <limits>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -271,13 +274,26 @@ TEST_F(AccountExportBytesTest, TextsWrittenWhileTheRowsAreReadAreThoseOfOneThrea
             EXPECT_EQ(a.texts, b.texts) << qPrintable(name);
             EXPECT_EQ(a.ends, b.ends) << qPrintable(name);
         }
-        const std::vector<qsizetype> &ends = alone.recordTexts[QStringLiteral("shoppingListItems")].ends;
-        EXPECT_EQ(ends.size(), 10'002u);
-        qsizetype longest = 0;
-        for (std::size_t i = 1; i < ends.size(); ++i) {
-            longest = std::max(longest, ends[i] - ends[i - 1]);
+        // Every bulk row reads back whole, the long one and those that
+        // share a tape with it too.
+        const DeviceExportRecordTexts &items = alone.recordTexts[QStringLiteral("shoppingListItems")];
+        EXPECT_EQ(items.ends.size(), 10'002u);
+        std::set<std::string> bulkIds;
+        qsizetype begin = 0;
+        for (const qsizetype end : items.ends) {
+            const nlohmann::json record =
+                nlohmann::json::parse(items.texts.constData() + begin, items.texts.constData() + end);
+            const std::string id = record.at("itemId");
+            if (id.starts_with("bulk-")) {
+                bulkIds.insert(id);
+                EXPECT_EQ(record.at("normalizedKey"), id);
+            }
+            if (id == "bulk-5000") {
+                EXPECT_GT(record.at("rawText").get<std::string>().size(), 600'000u);
+            }
+            begin = end;
         }
-        EXPECT_GT(longest, 600'000);
+        EXPECT_EQ(bulkIds.size(), 10'000u);
         EXPECT_EQ(alone.issues, beside.issues);
     }
 
