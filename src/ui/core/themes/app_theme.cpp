@@ -253,7 +253,10 @@ QString AppTheme::styleSheet() const
                "QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QAbstractSpinBox:disabled,"
                " QComboBox:disabled { background: %7; color: %8; }\n"
                "QComboBox QAbstractItemView { background: %9; color: %2; border: none;"
-               " selection-background-color: %10; selection-color: %11; outline: 0; }\n")
+               " selection-background-color: %10; selection-color: %11; outline: 0; }\n"
+               // A read-only value shown as text, selectable, in the surface it stands on.
+               "QTextEdit[plainValue=\"true\"] { background: transparent; padding: 0px; min-height: 0px;"
+               " border-radius: 0px; }\n")
                .arg(rgba(c.surfaceContainerHighest), rgba(c.onSurface))
                .arg(m.inputRadius)
                .arg(m.inputHeight)

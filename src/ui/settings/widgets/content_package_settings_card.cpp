@@ -53,8 +53,7 @@ MetadataField::MetadataField(bool monospace, QWidget *parent)
     _value->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _value->setWordWrapMode(monospace ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     _value->document()->setDocumentMargin(0);
-    _value->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; padding: 0px; min-height: 0px;"
-                                         " border-radius: 0px; }"));
+    _value->setProperty("plainValue", true); // the theme's look of a value shown as text
     QFont font = appTheme().font(TextStyle::BodyLarge);
     if (monospace) {
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
