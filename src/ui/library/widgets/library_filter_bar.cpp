@@ -161,9 +161,9 @@ FilterField::FilterField(const QString &prefixIcon, QWidget *parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(fieldHeight);
-    // The editor sits under the floating label, on the box's own fill.
-    setStyleSheet(QStringLiteral("QLineEdit, QComboBox { background: transparent; border: none; padding: 0px;"
-                                 " min-height: 26px; }"));
+    // The editor sits under the floating label, on the box's own fill (the
+    // theme's look of an editor in a box).
+    setProperty("editorInBox", true);
     _layout->setContentsMargins(12 + prefixSize + 12, 20, 8, 6);
     _layout->setSpacing(4);
 }
