@@ -264,8 +264,9 @@ LibraryFilterBar::LibraryFilterBar(QWidget *parent)
     _chipLayout->addStretch(1);
     _chipScroll->setWidget(strip);
     // A thin bar under the strip, only as wide as it needs to be seen.
-    _chipScroll->setStyleSheet(QStringLiteral("QScrollBar:horizontal { height: 6px; margin: 0px; }"
-                                              " QScrollBar::handle:horizontal { margin: 0px; border-radius: 3px; }"));
+    _chipScroll->horizontalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:horizontal { height: 6px; margin: 0px; }"
+                       " QScrollBar::handle:horizontal { margin: 0px; border-radius: 3px; }"));
     _chipScroll->setFixedHeight(Chip::choiceHeight + 4 + 10);
     column->addWidget(_chipScroll);
 
