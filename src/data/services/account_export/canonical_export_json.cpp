@@ -26,6 +26,13 @@
 
 namespace {
 
+// Whether a text begins with a byte order mark (looked at in place, for the
+// short texts the export checks one by one).
+bool startsWithByteOrderMark(QByteArrayView utf8)
+{
+    return utf8.size() >= 3 && utf8[0] == '\xEF' && utf8[1] == '\xBB' && utf8[2] == '\xBF';
+}
+
 [[noreturn]] void refuse(const QVariant &value, CanonicalValues kind)
 {
     const QString type = QString::fromLatin1(value.metaType().isValid() ? value.metaType().name() : "invalid");
@@ -150,7 +157,7 @@ void appendObject(QByteArray &out, const Map &map, CanonicalValues kind)
 QByteArrayView asReadText(const std::string &utf8)
 {
     const QByteArrayView text(utf8.data(), qsizetype(utf8.size()));
-    return text.startsWith("\xEF\xBB\xBF") ? text.sliced(3) : text;
+    return startsWithByteOrderMark(text) ? text.sliced(3) : text;
 }
 
 // Writes JSON text straight in its canonical form as the parser reads it,
@@ -495,7 +502,7 @@ char *writeJsonString(char *to, QByteArrayView utf8)
 
 bool isPlainUtf8(QByteArrayView utf8)
 {
-    return utf8.isValidUtf8() && !utf8.startsWith("\xEF\xBB\xBF");
+    return !startsWithByteOrderMark(utf8) && utf8.isValidUtf8();
 }
 
 bool isBeforeInUtf16Order(QByteArrayView a, QByteArrayView b)
@@ -724,7 +731,7 @@ private:
         }
         ++_at;
         token = QByteArrayView(begin, _at);
-        return !token.sliced(1).startsWith("\xEF\xBB\xBF");
+        return !startsWithByteOrderMark(token.sliced(1));
     }
 
     bool value(QByteArrayView &token)
