@@ -229,8 +229,9 @@ TEST_F(AccountExportBytesTest, ASupplementOfAMovedSnapshotIsThatOfAKeptOne)
 TEST_F(AccountExportBytesTest, AnArchiveWrittenToItsFileIsTheOneWrittenToMemory)
 {
     addItems(QStringLiteral("bulk-"), 10'000, QStringLiteral(R"({"hu":"Tarja"})"));
-    const auto [supplement, archive] = exportArchive(std::nullopt, {});
-    ASSERT_GT(supplement.jsonBytes.size(), 6 << 20);
+    const auto exported = exportArchive(std::nullopt, {});
+    const AccountExportArchiveArtifact &archive = exported.second;
+    ASSERT_GT(exported.first.jsonBytes.size(), 6 << 20);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("export.zip"));
