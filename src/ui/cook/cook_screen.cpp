@@ -576,11 +576,6 @@ void CookScreen::refresh()
 {
     switch (_viewModel->state()) {
     case CookSessionLoadState::loading:
-        // A cook in view stays while it is read again on arrival: no spinner
-        // flashes in its place, and what has the focus keeps it.
-        if (_active && _views->currentWidget() == _active->parentWidget()) {
-            return;
-        }
         _loading->setAccessibleName(localized(t::loading));
         _views->setCurrentWidget(_loading);
         return;

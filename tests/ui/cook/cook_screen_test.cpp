@@ -259,23 +259,6 @@ TEST_F(CookScreenTest, ACookStartedOrReplacedWhileTheCookTabWasOpenShowsOnArriva
     EXPECT_EQ(screen->viewModel()->session()->recipeId(), recipeB);
 }
 
-TEST_F(CookScreenTest, ArrivingAgainKeepsTheCookInViewWhileItIsReadAgain)
-{
-    startCook(recipeA, 2);
-    CookScreen *screen = openCook();
-    ASSERT_TRUE(shown(screen, QStringLiteral("cook-active")));
-
-    router->go(routes::discover);
-    router->go(routes::cook);
-    ASSERT_EQ(screen->viewModel()->state(), CookSessionLoadState::loading);
-    EXPECT_TRUE(shown(screen, QStringLiteral("cook-active")));
-    EXPECT_FALSE(shown(screen, QStringLiteral("cook-loading")));
-
-    settleScreen(screen);
-    EXPECT_TRUE(shown(screen, QStringLiteral("cook-active")));
-    EXPECT_EQ(child<QLabel>(screen, QStringLiteral("cook-step-line"))->text(), QStringLiteral("Step 1 of 2"));
-}
-
 TEST_F(CookScreenTest, AVisitThatFindsNoCookBuildsNoActiveViewAndTheFirstCookShowsAtTheTextScaleSetMeanwhile)
 {
     CookScreen *screen = openCook();
