@@ -253,9 +253,14 @@ def run(binary, source, home, provider_script):
     time.sleep(1)
     click(459, 720, "the first recipe card", settle=1)
 
-    # Its timing plan sheet: 19:00 typed in the time picker (its hours
-    # selected as it opens), Return for OK, then Save.
+    # Its timing plan sheet: tomorrow picked in the calendar with the arrow
+    # key (19:00 today may have passed), 19:00 typed in the time picker (its
+    # hours selected as it opens), Return for OK on each, then Save.
     click(633, 591, "Plan serving time", settle=1)
+    click(443, 240, "the serving date")
+    key("Right")
+    key("Return")
+    time.sleep(0.5)
     click(823, 240, "the serving time")
     type_text("1900")
     key("Return")
