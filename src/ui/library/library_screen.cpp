@@ -40,7 +40,7 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
     , _cardActions(cardActions)
 {
     setObjectName(QStringLiteral("library-screen"));
-    ParchmentBackground::install(this, {.dark = 0.07, .light = 0.45}, ParchmentBackground::WhileHidden::Kept);
+    ParchmentBackground::install(this, {.dark = 0.07, .light = 0.45});
     const ThemeMetrics &m = appTheme().metrics;
 
     const auto [scroll, page, column, layout] =

@@ -16,7 +16,6 @@
 #include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStackedWidget>
 #include <QTest>
 
 #include "support/ui_test_setup.h"
@@ -240,35 +239,6 @@ TEST_F(KitTest, TheParchmentShowsOnlyACompositionOfTheCurrentTheme)
     EXPECT_LT(darkLightness, 170);
     EXPECT_GT(lightDiffering, 100); // …and over the light one
     EXPECT_GT(lightLightness, 170);
-}
-
-// A page another page replaces lets its composition go, unless it keeps it;
-// shown again, its first paint has the parchment as before, composed on the
-// spot.
-TEST_F(KitTest, APageLetsItsParchmentGoWhileHiddenAndShowsItAgainInItsFirstPaint)
-{
-    ThemeManager::instance().setPreference(AppThemePreference::Light);
-    for (const auto whileHidden : {ParchmentBackground::WhileHidden::LetGo, ParchmentBackground::WhileHidden::Kept}) {
-        const bool kept = whileHidden == ParchmentBackground::WhileHidden::Kept;
-        SCOPED_TRACE(kept ? "kept" : "let go");
-        QStackedWidget stack;
-        auto *page = new QWidget;
-        auto *other = new QWidget;
-        stack.addWidget(page);
-        stack.addWidget(other);
-        stack.resize(320, 200);
-        ParchmentBackground *parchment = ParchmentBackground::install(page, ParchmentBackground::planner, whileHidden);
-        stack.show();
-        page->grab(); // asks for the composition
-        ASSERT_TRUE(QTest::qWaitFor([parchment] { return parchment->holdsComposition(); }, 10000));
-        const QImage before = page->grab().toImage();
-
-        stack.setCurrentWidget(other);
-        EXPECT_EQ(parchment->holdsComposition(), kept);
-        stack.setCurrentWidget(page);
-        EXPECT_TRUE(page->grab().toImage() == before);
-        EXPECT_TRUE(parchment->holdsComposition());
-    }
 }
 
 TEST_F(KitTest, ACardInsideAnotherWidgetKeepsItsPaddingWhenShown)

@@ -39,16 +39,15 @@ QImage compose(const QImage &parchment, QSize deviceSize, qreal dpr, const QColo
 
 } // namespace
 
-ParchmentBackground *ParchmentBackground::install(QWidget *screen, Strength strength, WhileHidden whileHidden)
+ParchmentBackground *ParchmentBackground::install(QWidget *screen, Strength strength)
 {
-    return new ParchmentBackground(screen, strength, whileHidden);
+    return new ParchmentBackground(screen, strength);
 }
 
-ParchmentBackground::ParchmentBackground(QWidget *screen, Strength strength, WhileHidden whileHidden)
+ParchmentBackground::ParchmentBackground(QWidget *screen, Strength strength)
     : QObject(screen)
     , _screen(screen)
     , _strength(strength)
-    , _whileHidden(whileHidden)
 {
     screen->installEventFilter(this);
 }
@@ -63,13 +62,6 @@ bool ParchmentBackground::eventFilter(QObject *watched, QEvent *event)
             _composed = QImage();
             _requestedSize = QSize();
             ++_generation; // one under way has the old colours
-        } else if (event->type() == QEvent::Hide && !event->spontaneous() && _whileHidden == WhileHidden::LetGo
-                   && !_composed.isNull()) {
-            // Another page took its place: nothing shows it until it is back.
-            _letGo = _composedDark == appTheme().isDark();
-            _composed = QImage();
-            _requestedSize = QSize();
-            ++_generation;
         }
     }
     return QObject::eventFilter(watched, event);
@@ -81,16 +73,6 @@ void ParchmentBackground::paint()
     const qreal dpr = _screen->devicePixelRatioF();
     const QSize deviceSize = (QSizeF(_screen->size()) * dpr).toSize();
     const bool dark = theme.isDark();
-    if (_letGo) {
-        // Shown again: composed here, so the first paint has it as before.
-        _letGo = false;
-        const QImage parchment = PictureCache::decodeNow(picturePath, pictureBox);
-        if (!deviceSize.isEmpty() && !parchment.isNull()) {
-            _composed = compose(parchment, deviceSize, dpr, theme.colors.surface,
-                                dark ? _strength.dark : _strength.light);
-            _composedDark = dark;
-        }
-    }
     if (!deviceSize.isEmpty() && (_composed.size() != deviceSize || _composedDark != dark)
         && (_requestedSize != deviceSize || _requestedDark != dark)) {
         requestComposition(deviceSize, dpr, theme.colors.surface, dark ? _strength.dark : _strength.light, dark);

@@ -9,8 +9,6 @@ class QWidget;
 // screen. install() lays it under everything the screen paints; the
 // composition is made once per size and theme, off the user-interface thread,
 // and redone on a palette change; each paint only copies it (no scaling).
-// A screen that lets it go while hidden (a page another tab replaced) has it
-// made again on the spot for its first paint when it shows again.
 // It takes no input and is not seen by assistive technology.
 class ParchmentBackground : public QObject
 {
@@ -25,28 +23,18 @@ public:
     // The strength behind the planner screens (hub, shopping list, cook log, timeline).
     static constexpr Strength planner{0.06, 0.14};
 
-    // Whether the composition stays while the screen is hidden: kept for the
-    // screen a person comes back to most (the library), let go otherwise.
-    enum class WhileHidden { LetGo, Kept };
-
-    static ParchmentBackground *install(QWidget *screen, Strength strength,
-                                        WhileHidden whileHidden = WhileHidden::LetGo);
-
-    // Whether a composition is held now.
-    bool holdsComposition() const { return !_composed.isNull(); }
+    static ParchmentBackground *install(QWidget *screen, Strength strength);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    ParchmentBackground(QWidget *screen, Strength strength, WhileHidden whileHidden);
+    ParchmentBackground(QWidget *screen, Strength strength);
     void paint();
     void requestComposition(QSize deviceSize, qreal dpr, const QColor &surface, qreal opacity, bool dark);
 
     QWidget *_screen;
     Strength _strength;
-    WhileHidden _whileHidden;
-    bool _letGo = false; // let go while hidden: the next paint composes on the spot
     QImage _composed;
     bool _composedDark = false;
     QSize _requestedSize; // of the composition under way, if any
