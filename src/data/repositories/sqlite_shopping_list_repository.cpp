@@ -376,7 +376,7 @@ QCoro::Task<int> SqliteShoppingListRepository::addRecipes(std::vector<RecipeDeta
             }
         }
         if (follow) {
-            rows->insert(tx, added);
+            rows->insert(tx, std::move(added));
         }
         return count;
     });
