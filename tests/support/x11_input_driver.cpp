@@ -19,6 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 
+// The X11 headers name their event types with macros that hide Qt's names.
+namespace {
+constexpr QEvent::Type qtKeyRelease = QEvent::KeyRelease;
+} // namespace
+
 // Xlib's macros (None, Bool, KeyPress, ...) stay inside this file.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -64,13 +69,33 @@ public:
     quint64 releases = 0;
 };
 
+// Counts the key releases Qt hands to this process's windows. The window
+// system's events are queued between reading them from the server and
+// handing them to a window, so a key whose release the server delivered may
+// not have reached the focused control yet.
+class KeyDeliveryCounter final : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == qtKeyRelease && watched->isWindowType() && event->spontaneous()) {
+            ++releases;
+        }
+        return false;
+    }
+
+    quint64 releases = 0;
+};
+
 // This process's own connection to the X server, for the XTest input.
 struct Server
 {
     Display *display = nullptr;
     bool xtest = false;
     ReleaseCounter counter;
+    KeyDeliveryCounter keys;
     quint64 sent = 0;
+    quint64 keysSent = 0;
     // The last press, so a click soon after at the same spot is not taken
     // for the second half of a double click (a hand never lands twice on
     // the same pixel anyway).
@@ -92,12 +117,14 @@ struct Server
         int minor = 0;
         xtest = XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor);
         qApp->installNativeEventFilter(&counter);
+        qApp->installEventFilter(&keys);
     }
     ~Server()
     {
         if (display) {
             if (qApp) {
                 qApp->removeNativeEventFilter(&counter);
+                qApp->removeEventFilter(&keys);
             }
             XCloseDisplay(display);
         }
@@ -127,8 +154,11 @@ void awaitDelivery(const char *what)
     XSync(x.display, False);
     EXPECT_TRUE(runUntil([&] { return x.counter.releases >= x.sent; }, inputArrivalMs))
         << what << " never reached the application (no window under the pointer or with the keyboard?)";
+    EXPECT_TRUE(runUntil([&] { return x.keys.releases >= x.keysSent; }, inputArrivalMs))
+        << what << " reached the application but not its window";
     // A release that never came is not waited for again.
     x.counter.releases = std::max(x.counter.releases, x.sent);
+    x.keys.releases = std::max(x.keys.releases, x.keysSent);
     turnLoop();
 }
 
@@ -269,6 +299,7 @@ void sendKey(KeyCode code, const QList<KeySym> &held)
         XTestFakeKeyEvent(x.display, *it, False, CurrentTime);
     }
     x.sent += 1 + modifiers.size();
+    x.keysSent += 1 + modifiers.size();
 }
 
 } // namespace
