@@ -225,24 +225,35 @@ TEST_F(AccountExportBytesTest, ASupplementOfAMovedSnapshotIsThatOfAKeptOne)
 
 // A large archive is written to its file in parts, each handed to the disk as
 // it is written: the file holds the bytes the archive writes to memory, and
-// the digest the writing gives is theirs.
+// the digest the writing gives is theirs. Written without its digest, the
+// file holds the same bytes.
 TEST_F(AccountExportBytesTest, AnArchiveWrittenToItsFileIsTheOneWrittenToMemory)
 {
     addItems(QStringLiteral("bulk-"), 10'000, QStringLiteral(R"({"hu":"Tarja"})"));
     const auto exported = exportArchive(std::nullopt, {});
     const AccountExportArchiveArtifact &archive = exported.second;
     ASSERT_GT(exported.first.jsonBytes.size(), 6 << 20);
+    const QByteArray inMemory = written(archive).bytes;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("export.zip"));
-    QString digest;
-    writeAccountExportFile(path, [&](QIODevice &out) { digest = archive.writeTo(out); });
+    for (const bool withDigest : {true, false}) {
+        SCOPED_TRACE(withDigest ? "with its digest" : "without its digest");
+        const QString path = dir.filePath(withDigest ? QStringLiteral("digest.zip") : QStringLiteral("plain.zip"));
+        QString digest;
+        writeAccountExportFile(path, [&](QIODevice &out) {
+            if (withDigest) {
+                digest = archive.writeTo(out);
+            } else {
+                archive.writeWithoutDigestTo(out);
+            }
+        });
 
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    EXPECT_TRUE(bytes == written(archive).bytes);
-    EXPECT_EQ(digest, sha256Hex(bytes));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes == inMemory);
+        EXPECT_EQ(digest, withDigest ? sha256Hex(bytes) : QString());
+    }
 }
 
 // A large table's texts are written on another thread while its rows are

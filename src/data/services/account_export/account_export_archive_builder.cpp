@@ -171,7 +171,17 @@ void validateComponent(const QByteArray &bytes, const QString &expectedFormatId)
 
 QString AccountExportArchiveArtifact::writeTo(QIODevice &out) const
 {
-    StoredZipWriter zip(out);
+    return write(out, true);
+}
+
+void AccountExportArchiveArtifact::writeWithoutDigestTo(QIODevice &out) const
+{
+    write(out, false);
+}
+
+QString AccountExportArchiveArtifact::write(QIODevice &out, bool digest) const
+{
+    StoredZipWriter zip(out, digest ? StoredZipWriter::Digest::taken : StoredZipWriter::Digest::notWanted);
     QByteArray buffer;
     for (const AccountExportArchiveEntry &entry : *_entries) {
         if (entry.photoStorageKey.isNull()) {

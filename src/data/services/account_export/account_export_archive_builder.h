@@ -39,9 +39,14 @@ public:
     // DeviceAccountExportException; a device that takes fewer bytes than it
     // is given throws StateError. Either leaves `out` holding part of a ZIP.
     QString writeTo(QIODevice &out) const;
+    // The same ZIP written the same way, its own SHA-256 not taken: for a
+    // caller that has no use for it.
+    void writeWithoutDigestTo(QIODevice &out) const;
 
 private:
     friend class AccountExportArchiveBuilder;
+
+    QString write(QIODevice &out, bool digest) const;
 
     std::shared_ptr<const std::vector<AccountExportArchiveEntry>> _entries; // the manifest first
     PhotoFileOpener _openPhoto;

@@ -69,7 +69,9 @@ QCoro::Task<AccountExportResult> DefaultAccountExportCoordinator::create(AuthSes
     AccountExportArchiveArtifact archive = co_await std::move(assembling);
 
     const QString completeness = archive.completeness;
-    auto saving = d.saver->save([archive = std::move(archive)](QIODevice &out) { archive.writeTo(out); }, name);
+    // The archive's own digest is of no use here: it is not taken.
+    auto saving =
+        d.saver->save([archive = std::move(archive)](QIODevice &out) { archive.writeWithoutDigestTo(out); }, name);
     const AccountExportSaveResult saved = co_await std::move(saving);
     co_return AccountExportResult{saved.status, completeness};
 }

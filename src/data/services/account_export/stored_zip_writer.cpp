@@ -86,9 +86,12 @@ void StoredZipEntryDigest::add(QByteArrayView piece)
     _sha256.add(piece);
 }
 
-StoredZipWriter::StoredZipWriter(QIODevice &out)
+StoredZipWriter::StoredZipWriter(QIODevice &out, Digest digest)
     : _out(out)
 {
+    if (digest == Digest::taken) {
+        _sha256.emplace();
+    }
     if (const auto *file = qobject_cast<QFileDevice *>(&out)) {
         _fd = file->handle();
         _fileStart = file->pos();
@@ -136,11 +139,13 @@ void StoredZipWriter::put(QByteArrayView bytes)
             startWriteBack();
         }
     };
-    if (bytes.size() >= hashBesideBytes) {
-        runSideBySide(write, [&] { _sha256.add(bytes); });
+    if (!_sha256) {
+        write();
+    } else if (bytes.size() >= hashBesideBytes) {
+        runSideBySide(write, [&] { _sha256->add(bytes); });
     } else {
         write();
-        _sha256.add(bytes);
+        _sha256->add(bytes);
     }
 }
 
@@ -187,5 +192,5 @@ QString StoredZipWriter::finish()
     put32(end, directoryOffset);
     put16(end, 0); // comment length
     put(end);
-    return _sha256.hex();
+    return _sha256 ? _sha256->hex() : QString();
 }

@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 class QIODevice;
 
 // What a stored entry's headers and the export's manifest say of its bytes,
@@ -35,12 +37,14 @@ private:
 // them), so the caller knows them in advance; archiveSize() tells the whole
 // archive's size from the names and lengths alone. The caller keeps the
 // archive below 4 GiB and 65,535 entries. Takes the SHA-256 of everything it
-// writes as it goes. Throws StateError when the device takes fewer bytes than
-// it is given.
+// writes as it goes, unless told the archive's digest is not wanted. Throws
+// StateError when the device takes fewer bytes than it is given.
 class StoredZipWriter
 {
 public:
-    explicit StoredZipWriter(QIODevice &out);
+    enum class Digest { taken, notWanted };
+
+    explicit StoredZipWriter(QIODevice &out, Digest digest = Digest::taken);
     ~StoredZipWriter();
     StoredZipWriter(const StoredZipWriter &) = delete;
     StoredZipWriter &operator=(const StoredZipWriter &) = delete;
@@ -50,7 +54,7 @@ public:
     void addData(QByteArrayView piece);
 
     // Writes the central directory and the end record; gives the archive's
-    // SHA-256 as lower-case hexadecimal.
+    // SHA-256 as lower-case hexadecimal (a null text when it was not wanted).
     QString finish();
 
     // The bytes of an entry besides its data (local header, directory record).
@@ -64,7 +68,7 @@ private:
     void startWriteBack();
 
     QIODevice &_out;
-    Sha256Stream _sha256;
+    std::optional<Sha256Stream> _sha256;
     QByteArray _directory;
     quint32 _offset = 0;
     quint16 _entries = 0;
