@@ -47,6 +47,9 @@ constexpr int usualMmapThreshold = 128 * 1024;
 constexpr int usualTrimThreshold = 128 * 1024;
 constexpr std::size_t warmStep = 64 * 1024; // what a helper brings in at a time
 constexpr std::uintptr_t largePage = 2 * 1024 * 1024; // the processor's large page on x86-64 and arm64
+// Freeing a block of this size or more has the allocator trim the free top
+// of the heap it came from (below the threshold for mapping it on its own).
+constexpr std::size_t heapTrimKeyBytes = 64 * 1024;
 
 struct Piece
 {
@@ -62,6 +65,11 @@ struct StartUpMemory
     int mmapThreshold = usualMmapThreshold; // the program's own setting
     std::vector<std::jthread> helpers;
     std::vector<void *> sentinels; // blocks held until the start settles
+    // One block in each start-up task's heap, held until the start settles.
+    // malloc_trim() leaves the free top of a thread's own heap as it is: only
+    // a large block freed there trims it, and freeing this one (from any
+    // thread) does, once the usual threshold is back.
+    std::vector<void *> trimKeys;
     std::vector<Piece> largePages; // spans asked to come in as large pages
 };
 
@@ -236,6 +244,9 @@ void prepareStartUpTaskMemory(std::size_t bytes)
     StartUpMemory &memory = startUpMemory();
     const std::lock_guard lock(memory.mutex);
     if (memory.prepared) {
+        if (void *key = std::malloc(heapTrimKeyBytes)) {
+            memory.trimKeys.push_back(key);
+        }
         const int helpers = memory.synchronous ? 0 : std::clamp(QThread::idealThreadCount() - 5, 1, 2);
         bringInHeapTop(memory, bytes, helpers, true);
     }
@@ -254,15 +265,19 @@ void settleStartUpMemory()
     }
     memory.helpers.clear(); // long done: joined
     memory.prepared = false;
-    for (void *sentinel : std::exchange(memory.sentinels, {})) {
-        std::free(sentinel);
-    }
     // Later growth and trimming of these spans work in small pages again (a
     // span partly freed is not gathered back into a large page).
     for (const Piece &span : std::exchange(memory.largePages, {})) {
         madvise(reinterpret_cast<void *>(span.begin), span.end - span.begin, MADV_NOHUGEPAGE);
     }
     mallopt(M_TRIM_THRESHOLD, usualTrimThreshold);
+    for (void *sentinel : std::exchange(memory.sentinels, {})) {
+        std::free(sentinel);
+    }
+    // The tasks' heaps give back their free tops; malloc_trim() the rest.
+    for (void *key : std::exchange(memory.trimKeys, {})) {
+        std::free(key);
+    }
     malloc_trim(0);
 #endif
 }

@@ -32,7 +32,8 @@ bool prepareStartUpMemory(std::size_t bytes);
 // was not prepared.
 void prepareStartUpTaskMemory(std::size_t bytes);
 // The allocator's usual settings again, and the pages the start did not use
-// go back to the system.
+// go back to the system: the free memory of every heap the start worked in,
+// the free tops of its tasks' own heaps included.
 void settleStartUpMemory();
 
 // Blocks of `bytes` and more are each mapped on their own and go back to the

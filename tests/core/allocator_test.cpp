@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -52,6 +54,31 @@ int largePageMappings()
         }
     }
     return count;
+}
+
+// Resident kilobytes of this process's mappings within the 64 MiB span
+// aligned to 64 MiB that holds `address`: the whole of a thread's own heap,
+// however its flags split it into mappings.
+qint64 residentKilobytesOfHeapAt(const void *address)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return -1;
+    }
+    constexpr std::uintptr_t span = 64 * 1024 * 1024;
+    const std::uintptr_t begin = std::uintptr_t(address) & ~(span - 1);
+    qint64 total = 0;
+    bool inside = false;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':')) {
+            const QList<QByteArray> range = fields[0].split('-');
+            inside = range[0].toULongLong(nullptr, 16) < begin + span && range[1].toULongLong(nullptr, 16) > begin;
+        } else if (inside && fields.size() >= 2 && fields[0] == "Rss:") {
+            total += fields[1].toLongLong();
+        }
+    }
+    return total;
 }
 
 struct Shape
@@ -157,4 +184,40 @@ TEST(StartUpMemoryTest, KeepsWhatIsWrittenWhileItsPagesAreBroughtIn)
         keepsWhatIsWrittenOnBothThreads();
         EXPECT_EQ(largePageMappings(), largeBefore);
     }
+}
+
+// A start-up task works in more memory than was brought in for it and frees
+// it all before the start settles (while no heap is trimmed): once the start
+// settles, the free memory of that task's heap goes back to the system, the
+// free top of its heap included, as on the interface thread's heap.
+TEST(StartUpMemoryTest, ATasksFreedMemoryGoesBackWhenTheStartSettles)
+{
+    constexpr std::size_t blockBytes = 100 * 1024; // from the heap, not mapped on its own
+    constexpr int blockCount = 160;
+    if (!prepareStartUpMemory(1024 * 1024)) {
+        GTEST_SKIP() << "a sanitizer's own heap";
+    }
+    void *anchor = nullptr; // stays allocated: where the task's heap is
+    qint64 before = 0;
+    std::thread task([&] {
+        prepareStartUpTaskMemory(1024 * 1024);
+        anchor = std::malloc(64);
+        before = residentKilobytesOfHeapAt(anchor);
+        std::vector<void *> blocks;
+        for (int i = 0; i < blockCount; ++i) {
+            blocks.push_back(std::malloc(blockBytes));
+            std::memset(blocks.back(), i + 1, blockBytes);
+        }
+        for (void *block : blocks) {
+            std::free(block);
+        }
+    });
+    task.join();
+    ASSERT_GT(before, 0);
+    ASSERT_GT(residentKilobytesOfHeapAt(anchor), before + 4 * 1024);
+
+    settleStartUpMemory();
+
+    EXPECT_LT(residentKilobytesOfHeapAt(anchor), before + 512);
+    std::free(anchor);
 }
