@@ -337,6 +337,9 @@ TEST(AccountExportArchiveTest, EachRefusedInputFailsWithItsMessage)
         {"server body is not JSON", [](auto &, auto &s) { s = QByteArray("{\"formatId\":"); }, invalidJson},
         {"device bytes changed after the build", [](auto &d, auto &) { d.jsonBytes.replace("dark", "lite"); },
          QStringLiteral("Device export digest changed before archive assembly.")},
+        {"one device byte written in place",
+         [](auto &d, auto &) { d.jsonBytes.data()[d.jsonBytes.indexOf("dark")] = 'D'; },
+         QStringLiteral("Device export digest changed before archive assembly.")},
          {"completeness disagrees with the issues", [](auto &d, auto &) { d.issues = {QStringLiteral("x")}; },
           QStringLiteral("Device export completeness does not match its issues.")},
         // The digests are taken beside the format checks: the first check still speaks.

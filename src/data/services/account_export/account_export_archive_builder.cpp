@@ -194,6 +194,11 @@ QString AccountExportArchiveArtifact::write(QIODevice &out, bool digest) const
     return zip.finish();
 }
 
+void AccountExportArchiveBuilder::checkDeviceComponent(const QByteArray &bytes)
+{
+    validateComponent(bytes, deviceFormatId);
+}
+
 bool AccountExportArchiveBuilder::isSafeArchivePath(const QString &path)
 {
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\'))) {
@@ -211,35 +216,47 @@ AccountExportArchiveArtifact AccountExportArchiveBuilder::build(DeviceAccountExp
     // The components' digests and CRC-32s are taken on a thread of their own
     // while their format is checked here; the failures still come in the
     // order of the checks: the supplement's digest, its completeness, then
-    // the server component's format and the supplement's. The supplement's
-    // CRC-32 taken with its digest holds while the bytes still give that digest.
-    QString deviceDigest;
+    // the server component's format and the supplement's. What the
+    // supplement's builder found of its bytes stands for these checks while
+    // the bytes are still those it made (see DeviceExportDocumentFindings).
+    const DeviceExportDocumentFindings *const found =
+        device.findings && device.findings->areOf(device.jsonBytes) ? device.findings.get() : nullptr;
+    QString deviceDigest = found ? found->sha256 : QString();
     QString serverDigest;
-    const bool hasDeviceCrc = !device.crc32Sha256.isNull() && device.crc32Sha256 == device.sha256;
-    quint32 deviceCrc = hasDeviceCrc ? device.jsonCrc32 : 0;
+    quint32 deviceCrc = found ? found->crc32 : 0;
     quint32 serverCrc = 0;
     std::exception_ptr formatFailure;
-    runSideBySide(
-        [&] {
-            try {
-                if (serverComponent) {
-                    validateComponent(*serverComponent, serverFormatId);
-                }
-                validateComponent(device.jsonBytes, deviceFormatId);
-            } catch (...) {
-                formatFailure = std::current_exception();
-            }
-        },
-        [&] {
-            deviceDigest = sha256Hex(device.jsonBytes);
-            if (!hasDeviceCrc) {
-                deviceCrc = StoredZipWriter::crc32Of(device.jsonBytes);
-            }
+    const auto checkFormats = [&] {
+        try {
             if (serverComponent) {
-                serverDigest = sha256Hex(*serverComponent);
-                serverCrc = StoredZipWriter::crc32Of(*serverComponent);
+                validateComponent(*serverComponent, serverFormatId);
             }
-        });
+            if (found) {
+                if (found->formatFailure) {
+                    std::rethrow_exception(found->formatFailure);
+                }
+            } else {
+                validateComponent(device.jsonBytes, deviceFormatId);
+            }
+        } catch (...) {
+            formatFailure = std::current_exception();
+        }
+    };
+    const auto takeDigests = [&] {
+        if (!found) {
+            deviceDigest = sha256Hex(device.jsonBytes);
+            deviceCrc = StoredZipWriter::crc32Of(device.jsonBytes);
+        }
+        if (serverComponent) {
+            serverDigest = sha256Hex(*serverComponent);
+            serverCrc = StoredZipWriter::crc32Of(*serverComponent);
+        }
+    };
+    if (found && !serverComponent) {
+        checkFormats();
+    } else {
+        runSideBySide(checkFormats, takeDigests);
+    }
     if (deviceDigest != device.sha256) {
         failDeviceExport(QStringLiteral("Device export digest changed before archive assembly."));
     }

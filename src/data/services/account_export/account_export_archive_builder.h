@@ -75,6 +75,11 @@ public:
     AccountExportArchiveArtifact build(DeviceAccountExportArtifact device,
                                        std::optional<QByteArray> serverComponent) const;
 
+    // The check build() makes of the device supplement's size and format
+    // (DeviceAccountExportException when it fails), for the supplement's
+    // builder to take as it makes the document.
+    static void checkDeviceComponent(const QByteArray &bytes);
+
     // Whether an entry path may stand in the archive: not empty, no leading
     // slash, no backslash, and no empty, "." or ".." segment.
     static bool isSafeArchivePath(const QString &path);

@@ -1,6 +1,7 @@
 #include "data/services/account_export/device_account_export_builder.h"
 
 #include "core/keyed_hash.h"
+#include "data/services/account_export/account_export_archive_builder.h"
 #include "data/services/account_export/canonical_export_json.h"
 #include "data/services/account_export/device_account_export_exception.h"
 #include "data/services/account_export/side_by_side.h"
@@ -390,6 +391,17 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
     QByteArray jsonBytes;
     Sha256Stream digest;
     quint32 jsonCrc = 0;
+    // The archive's own checks of the document, taken here beside its digest
+    // (the archive takes them while the bytes are still these).
+    std::exception_ptr formatFailure;
+    const auto checkFormatAndCrc = [&] {
+        jsonCrc = StoredZipWriter::crc32Of(jsonBytes);
+        try {
+            AccountExportArchiveBuilder::checkDeviceComponent(jsonBytes);
+        } catch (const DeviceAccountExportException &) {
+            formatFailure = std::current_exception();
+        }
+    };
     if (inPlace) {
         const std::size_t k = *inPlace;
         QByteArray before = head;
@@ -423,7 +435,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
         std::memcpy(data + listEnd, after.constData(), std::size_t(after.size()));
         jsonBytes = std::move(texts);
         Q_ASSERT(jsonBytes.size() == documentBytes);
-        runSideBySide([&] { digest.add(jsonBytes); }, [&] { jsonCrc = StoredZipWriter::crc32Of(jsonBytes); });
+        runSideBySide([&] { digest.add(jsonBytes); }, checkFormatAndCrc);
     } else {
         // Its SHA-256 is taken on another thread a step behind the joining, over
         // the part joined so far: the text never moves, since it has its whole
@@ -465,7 +477,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
                 Q_ASSERT(jsonBytes.size() == documentBytes && jsonBytes.constData() == document);
                 publish(true);
                 // The joining is done well before the digest.
-                jsonCrc = StoredZipWriter::crc32Of(jsonBytes);
+                checkFormatAndCrc();
             },
             [&] {
                 qsizetype hashed = 0;
@@ -488,8 +500,8 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
     artifact.generatedAtUtc = capturedAtUtc;
     artifact.sha256 = digest.hex();
     artifact.jsonBytes = std::move(jsonBytes);
-    artifact.jsonCrc32 = jsonCrc;
-    artifact.crc32Sha256 = artifact.sha256;
+    artifact.findings = std::make_shared<const DeviceExportDocumentFindings>(
+        DeviceExportDocumentFindings{artifact.jsonBytes, artifact.sha256, jsonCrc, formatFailure});
     artifact.photos = std::move(files);
     artifact.openPhoto = _openPhoto;
     artifact.completeness = completeness;

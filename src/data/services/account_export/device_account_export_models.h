@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,17 +70,34 @@ struct DeviceExportPhotoFile
 // there is none or it cannot be opened.
 using PhotoFileOpener = std::function<std::unique_ptr<QIODevice>(const QString &storageKey)>;
 
+// What the supplement's builder found of the document's bytes as it made
+// them: their SHA-256, their CRC-32 and the archive's check of their format.
+// It keeps a reference to those very bytes, which nothing writes through:
+// a write to any other reference of them copies them first. So an artifact
+// whose `jsonBytes` are still the same array of the same size holds the bytes
+// the findings are of, and any changed bytes stand elsewhere.
+struct DeviceExportDocumentFindings
+{
+    QByteArray bytes;
+    QString sha256; // lower-case hex
+    quint32 crc32 = 0;
+    std::exception_ptr formatFailure; // what the format check threw, if anything
+
+    bool areOf(const QByteArray &jsonBytes) const
+    {
+        return !bytes.isNull() && jsonBytes.constData() == bytes.constData() && jsonBytes.size() == bytes.size();
+    }
+};
+
 // The device supplement, ready for the archive (which re-checks all of it).
 struct DeviceAccountExportArtifact
 {
     QDateTime generatedAtUtc;
     QByteArray jsonBytes;
     QString sha256;
-    // jsonBytes' CRC-32, taken with the digest `crc32Sha256`. The archive
-    // takes it while `sha256` is still that digest (the bytes are checked
-    // against it), and takes the CRC-32 again otherwise.
-    quint32 jsonCrc32 = 0;
-    QString crc32Sha256;
+    // Taken as the document was made; the archive takes them while they are
+    // still of `jsonBytes` (see areOf()), and checks the bytes itself otherwise.
+    std::shared_ptr<const DeviceExportDocumentFindings> findings;
     std::vector<DeviceExportPhotoFile> photos;
     PhotoFileOpener openPhoto; // reads the photos' files again
     QString completeness; // "complete" or "incomplete"
