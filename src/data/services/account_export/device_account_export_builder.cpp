@@ -67,8 +67,9 @@ std::vector<QByteArrayView> sortedRecords(const DeviceExportRecordTexts &list, b
         begin = end;
     }
     // Rows often come in their texts' order already (added over time, led by
-    // their time of adding): one pass finds that, or stops at the first pair out of order.
-    moved = !std::is_sorted(records.begin(), records.end(), isBeforeInUtf16Order);
+    // their time of adding): their writer may have found that out, else one
+    // pass does, or stops at the first pair out of order.
+    moved = list.inOrder ? !*list.inOrder : !std::is_sorted(records.begin(), records.end(), isBeforeInUtf16Order);
     if (moved) {
         std::sort(records.begin(), records.end(), isBeforeInUtf16Order);
     }

@@ -27,6 +27,9 @@ struct DeviceExportRecordTexts
     QStringList fields; // the field names of every record, ascending
     QByteArray texts;
     std::vector<qsizetype> ends;
+    // Whether the texts stand in ascending UTF-16 order, when their writer
+    // found out as it wrote them (nothing when it did not look).
+    std::optional<bool> inOrder;
 };
 // Record name to its records as texts.
 using DeviceExportRecordTextLists = QMap<QString, DeviceExportRecordTexts>;

@@ -264,7 +264,11 @@ public:
         }
     }
 
-    DeviceExportRecordTexts take() { return std::move(_texts); }
+    DeviceExportRecordTexts take()
+    {
+        _texts.inOrder = _inOrder;
+        return std::move(_texts);
+    }
 
 private:
     // One value of the tape, read.
@@ -393,6 +397,13 @@ private:
             out.append('}');
         }
         _texts.ends.push_back(out.size());
+        // Each text is compared with the one before while both are at hand.
+        if (_inOrder && _texts.ends.size() > 1) {
+            const qsizetype previous = _texts.ends.size() > 2 ? _texts.ends[_texts.ends.size() - 3] : 0;
+            const char *const texts = out.constData();
+            _inOrder = !isBeforeInUtf16Order(QByteArrayView(texts + start, out.size() - start),
+                                             QByteArrayView(texts + previous, start - previous));
+        }
         if (const std::size_t written = _texts.ends.size();
             written == std::min(sampleRows, _expectedRows) && written < _expectedRows) {
             const qsizetype perRecord = out.size() / qsizetype(written);
@@ -427,6 +438,7 @@ private:
     std::vector<TapeValue> _values; // the row being written
     DeviceExportRecordTexts _texts;
     std::size_t _expectedRows = 0;
+    bool _inOrder = true; // every text so far after the one before it
 };
 
 // How many bytes of rows a tape takes before it is handed over, and the room
