@@ -55,9 +55,8 @@ DeviceExportRecordTexts recordTexts(const std::vector<DeviceExportRecord> &recor
     return texts;
 }
 
-// The record texts of a list in ascending UTF-16 order; `moved` tells
-// whether they had to be sorted (else they stand in their order in the list).
-std::vector<QByteArrayView> sortedRecords(const DeviceExportRecordTexts &list, bool &moved)
+// The record texts of a list in their order in the list.
+std::vector<QByteArrayView> recordViews(const DeviceExportRecordTexts &list)
 {
     std::vector<QByteArrayView> records;
     records.reserve(list.ends.size());
@@ -66,6 +65,14 @@ std::vector<QByteArrayView> sortedRecords(const DeviceExportRecordTexts &list, b
         records.emplace_back(list.texts.constData() + begin, end - begin);
         begin = end;
     }
+    return records;
+}
+
+// The record texts of a list in ascending UTF-16 order; `moved` tells
+// whether they had to be sorted (else they stand in their order in the list).
+std::vector<QByteArrayView> sortedRecords(const DeviceExportRecordTexts &list, bool &moved)
+{
+    std::vector<QByteArrayView> records = recordViews(list);
     // Rows often come in their texts' order already (added over time, led by
     // their time of adding): their writer may have found that out, else one
     // pass does, or stops at the first pair out of order.
@@ -360,9 +367,12 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
     // Every list's records in order; `moved` tells the lists that had to be sorted.
     std::vector<std::vector<QByteArrayView>> sortedLists;
     std::vector<bool> movedLists;
-    for (const DeviceExportRecordTexts *list : lists) {
+    // A list known to be in order gets its views once it is known to need
+    // them: not when it becomes the document in place (below).
+    const auto knownInOrder = [&](std::size_t i) { return lists[i]->inOrder.value_or(false); };
+    for (std::size_t i = 0; i < lists.size(); ++i) {
         bool moved = false;
-        sortedLists.push_back(sortedRecords(*list, moved));
+        sortedLists.push_back(knownInOrder(i) ? std::vector<QByteArrayView>() : sortedRecords(*lists[i], moved));
         movedLists.push_back(moved);
     }
     const auto appendList = [&](QByteArray &out, std::size_t i) {
@@ -388,6 +398,11 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
             inPlace = i;
         }
     }
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (knownInOrder(i) && i != inPlace) {
+            sortedLists[i] = recordViews(*lists[i]);
+        }
+    }
 
     QByteArray jsonBytes;
     Sha256Stream digest;
@@ -395,14 +410,16 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
     // The archive's own checks of the document, taken here beside its digest
     // (the archive takes them while the bytes are still these).
     std::exception_ptr formatFailure;
-    const auto checkFormatAndCrc = [&] {
-        jsonCrc = StoredZipWriter::crc32Of(jsonBytes);
+    // The format check takes longer than the CRC-32: it runs beside the
+    // digest, and the CRC-32 after it.
+    const auto checkFormat = [&] {
         try {
             AccountExportArchiveBuilder::checkDeviceComponent(jsonBytes);
         } catch (const DeviceAccountExportException &) {
             formatFailure = std::current_exception();
         }
     };
+    const auto takeCrc = [&] { jsonCrc = StoredZipWriter::crc32Of(jsonBytes); };
     if (inPlace) {
         const std::size_t k = *inPlace;
         QByteArray before = head;
@@ -436,7 +453,12 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
         std::memcpy(data + listEnd, after.constData(), std::size_t(after.size()));
         jsonBytes = std::move(texts);
         Q_ASSERT(jsonBytes.size() == documentBytes);
-        runSideBySide([&] { digest.add(jsonBytes); }, checkFormatAndCrc);
+        runSideBySide(
+            [&] {
+                digest.add(jsonBytes);
+                takeCrc();
+            },
+            checkFormat);
     } else {
         // Its SHA-256 is taken on another thread a step behind the joining, over
         // the part joined so far: the text never moves, since it has its whole
@@ -478,7 +500,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
                 Q_ASSERT(jsonBytes.size() == documentBytes && jsonBytes.constData() == document);
                 publish(true);
                 // The joining is done well before the digest.
-                checkFormatAndCrc();
+                checkFormat();
             },
             [&] {
                 qsizetype hashed = 0;
@@ -491,6 +513,7 @@ DeviceAccountExportArtifact DeviceAccountExportBuilder::build(DeviceAccountExpor
                     digest.add(QByteArrayView(document + hashed, until - hashed));
                     hashed = until;
                     if (last) {
+                        takeCrc();
                         return;
                     }
                 }
