@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
+#include <QLayout>
 #include <QList>
 #include <QSet>
 #include <QWidget>
@@ -71,6 +72,7 @@ private:
     void markDirty(QWidget *card);
     void cardGone(const QObject *card);
     void regroup();
+    void showChunks();
     QList<Stretch> chunkStretches() const;
     void moveInto(QWidget *card, QWidget *chunk, bool arriving);
     QWidget *takeSpareChunk();
@@ -169,7 +171,18 @@ inline void CardColumn::setCards(const QList<QWidget *> &cards)
         } else {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         }
+        // New cards lay themselves out while new chunks are still hidden.
+        // Laid out as their chunk shows, each would post its chunk a layout
+        // request, and Qt checks each such request against every event
+        // waiting in the queue, which holds a polish request per new
+        // control: opening many cards would cost the square of their number.
+        for (QWidget *card : std::as_const(arrivals)) {
+            if (QLayout *layout = card->layout()) {
+                layout->activate();
+            }
+        }
     }
+    showChunks();
     if (!sameSet) {
         changed();
         updateGeometry();
@@ -331,12 +344,19 @@ inline void CardColumn::regroup()
             chunk.height = old->height;
             chunk.shown = old->shown;
         }
-        if (chunk.widget->isHidden()) {
-            chunk.widget->show();
-        }
         chunks.push_back(std::move(chunk));
     }
     _chunks = std::move(chunks);
+}
+
+// New chunks show once their cards have settled (see setCards()).
+inline void CardColumn::showChunks()
+{
+    for (const Chunk &chunk : _chunks) {
+        if (chunk.widget->isHidden()) {
+            chunk.widget->show();
+        }
+    }
 }
 
 inline void CardColumn::moveInto(QWidget *card, QWidget *chunk, bool arriving)
