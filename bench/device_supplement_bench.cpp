@@ -1,9 +1,10 @@
 // The records' part of the account export, stage by stage, over 20,000 and
 // 80,000 records (one cook log entry and shopping list items, each with a
 // JSON column) and no photo: the capture from the database, the device
-// supplement built from it (its canonical JSON) and the archive's assembly
-// (its checks of the supplement and the manifest; the writing of the file is
-// account_export_bench's). Prints medians with quartiles over the rounds of
+// supplement built from it (its canonical JSON, with the digest, CRC-32 and
+// format check the archive takes of it) and the archive's assembly (the
+// manifest, and the archive's own checks of a supplement whose bytes changed
+// after it was built; the writing of the file is account_export_bench's). Prints medians with quartiles over the rounds of
 // each stage, the supplement's size and the peak resident growth over the
 // three stages beside it.
 //
@@ -137,8 +138,8 @@ void runStages(benchmark::State &state, int records)
     std::printf("\ndevice supplement of %d records: %.1f MiB of JSON; %zu rounds\n", records, supplementMib,
                 totalMs.size());
     printStage("capture", captureMs, "ms");
-    printStage("supplement (canonical JSON)", buildMs, "ms");
-    printStage("archive assembly (checks, manifest)", assemblyMs, "ms");
+    printStage("supplement (canonical JSON, its checks)", buildMs, "ms");
+    printStage("archive assembly (manifest)", assemblyMs, "ms");
     printStage("all three", totalMs, "ms");
     if (peakMib.empty()) {
         std::printf("  peak resident growth: not measured (/proc/self/clear_refs cannot be written)\n");
