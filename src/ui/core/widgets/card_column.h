@@ -164,6 +164,13 @@ inline void CardColumn::setCards(const QList<QWidget *> &cards)
         // A few cards settle their own layouts; many settle every pending
         // layout at once, as the queue is walked per call.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+        // Shown before it is polished, a card would lay itself out, and a
+        // control's polish would then ask for that layout again.
+        _moving = true;
+        for (QWidget *card : std::as_const(arrivals)) {
+            card->show();
+        }
+        _moving = false;
         if (arrived <= _perChunk) {
             for (QWidget *card : std::as_const(arrivals)) {
                 QCoreApplication::sendPostedEvents(card, QEvent::LayoutRequest);
@@ -367,7 +374,8 @@ inline void CardColumn::moveInto(QWidget *card, QWidget *chunk, bool arriving)
     if (focus && focus != card && !card->isAncestorOf(focus)) {
         focus = nullptr;
     }
-    const bool shown = arriving || !card->isHidden();
+    // A new card shows once it is polished (see setCards()).
+    const bool shown = !arriving && !card->isHidden();
     _moving = true;
     if (focus) {
         focus->clearFocus();
