@@ -16,6 +16,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/first_paint.h"
 #include "ui/core/ui/recipe_media_image.h"
+#include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/remote_pictures.h"
 #include "ui/core/ui/wheel_policy.h"
 #include "ui/core/widgets/motion.h"
@@ -222,10 +223,12 @@ void PyrelloApp::show()
         // Laid out at once: its pictures know their sizes and decode while
         // its first frame is painted.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        // Once the first screen has settled, the allocator returns to its
-        // usual settings and gives back the start's unused memory, and the
-        // code and data only the start-up ran leave the resident set.
+        // Once the first screen has settled, the navigation's source pictures
+        // go (what was painted from them stays, scaled), the allocator returns
+        // to its usual settings and gives back the start's unused memory, and
+        // the code and data only the start-up ran leave the resident set.
         QTimer::singleShot(startUpSettleMs, this, [] {
+            releaseKeptSmallPictures();
             settleStartUpMemory();
             releaseProgramFilePages();
         });

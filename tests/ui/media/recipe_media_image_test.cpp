@@ -409,8 +409,9 @@ TEST_F(RecipeMediaImageTest, APictureThatArrivesFadesInOverTheLoadingToneAndADec
 } // namespace
 
 // The first frame's pictures decode on a helper thread; painting then reads
-// those decodes instead of decoding again.
-TEST(SmallPictures, ThoseDecodedAheadOnAnotherThreadAreTheOnesReadLater)
+// those decodes instead of decoding again, until the start has settled: then
+// they go, and a picture asked for later is decoded again, whole, and not kept.
+TEST(SmallPictures, ThoseDecodedAheadOnAnotherThreadAreTheOnesReadLaterUntilLetGo)
 {
     const QString path = BrandNavigationIcon::picturePath(QStringLiteral("planner"));
     std::thread helper([&path] { decodeSmallPictures({path}); });
@@ -420,6 +421,14 @@ TEST(SmallPictures, ThoseDecodedAheadOnAnotherThreadAreTheOnesReadLater)
     ASSERT_EQ(first.size(), QSize(128, 128));
     EXPECT_EQ(keptSmallPicture(path).cacheKey(), first.cacheKey()); // the same decode
     EXPECT_TRUE(keptSmallPicture(QStringLiteral(":/assets/visual/missing.png")).isNull());
+
+    releaseKeptSmallPictures();
+    const QImage again = keptSmallPicture(path);
+    EXPECT_NE(again.cacheKey(), first.cacheKey());
+    EXPECT_EQ(again, first);
+    EXPECT_NE(keptSmallPicture(path).cacheKey(), again.cacheKey()); // decoded again, not kept
+    decodeSmallPictures({path});
+    EXPECT_NE(keptSmallPicture(path).cacheKey(), again.cacheKey());
 }
 
 // A picture decodes to no more pixels than its size bucket shows, whatever

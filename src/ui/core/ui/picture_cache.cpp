@@ -642,11 +642,12 @@ QImage readSmallPictureNow(const QString &path, QSize deviceSize = {})
     return reader.read();
 }
 
-// The small pictures kept for the process.
+// The small pictures kept while the start lasts.
 struct KeptPictures
 {
     QMutex mutex;
     QHash<QString, QImage> images;
+    bool released = false;
 };
 
 KeptPictures &keptPictures()
@@ -673,8 +674,18 @@ QImage keptSmallPicture(const QString &path)
     const QImage image = readSmallPictureNow(path);
     KeptPictures &pictures = keptPictures();
     const QMutexLocker lock(&pictures.mutex);
-    pictures.images.insert(path, image);
+    if (!pictures.released) {
+        pictures.images.insert(path, image);
+    }
     return image;
+}
+
+void releaseKeptSmallPictures()
+{
+    KeptPictures &pictures = keptPictures();
+    const QMutexLocker lock(&pictures.mutex);
+    pictures.released = true;
+    pictures.images.clear();
 }
 
 void decodeSmallPictures(const QStringList &paths)

@@ -156,8 +156,14 @@ QPixmap smallPicture(const QString &path, QSize deviceSize);
 
 // One of the app's few always-shown small pictures (the navigation's), at
 // its own size: decoded on first use, or ahead by decodeSmallPictures(), and
-// kept for the process. Any thread, once the application object exists.
+// kept until releaseKeptSmallPictures(). Any thread, once the application
+// object exists.
 QImage keptSmallPicture(const QString &path);
+
+// Lets the kept pictures go once the start has settled: what was painted from
+// them stays in QPixmapCache at its size, and a size not painted yet decodes
+// its source again (a few kilobytes). Later decodes are not kept.
+void releaseKeptSmallPictures();
 
 // Decodes and keeps the pictures at `paths` now, on the calling thread: for
 // the first frame's pictures, decoded beside the start-up.
