@@ -92,7 +92,8 @@ struct DeviceExportDocumentFindings
     }
 };
 
-// The device supplement, ready for the archive (which re-checks all of it).
+// The device supplement, ready for the archive (which checks all of it again,
+// but for what `findings` holds of the very bytes it was taken of).
 struct DeviceAccountExportArtifact
 {
     QDateTime generatedAtUtc;
