@@ -8,6 +8,7 @@
 #include "support/utf8.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/message_bar.h"
+#include "ui/core/widgets/shopping_check_mark.h"
 #include "ui/recipe_detail/recipe_detail_actions.h"
 #include "ui/shopping/shopping_list_screen.h"
 #include "ui/shopping/view_models/shopping_list_view_model.h"
@@ -349,6 +350,62 @@ TEST_F(ShoppingListScreenTest, AChangeToOneLineKeepsTheOtherCardsAndTheStoresOrd
         }
         delete screen;
     }
+}
+
+// The round check of a line answers the keyboard and the pointer as the
+// other controls do: Tab draws the focus ring round it, and hovering lays the
+// state layer behind its mark.
+TEST_F(ShoppingListScreenTest, TheCheckShowsAFocusRingFromTabAndAStateLayerOnHover)
+{
+    ASSERT_TRUE(runTask(store->addManualItem(s("Faszén"))));
+    open();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget *card = find(s("shopping-entry-faszén"));
+    QWidget *check = find(s("shopping-toggle-faszén"));
+    const QRect mark = check->findChild<ShoppingCheckMark *>()->geometry();
+    // The control as its card shows it, and the ring of it round the mark.
+    const auto drawn = [&] { return card->grab(check->geometry()).toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto aroundTheMark = [&](const QImage &image, const std::function<bool(QPoint)> &counts) {
+        const QPointF centre = QRectF(mark).center();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const qreal distance = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y());
+                if (distance > mark.width() / 2.0 + 0.5 && distance < check->width() / 2.0 && counts(QPoint(x, y))) {
+                    ++count;
+                }
+            }
+        }
+        return count;
+    };
+    const auto distance = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    const QColor primary = appTheme().colors.primary;
+    const QImage idle = drawn();
+
+    for (int i = 0; i < 40 && QApplication::focusWidget() != check; ++i) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), check);
+    const QImage focused = drawn();
+    const auto ringPixels = [&](const QImage &image) {
+        return aroundTheMark(image, [&](QPoint p) { return distance(image.pixelColor(p), primary) < 40; });
+    };
+    // A ring of primary runs all round the control.
+    EXPECT_GE(ringPixels(focused) - ringPixels(idle), 3 * check->width());
+
+    QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), check);
+    EXPECT_EQ(drawn(), idle) << "the ring stayed after focus left";
+    QTest::mouseMove(check, check->rect().center());
+    ASSERT_TRUE(check->underMouse());
+    const QImage hovered = drawn();
+    const int changed =
+        aroundTheMark(hovered, [&](QPoint p) { return distance(hovered.pixelColor(p), idle.pixelColor(p)) > 6; });
+    const int all = aroundTheMark(hovered, [](QPoint) { return true; });
+    EXPECT_GE(changed, all * 3 / 4);
 }
 
 // The floating add button leaves every line of a long list reachable: at the

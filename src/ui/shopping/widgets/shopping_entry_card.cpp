@@ -10,6 +10,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,6 +21,32 @@ namespace {
 
 constexpr int checkSize = 36;
 constexpr int editIconSize = 24;
+
+// The round check control of a line, its mark a child on top: a round state
+// layer behind the mark while hovered, pressed or focused, and the focus ring
+// round it when the keyboard reached it.
+class ShoppingCheckControl : public ClickableWidget
+{
+public:
+    explicit ShoppingCheckControl(QWidget *parent)
+        : ClickableWidget(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme &c = appTheme().colors;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(rect()));
+        if (const qreal layer = stateLayerOpacity(); layer > 0) {
+            painter.fillPath(circle, withOpacity(isChecked() ? c.primary : c.onSurface, layer));
+        }
+        paintFocusRing(painter, circle);
+    }
+};
 
 } // namespace
 
@@ -31,7 +59,7 @@ ShoppingEntryCard::ShoppingEntryCard(const ShoppingListEntry &entry, QWidget *pa
     auto *row = new QHBoxLayout(this);
     row->setSpacing(12);
 
-    _check = new ClickableWidget(this);
+    _check = new ShoppingCheckControl(this);
     _check->setObjectName(QStringLiteral("shopping-toggle-") + key);
     _check->setFixedSize(checkSize + 8, checkSize + 8);
     _check->setCheckable(true);
