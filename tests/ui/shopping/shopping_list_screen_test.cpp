@@ -7,6 +7,7 @@
 #include "support/ui_test_setup.h"
 #include "support/utf8.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/shopping_check_mark.h"
 #include "ui/recipe_detail/recipe_detail_actions.h"
@@ -15,6 +16,7 @@
 #include "ui/shopping/widgets/manual_shopping_item_dialog.h"
 #include "ui/shopping/widgets/shopping_entry_card.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -458,3 +460,30 @@ INSTANTIATE_TEST_SUITE_P(Widths, ShoppingListAddButtonTest, ::testing::Values(QS
                          [](const auto &info) { return std::to_string(info.param.width()); });
 
 } // namespace
+
+TEST_F(ShoppingListScreenTest, ACheckWhoseWriteFailsStillShowsTheLinesState)
+{
+    auto failing = std::make_shared<FakeShoppingList>();
+    failing->failWrites = true;
+    failing->gate.close();
+    screen = new ShoppingListScreen(failing, &window);
+    screen->resize(window.size());
+    screen->show();
+    failing->deliver({entry(s("só"), false, false)});
+    waitUntil([&] { return find(s("shopping-toggle-só")) != nullptr; });
+    auto *check = find<ClickableWidget>(s("shopping-toggle-só"));
+    ASSERT_TRUE(check);
+
+    QTest::mouseClick(check, Qt::LeftButton);
+    EXPECT_EQ(failing->calls, QStringList{s("setChecked só 1")});
+    // While the write runs and after it failed, the control says what the line is.
+    EXPECT_FALSE(check->isChecked());
+    failing->gate.open();
+    waitUntil([&] { return !screen->viewModel()->isBusy(); });
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(check)->state().checked);
+
+    // A write that lands changes the line, and the control with it.
+    failing->deliver({entry(s("só"), true, false)});
+    EXPECT_TRUE(check->isChecked());
+}

@@ -66,7 +66,12 @@ ShoppingEntryCard::ShoppingEntryCard(const ShoppingListEntry &entry, QWidget *pa
     _check->setAccessibleRole(QAccessible::Button);
     _mark = new ShoppingCheckMark(entry.isChecked, checkSize, _check);
     _mark->move(4, 4);
-    connect(_check, &ClickableWidget::clicked, this, &ShoppingEntryCard::toggleRequested);
+    // A click asks for the change; the control shows the line's state until
+    // the line itself changes, so a write that fails leaves it as it was.
+    connect(_check, &ClickableWidget::clicked, this, [this] {
+        _check->setChecked(_entry.isChecked);
+        emit toggleRequested();
+    });
     row->addWidget(_check, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
