@@ -3,13 +3,15 @@
 // its file, flushed to disk), over two data sets:
 //   - photos: 20,000 records with 60 photos of 1.5 MB (an archive of ~92 MiB);
 //   - records: 80,000 records and no photo (~23 MiB).
-// Each round runs the export, then the yardstick: Python's zipfile writing the
-// same entries again, stored, with a SHA-256 of each and an fsync
+// Each round runs the export twice, then the yardstick: Python's zipfile
+// writing the same entries again, stored, with a SHA-256 of each and an fsync
 // (support/export_yardstick.py; left out, with a line saying so, without
-// python3). Prints medians with quartiles over the rounds of the export, of
+// python3). The first export's peak resident memory is watched (a thread
+// samples it every 2 ms); the second is timed alone, as a person waits for
+// it. Prints medians with quartiles over the rounds of the timed export, of
 // its writing of the file, and of the yardstick, the export's ratio to the
-// yardstick (each round's own), and the export's peak resident growth beside
-// the archive's size.
+// yardstick (each round's own), and the watched export's peak resident
+// growth beside the archive's size.
 //
 //   ./bench/account_export_bench            (build Release for figures that mean something)
 //   PYRELLO_EXPORT_ROUNDS=15 ./bench/account_export_bench
@@ -142,18 +144,25 @@ public:
     }
     QCoro::Task<AccountExportSaveResult> save(AccountExportArchiveWriter write, QString) override
     {
+        if (!watchMemory) {
+            QElapsedTimer timer;
+            timer.start();
+            writeAccountExportFile(_path, write);
+            seconds = double(timer.nsecsElapsed()) / 1e9;
+            co_return AccountExportSaveResult{AccountExportSaveStatus::saved, _path};
+        }
         peakBeforeKib = statusKib("VmHWM:"); // the export's kernel peak so far, before the reset
         PeakWatch watch;
-        QElapsedTimer timer;
-        timer.start();
         writeAccountExportFile(_path, write);
-        seconds = double(timer.nsecsElapsed()) / 1e9;
         growthKib = watch.stop();
         co_return AccountExportSaveResult{AccountExportSaveStatus::saved, _path};
     }
-    double seconds = 0; // writing the file (with its flush to disk)
+    // Timed rounds run without the memory watch, whose sampling thread would
+    // take a share of the export's processors.
+    bool watchMemory = false;
+    double seconds = 0; // writing the file (with its flush to disk), in a timed round
     qint64 peakBeforeKib = 0;
-    qint64 growthKib = 0; // peak resident growth while writing
+    qint64 growthKib = 0; // peak resident growth while writing, in a watched round
 
 private:
     QString _path;
@@ -264,7 +273,16 @@ void runExport(benchmark::State &state, const char *name, int records, int photo
     const qint64 beforeFirstExport = statusKib("VmRSS:");
     for (auto _ : state) {
         for (int round = 0; round < rounds(); ++round) {
-            PeakWatch watch(beforeFirstExport);
+            // The peak of one export, watched; then one timed as a person
+            // waits for it, with nothing else running.
+            {
+                saver->watchMemory = true;
+                PeakWatch watch(beforeFirstExport);
+                benchmark::DoNotOptimize(finish(coordinator.create(session, false, QString())));
+                peakGrowthMib.push_back(double(watch.stop(saver->peakBeforeKib)) / 1024);
+                savePeakGrowthMib.push_back(double(saver->growthKib) / 1024);
+                saver->watchMemory = false;
+            }
             QElapsedTimer timer;
             timer.start();
             const AccountExportResult result = finish(coordinator.create(session, false, QString()));
@@ -272,8 +290,6 @@ void runExport(benchmark::State &state, const char *name, int records, int photo
             benchmark::DoNotOptimize(result);
             exportSeconds.push_back(seconds);
             saveSeconds.push_back(saver->seconds);
-            peakGrowthMib.push_back(double(watch.stop(saver->peakBeforeKib)) / 1024);
-            savePeakGrowthMib.push_back(double(saver->growthKib) / 1024);
             if (!python.isEmpty()) {
                 const double yard = yardstickSeconds(python, archivePath, yardFolder);
                 if (yard > 0) {
@@ -286,8 +302,8 @@ void runExport(benchmark::State &state, const char *name, int records, int photo
     }
 
     const double archiveMib = double(QFileInfo(archivePath).size()) / (1024 * 1024);
-    std::printf("\naccount export, %s: %d records, %d photos, an archive of %.1f MiB; %zu rounds, each the export "
-                "then the yardstick\n",
+    std::printf("\naccount export, %s: %d records, %d photos, an archive of %.1f MiB; %zu rounds, each an export "
+                "watched for memory, one timed, then the yardstick\n",
                 name, records, photos, archiveMib, exportSeconds.size());
     printSpread("export, end to end", exportSeconds, "s");
     printSpread("  of which writing the file (with fsync)", saveSeconds, "s");
