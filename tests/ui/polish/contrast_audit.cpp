@@ -2,6 +2,7 @@
 
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/tabular_label.h"
+#include "ui/settings/widgets/selectable_value_text.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -176,6 +177,11 @@ std::optional<ShownText> shownText(const QWidget *widget)
             return ShownText{field->placeholderText(), palette.color(QPalette::Active, QPalette::PlaceholderText)};
         }
         return std::nullopt;
+    }
+    if (const auto *value = qobject_cast<const SelectableValueText *>(widget)) {
+        const QString text = value->text().simplified();
+        return text.isEmpty() ? std::nullopt
+                              : std::optional(ShownText{text, palette.color(QPalette::Active, QPalette::Text)});
     }
     if (const auto *edit = qobject_cast<const QTextEdit *>(widget)) {
         const QString text = edit->toPlainText().simplified();

@@ -8,15 +8,20 @@
 #include "ui/settings/content_package_texts.h"
 #include "ui/settings/view_models/content_package_view_model.h"
 #include "ui/settings/widgets/content_package_settings_card.h"
+#include "ui/settings/widgets/selectable_value_text.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QFontMetricsF>
 #include <QLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -205,6 +210,77 @@ TEST_F(ContentPackageTest, MakesTheLoadingAndErrorStatesWhenItFirstShowsThem)
     EXPECT_EQ(chain.indexOf(retry), chain.indexOf(before) + 1);
     EXPECT_LT(chain.indexOf(retry), chain.indexOf(card.fields().first()->valueView()));
     EXPECT_EQ(retry->text(), localized(texts::contentPackage::retry));
+}
+
+// The values read as text: each wraps inside its width, anywhere in a word
+// when it must (a digest, a long identifier), and a person selects and copies
+// them with the mouse, the keyboard or the context menu, as assistive
+// technology reads them.
+TEST_F(ContentPackageTest, ValuesWrapAndSelectAndCopyAsText)
+{
+    ContentPackageSettingsCard card(&viewModel);
+    detach(viewModel.load());
+    ContentPackageInfo info = packageInfo();
+    info.catalogId = QString(60, u'x'); // one word, wider than a narrow card
+    repository->gates[0]->open(info);
+    card.resize(360, 900);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+
+    for (const MetadataField *field : {card.fields().first(), card.fields().last()}) {
+        SCOPED_TRACE(field->label().toStdString());
+        SelectableValueText *view = field->valueView();
+        const int lineHeight = view->fontMetrics().height();
+        EXPECT_GT(view->height(), lineHeight + lineHeight / 2) << "wraps inside the card";
+        EXPECT_LE(view->width(), card.contentsRect().width());
+        EXPECT_EQ(view->text(), field->value());
+    }
+
+    SelectableValueText *status = card.fields().at(5)->valueView(); // "Needs editorial review"
+    QTest::mouseDClick(status, Qt::LeftButton, {}, QPoint(4, status->height() / 2));
+    EXPECT_EQ(status->selectedText(), s("Needs"));
+    EXPECT_TRUE(status->hasFocus());
+    QTest::keyClick(status, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(status->selectedText(), s("Needs editorial review"));
+    QTest::keyClick(status, Qt::Key_End);
+    QTest::keyClick(status, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(status->selectedText(), s("w"));
+    QTest::keySequence(status, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), s("w"));
+
+    SelectableValueText *digest = card.fields().last()->valueView();
+    const QPoint start(1, digest->fontMetrics().height() / 2);
+    QTest::mousePress(digest, Qt::LeftButton, {}, start);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(digest->width() - 1, digest->height() - 2),
+                     digest->mapToGlobal(QPointF(digest->width() - 1, digest->height() - 2)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(digest, &drag);
+    QTest::mouseRelease(digest, Qt::LeftButton, {}, QPoint(digest->width() - 1, digest->height() - 2));
+    EXPECT_EQ(digest->selectedText(), QString(64, u'7')) << "a selection across its lines is the value itself";
+
+    // The context menu: Copy only with a selection, Select All with a value.
+    QPointer<QMenu> shown;
+    QTimer::singleShot(0, &card, [&] { shown = qobject_cast<QMenu *>(QApplication::activePopupWidget()); });
+    SelectableValueText *locale = card.fields().at(4)->valueView();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), locale->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(locale, &click);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(shown);
+    const QList<QAction *> actions = shown->actions();
+    ASSERT_EQ(actions.size(), 3); // Copy, a separator, Select All
+    EXPECT_TRUE(actions[0]->text().startsWith(s("&Copy")));
+    EXPECT_FALSE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[2]->text().startsWith(s("Select All")));
+    actions[2]->trigger();
+    shown->close();
+    EXPECT_EQ(locale->selectedText(), s("hu"));
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(status);
+    ASSERT_TRUE(accessible && accessible->textInterface());
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_TRUE(accessible->state().readOnly);
+    EXPECT_EQ(accessible->text(QAccessible::Value), s("Needs editorial review"));
+    EXPECT_EQ(accessible->textInterface()->text(0, 5), s("Needs"));
 }
 
 TEST_F(ContentPackageTest, FieldsStandTwoPerLineFrom520PixelsOfContent)

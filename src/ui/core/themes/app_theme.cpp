@@ -254,9 +254,6 @@ QString AppTheme::styleSheet() const
                " QComboBox:disabled { background: %7; color: %8; }\n"
                "QComboBox QAbstractItemView { background: %9; color: %2; border: none;"
                " selection-background-color: %10; selection-color: %11; outline: 0; }\n"
-               // A read-only value shown as text, selectable, in the surface it stands on.
-               "QTextEdit[plainValue=\"true\"] { background: transparent; padding: 0px; min-height: 0px;"
-               " border-radius: 0px; }\n"
                // An editor inside a box that draws the field itself, under its floating label.
                "*[editorInBox=\"true\"] QLineEdit, *[editorInBox=\"true\"] QComboBox { background: transparent;"
                " border: none; padding: 0px; min-height: 26px; }\n")

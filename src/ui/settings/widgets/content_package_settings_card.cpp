@@ -7,8 +7,8 @@
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/settings/content_package_texts.h"
 #include "ui/settings/view_models/content_package_view_model.h"
+#include "ui/settings/widgets/selectable_value_text.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -16,10 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 
@@ -34,7 +31,7 @@ MetadataField::MetadataField(bool monospace, QWidget *parent)
     : QWidget(parent)
     , _monospace(monospace)
     , _label(new QLabel(this))
-    , _value(new QTextEdit(this))
+    , _value(new SelectableValueText(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -44,16 +41,8 @@ MetadataField::MetadataField(bool monospace, QWidget *parent)
     setTextTone(_label, TextTone::Variant);
     layout->addWidget(_label);
 
-    _value->setReadOnly(true);
-    _value->setAcceptRichText(false);
-    _value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    _value->setFrameShape(QFrame::NoFrame);
-    _value->setFocusPolicy(Qt::ClickFocus); // selectable, without a caret waiting in it
-    _value->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _value->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _value->setWordWrapMode(monospace ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    _value->document()->setDocumentMargin(0);
-    _value->setProperty("plainValue", true); // the theme's look of a value shown as text
+    // Selectable by mouse and keyboard once clicked, without a caret waiting in it.
+    _value->setWrapMode(monospace ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     QFont font = appTheme().font(TextStyle::BodyLarge);
     if (monospace) {
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -62,8 +51,6 @@ MetadataField::MetadataField(bool monospace, QWidget *parent)
     _value->setFont(font);
     _value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(_value);
-    connect(_value->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { fitHeight(); });
 }
 
 QString MetadataField::label() const
@@ -73,7 +60,7 @@ QString MetadataField::label() const
 
 QString MetadataField::value() const
 {
-    return _value->toPlainText();
+    return _value->text();
 }
 
 void MetadataField::setLabel(const QString &label)
@@ -83,23 +70,7 @@ void MetadataField::setLabel(const QString &label)
 
 void MetadataField::setValue(const QString &value)
 {
-    if (_value->toPlainText() != value) {
-        _value->setPlainText(value);
-    }
-    fitHeight();
-}
-
-void MetadataField::fitHeight()
-{
-    _value->document()->setTextWidth(_value->viewport()->width());
-    const int height = int(std::ceil(_value->document()->size().height()));
-    _value->setFixedHeight(std::max(height, _value->fontMetrics().height()));
-}
-
-void MetadataField::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    fitHeight();
+    _value->setText(value);
 }
 
 // --- ContentPackageSettingsCard -----------------------------------------------

@@ -12,6 +12,7 @@ class QProgressBar;
 class QPushButton;
 class ContentPackageViewModel;
 class MetadataField;
+class SelectableValueText;
 
 // The settings card that shows the installed recipe content package: its id,
 // content schema, chapter and recipe counts, source locale, review status and
@@ -75,15 +76,10 @@ public:
     void setLabel(const QString &label);
     void setValue(const QString &value);
 
-    class QTextEdit *valueView() const { return _value; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    SelectableValueText *valueView() const { return _value; }
 
 private:
-    void fitHeight();
-
     bool _monospace = false;
     QLabel *_label = nullptr;
-    class QTextEdit *_value = nullptr;
+    SelectableValueText *_value = nullptr;
 };
