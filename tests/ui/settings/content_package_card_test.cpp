@@ -295,6 +295,29 @@ TEST_F(ContentPackageTest, FieldsStandTwoPerLineFrom520PixelsOfContent)
     EXPECT_EQ(card.fieldColumns(), 2);
 }
 
+TEST_F(ContentPackageTest, AFieldBesideAWrappingNeighbourKeepsItsLabelOnItsValue)
+{
+    ContentPackageSettingsCard card(&viewModel);
+    detach(viewModel.load());
+    ContentPackageInfo info = packageInfo();
+    info.reviewStatus = s("awaiting a second editorial review of every recipe in the book"); // shown as stored
+    repository->gates[0]->open(info);
+    card.show();
+    const int chrome = card.width() - card.contentsRect().width();
+    card.resize(520 + chrome, 900);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_EQ(card.fieldColumns(), 2);
+
+    // The source language and the review status share a line; the status wraps.
+    const MetadataField *language = card.fields().at(4);
+    const MetadataField *status = card.fields().at(5);
+    ASSERT_EQ(status->value(), info.reviewStatus);
+    ASSERT_GT(status->valueView()->height(), 2 * language->valueView()->height() - 4);
+    const auto top = [](const QWidget *widget) { return widget->mapTo(widget->window(), QPoint()).y(); };
+    EXPECT_EQ(top(language), top(status));
+    EXPECT_EQ(top(language->valueView()), top(status->valueView()));
+}
+
 TEST_F(ContentPackageTest, ReviewStatusesOtherThanTheKnownTwoShowAsStored)
 {
     EXPECT_EQ(texts::contentPackage::reviewStatusText(s("reviewed")), s("Cookbook recipe content accepted"));

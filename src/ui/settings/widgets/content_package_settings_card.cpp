@@ -51,6 +51,8 @@ MetadataField::MetadataField(bool monospace, QWidget *parent)
     _value->setFont(font);
     _value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(_value);
+    // Beside a neighbour whose value wraps, the label stays on its value.
+    layout->addStretch(1);
 }
 
 QString MetadataField::label() const
