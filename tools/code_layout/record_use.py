@@ -60,11 +60,20 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "bench"))
     app = os.path.join(build, "src", "pyrello")
     hand = os.path.join(build, "bench", "libbench_hand.so")
+    # callgrind does not take the code of a program already laid out
+    # (.text.used) as the program's: its profiles would name almost none of it
+    # and the list written from them would place almost nothing.
+    sections = subprocess.run(["readelf", "-SW", app], check=True, capture_output=True, text=True).stdout
+    if ".text.used" in sections:
+        sys.exit(app + " is laid out already: record from a build configured with -DPYRELLO_CODE_LAYOUT=OFF")
     work = tempfile.mkdtemp(prefix="code-layout-")
     home = os.path.join(work, "home")
     os.makedirs(home)
     env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "XDG_"))}
-    env.update(QT_QPA_PLATFORM="offscreen", HOME=home, XDG_RUNTIME_DIR=home, LD_PRELOAD=hand)
+    # The program's pages stay as they are: released at the settle, they would
+    # no longer be named as the program's in the profiles.
+    env.update(QT_QPA_PLATFORM="offscreen", HOME=home, XDG_RUNTIME_DIR=home, LD_PRELOAD=hand,
+               PYRELLO_BENCH_KEEP_PROGRAM_PAGES="1")
     profile = os.path.join(work, "callgrind.out")
     process = subprocess.Popen(
         ["valgrind", "--tool=callgrind", "--demangle=no", "--callgrind-out-file=" + profile, app, "--content-probe", "--keep-open"],
