@@ -41,7 +41,7 @@ MetadataField::MetadataField(bool monospace, QWidget *parent)
     setTextTone(_label, TextTone::Variant);
     layout->addWidget(_label);
 
-    // Selectable by mouse and keyboard once clicked, without a caret waiting in it.
+    // The digest breaks anywhere; the other values at word boundaries where they can.
     _value->setWrapMode(monospace ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     QFont font = appTheme().font(TextStyle::BodyLarge);
     if (monospace) {
