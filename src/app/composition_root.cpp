@@ -50,7 +50,9 @@
 #include "ui/settings/view_models/app_settings_view_model.h"
 #include "ui/settings/view_models/auth_view_model.h"
 
+#include <QMutex>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -59,6 +61,49 @@ namespace {
 
 // The library's column holds at most this many cards a row.
 constexpr qsizetype libraryRowAtMost = 3;
+
+// The library's first row of pictures, decoded ahead as soon as the catalog
+// says which they are, while the library's page is still being built. On a
+// machine of fewer than four cores that waits for the first frame: beside it,
+// the decoders would take a core from it, and the page is built after it.
+class FirstRowDecodeAhead
+{
+public:
+    // Any thread.
+    void catalogRead(const QList<RecipeSummary> &summaries)
+    {
+        QStringList paths;
+        for (const RecipeSummary &summary : summaries.first(std::min<qsizetype>(libraryRowAtMost, summaries.size()))) {
+            paths.append(recipeImageResourcePath(summary.image));
+        }
+        {
+            const QMutexLocker lock(&_mutex);
+            if (_held) {
+                _paths = std::move(paths);
+                return;
+            }
+        }
+        PictureCache::decodeAhead(paths);
+    }
+
+    void firstFrameShown()
+    {
+        QStringList paths;
+        {
+            const QMutexLocker lock(&_mutex);
+            _held = false;
+            paths = std::exchange(_paths, {});
+        }
+        if (!paths.isEmpty()) {
+            PictureCache::decodeAhead(paths);
+        }
+    }
+
+private:
+    QMutex _mutex;
+    bool _held = QThread::idealThreadCount() < 4;
+    QStringList _paths;
+};
 
 // The settings show a failed read of the stored preferences that ended after
 // the window was built.
@@ -120,15 +165,9 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     // read when its page is built; a failure is reported to whoever asks
     // next, which reads again.
     const auto recipes = LocalRecipeRepository::bundled();
-    // The library's first row of pictures decodes as soon as the catalog
-    // says which they are, while its page is still being built.
-    recipes->whenSummariesRead([](const QList<RecipeSummary> &summaries) {
-        QStringList paths;
-        for (const RecipeSummary &summary : summaries.first(std::min<qsizetype>(libraryRowAtMost, summaries.size()))) {
-            paths.append(recipeImageResourcePath(summary.image));
-        }
-        PictureCache::decodeAhead(paths);
-    });
+    const auto firstRow = std::make_shared<FirstRowDecodeAhead>();
+    recipes->whenSummariesRead(
+        [firstRow](const QList<RecipeSummary> &summaries) { firstRow->catalogRead(summaries); });
     detach(recipes->fetchCatalog());
 
     // main() begins the database and the read of the preferences stored in
@@ -225,6 +264,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
 
     _registry.buildFirstDisplay();
     _app = std::make_unique<PyrelloApp>(_registry, preferences, options.route, options.windowSize);
+    QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(), [firstRow] { firstRow->firstFrameShown(); });
     QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(),
                      [this, localeCode = preferences.localeCode] {
                          // A failure leaves the reminders as they were.

@@ -10,9 +10,11 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -511,6 +513,50 @@ TEST(PictureCacheDecoding, APictureDecodedAheadThatHasEndedIsGivenAtOnce)
     EXPECT_TRUE(cache.picture(bundled, box, &cache, [] {}) == usual); // kept for the next paint
     QCoreApplication::processEvents();
     EXPECT_FALSE(called); // nothing left to announce
+}
+
+// A card whose picture is still decoding ahead when it asks gets it once that
+// decode ends, while every decoder of the cache is busy with longer work (a
+// hero, the parchment): from a paint that asks after the end without waiting
+// for a later turn, and told to anyone who asked meanwhile.
+TEST(PictureCacheDecoding, APictureStillDecodingAheadIsNotQueuedBehindTheDecoders)
+{
+    PictureCache cache;
+    const QString bundled = recipeImageResourcePath(QStringLiteral("alap-sos-le-szarnyashoz-es-serteshez.webp"));
+    const QSize box(288, 160);
+    const QImage usual = PictureCache::decodeNow(bundled, PictureCache::bucketOf(box));
+
+    // Every decoder of the cache held by work of its own.
+    QSemaphore decodersFree;
+    const int decoders = QThread::idealThreadCount();
+    for (int i = 0; i < decoders; ++i) {
+        cache.produce([&decodersFree] {
+            decodersFree.acquire();
+            return QImage();
+        }, &cache, [](const QImage &) {});
+    }
+    // The decode ahead waits for its thread until the card has asked.
+    QThreadPool &aheadPool = *QThreadPool::globalInstance();
+    const int aheadThreads = aheadPool.maxThreadCount();
+    aheadPool.setMaxThreadCount(1);
+    QSemaphore aheadFree;
+    aheadPool.start([&aheadFree] { aheadFree.acquire(); });
+    PictureCache::decodeAhead({bundled});
+
+    bool told = false;
+    EXPECT_TRUE(cache.picture(bundled, box, &cache, [&told] { told = true; }).isNull());
+    aheadFree.release();
+    aheadPool.waitForDone(); // the decode ahead has ended; no event has been handled since
+
+    EXPECT_TRUE(cache.picture(bundled, box, &cache, [] {}) == usual);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(PictureCache::decodedAheadCount(), 0);
+    QCoreApplication::processEvents(); // the end of the decode ahead, arriving late, changes nothing
+    EXPECT_TRUE(cache.picture(bundled, box, &cache, [] {}) == usual);
+
+    decodersFree.release(decoders);
+    aheadPool.setMaxThreadCount(aheadThreads);
+    EXPECT_TRUE(QTest::qWaitFor([&cache] { return !cache.isBusy(); }, 5000));
 }
 
 // The decodes whose users have all left the screen leave the cache a while

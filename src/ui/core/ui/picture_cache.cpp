@@ -205,14 +205,13 @@ DecodedAhead &decodedAhead()
     return ahead;
 }
 
-// The decode ahead of `path`, running or ended; with `endedOnly`, only one
-// that has ended (a running one stays for a later taker).
-std::optional<QFuture<QImage>> takeDecodedAhead(const QString &path, bool endedOnly = false)
+// The decode ahead of `path`, running or ended, taken: it is given once.
+std::optional<QFuture<QImage>> takeDecodedAhead(const QString &path)
 {
     DecodedAhead &ahead = decodedAhead();
     const QMutexLocker lock(&ahead.mutex);
     auto found = ahead.pictures.find(path);
-    if (found == ahead.pictures.end() || (endedOnly && !found->isFinished())) {
+    if (found == ahead.pictures.end()) {
         return std::nullopt;
     }
     QFuture<QImage> picture = *found;
@@ -266,23 +265,15 @@ std::optional<QImage> decodeBundled(const QString &picturePath, QSize bucket)
     return image;
 }
 
-// The bundle's picture at `picturePath` cut for `bucket` from its copy
-// decoded ahead, when that decode has ended; nullopt when there is none or it
-// is still running (it is then left for the usual request to take).
-std::optional<QImage> coverFromEndedDecodeAhead(const QString &picturePath, QSize bucket)
+// The decode ahead of the copy of the bundle's picture at `picturePath` that
+// covers `bucket`, running or ended, taken from those decoded ahead; nullopt
+// when there is none.
+std::optional<QFuture<QImage>> decodedAheadFor(const QString &picturePath, QSize bucket)
 {
     if (PictureCache::decodedAheadCount() == 0) {
         return std::nullopt; // the usual case once the start is over: no variant looked up
     }
-    const std::optional<QFuture<QImage>> ended = takeDecodedAhead(bundledVariantCovering(picturePath, bucket), true);
-    if (!ended) {
-        return std::nullopt;
-    }
-    const QImage whole = ended->result();
-    if (whole.isNull()) {
-        return std::nullopt;
-    }
-    return coverFromWhole(whole, bucket);
+    return takeDecodedAhead(bundledVariantCovering(picturePath, bucket));
 }
 
 } // namespace
@@ -365,7 +356,7 @@ QImage PictureCache::picture(const QString &path, QSize box, QObject *context, s
 {
     return request(
         path, box, context, std::move(onReady), [path](QSize bucket) { return decodeNow(path, bucket); },
-        [path](QSize bucket) { return coverFromEndedDecodeAhead(path, bucket); });
+        [path](QSize bucket) { return decodedAheadFor(path, bucket); });
 }
 
 void PictureCache::produce(std::function<QImage()> work, QObject *context, std::function<void(const QImage &)> done)
@@ -395,7 +386,7 @@ QImage PictureCache::pictureFromBytes(const QString &sourceId, const QByteArray 
 }
 
 QImage PictureCache::request(const QString &sourceId, QSize box, QObject *context, std::function<void()> onReady,
-                             const std::function<QImage(QSize bucket)> &decode, const ReadyNow &readyNow)
+                             const std::function<QImage(QSize bucket)> &decode, const AheadOf &aheadOf)
 {
     const std::optional<QString> asked = askedKey(sourceId, box, context);
     if (!asked) {
@@ -410,27 +401,41 @@ QImage PictureCache::request(const QString &sourceId, QSize box, QObject *contex
     if (pending != _pending.end()) {
         // A decode that ended while this thread was busy (painting a frame,
         // say) is taken at once rather than on a later turn.
-        if (const QFuture<QImage> running = _running.value(key); running.isFinished()) {
-            finish(key, sourceId, running.result());
+        if (const auto running = _running.constFind(key); running != _running.cend() && running->isFinished()) {
+            finish(key, sourceId, running->result());
+            const QImage *image = _images.object(key);
+            return image ? *image : QImage();
+        }
+        if (const auto followed = _followed.constFind(key); followed != _followed.cend() && followed->whole.isFinished()) {
+            takeFollowed(key);
             const QImage *image = _images.object(key);
             return image ? *image : QImage();
         }
     }
     const bool start = pending == _pending.end();
-    if (start && readyNow) {
+    std::optional<QFuture<QImage>> whole = start && aheadOf ? aheadOf(bucket) : std::nullopt;
+    if (whole && whole->isFinished()) {
         // A picture decoded ahead that has ended is cut here, a matter of a
         // millisecond, and shows in the frame being painted instead of a frame
         // or two later through the decoders.
-        if (std::optional<QImage> image = readyNow(bucket); image && !image->isNull()) {
-            keep(key, *image);
-            return *image;
+        if (const QImage ended = whole->result(); !ended.isNull()) {
+            const QImage image = coverFromWhole(ended, bucket);
+            keep(key, image);
+            return image;
         }
+        whole.reset(); // it could not be read: decoded the usual way
     }
     if (start) {
         pending = _pending.insert(key, {});
     }
     pending->add(context, std::move(onReady));
-    if (start) {
+    if (whole) {
+        // One still decoding ahead is cut here as soon as it ends, not queued
+        // behind the decoders' other work (a hero decoding, say), and not
+        // holding one of them while it waits.
+        _followed.insert(key, {*whole, sourceId, bucket});
+        whole->then(this, [this, key](QFuture<QImage>) { takeFollowed(key); });
+    } else if (start) {
         ++_statistics.decodes;
         // The larger pictures first: they are what a screen is about (a hero,
         // the cards); the avatars of the filter chips come after them.
@@ -523,6 +528,8 @@ QImage PictureCache::pictureNow(const QString &path, QSize box, QObject *context
     }
     if (_running.contains(key)) {
         finish(key, path, _running.value(key).result());
+    } else if (_followed.contains(key)) {
+        takeFollowed(key);
     } else {
         ++_statistics.decodes;
         const QImage image = decodeNow(path, bucket);
@@ -597,11 +604,28 @@ void PictureCache::keep(const QString &key, const QImage &image)
     _images.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
 }
 
+void PictureCache::takeFollowed(const QString &key)
+{
+    const auto found = _followed.constFind(key);
+    if (found == _followed.cend()) {
+        return; // taken already, when a request found it ended
+    }
+    const Followed followed = *found;
+    _followed.erase(found);
+    const QImage whole = followed.whole.resultCount() > 0 ? followed.whole.result() : QImage();
+    settle(key, followed.sourceId, whole.isNull() ? QImage() : coverFromWhole(whole, followed.bucket));
+}
+
 void PictureCache::finish(const QString &key, const QString &sourceId, const QImage &image)
 {
     if (!_running.remove(key)) {
         return; // taken already, when a request found it ended
     }
+    settle(key, sourceId, image);
+}
+
+void PictureCache::settle(const QString &key, const QString &sourceId, const QImage &image)
+{
     if (image.isNull()) {
         _failed.insert(sourceId);
     } else {

@@ -121,16 +121,23 @@ Q_SIGNALS:
     void idle();
 
 private:
-    // A picture that can be had at once without decoding, else nullopt.
-    using ReadyNow = std::function<std::optional<QImage>(QSize bucket)>;
+    // The whole picture decoded ahead for the source, running or ended
+    // (taken: asked once), else nullopt.
+    using AheadOf = std::function<std::optional<QFuture<QImage>>(QSize bucket)>;
     QImage request(const QString &sourceId, QSize box, QObject *context, std::function<void()> onReady,
-                   const std::function<QImage(QSize bucket)> &decode, const ReadyNow &readyNow = {});
+                   const std::function<QImage(QSize bucket)> &decode, const AheadOf &aheadOf = {});
     static QString keyOf(const QString &sourceId, QSize bucket);
     // Counts a request and notes its user: the cache key, or nullopt for
     // nothing to show (no source, no box, or a source that failed).
     std::optional<QString> askedKey(const QString &sourceId, QSize box, QObject *context);
     void keep(const QString &key, const QImage &image); // in the cache, counted in kilobytes
+    // A decode of `_pending` ended: its picture is kept (or its source
+    // remembered as failed) and its users are told.
     void finish(const QString &key, const QString &sourceId, const QImage &image);
+    // The same for one that follows a decode ahead, cut from the whole picture
+    // on this thread once that has ended.
+    void takeFollowed(const QString &key);
+    void settle(const QString &key, const QString &sourceId, const QImage &image);
     void settled();
     void noteUser(const QString &key, QObject *context);
     void dropPicturesOfHiddenUsers();
@@ -142,6 +149,13 @@ private:
     QSet<QString> _failed;
     QHash<QString, PendingCallbacks> _pending;
     QHash<QString, QFuture<QImage>> _running; // the decodes of `_pending`
+    struct Followed
+    {
+        QFuture<QImage> whole; // decoding ahead
+        QString sourceId;
+        QSize bucket;
+    };
+    QHash<QString, Followed> _followed; // the others of `_pending`, each following a decode ahead
     int _producing = 0;
     std::unique_ptr<QThreadPool> _pool;
     QTimer _trim;
