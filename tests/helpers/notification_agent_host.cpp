@@ -65,7 +65,7 @@ int main(int argc, char **argv)
         options.agentCommand = {app.applicationFilePath(), QStringLiteral("agent"), args[2], args[3],
                                 QStringLiteral("20000")};
         options.scheduleFile = args[2];
-        DbusNotificationFacility facility(options, QDBusConnection::sessionBus());
+        DbusNotificationFacility facility(options);
         NotificationContent content;
         content.id = args[4].toInt();
         content.title = QStringLiteral("Wrap expired");

@@ -86,7 +86,7 @@ protected:
         options.agentCommand = agentCommand();
         options.scheduleFile = scheduleFile;
         options.autostartFile = dir.filePath(s("autostart/pyrello-notification-agent.desktop"));
-        auto made = std::make_unique<DbusNotificationFacility>(options, QDBusConnection::sessionBus());
+        auto made = std::make_unique<DbusNotificationFacility>(options);
         runTask(made->initialize({s("Pyrello"), s("pyrello")}, std::move(onResponse)));
         return made;
     }
@@ -371,13 +371,34 @@ TEST_F(DbusNotificationTest, CancelClearsTheScheduleWhenNoAgentCanStart)
     options.agentCommand = {dir.filePath(s("missing-program"))};
     options.scheduleFile = scheduleFile;
     options.agentStartTimeoutMs = 500;
-    DbusNotificationFacility notifications(options, QDBusConnection::sessionBus());
+    DbusNotificationFacility notifications(options);
 
     expectThrows<StateError>(notifications.initialize({}, {}));
     runTask(notifications.cancel(5));
     runTask(notifications.cancel(404));
 
     EXPECT_TRUE(NotificationScheduleFile(scheduleFile).load().empty());
+}
+
+// Building the facility does not reach the session bus (the start does not
+// wait for it); its first use does, once.
+TEST_F(DbusNotificationTest, TheBusIsReachedOnFirstUseOnly)
+{
+    startServer();
+    DbusNotificationFacility::Options options;
+    options.agentCommand = agentCommand();
+    options.scheduleFile = scheduleFile;
+    int connections = 0;
+    DbusNotificationFacility notifications(options, [&connections] {
+        ++connections;
+        return QDBusConnection::sessionBus();
+    });
+    EXPECT_EQ(connections, 0);
+
+    runTask(notifications.initialize({s("Pyrello"), s("pyrello")}, {}));
+    runTask(notifications.show(content(3, "cook-timer:t3")));
+    ASSERT_TRUE(eventually([&] { return !server->notified.empty(); }));
+    EXPECT_EQ(connections, 1);
 }
 
 TEST_F(DbusNotificationTest, TheAgentLooksAtTheWallClockSoADueTimePassedInSleepFires)

@@ -34,9 +34,9 @@ DbusNotificationFacility::Options DbusNotificationFacility::defaultOptions(std::
     return options;
 }
 
-DbusNotificationFacility::DbusNotificationFacility(Options options, QDBusConnection bus)
+DbusNotificationFacility::DbusNotificationFacility(Options options, std::function<QDBusConnection()> connectBus)
     : _options(std::move(options))
-    , _bus(std::move(bus))
+    , _connectBus(std::move(connectBus))
 {
     qDBusRegisterMetaType<QList<int>>();
 }
@@ -44,22 +44,30 @@ DbusNotificationFacility::DbusNotificationFacility(Options options, QDBusConnect
 DbusNotificationFacility::~DbusNotificationFacility()
 {
     if (_receiver) {
-        _bus.unregisterObject(protocol::appPath);
-        _bus.unregisterService(protocol::appService);
+        bus().unregisterObject(protocol::appPath);
+        bus().unregisterService(protocol::appService);
     }
+}
+
+QDBusConnection &DbusNotificationFacility::bus()
+{
+    if (!_bus) {
+        _bus = _connectBus();
+    }
+    return *_bus;
 }
 
 QCoro::Task<> DbusNotificationFacility::initialize(NotificationAppIdentity /*identity*/,
                                                    std::function<void(NotificationResponse)> onResponse)
 {
-    if (!_bus.isConnected()) {
+    if (!bus().isConnected()) {
         throw StateError(QStringLiteral("The session bus cannot be reached."));
     }
     if (!_receiver) {
         _receiver = std::make_unique<NotificationResponseReceiver>(std::move(onResponse));
-        _bus.registerObject(protocol::appPath, _receiver.get(), QDBusConnection::ExportScriptableSlots);
+        bus().registerObject(protocol::appPath, _receiver.get(), QDBusConnection::ExportScriptableSlots);
         // A second running copy leaves the name to the first one.
-        _bus.registerService(protocol::appService);
+        bus().registerService(protocol::appService);
     }
     if (!_options.autostartFile.isEmpty()) {
         try {
@@ -73,11 +81,11 @@ QCoro::Task<> DbusNotificationFacility::initialize(NotificationAppIdentity /*ide
 
 QCoro::Task<> DbusNotificationFacility::ensureAgent()
 {
-    if (_bus.interface()->isServiceRegistered(protocol::agentService)) {
+    if (bus().interface()->isServiceRegistered(protocol::agentService)) {
         _agentReached = true;
         co_return;
     }
-    QDBusServiceWatcher watcher(protocol::agentService, _bus, QDBusServiceWatcher::WatchForRegistration);
+    QDBusServiceWatcher watcher(protocol::agentService, bus(), QDBusServiceWatcher::WatchForRegistration);
     if (_options.agentCommand.isEmpty()) {
         throw StateError(QStringLiteral("The notification agent cannot be started."));
     }
@@ -93,7 +101,7 @@ QCoro::Task<> DbusNotificationFacility::ensureAgent()
     if (!agent.startDetached()) {
         throw StateError(QStringLiteral("The notification agent cannot be started."));
     }
-    if (!_bus.interface()->isServiceRegistered(protocol::agentService)) {
+    if (!bus().interface()->isServiceRegistered(protocol::agentService)) {
         const auto registered = co_await qCoro(&watcher, &QDBusServiceWatcher::serviceRegistered,
                                                std::chrono::milliseconds(_options.agentStartTimeoutMs));
         if (!registered) {
@@ -108,7 +116,7 @@ QCoro::Task<QDBusMessage> DbusNotificationFacility::callAgent(QString method, QL
     auto call = QDBusMessage::createMethodCall(protocol::agentService, protocol::agentPath, protocol::agentInterface,
                                                method);
     call.setArguments(arguments);
-    const QDBusMessage reply = co_await _bus.asyncCall(call);
+    const QDBusMessage reply = co_await bus().asyncCall(call);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         throw StateError(QStringLiteral("The notification agent did not answer: ") + reply.errorMessage());
     }

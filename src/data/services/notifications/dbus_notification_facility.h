@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class NotificationResponseReceiver;
 
@@ -35,7 +37,10 @@ public:
     // the data folder and the entry in the user's autostart folder.
     static Options defaultOptions(std::optional<QString> launchPayload);
 
-    DbusNotificationFacility(Options options, QDBusConnection bus);
+    // `connectBus` gives the session bus; it is asked on first use, so that
+    // building the facility does not wait for the bus.
+    explicit DbusNotificationFacility(Options options,
+                                      std::function<QDBusConnection()> connectBus = &QDBusConnection::sessionBus);
     ~DbusNotificationFacility() override;
 
     QCoro::Task<> initialize(NotificationAppIdentity identity,
@@ -51,8 +56,11 @@ private:
     QCoro::Task<> ensureAgent();
     QCoro::Task<QDBusMessage> callAgent(QString method, QList<QVariant> arguments);
 
+    QDBusConnection &bus();
+
     Options _options;
-    QDBusConnection _bus;
+    std::function<QDBusConnection()> _connectBus;
+    std::optional<QDBusConnection> _bus;
     std::unique_ptr<NotificationResponseReceiver> _receiver;
     bool _agentReached = false;
 };

@@ -13,7 +13,7 @@ void registerNotifications(Registry &registry, std::optional<QString> launchPayl
     }
     options.agentCommand = std::move(agentCommand);
     registry.value<LocalNotificationFacility>(
-        std::make_shared<DbusNotificationFacility>(std::move(options), QDBusConnection::sessionBus()));
+        std::make_shared<DbusNotificationFacility>(std::move(options)));
     registry.lazy<LocalCookTimerNotificationService>(BuildWhen::FirstLookup, [](Registry &r) {
         return std::make_shared<LocalCookTimerNotificationService>(r.get<LocalNotificationFacility>(),
                                                                    r.get<Clock>());

@@ -9,6 +9,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QtConcurrent/qtconcurrentrun.h>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -31,14 +32,22 @@ PortalSystemColorScheme::PortalSystemColorScheme(const QPalette &platformPalette
     : SystemColorScheme(parent)
     , _fallback(brightnessOf(platformPalette))
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    // The session bus is reached on a pooled thread: the window's first frame
+    // never waits for the connection (the start's helper thread makes it
+    // meanwhile), nor for the portal's answer.
+    QtConcurrent::run([] { return QDBusConnection::sessionBus(); }).then(this, [this](QDBusConnection bus) {
+        listenTo(bus);
+    });
+}
+
+void PortalSystemColorScheme::listenTo(QDBusConnection bus)
+{
     if (!bus.isConnected()) {
         return;
     }
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 
-    // Asked without blocking: start-up never waits for the portal.
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
                                                        QStringLiteral("Read"));
     read << appearanceNamespace << colorSchemeKey;

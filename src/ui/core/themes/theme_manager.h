@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QDBusConnection;
 class QDBusVariant;
 
 // The desktop's light/dark preference, for the "system" theme mode.
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void onSettingChanged(const QString &settingNamespace, const QString &key, const QDBusVariant &value);
 
 private:
+    void listenTo(QDBusConnection bus);
     void setPortalValue(const QVariant &value);
 
     ThemeBrightness _fallback = ThemeBrightness::Light;
