@@ -3,11 +3,10 @@
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/profile/profile_errors.h"
 #include "data/services/profile/profile_sync_service.h"
-#include "data/services/sync/favorite_sync_errors.h"
 #include "data/services/sync/favorite_sync_service.h"
-#include "data/services/sync/grill_event_sync_errors.h"
 #include "data/services/sync/grill_event_sync_service.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
+#include "data/services/sync/sync_exception.h"
 
 BackgroundSyncExecutor::BackgroundSyncExecutor(BackgroundSyncExecutorDeps deps) : _deps(std::move(deps)) {}
 
@@ -51,25 +50,28 @@ QCoro::Task<BackgroundSyncOutcome> BackgroundSyncExecutor::runSyncs()
 
 BackgroundSyncOutcome BackgroundSyncExecutor::outcomeOf(std::exception_ptr failure)
 {
-    // The collections client reports through the favorites family.
+    // Every sync client, the collections' included, reports through a SyncException family.
     try {
         std::rethrow_exception(failure);
-    } catch (const FavoriteSyncUnavailable &) {
-        return BackgroundSyncOutcome::RetryRequested;
-    } catch (const GrillEventSyncUnavailable &) {
-        return BackgroundSyncOutcome::RetryRequested;
+    } catch (const SyncException &error) {
+        switch (error.kind()) {
+        case SyncErrorKind::Unavailable:
+            return BackgroundSyncOutcome::RetryRequested;
+        case SyncErrorKind::DeviceRevoked:
+        case SyncErrorKind::Forbidden:
+        case SyncErrorKind::Unauthenticated:
+            return BackgroundSyncOutcome::UserActionRequired;
+        case SyncErrorKind::Conflict:
+        case SyncErrorKind::Protocol:
+            return BackgroundSyncOutcome::Failed;
+        }
     } catch (const ProfileUnavailable &) {
         return BackgroundSyncOutcome::RetryRequested;
-    } catch (const FavoriteSyncDeviceRevoked &) {
-    } catch (const FavoriteSyncForbidden &) {
-    } catch (const FavoriteSyncUnauthenticated &) {
-    } catch (const GrillEventSyncDeviceRevoked &) {
-    } catch (const GrillEventSyncForbidden &) {
-    } catch (const GrillEventSyncUnauthenticated &) {
     } catch (const ProfileForbidden &) {
+        return BackgroundSyncOutcome::UserActionRequired;
     } catch (const ProfileUnauthenticated &) {
+        return BackgroundSyncOutcome::UserActionRequired;
     } catch (...) {
-        return BackgroundSyncOutcome::Failed;
     }
-    return BackgroundSyncOutcome::UserActionRequired;
+    return BackgroundSyncOutcome::Failed;
 }

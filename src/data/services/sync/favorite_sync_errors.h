@@ -12,46 +12,49 @@ public:
 };
 
 // No access token, or the server answered 401.
-class FavoriteSyncUnauthenticated : public FavoriteSyncException
+class FavoriteSyncUnauthenticated : public SyncErrorOfKind<FavoriteSyncException, SyncErrorKind::Unauthenticated>
 {
 public:
-    FavoriteSyncUnauthenticated() : FavoriteSyncException(QStringLiteral("Sign-in is required."), 401) {}
-    using FavoriteSyncException::FavoriteSyncException;
+    FavoriteSyncUnauthenticated()
+        : SyncErrorOfKind(QStringLiteral("Sign-in is required."), 401)
+    {
+    }
+    using SyncErrorOfKind::SyncErrorOfKind;
 };
 
 // The server answered 403.
-class FavoriteSyncForbidden : public FavoriteSyncException
+class FavoriteSyncForbidden : public SyncErrorOfKind<FavoriteSyncException, SyncErrorKind::Forbidden>
 {
 public:
-    using FavoriteSyncException::FavoriteSyncException;
+    using SyncErrorOfKind::SyncErrorOfKind;
 };
 
 // The server answered 404 or 503, or it could not be reached in time.
-class FavoriteSyncUnavailable : public FavoriteSyncException
+class FavoriteSyncUnavailable : public SyncErrorOfKind<FavoriteSyncException, SyncErrorKind::Unavailable>
 {
 public:
-    using FavoriteSyncException::FavoriteSyncException;
+    using SyncErrorOfKind::SyncErrorOfKind;
 };
 
 // The server answered 409.
-class FavoriteSyncConflict : public FavoriteSyncException
+class FavoriteSyncConflict : public SyncErrorOfKind<FavoriteSyncException, SyncErrorKind::Conflict>
 {
 public:
-    using FavoriteSyncException::FavoriteSyncException;
+    using SyncErrorOfKind::SyncErrorOfKind;
 };
 
 // The server answered 410: this installation's registration was revoked.
-class FavoriteSyncDeviceRevoked : public FavoriteSyncException
+class FavoriteSyncDeviceRevoked : public SyncErrorOfKind<FavoriteSyncException, SyncErrorKind::DeviceRevoked>
 {
 public:
-    using FavoriteSyncException::FavoriteSyncException;
+    using SyncErrorOfKind::SyncErrorOfKind;
 };
 
 // A malformed answer, or an HTTP status the client has no other error for.
-class FavoriteSyncProtocolException : public FavoriteSyncException
+class FavoriteSyncProtocolException : public SyncErrorOfKind<FavoriteSyncException, SyncErrorKind::Protocol>
 {
 public:
-    using FavoriteSyncException::FavoriteSyncException;
+    using SyncErrorOfKind::SyncErrorOfKind;
 };
 
 // Throws the family's error of `kind`.

@@ -13,18 +13,24 @@ GrillEventSyncStatus statusOfFailure(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const GrillEventSyncUnavailable &) {
-        return GrillEventSyncStatus::Unavailable;
-    } catch (const GrillEventSyncDeviceRevoked &) {
-        return GrillEventSyncStatus::DeviceRevoked;
-    } catch (const GrillEventSyncForbidden &) {
-        return GrillEventSyncStatus::Forbidden;
-    } catch (const GrillEventSyncUnauthenticated &) {
-        return GrillEventSyncStatus::SignInRequired;
+    } catch (const GrillEventSyncException &error) {
+        switch (error.kind()) {
+        case SyncErrorKind::Unavailable:
+            return GrillEventSyncStatus::Unavailable;
+        case SyncErrorKind::DeviceRevoked:
+            return GrillEventSyncStatus::DeviceRevoked;
+        case SyncErrorKind::Forbidden:
+            return GrillEventSyncStatus::Forbidden;
+        case SyncErrorKind::Unauthenticated:
+            return GrillEventSyncStatus::SignInRequired;
+        case SyncErrorKind::Conflict: // at device registration
+        case SyncErrorKind::Protocol:
+            return GrillEventSyncStatus::Failed;
+        }
     } catch (...) {
-        // A 409 at device registration, a protocol or a store error.
-        return GrillEventSyncStatus::Failed;
+        // A store error, or another client's.
     }
+    return GrillEventSyncStatus::Failed;
 }
 
 } // namespace

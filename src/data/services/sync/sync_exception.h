@@ -4,23 +4,46 @@
 
 #include <optional>
 
-// A failure of a sync HTTP client: a message and, for an HTTP status answer or
-// a missing token, the status code (none for transport failures and malformed
-// answers). Each client reports through one family derived from this.
+// What a sync failure means; each family has one class per kind.
+enum class SyncErrorKind { Unauthenticated, Forbidden, Unavailable, Conflict, DeviceRevoked, Protocol };
+
+// A failure of a sync HTTP client: its kind, a message and, for an HTTP status
+// answer or a missing token, the status code (none for transport failures and
+// malformed answers). Each client reports through one family derived from this;
+// callers switch on kind() rather than on the class.
 class SyncException : public PyrelloError
 {
 public:
+    // A failure no other kind describes.
     explicit SyncException(QString message, std::optional<int> statusCode = std::nullopt)
+        : SyncException(SyncErrorKind::Protocol, std::move(message), statusCode)
+    {
+    }
+
+    SyncErrorKind kind() const { return _kind; }
+    const std::optional<int> &statusCode() const { return _statusCode; }
+
+protected:
+    SyncException(SyncErrorKind kind, QString message, std::optional<int> statusCode)
         : PyrelloError(std::move(message))
+        , _kind(kind)
         , _statusCode(statusCode)
     {
     }
 
-    const std::optional<int> &statusCode() const { return _statusCode; }
-
 private:
+    SyncErrorKind _kind;
     std::optional<int> _statusCode;
 };
 
-// What a family member means; each family has one class per kind.
-enum class SyncErrorKind { Unauthenticated, Forbidden, Unavailable, Conflict, DeviceRevoked, Protocol };
+// The class of `Family` for one kind: the family's classes derive from this,
+// so each reports its kind whoever builds it.
+template<typename Family, SyncErrorKind Kind>
+class SyncErrorOfKind : public Family
+{
+public:
+    explicit SyncErrorOfKind(QString message, std::optional<int> statusCode = std::nullopt)
+        : Family(Kind, std::move(message), statusCode)
+    {
+    }
+};

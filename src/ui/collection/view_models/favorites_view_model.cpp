@@ -10,7 +10,6 @@
 
 #include <QPointer>
 
-#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -336,12 +335,14 @@ void FavoritesViewModel::setSyncFailure(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const FavoriteSyncException &error) {
-        const std::type_info &type = typeid(error);
-        if (type == typeid(FavoriteSyncUnauthenticated)) {
+        switch (error.kind()) {
+        case SyncErrorKind::Unauthenticated:
             _status = FavoriteSyncStatus::SignInRequired;
-        } else if (type == typeid(FavoriteSyncForbidden)) {
+            break;
+        case SyncErrorKind::Forbidden:
             _status = FavoriteSyncStatus::Forbidden;
-        } else if (type == typeid(FavoriteSyncDeviceRevoked)) {
+            break;
+        case SyncErrorKind::DeviceRevoked:
             // The server revoked this installation: sync stays blocked until
             // the recovery after sign-out or an owner switch.
             _revocationPrepared = true;
@@ -349,6 +350,11 @@ void FavoritesViewModel::setSyncFailure(std::exception_ptr failure)
             _deviceIdentityRotated = false;
             _revocationAccountScopeKey = _activeAccountScopeKey;
             _status = FavoriteSyncStatus::ReauthenticationRequired;
+            break;
+        case SyncErrorKind::Unavailable:
+        case SyncErrorKind::Conflict:
+        case SyncErrorKind::Protocol:
+            break;
         }
     } catch (...) {
     }

@@ -23,21 +23,28 @@ void call(const std::function<void()> &callback)
     }
 }
 
+// The device endpoints report through the favorites family.
 SyncDevicesStatus loadFailureStatus(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const FavoriteSyncUnauthenticated &) {
-        return SyncDevicesStatus::signInRequired;
-    } catch (const FavoriteSyncForbidden &) {
-        return SyncDevicesStatus::forbidden;
-    } catch (const FavoriteSyncDeviceRevoked &) {
-        return SyncDevicesStatus::reauthenticationRequired;
-    } catch (const FavoriteSyncUnavailable &) {
-        return SyncDevicesStatus::unavailable;
+    } catch (const FavoriteSyncException &failure) {
+        switch (failure.kind()) {
+        case SyncErrorKind::Unauthenticated:
+            return SyncDevicesStatus::signInRequired;
+        case SyncErrorKind::Forbidden:
+            return SyncDevicesStatus::forbidden;
+        case SyncErrorKind::DeviceRevoked:
+            return SyncDevicesStatus::reauthenticationRequired;
+        case SyncErrorKind::Unavailable:
+            return SyncDevicesStatus::unavailable;
+        case SyncErrorKind::Conflict:
+        case SyncErrorKind::Protocol:
+            return SyncDevicesStatus::failed;
+        }
     } catch (...) {
-        return SyncDevicesStatus::failed;
     }
+    return SyncDevicesStatus::failed;
 }
 
 } // namespace
@@ -220,31 +227,39 @@ QCoro::Task<> SyncDevicesViewModel::revoke(SyncDeviceListItem item)
         // The pause of this installation's favorites sync is cancelled only
         // where the device is known to stay registered.
         const bool cancelsPause = item.isCurrent && !remoteDone;
-        SyncDeviceActionFailure failure = SyncDeviceActionFailure::failed;
+        // Any other failure after the server's revocation leaves the secure sign-out unfinished.
+        SyncDeviceActionFailure failure =
+            remoteDone ? SyncDeviceActionFailure::secureSignOutIncomplete : SyncDeviceActionFailure::failed;
         try {
             try {
                 std::rethrow_exception(error);
             } catch (const DeviceReauthenticationRecoveryFailed &) {
                 failure = SyncDeviceActionFailure::localIdentityRepairRequired;
-            } catch (const FavoriteSyncUnauthenticated &) {
-                failure = SyncDeviceActionFailure::signInRequired;
-                if (cancelsPause) {
-                    call(callbacks.onCancelCurrentRevocation);
+            } catch (const FavoriteSyncException &syncFailure) {
+                bool cancelPause = cancelsPause;
+                switch (syncFailure.kind()) {
+                case SyncErrorKind::Unauthenticated:
+                    failure = SyncDeviceActionFailure::signInRequired;
+                    break;
+                case SyncErrorKind::Forbidden:
+                    failure = SyncDeviceActionFailure::forbidden;
+                    break;
+                case SyncErrorKind::Unavailable: {
+                    const bool notFound = syncFailure.statusCode() == 404;
+                    failure = notFound ? SyncDeviceActionFailure::notFound : SyncDeviceActionFailure::unavailable;
+                    cancelPause = cancelsPause && notFound;
+                    break;
                 }
-            } catch (const FavoriteSyncForbidden &) {
-                failure = SyncDeviceActionFailure::forbidden;
-                if (cancelsPause) {
-                    call(callbacks.onCancelCurrentRevocation);
+                case SyncErrorKind::Conflict:
+                case SyncErrorKind::DeviceRevoked:
+                case SyncErrorKind::Protocol:
+                    cancelPause = false;
+                    break;
                 }
-            } catch (const FavoriteSyncUnavailable &unavailable) {
-                const bool notFound = unavailable.statusCode() == 404;
-                failure = notFound ? SyncDeviceActionFailure::notFound : SyncDeviceActionFailure::unavailable;
-                if (cancelsPause && notFound) {
+                if (cancelPause) {
                     call(callbacks.onCancelCurrentRevocation);
                 }
             } catch (...) {
-                failure = remoteDone ? SyncDeviceActionFailure::secureSignOutIncomplete
-                                     : SyncDeviceActionFailure::failed;
             }
         } catch (...) {
             escaping = std::current_exception();
