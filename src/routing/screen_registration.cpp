@@ -1,13 +1,13 @@
 #include "routing/screen_registration.h"
 
-void ScreenRoutes::add(const QString &pattern, Check check, Build build)
+void ScreenRoutes::addRoute(Route route)
 {
-    for (const Route &route : _routes) {
-        if (route.pattern == pattern) {
-            throw StateError(QStringLiteral("the screen of %1 is registered twice").arg(pattern));
+    for (const Route &added : _routes) {
+        if (added.pattern == route.pattern) {
+            throw StateError(QStringLiteral("the screen of %1 is registered twice").arg(route.pattern));
         }
     }
-    _routes.push_back(Route{pattern, std::move(check), std::move(build)});
+    _routes.push_back(std::move(route));
 }
 
 void ScreenRoutes::check(const Registry &scope) const

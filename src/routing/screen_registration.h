@@ -6,7 +6,36 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
+
+// Names, in a screen's list of needs, a registration the screen can do
+// without: its builder receives null when nothing is registered as I, and
+// the start-up check passes over it.
+template<class I>
+struct Optional;
+
+namespace screen_needs {
+
+// How one entry of a screen's list of needs is checked at start-up and
+// looked up when the screen is built.
+template<class Need>
+struct Lookup
+{
+    static void check(const Registry &scope) { scope.require<Need>(); }
+    static std::shared_ptr<Need> resolve(Registry &scope) { return scope.get<Need>(); }
+};
+
+template<class I>
+struct Lookup<Optional<I>>
+{
+    static void check(const Registry &) {}
+    static std::shared_ptr<I> resolve(Registry &scope) { return scope.find<I>(); }
+};
+
+} // namespace screen_needs
 
 // The screens the feature modules contribute, one per route. The composition
 // root registers one ScreenRoutes; each feature module adds its route's screen
@@ -15,11 +44,27 @@
 class ScreenRoutes
 {
 public:
-    using Check = std::function<void(const Registry &scope)>;
-    using Build = std::function<QWidget *(Registry &scope, const RouteMatch &match, QWidget *parent)>;
-
-    // `pattern` is one of the paths in route_paths.h; a route is added once.
-    void add(const QString &pattern, Check check, Build build);
+    // Adds the screen of `pattern` (one of the paths in route_paths.h; a
+    // route is added once). Needs lists what the screen is built over, and
+    // is all it is built over: the start-up check requires each of them
+    // (passing over an Optional<I>), and `build(match, parent, needs...)`
+    // receives them as shared pointers in the listed order, looked up in
+    // that order, to make the screen as a child of `parent`.
+    template<class... Needs, class Build>
+    void add(const QString &pattern, Build build)
+    {
+        addRoute(Route{
+            pattern,
+            [](const Registry &scope) { (screen_needs::Lookup<Needs>::check(scope), ...); },
+            [build = std::move(build)](Registry &scope, const RouteMatch &match, QWidget *parent) -> QWidget * {
+                // A braced list looks them up from left to right.
+                std::tuple needs{screen_needs::Lookup<Needs>::resolve(scope)...};
+                return std::apply(
+                    [&](auto &&...resolved) -> QWidget * { return build(match, parent, std::move(resolved)...); },
+                    std::move(needs));
+            },
+        });
+    }
 
     // Checks what every screen needs against `scope` without building any of
     // it; throws MissingRegistrationError naming the route and the first
@@ -34,19 +79,19 @@ private:
     struct Route
     {
         QString pattern;
-        Check check;
-        Build build;
+        std::function<void(const Registry &scope)> check;
+        std::function<QWidget *(Registry &scope, const RouteMatch &match, QWidget *parent)> build;
     };
+    void addRoute(Route route);
+
     std::vector<Route> _routes;
 };
 
-// Adds the screen of `pattern` to the registered ScreenRoutes. `build(scope,
-// match, parent)` makes the screen, a child of `parent`, from the registrations
-// Needs (which the start-up check requires) and may find optional ones,
-// passing each on typed.
-template<class... Needs>
-void registerScreen(Registry &registry, const QString &pattern, ScreenRoutes::Build build)
+// Adds the screen of `pattern` to the registered ScreenRoutes, built by
+// `build(match, parent, needs...)` from exactly the registrations Needs lists
+// (see ScreenRoutes::add).
+template<class... Needs, class Build>
+void registerScreen(Registry &registry, const QString &pattern, Build build)
 {
-    registry.get<ScreenRoutes>()->add(
-        pattern, [](const Registry &scope) { scope.require<Needs...>(); }, std::move(build));
+    registry.get<ScreenRoutes>()->add<Needs...>(pattern, std::move(build));
 }

@@ -5,6 +5,7 @@
 #include "data/repositories/local_recipe_repository.h"
 #include "data/repositories/recipe_media_manifest_repository.h"
 #include "data/repositories/timing_plan_repository.h"
+#include "data/repositories/timing_store_registration.h"
 #include "data/services/media/recipe_media_controller.h"
 #include "data/services/temperature_probes/composite_temperature_probe_provider.h"
 #include "l10n/app_localizations.h"
@@ -16,6 +17,7 @@
 #include "ui/library/library_registration.h"
 #include "ui/library/library_screen.h"
 #include "ui/library/view_models/library_view_model.h"
+#include "ui/settings/settings_registration.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 #include "fake_launch_intents.h"
@@ -172,8 +174,7 @@ TEST_F(AppStartTest, ClosingStopsThePicturesThenTheNotificationLaunchesThenThePr
     const QStringList details{routes::recipeDetail, routes::grillEventTimeline, routes::shoppingList,
                               routes::cookLogDetail};
     for (const QString &pattern : routes::branches() + details) {
-        screens->add(
-            pattern, [](const Registry &) {}, [](Registry &, const RouteMatch &, QWidget *parent) -> QWidget * { return new QWidget(parent); });
+        screens->add(pattern, [](const RouteMatch &, QWidget *parent) -> QWidget * { return new QWidget(parent); });
     }
     registry.value(screens);
     registry.value<Clock>(std::make_shared<ManualClock>(QDateTime(QDate(2030, 6, 14), QTime(9, 0), Qt::UTC)));
@@ -227,23 +228,45 @@ TEST_F(AppStartTest, ClosingStopsThePicturesThenTheNotificationLaunchesThenThePr
 
 // A screen module whose dependency nobody registered stops the start before
 // any window, naming the route and the type, instead of failing when the
-// screen is first opened.
+// screen is first opened: the check covers everything the screen is built
+// over, the settings' clock and identifiers for new grill profiles too.
 TEST_F(AppStartTest, AScreenWhoseDependencyIsNotRegisteredFailsAtStartUpNamingTheType)
 {
-    Registry registry;
-    registry.value(std::make_shared<ScreenRoutes>());
-    registry.value<RecipeRepository>(LocalRecipeRepository::bundled());
-    registerLibrary(registry); // its cards' RecipeCardActions come from the collection module, left out here
+    const struct
+    {
+        const char *name;
+        std::function<void(Registry &)> registerModule;
+        QString message;
+    } cases[] = {
+        {"library without its card actions",
+         [](Registry &registry) {
+             registry.value<RecipeRepository>(LocalRecipeRepository::bundled());
+             registerLibrary(registry); // its cards' RecipeCardActions come from the collection module, left out here
+         },
+         QStringLiteral("the screen of /discover cannot be built: nothing is registered as RecipeCardActions")},
+        {"settings without a clock",
+         [](Registry &registry) {
+             registry.value<ContentPackageRepository>(LocalRecipeRepository::bundled());
+             registerTimingStores(registry); // the grill profiles
+             registerSettings(registry, AppPreferences(), nullptr);
+         },
+         QStringLiteral("the screen of /settings cannot be built: nothing is registered as Clock")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Registry registry;
+        registry.value(std::make_shared<ScreenRoutes>());
+        c.registerModule(registry);
 
-    try {
-        PyrelloApp app(registry, AppPreferences(), routes::discover, QSize(800, 600));
-        ADD_FAILURE() << "the start went on without RecipeCardActions";
-    } catch (const MissingRegistrationError &error) {
-        EXPECT_EQ(error.message(),
-                  QStringLiteral("the screen of /discover cannot be built: nothing is registered as RecipeCardActions"));
-    }
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        EXPECT_EQ(qobject_cast<QMainWindow *>(widget), nullptr);
+        try {
+            PyrelloApp app(registry, AppPreferences(), routes::discover, QSize(800, 600));
+            ADD_FAILURE() << "the start went on without " << c.message.toStdString();
+        } catch (const MissingRegistrationError &error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            EXPECT_EQ(qobject_cast<QMainWindow *>(widget), nullptr);
+        }
     }
 }
 

@@ -89,8 +89,8 @@ TEST(FirstFrameTest, NothingPaintedInTheFirstFrameIsRestyledOnceThePageIsBuilt)
                               routes::cookLogDetail};
     for (const QString &pattern : routes::branches() + details) {
         screens->add(
-            pattern, [](const Registry &) {},
-            [&page](Registry &, const RouteMatch &, QWidget *parent) -> QWidget * {
+            pattern,
+            [&page](const RouteMatch &, QWidget *parent) -> QWidget * {
                 page = new QLabel(QStringLiteral("Page"), parent);
                 setTextStyle(page, TextStyle::TitleLarge);
                 return page;

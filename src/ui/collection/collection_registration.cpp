@@ -26,7 +26,11 @@ void registerCollection(Registry &registry)
         return std::make_shared<CollectionCardActions>(collectionModelsOf(scope));
     });
     registerScreen<RecipeRepository, FavoritesViewModel, RecipeCollectionsViewModel>(
-        registry, routes::collection, [](Registry &scope, const RouteMatch &, QWidget *parent) -> QWidget * {
-            return new CollectionScreen(scope.get<RecipeRepository>(), collectionModelsOf(scope), parent);
+        registry, routes::collection,
+        [](const RouteMatch &, QWidget *parent, std::shared_ptr<RecipeRepository> recipes,
+           std::shared_ptr<FavoritesViewModel> favorites,
+           std::shared_ptr<RecipeCollectionsViewModel> collections) -> QWidget * {
+            return new CollectionScreen(std::move(recipes),
+                                        RecipeCollectionModels{std::move(favorites), std::move(collections)}, parent);
         });
 }

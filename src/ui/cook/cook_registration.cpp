@@ -16,19 +16,24 @@
 
 void registerCook(Registry &registry)
 {
-    registerScreen<CookSessionRepository, RecipeRepository, CookTimerRepository, CookTimerNotificationService,
-                   TemperatureProbeAlertNotificationService, TemperatureProbeProvider, Clock>(
-        registry, routes::cook, [](Registry &scope, const RouteMatch &, QWidget *parent) -> QWidget * {
-            std::shared_ptr<TemperatureProbeHistoryRepository> history = scope.find<TemperatureProbeHistoryRepository>();
+    registerScreen<Optional<TemperatureProbeHistoryRepository>, CookSessionRepository, RecipeRepository,
+                   CookTimerRepository, CookTimerNotificationService, TemperatureProbeAlertNotificationService,
+                   TemperatureProbeProvider, Clock>(
+        registry, routes::cook,
+        [](const RouteMatch &, QWidget *parent, std::shared_ptr<TemperatureProbeHistoryRepository> history,
+           std::shared_ptr<CookSessionRepository> sessions, std::shared_ptr<RecipeRepository> recipes,
+           std::shared_ptr<CookTimerRepository> timers, std::shared_ptr<CookTimerNotificationService> timerAlerts,
+           std::shared_ptr<TemperatureProbeAlertNotificationService> probeAlerts,
+           std::shared_ptr<TemperatureProbeProvider> probes, std::shared_ptr<Clock> clock) -> QWidget * {
             CookSessionDependencies dependencies{
-                scope.get<CookSessionRepository>(),
-                scope.get<RecipeRepository>(),
-                scope.get<CookTimerRepository>(),
-                scope.get<CookTimerNotificationService>(),
-                scope.get<TemperatureProbeAlertNotificationService>(),
-                scope.get<TemperatureProbeProvider>(),
-                history ? history : DisabledTemperatureProbeHistoryRepository::instance(),
-                scope.get<Clock>(),
+                std::move(sessions),
+                std::move(recipes),
+                std::move(timers),
+                std::move(timerAlerts),
+                std::move(probeAlerts),
+                std::move(probes),
+                history ? std::move(history) : DisabledTemperatureProbeHistoryRepository::instance(),
+                std::move(clock),
             };
             return new CookScreen(std::move(dependencies), AppLocale(l10n().localeName()), parent);
         });

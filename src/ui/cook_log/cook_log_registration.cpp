@@ -20,14 +20,17 @@ void registerCookLog(Registry &registry)
             return std::make_shared<UnavailableCookLogPhotoService>();
         }
     });
-    registerScreen<CookLogRepository, CookLogPhotoRepository, CookLogPhotoService>(
-        registry, routes::cookLogDetail, [](Registry &scope, const RouteMatch &match, QWidget *parent) -> QWidget * {
-            std::shared_ptr<TemperatureProbeHistoryRepository> history = scope.find<TemperatureProbeHistoryRepository>();
+    registerScreen<Optional<TemperatureProbeHistoryRepository>, CookLogRepository, CookLogPhotoRepository,
+                   CookLogPhotoService>(
+        registry, routes::cookLogDetail,
+        [](const RouteMatch &match, QWidget *parent, std::shared_ptr<TemperatureProbeHistoryRepository> history,
+           std::shared_ptr<CookLogRepository> logs, std::shared_ptr<CookLogPhotoRepository> photos,
+           std::shared_ptr<CookLogPhotoService> photoService) -> QWidget * {
             CookLogDetailDependencies dependencies{
-                scope.get<CookLogRepository>(),
-                scope.get<CookLogPhotoRepository>(),
-                scope.get<CookLogPhotoService>(),
-                history ? history : DisabledTemperatureProbeHistoryRepository::instance(),
+                std::move(logs),
+                std::move(photos),
+                std::move(photoService),
+                history ? std::move(history) : DisabledTemperatureProbeHistoryRepository::instance(),
             };
             return new CookLogDetailScreen(match.parameter(QStringLiteral("logId")), std::move(dependencies), parent);
         });

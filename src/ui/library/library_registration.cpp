@@ -10,8 +10,10 @@
 void registerLibrary(Registry &registry)
 {
     registerScreen<RecipeRepository, RecipeCardActions>(
-        registry, routes::discover, [](Registry &scope, const RouteMatch &, QWidget *parent) -> QWidget * {
+        registry, routes::discover,
+        [](const RouteMatch &, QWidget *parent, std::shared_ptr<RecipeRepository> recipes,
+           const std::shared_ptr<RecipeCardActions> &actions) -> QWidget * {
             // The card actions live as long as the registry, which outlives every screen.
-            return new LibraryScreen(scope.get<RecipeRepository>(), scope.get<RecipeCardActions>().get(), parent);
+            return new LibraryScreen(std::move(recipes), actions.get(), parent);
         });
 }

@@ -19,13 +19,18 @@
 #include "ui/planner/planner_screen.h"
 #include "ui/planner/widgets/timing_plan_sheet.h"
 
-std::shared_ptr<GrillEventSyncLifecycle> plannerSyncLifecycle(Registry &scope)
+std::shared_ptr<GrillEventSyncLifecycle> plannerSyncLifecycle(const std::shared_ptr<AuthGateway> &auth,
+                                                              std::shared_ptr<GrillEventSyncLifecycle> lifecycle)
 {
-    const auto auth = scope.find<AuthGateway>();
     if (!auth || !auth->isConfigured()) {
         return nullptr;
     }
-    return scope.find<GrillEventSyncLifecycle>();
+    return lifecycle;
+}
+
+std::shared_ptr<GrillEventSyncLifecycle> plannerSyncLifecycle(Registry &scope)
+{
+    return plannerSyncLifecycle(scope.find<AuthGateway>(), scope.find<GrillEventSyncLifecycle>());
 }
 
 void registerPlanner(Registry &registry)
@@ -34,34 +39,45 @@ void registerPlanner(Registry &registry)
         return std::make_shared<PlannerTimingPlanSheetPresenter>(TimingPlanSheetViewModel::Dependencies{
             r.get<TimingPlanRepository>(), r.get<TimingPlanNotificationService>(), r.get<Clock>()});
     });
-    registerScreen<TimingPlanRepository, TimingPlanNotificationService, GrillEventRepository,
-                   GrillEventNotificationService, CookLogRepository, Clock>(
-        registry, routes::planner, [](Registry &scope, const RouteMatch &, QWidget *parent) -> QWidget * {
-            const std::shared_ptr<GrillEventSyncLifecycle> lifecycle = plannerSyncLifecycle(scope);
+    registerScreen<Optional<AuthGateway>, Optional<GrillEventSyncLifecycle>, TimingPlanRepository,
+                   TimingPlanNotificationService, GrillEventRepository, GrillEventNotificationService,
+                   Optional<GrillProfileRepository>, CookLogRepository, Clock, Optional<GrillEventSyncRepository>>(
+        registry, routes::planner,
+        [](const RouteMatch &, QWidget *parent, const std::shared_ptr<AuthGateway> &auth,
+           std::shared_ptr<GrillEventSyncLifecycle> syncLifecycle, std::shared_ptr<TimingPlanRepository> plans,
+           std::shared_ptr<TimingPlanNotificationService> planReminders, std::shared_ptr<GrillEventRepository> events,
+           std::shared_ptr<GrillEventNotificationService> eventReminders,
+           std::shared_ptr<GrillProfileRepository> grills, std::shared_ptr<CookLogRepository> cookLogs,
+           std::shared_ptr<Clock> clock, std::shared_ptr<GrillEventSyncRepository> eventSync) -> QWidget * {
+            std::shared_ptr<GrillEventSyncLifecycle> lifecycle = plannerSyncLifecycle(auth, std::move(syncLifecycle));
             return new PlannerScreen(PlannerScreenDependencies{
-                scope.get<TimingPlanRepository>(),
-                scope.get<TimingPlanNotificationService>(),
-                scope.get<GrillEventRepository>(),
-                scope.get<GrillEventNotificationService>(),
-                scope.find<GrillProfileRepository>(),
-                scope.get<CookLogRepository>(),
-                scope.get<Clock>(),
-                lifecycle ? scope.find<GrillEventSyncRepository>() : nullptr,
-                lifecycle,
+                std::move(plans),
+                std::move(planReminders),
+                std::move(events),
+                std::move(eventReminders),
+                std::move(grills),
+                std::move(cookLogs),
+                std::move(clock),
+                lifecycle ? std::move(eventSync) : nullptr,
+                std::move(lifecycle),
             }, parent);
         });
     registerScreen<GrillEventRepository, TimingPlanRepository, GrillEventProgressRepository,
                    GrillEventNotificationService, RecipeRepository, ShoppingListRepository, Clock>(
-        registry, routes::grillEventTimeline, [](Registry &scope, const RouteMatch &match, QWidget *parent) -> QWidget * {
+        registry, routes::grillEventTimeline,
+        [](const RouteMatch &match, QWidget *parent, std::shared_ptr<GrillEventRepository> events,
+           std::shared_ptr<TimingPlanRepository> plans, std::shared_ptr<GrillEventProgressRepository> progress,
+           std::shared_ptr<GrillEventNotificationService> eventReminders, std::shared_ptr<RecipeRepository> recipes,
+           std::shared_ptr<ShoppingListRepository> shoppingList, std::shared_ptr<Clock> clock) -> QWidget * {
             return new GrillEventTimelineScreen(
                 GrillEventTimelineDependencies{
-                    scope.get<GrillEventRepository>(),
-                    scope.get<TimingPlanRepository>(),
-                    scope.get<GrillEventProgressRepository>(),
-                    scope.get<GrillEventNotificationService>(),
-                    scope.get<RecipeRepository>(),
-                    scope.get<ShoppingListRepository>(),
-                    scope.get<Clock>(),
+                    std::move(events),
+                    std::move(plans),
+                    std::move(progress),
+                    std::move(eventReminders),
+                    std::move(recipes),
+                    std::move(shoppingList),
+                    std::move(clock),
                 },
                 match.parameter(QStringLiteral("eventId")), parent);
         });

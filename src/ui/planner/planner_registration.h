@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class AuthGateway;
 class GrillEventSyncLifecycle;
 class Registry;
 
@@ -17,4 +18,7 @@ void registerPlanner(Registry &registry);
 
 // The grill event sync lifecycle the planner's conflict review works with:
 // none in a build without an account configuration, so the review never shows.
+std::shared_ptr<GrillEventSyncLifecycle> plannerSyncLifecycle(const std::shared_ptr<AuthGateway> &auth,
+                                                              std::shared_ptr<GrillEventSyncLifecycle> lifecycle);
+// The same over what `scope` holds.
 std::shared_ptr<GrillEventSyncLifecycle> plannerSyncLifecycle(Registry &scope);

@@ -22,12 +22,16 @@ void registerRecipeDetail(Registry &registry)
     // the actions hand over to.
     registerScreen<RecipeRepository, RecipeCardActions, CookSessionRepository, CookPreflightPresenter,
                    TimingPlanSheetPresenter, ShoppingListRepository>(
-        registry, routes::recipeDetail, [](Registry &scope, const RouteMatch &match, QWidget *parent) -> QWidget * {
+        registry, routes::recipeDetail,
+        [](const RouteMatch &match, QWidget *parent, std::shared_ptr<RecipeRepository> recipes,
+           std::shared_ptr<RecipeCardActions> actions, std::shared_ptr<CookSessionRepository> sessions,
+           std::shared_ptr<CookPreflightPresenter> preflight, std::shared_ptr<TimingPlanSheetPresenter> planSheet,
+           std::shared_ptr<ShoppingListRepository> shoppingList) -> QWidget * {
             RecipeDetailDependencies dependencies{
-                scope.get<RecipeRepository>(),
-                scope.get<RecipeCardActions>(),
-                RecipeDetailServices{scope.get<CookSessionRepository>(), scope.get<CookPreflightPresenter>(),
-                                     scope.get<TimingPlanSheetPresenter>(), scope.get<ShoppingListRepository>()},
+                std::move(recipes),
+                std::move(actions),
+                RecipeDetailServices{std::move(sessions), std::move(preflight), std::move(planSheet),
+                                     std::move(shoppingList)},
             };
             return new RecipeDetailScreen(match.parameter(QStringLiteral("recipeId")), std::move(dependencies), parent);
         });

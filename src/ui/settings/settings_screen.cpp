@@ -1,10 +1,6 @@
 #include "ui/settings/settings_screen.h"
 
 #include "core/async.h"
-#include "data/repositories/content_package_repository.h"
-#include "data/services/auth/auth_gateway.h"
-#include "data/services/sync/devices/device_management_service.h"
-#include "data/services/sync/devices/favorites_device_revocation.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/keyboard_focus.h"
 #include "ui/core/widgets/centred_column.h"
@@ -90,49 +86,17 @@ QLabel *label(QWidget *parent, TextStyle style, bool wrap = true)
     return text;
 }
 
-// After the server revoked this installation: when another account is signed
-// in by now, only the old account's identity is renewed; otherwise a session
-// is ended at the security boundary and the identity renewed after it.
-QCoro::Task<> finishCurrentRevocation(std::shared_ptr<AuthGateway> gateway, std::shared_ptr<AuthViewModel> auth,
-                                      std::shared_ptr<FavoritesDeviceRevocation> favorites, AuthSession owner)
-{
-    const std::optional<AuthSession> current = gateway->currentSession();
-    if (current && current->accountScopeKey() != owner.accountScopeKey()) {
-        co_await favorites->completeCurrentDeviceRevocationAfterOwnerSwitch(owner);
-    } else if (current) {
-        co_await auth->signOutForSecurityBoundary();
-        co_await favorites->completeCurrentDeviceRevocationAfterSignOut();
-    }
-}
-
-SyncDeviceRevocationCallbacks revocationCallbacks(const std::shared_ptr<AuthGateway> &gateway,
-                                                  const std::shared_ptr<AuthViewModel> &auth,
-                                                  const std::shared_ptr<FavoritesDeviceRevocation> &favorites)
-{
-    if (!favorites || !auth) {
-        return {};
-    }
-    return SyncDeviceRevocationCallbacks{
-        .onPrepareCurrentRevocation = [favorites](AuthSession owner) {
-            return favorites->prepareCurrentDeviceRevocationForAccount(std::move(owner));
-        },
-        .onConfirmCurrentRevocation = [favorites] { favorites->confirmCurrentDeviceRemoteRevocation(); },
-        .onCancelCurrentRevocation = [favorites] { favorites->cancelPreparedCurrentDeviceRevocation(); },
-        .onSignOutAfterCurrentRevocation = [gateway, auth, favorites](AuthSession owner) {
-            return finishCurrentRevocation(gateway, auth, favorites, std::move(owner));
-        },
-        .onCompleteAfterOwnerSwitch = [favorites](AuthSession owner) {
-            return favorites->completeCurrentDeviceRevocationAfterOwnerSwitch(std::move(owner));
-        },
-    };
-}
-
 } // namespace
 
-SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget *parent)
+SettingsViewModels::SettingsViewModels() = default;
+SettingsViewModels::SettingsViewModels(SettingsViewModels &&) noexcept = default;
+SettingsViewModels &SettingsViewModels::operator=(SettingsViewModels &&) noexcept = default;
+SettingsViewModels::~SettingsViewModels() = default;
+
+SettingsScreen::SettingsScreen(SettingsViewModels models, QWidget *parent)
     : QWidget(parent)
-    , _settings(std::move(dependencies.settings))
-    , _auth(std::move(dependencies.auth))
+    , _settings(std::move(models.settings))
+    , _auth(std::move(models.auth))
 {
     setObjectName(QStringLiteral("settings-screen"));
     const ThemeMetrics &m = appTheme().metrics;
@@ -144,6 +108,21 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
     scaffold.scroll->viewport()->setAutoFillBackground(true);
     QWidget *content = scaffold.column;
     content->setObjectName(QStringLiteral("settings-content"));
+
+    // The card view models live as long as the screen, after its page.
+    const auto adopt = [this](auto &model) {
+        auto *adopted = model.release();
+        if (adopted) {
+            adopted->setParent(this);
+        }
+        return adopted;
+    };
+    _profile = adopt(models.profile);
+    _grillProfiles = adopt(models.grillProfiles);
+    _syncDevices = adopt(models.syncDevices);
+    _export = adopt(models.accountExport);
+    _erasure = adopt(models.erasure);
+    _contentPackage = adopt(models.contentPackage);
 
     _column = scaffold.layout;
     _column->setSpacing(m.spaceL);
@@ -162,69 +141,35 @@ SettingsScreen::SettingsScreen(SettingsScreenDependencies dependencies, QWidget 
     // The cards of the account, grill, device and content features, in their
     // places; the signed-in cards (profile, export, erasure) join with sign-in
     // (and are made then).
-    AccountSettingsCard *accountCard = nullptr;
-    if (_auth) {
-        accountCard = new AccountSettingsCard(_auth.get(), content);
-        _column->addWidget(accountCard);
-    }
-    if (_auth && dependencies.profiles && dependencies.profileApi && dependencies.profileSync && dependencies.gateway
-        && dependencies.clock && dependencies.uuids) {
-        _profile = new ProfileViewModel(ProfileViewModelDependencies{std::move(dependencies.profiles),
-                                                                     std::move(dependencies.profileApi),
-                                                                     std::move(dependencies.profileSync),
-                                                                     dependencies.gateway,
-                                                                     dependencies.clock, dependencies.uuids},
-                                        this);
+    auto *accountCard = new AccountSettingsCard(_auth.get(), content);
+    _column->addWidget(accountCard);
+    if (_profile) {
         _profileCardAfter = accountCard;
         detach(_profile->initialize());
-    }
-    if (_profile) {
         connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards, Qt::UniqueConnection);
         placeSignedInCards();
     }
-    if (dependencies.grillProfiles) {
-        _grillProfiles = new GrillProfileViewModel(std::move(dependencies.grillProfiles), std::move(dependencies.clock),
-                                                   std::move(dependencies.uuids), this);
+    if (_grillProfiles) {
         _column->addWidget(new GrillProfileSettingsCard(_grillProfiles, content));
         detach(_grillProfiles->initialize());
     }
-    {
-        std::shared_ptr<DeviceManagementService> devices = dependencies.devices;
-        if (!devices) {
-            devices = std::make_shared<DisabledDeviceManagementService>();
-        }
-        std::shared_ptr<AuthGateway> gateway = dependencies.gateway;
-        if (!gateway) {
-            gateway = std::make_shared<DisabledAuthGateway>();
-        }
-        SyncDeviceRevocationCallbacks callbacks;
-        if (devices->isConfigured()) {
-            callbacks = revocationCallbacks(gateway, _auth, dependencies.favoritesRevocation);
-        }
-        _syncDevices = new SyncDevicesViewModel(devices, gateway, std::move(callbacks), this);
-        auto *devicesCard = new SyncDevicesSettingsCard(_syncDevices, content);
-        _column->addWidget(devicesCard);
-        _exportCardAfter = devicesCard;
-        if (accountCard) {
-            // Sign-in and sign-out wait while this installation is being revoked.
-            connect(_syncDevices, &SyncDevicesViewModel::changed, accountCard, [this, accountCard] {
-                accountCard->setRevokingCurrentInstallation(_syncDevices->isRevokingCurrentInstallation());
-            });
-        }
-        detach(_syncDevices->initialize());
-    }
-    if (_auth && dependencies.exportCoordinator) {
-        _export = new AccountExportViewModel(std::move(dependencies.exportCoordinator), this);
+    auto *devicesCard = new SyncDevicesSettingsCard(_syncDevices, content);
+    _column->addWidget(devicesCard);
+    _exportCardAfter = devicesCard;
+    // Sign-in and sign-out wait while this installation is being revoked.
+    connect(_syncDevices, &SyncDevicesViewModel::changed, accountCard, [this, accountCard] {
+        accountCard->setRevokingCurrentInstallation(_syncDevices->isRevokingCurrentInstallation());
+    });
+    detach(_syncDevices->initialize());
+    if (_export) {
         connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards, Qt::UniqueConnection);
         placeSignedInCards();
     }
-    if (_auth && dependencies.erasure && dependencies.gateway) {
-        _erasure = new AccountErasureViewModel(std::move(dependencies.erasure), this);
+    if (_erasure) {
         connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards, Qt::UniqueConnection);
         placeSignedInCards();
     }
-    if (dependencies.contentPackage) {
-        _contentPackage = new ContentPackageViewModel(std::move(dependencies.contentPackage), this);
+    if (_contentPackage) {
         _column->addWidget(new ContentPackageSettingsCard(_contentPackage, content));
         detach(_contentPackage->load());
     }

@@ -4,67 +4,48 @@
 
 #include <memory>
 
-class AccountErasureCoordinator;
 class AccountErasureSettingsCard;
 class AccountErasureViewModel;
-class AccountExportCoordinator;
 class AccountExportSettingsCard;
 class AccountExportViewModel;
 class AdaptiveSingleChoice;
-class AccountSettingsCard;
 class AppSettingsViewModel;
-class AuthGateway;
 class AuthViewModel;
-class DeviceManagementService;
-class FavoritesDeviceRevocation;
-class Clock;
-class ContentPackageRepository;
 class ContentPackageViewModel;
-class GrillProfileRepository;
 class GrillProfileViewModel;
 class PreferencesPersistenceError;
-class ProfileApi;
 class ProfileSettingsCard;
-class ProfileSyncService;
 class ProfileViewModel;
 class QLabel;
 class QProgressBar;
 class QVBoxLayout;
 class SyncDevicesViewModel;
-class UserProfileRepository;
-class UuidSource;
 
-// What the settings screen shows; the optional features are null when absent.
-struct SettingsScreenDependencies
+// The view models of what the settings screen shows, built by the settings
+// module. The screen takes the card view models over (they live as long as
+// it does) and starts their loads; a card whose view model is null is not
+// shown.
+struct SettingsViewModels
 {
+    // The app-wide language and appearance.
     std::shared_ptr<AppSettingsViewModel> settings;
-    // Its card shows while the grill profiles are kept.
-    std::shared_ptr<GrillProfileRepository> grillProfiles;
-    // The content package card reads it.
-    std::shared_ptr<ContentPackageRepository> contentPackage;
-    // A new grill profile takes its time and identifier from these.
-    std::shared_ptr<const Clock> clock;
-    std::shared_ptr<UuidSource> uuids;
     // The app-wide sign-in state; the account card shows it, first of the account cards.
     std::shared_ptr<AuthViewModel> auth;
-    // The sign-in gateway the profile and devices cards follow.
-    std::shared_ptr<AuthGateway> gateway = nullptr;
-    // The profile card's collaborators: with these three and the gateway, the
-    // screen keeps a profile view model and shows its card after the account
-    // card while signed in.
-    std::shared_ptr<UserProfileRepository> profiles = nullptr;
-    std::shared_ptr<ProfileApi> profileApi = nullptr;
-    std::shared_ptr<ProfileSyncService> profileSync = nullptr;
-    // The synchronization devices card, always shown; disabled while the
-    // service or the gateway is missing or not configured.
-    std::shared_ptr<DeviceManagementService> devices = nullptr;
-    // The favorites' part in revoking this installation (none: nothing to pause).
-    std::shared_ptr<FavoritesDeviceRevocation> favoritesRevocation = nullptr;
-    // With it, the account export card follows the devices card while signed in.
-    std::shared_ptr<AccountExportCoordinator> exportCoordinator = nullptr;
-    // The account erasure: with it and the gateway, the screen keeps an
-    // erasure view model and shows its card while signed in and configured.
-    std::shared_ptr<AccountErasureCoordinator> erasure = nullptr;
+    // The profile card, after the account card while signed in.
+    std::unique_ptr<ProfileViewModel> profile;
+    std::unique_ptr<GrillProfileViewModel> grillProfiles;
+    // The synchronization devices card, always shown.
+    std::unique_ptr<SyncDevicesViewModel> syncDevices;
+    // The account export card, after the devices card while signed in.
+    std::unique_ptr<AccountExportViewModel> accountExport;
+    // The account erasure card, last of the account cards while signed in.
+    std::unique_ptr<AccountErasureViewModel> erasure;
+    std::unique_ptr<ContentPackageViewModel> contentPackage;
+
+    SettingsViewModels();
+    SettingsViewModels(SettingsViewModels &&) noexcept;
+    SettingsViewModels &operator=(SettingsViewModels &&) noexcept;
+    ~SettingsViewModels();
 };
 
 // The settings destination ("/settings"): one scrolling column, at most 760
@@ -79,7 +60,7 @@ class SettingsScreen : public QWidget
 public:
     static constexpr int maximumColumnWidth = 760;
 
-    explicit SettingsScreen(SettingsScreenDependencies dependencies, QWidget *parent = nullptr);
+    explicit SettingsScreen(SettingsViewModels models, QWidget *parent = nullptr);
     ~SettingsScreen() override;
 
     // The text scale the two choices pick their form with (see AdaptiveSingleChoice).

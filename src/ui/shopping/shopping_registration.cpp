@@ -8,7 +8,9 @@
 
 void registerShoppingListScreen(Registry &registry)
 {
-    registerScreen<ShoppingListRepository>(registry, routes::shoppingList, [](Registry &scope, const RouteMatch &, QWidget *parent) {
-        return static_cast<QWidget *>(new ShoppingListScreen(scope.get<ShoppingListRepository>(), parent));
-    });
+    registerScreen<ShoppingListRepository>(
+        registry, routes::shoppingList,
+        [](const RouteMatch &, QWidget *parent, std::shared_ptr<ShoppingListRepository> list) -> QWidget * {
+            return new ShoppingListScreen(std::move(list), parent);
+        });
 }

@@ -15,6 +15,7 @@
 #include "ui/planner_hub/hub_fakes.h"
 
 #include "ui/settings/fake_preferences_store.h"
+#include "ui/settings/settings_screen_models.h"
 
 #include "support/fake_account_erasure_coordinator.h"
 #include "support/fake_auth_gateway.h"
@@ -274,19 +275,14 @@ TEST(SettingsErasureFocusTest, ClosingTheErasureLeavesTheFocusWhereTheCardWas)
     auto auth = std::make_shared<AuthViewModel>(gateway);
     runTask(auth->initialize());
     auto profiles = std::make_shared<FakeUserProfileRepository>();
-    SettingsScreenDependencies deps{std::make_shared<AppSettingsViewModel>(std::make_shared<FakePreferencesStore>(),
-                                                                           AppPreferences{}, nullptr),
-                                    nullptr,
-                                    nullptr,
-                                    std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()),
-                                    std::make_shared<RandomUuidSource>(),
-                                    auth};
-    deps.profiles = profiles;
-    deps.profileApi = std::make_shared<FakeProfileApi>();
-    deps.profileSync = std::make_shared<FakeProfileSyncService>(profiles);
-    deps.gateway = gateway;
-    deps.erasure = std::make_shared<FakeAccountErasureCoordinator>();
-    SettingsScreen screen(std::move(deps));
+    SettingsViewModels models = settingsScreenModels(
+        std::make_shared<AppSettingsViewModel>(std::make_shared<FakePreferencesStore>(), AppPreferences{}, nullptr),
+        auth, gateway);
+    models.profile = std::make_unique<ProfileViewModel>(ProfileViewModelDependencies{
+        profiles, std::make_shared<FakeProfileApi>(), std::make_shared<FakeProfileSyncService>(profiles), gateway,
+        std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()), std::make_shared<RandomUuidSource>()});
+    models.erasure = std::make_unique<AccountErasureViewModel>(std::make_shared<FakeAccountErasureCoordinator>());
+    SettingsScreen screen(std::move(models));
     screen.resize(1000, 900);
     screen.show();
     screen.activateWindow();

@@ -6,6 +6,7 @@
 #include "data/services/auth/auth_gateway.h"
 #include "fake_preferences_store.h"
 #include "l10n/app_localizations.h"
+#include "settings_screen_models.h"
 #include "settle.h"
 #include "support/utf8.h"
 #include "ui/settings/account_export_texts.h"
@@ -219,12 +220,11 @@ TEST(AccountExportSettingsPlacement, TheCardFollowsTheDevicesCardOnlyWhileSigned
     auto gateway = std::make_shared<FakeAuthGateway>();
     auto auth = std::make_shared<AuthViewModel>(gateway);
     runTask(auth->initialize());
-    SettingsScreenDependencies dependencies{std::make_shared<AppSettingsViewModel>(store, AppPreferences{}, nullptr),
-                                            nullptr, nullptr, nullptr, nullptr, auth};
-    dependencies.gateway = gateway;
+    SettingsViewModels models =
+        settingsScreenModels(std::make_shared<AppSettingsViewModel>(store, AppPreferences{}, nullptr), auth, gateway);
     auto coordinator = std::make_shared<FakeAccountExportCoordinator>();
-    dependencies.exportCoordinator = coordinator;
-    SettingsScreen screen(std::move(dependencies));
+    models.accountExport = std::make_unique<AccountExportViewModel>(coordinator);
+    SettingsScreen screen(std::move(models));
     screen.resize(1000, 1400);
     screen.show();
     settleWithDeletes();

@@ -3,6 +3,7 @@
 #include "data/local/pyrello_database.h"
 #include "data/repositories/sqlite_app_preferences_repository.h"
 #include "l10n/app_localizations.h"
+#include "settings_screen_models.h"
 #include "settle.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/segmented_button.h"
@@ -59,7 +60,7 @@ TEST_F(AppSettingsBindingTest, EnglishAndDarkApplyToTheWholeAppAtOnceAndComeBack
     const QString file = _dir.filePath(QStringLiteral("local.sqlite"));
     {
         AppRun first(file);
-        SettingsScreen screen(SettingsScreenDependencies{first.settings, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+        SettingsScreen screen(settingsScreenModels(first.settings));
         screen.resize(1000, 900);
         screen.show();
         settle();

@@ -5,6 +5,7 @@
 #include "data/services/auth/auth_gateway.h"
 #include "fake_preferences_store.h"
 #include "l10n/app_localizations.h"
+#include "settings_screen_models.h"
 #include "settle.h"
 #include "ui/core/widgets/segmented_button.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
@@ -86,14 +87,14 @@ protected:
                                          bool withGrills = false)
     {
         _settings = std::make_shared<AppSettingsViewModel>(_store, loaded, loadError);
-        SettingsScreenDependencies dependencies{_settings, nullptr, nullptr, nullptr, nullptr,
-                                                std::make_shared<AuthViewModel>(std::make_shared<DisabledAuthGateway>()),
-                                                nullptr, nullptr, nullptr};
+        SettingsViewModels models = settingsScreenModels(_settings);
         if (withGrills) {
-            dependencies.grillProfiles = std::make_shared<NoGrillProfiles>();
-            dependencies.contentPackage = LocalRecipeRepository::bundled();
+            models.grillProfiles = std::make_unique<GrillProfileViewModel>(
+                std::make_shared<NoGrillProfiles>(), std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()),
+                std::make_shared<RandomUuidSource>());
+            models.contentPackage = std::make_unique<ContentPackageViewModel>(LocalRecipeRepository::bundled());
         }
-        auto screen = std::make_unique<SettingsScreen>(std::move(dependencies));
+        auto screen = std::make_unique<SettingsScreen>(std::move(models));
         screen->resize(1000, 900);
         screen->show();
         return screen;
@@ -130,7 +131,7 @@ TEST_F(SettingsScreenTest, PlacesTheCardsOfTheOtherFeaturesWhileSignedOut)
                             "content-package-card"}) {
         EXPECT_TRUE(shown(*screen, key)) << key;
     }
-    SettingsScreen plain(SettingsScreenDependencies{_settings, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+    SettingsScreen plain(settingsScreenModels(_settings));
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("grill-profile-settings-card")), nullptr);
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("content-package-card")), nullptr);
 }
@@ -179,9 +180,7 @@ TEST_F(SettingsScreenTest, TheSaveErrorTakesItsPlaceOnThePageAndForTab)
     auto *layout = new QVBoxLayout(&window);
     auto *before = new QPushButton(QStringLiteral("before"), &window);
     layout->addWidget(before);
-    auto *screen = new SettingsScreen(SettingsScreenDependencies{
-        _settings, nullptr, nullptr, nullptr, nullptr,
-        std::make_shared<AuthViewModel>(std::make_shared<DisabledAuthGateway>()), nullptr, nullptr, nullptr});
+    auto *screen = new SettingsScreen(settingsScreenModels(_settings));
     layout->addWidget(screen);
     window.resize(1000, 900);
     window.show();
@@ -247,15 +246,12 @@ TEST_F(SettingsScreenTest, ShowsTheProfileAndErasureCardsAfterTheAccountCardOnly
     auto auth = std::make_shared<AuthViewModel>(gateway);
     runTask(auth->initialize());
     auto profiles = std::make_shared<FakeUserProfileRepository>();
-    SettingsScreenDependencies dependencies{_settings, nullptr, nullptr,
-                                            std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()),
-                                            std::make_shared<RandomUuidSource>(), auth};
-    dependencies.profiles = profiles;
-    dependencies.profileApi = std::make_shared<FakeProfileApi>();
-    dependencies.profileSync = std::make_shared<FakeProfileSyncService>(profiles);
-    dependencies.gateway = gateway;
-    dependencies.erasure = std::make_shared<FakeAccountErasureCoordinator>();
-    SettingsScreen screen(std::move(dependencies));
+    SettingsViewModels models = settingsScreenModels(_settings, auth, gateway);
+    models.profile = std::make_unique<ProfileViewModel>(ProfileViewModelDependencies{
+        profiles, std::make_shared<FakeProfileApi>(), std::make_shared<FakeProfileSyncService>(profiles), gateway,
+        std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()), std::make_shared<RandomUuidSource>()});
+    models.erasure = std::make_unique<AccountErasureViewModel>(std::make_shared<FakeAccountErasureCoordinator>());
+    SettingsScreen screen(std::move(models));
     screen.resize(1000, 900);
     screen.show();
     settle();

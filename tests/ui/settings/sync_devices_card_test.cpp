@@ -6,6 +6,7 @@
 #include "fake_device_management_service.h"
 #include "fake_preferences_store.h"
 #include "l10n/app_localizations.h"
+#include "settings_screen_models.h"
 #include "settle.h"
 #include "ui/settings/sync_devices_texts.h"
 #include "ui/settings/settings_screen.h"
@@ -357,13 +358,10 @@ TEST_F(SyncDevicesCardTest, DetachingThisInstallationOnTheSettingsScreenEndsAtTh
         auto store = std::make_shared<FakePreferencesStore>();
         service->revokeResult = {true, false};
         service->gate = nullptr;
-        SettingsScreenDependencies dependencies{
-            std::make_shared<AppSettingsViewModel>(store, AppPreferences{}, nullptr), nullptr, nullptr, nullptr,
-            nullptr, auth};
-        dependencies.devices = service;
-        dependencies.gateway = gateway;
-        dependencies.favoritesRevocation = favorites;
-        SettingsScreen screen(std::move(dependencies));
+        SettingsViewModels models =
+            settingsScreenModels(std::make_shared<AppSettingsViewModel>(store, AppPreferences{}, nullptr), auth);
+        models.syncDevices = makeSyncDevicesViewModel(service, gateway, auth, favorites);
+        SettingsScreen screen(std::move(models));
         screen.resize(1000, 1400);
         screen.show();
         settleWithDeletes();
