@@ -2,25 +2,23 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/registry.h"
 #include "data/local/pyrello_database.h"
-#include "data/repositories/sqlite_favorite_repository.h"
-#include "data/repositories/sqlite_grill_event_progress_repository.h"
-#include "data/repositories/sqlite_grill_event_repository.h"
-#include "data/repositories/sqlite_recipe_collection_repository.h"
-#include "data/repositories/sqlite_user_profile_repository.h"
+#include "data/repositories/favorite_store_registration.h"
+#include "data/repositories/grill_event_progress_repository.h"
+#include "data/repositories/grill_event_store_registration.h"
+#include "data/repositories/timing_store_registration.h"
+#include "data/services/account_scope/account_scope_coordinator.h"
+#include "data/services/account_scope/account_scope_registration.h"
 #include "data/services/auth/auth_configuration.h"
+#include "data/services/auth/auth_registration.h"
 #include "data/services/auth/oidc/keyring_oidc_managers.h"
-#include "data/services/auth/oidc_auth_gateway.h"
-#include "data/services/profile/http_profile_api.h"
-#include "data/services/profile/profile_sync_coordinator.h"
-#include "data/services/sync/favorite_sync_coordinator.h"
-#include "data/services/sync/grill_event_sync_coordinator.h"
-#include "data/services/sync/http/http_favorite_sync_api.h"
-#include "data/services/sync/http/http_grill_event_sync_api.h"
-#include "data/services/sync/http/http_recipe_collection_sync_api.h"
-#include "data/services/sync/http/sync_client_factory.h"
-#include "data/services/sync/http/sync_request_discipline.h"
-#include "data/services/sync/recipe_collection_sync_coordinator.h"
+#include "data/services/profile/profile_registration.h"
+#include "data/services/profile/profile_sync_service.h"
+#include "data/services/sync/favorite_sync_service.h"
+#include "data/services/sync/grill_event_sync_service.h"
+#include "data/services/sync/recipe_collection_sync_service.h"
+#include "data/services/sync/sync_service_registration.h"
 
 #include <QCoreApplication>
 
@@ -35,94 +33,58 @@ namespace {
 
 constexpr const char *optionName = "--background-sync";
 
-// What one run builds, released in reverse dependency order.
-struct BackgroundSyncStack
+// What one run needs, registered as the app's composition registers it (see
+// CompositionRoot::start), each line after what it builds on. Nothing is built
+// before its first lookup; the registry's disposal releases what was built,
+// latest first, and closes the database last.
+void registerBackgroundSync(Registry &registry, const AuthConfiguration &configuration)
 {
-    std::shared_ptr<PyrelloDatabase> database;
-    std::shared_ptr<SqliteFavoriteRepository> favoritesStore;
-    std::shared_ptr<SqliteRecipeCollectionRepository> collectionsStore;
-    std::shared_ptr<SqliteGrillEventRepository> grillEventStore;
-    std::shared_ptr<SqliteGrillEventProgressRepository> progressStore;
-    std::shared_ptr<AuthGateway> gateway;
-    std::shared_ptr<FavoriteSyncService> favoritesSync;
-    std::shared_ptr<RecipeCollectionSyncService> collectionsSync;
-    std::shared_ptr<ProfileSyncService> profileSync;
-    std::shared_ptr<GrillEventSyncService> grillEventSync;
-};
-
-std::shared_ptr<AuthGateway> makeGateway(const AuthConfiguration &configuration, std::shared_ptr<Clock> clock)
-{
-    return OidcAuthGateway::fromConfiguration(configuration, keyringOidcManagers(std::move(clock)));
+    registry.value<Clock>(std::make_shared<SystemClock>());
+    registry.value<UuidSource>(std::make_shared<RandomUuidSource>());
+    // This run's own database object, beside a running app's.
+    registry.value<PyrelloDatabase>(std::make_shared<PyrelloDatabase>(),
+                                    [](PyrelloDatabase &opened) { return opened.close(); });
+    registerTimingStores(registry); // the day progress, which follows the account after the grill events
+    registerFavoriteStores(registry);
+    registerGrillEventStore(registry);
+    registerAuth(registry, configuration, keyringOidcManagers(registry.get<Clock>()));
+    registerAccountScope(registry);
+    registerProfile(registry, configuration);
+    registerSyncServices(registry, configuration);
 }
 
-void build(BackgroundSyncStack &stack, const AuthConfiguration &configuration)
+// The coordinator, built once the gateway has restored the session, switches
+// the scoped stores to it; a failed switch fails the run.
+QCoro::Task<> enterSessionScope(std::shared_ptr<AccountScopeCoordinator> coordinator)
 {
-    const auto clock = std::make_shared<SystemClock>();
-    const auto ids = std::make_shared<RandomUuidSource>();
-    stack.database = std::make_shared<PyrelloDatabase>();
-    stack.favoritesStore = std::make_shared<SqliteFavoriteRepository>(stack.database, clock, ids);
-    stack.collectionsStore = std::make_shared<SqliteRecipeCollectionRepository>(stack.database, clock, ids);
-    stack.grillEventStore = std::make_shared<SqliteGrillEventRepository>(stack.database, clock, ids);
-    stack.progressStore = std::make_shared<SqliteGrillEventProgressRepository>(stack.database);
-    stack.gateway = makeGateway(configuration, clock);
-    AuthGateway &gateway = *stack.gateway;
-    const QUrl api = configuration.apiBaseUrl();
-    stack.favoritesSync = std::make_shared<FavoriteSyncCoordinator>(
-        stack.favoritesStore, makeSyncClient<HttpFavoriteSyncApi>(api, gateway), ids, currentSyncPlatform());
-    stack.collectionsSync = std::make_shared<RecipeCollectionSyncCoordinator>(
-        stack.collectionsStore, stack.favoritesStore, makeSyncClient<HttpRecipeCollectionSyncApi>(api, gateway), ids,
-        currentSyncPlatform());
-    stack.profileSync = std::make_shared<ProfileSyncCoordinator>(
-        std::make_shared<SqliteUserProfileRepository>(stack.database), makeSyncClient<HttpProfileApi>(api, gateway));
-    stack.grillEventSync = std::make_shared<GrillEventSyncCoordinator>(
-        stack.grillEventStore, stack.favoritesStore, makeSyncClient<HttpGrillEventSyncApi>(api, gateway), ids,
-        currentSyncPlatform());
-}
-
-QCoro::Task<> release(BackgroundSyncStack &stack)
-{
-    if (stack.grillEventSync) {
-        co_await awaitQuietly(stack.grillEventSync->dispose());
-    }
-    if (stack.collectionsSync) {
-        co_await awaitQuietly(stack.collectionsSync->dispose());
-    }
-    if (stack.profileSync) {
-        co_await awaitQuietly(stack.profileSync->dispose());
-    }
-    if (stack.favoritesSync) {
-        co_await awaitQuietly(stack.favoritesSync->dispose());
-    }
-    if (stack.gateway) {
-        co_await awaitQuietly(stack.gateway->dispose());
-    }
-    stack.progressStore.reset();
-    stack.grillEventStore.reset();
-    stack.collectionsStore.reset();
-    stack.favoritesStore.reset();
-    if (stack.database) {
-        co_await awaitQuietly(stack.database->close());
+    co_await coordinator->settled();
+    if (const std::exception_ptr failure = coordinator->lastFailure()) {
+        std::rethrow_exception(failure);
     }
 }
 
-QCoro::Task<BackgroundSyncOutcome> buildAndRun(BackgroundSyncStack &stack, const AuthConfiguration &configuration)
+QCoro::Task<> enterProgressScope(std::shared_ptr<AccountScopedGrillEventProgressRepository> progress, QString scope)
 {
-    build(stack, configuration);
+    progress->activateAccountScope(scope);
+    co_return;
+}
+
+QCoro::Task<BackgroundSyncOutcome> registerAndRun(Registry &registry, const AuthConfiguration &configuration)
+{
+    registerBackgroundSync(registry, configuration);
     BackgroundSyncExecutorDeps deps;
-    deps.gateway = stack.gateway.get();
+    deps.gateway = registry.get<AuthGateway>().get();
     deps.activateAccountScope = {
-        [store = stack.favoritesStore](QString scope) { return store->activateAccountScope(scope); },
-        [store = stack.collectionsStore](QString scope) { return store->activateAccountScope(scope); },
-        [store = stack.grillEventStore](QString scope) { return store->activateAccountScope(scope); },
-        [store = stack.progressStore](QString scope) -> QCoro::Task<> {
-            store->activateAccountScope(scope);
-            co_return;
+        [&registry](QString) { return enterSessionScope(registry.get<AccountScopeCoordinator>()); },
+        // As the grill event sync lifecycle moves it in the app.
+        [&registry](QString scope) {
+            return enterProgressScope(registry.get<AccountScopedGrillEventProgressRepository>(), std::move(scope));
         },
     };
-    deps.favorites = stack.favoritesSync.get();
-    deps.collections = stack.collectionsSync.get();
-    deps.profile = stack.profileSync.get();
-    deps.grillEvents = stack.grillEventSync.get();
+    deps.favorites = registry.get<FavoriteSyncService>().get();
+    deps.collections = registry.get<RecipeCollectionSyncService>().get();
+    deps.profile = registry.get<ProfileSyncService>().get();
+    deps.grillEvents = registry.get<GrillEventSyncService>().get();
     BackgroundSyncExecutor executor(std::move(deps));
     co_return co_await executor.run();
 }
@@ -135,14 +97,14 @@ QCoro::Task<BackgroundSyncOutcome> runConfiguredBackgroundSync()
     if (!configuration.isConfigured()) {
         co_return BackgroundSyncOutcome::Disabled;
     }
-    BackgroundSyncStack stack;
+    Registry registry;
     BackgroundSyncOutcome outcome = BackgroundSyncOutcome::Failed;
     try {
-        outcome = co_await buildAndRun(stack, configuration);
+        outcome = co_await registerAndRun(registry, configuration);
     } catch (...) {
         outcome = BackgroundSyncOutcome::Failed;
     }
-    co_await release(stack);
+    co_await awaitQuietly(registry.dispose());
     co_return outcome;
 }
 

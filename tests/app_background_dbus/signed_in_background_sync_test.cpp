@@ -2,7 +2,9 @@
 // against the loopback sync server and a session kept in a keyring daemon of
 // this test's own (on the private session bus of dbus-run-session), so the
 // headless run restores it as it would after a sign-in in the app.
+#include "core/clock.h"
 #include "data/local/pyrello_database.h"
+#include "data/repositories/sqlite_favorite_repository.h"
 #include "data/repositories/sqlite_user_profile_repository.h"
 #include "data/services/auth/keychain_credential_store.h"
 #include "domain/models/auth_session.h"
@@ -260,6 +262,25 @@ TEST_F(SignedInBackgroundSyncTest, AProfileConflictWaitsForThePersonAndLeavesThe
     EXPECT_TRUE(state->pending->requiresResolution);
     EXPECT_EQ(state->pending->displayName, s("Weekend pitmaster"));
     EXPECT_EQ(integrityOf(databaseFile()), s("ok"));
+}
+
+// The run switches the stores to the restored session's account before it
+// syncs: what it pulls is the account's, and nothing is left signed out.
+TEST_F(SignedInBackgroundSyncTest, PulledFavoritesAreStoredUnderTheSignedInAccount)
+{
+    server.addChanges(s("alice"), s("favorites"), 2);
+
+    ASSERT_EQ(runBackgroundSync(s("pyrello.background-sync")), exitDone);
+
+    const QString scope = AuthSession{kIssuer, s("alice"), std::nullopt, std::nullopt}.accountScopeKey();
+    auto database = std::make_shared<PyrelloDatabase>(databaseFile());
+    SqliteFavoriteRepository favorites(database, std::make_shared<SystemClock>(), std::make_shared<RandomUuidSource>());
+    const QSet<QString> signedOut = runTask(favorites.getFavoriteRecipeIds());
+    runTask(favorites.activateAccountScope(scope));
+    const QSet<QString> account = runTask(favorites.getFavoriteRecipeIds());
+    runTask(database->close());
+    EXPECT_EQ(signedOut, QSet<QString>{});
+    EXPECT_EQ(account, (QSet<QString>{s("elsewhere-1"), s("elsewhere-2")}));
 }
 
 // More changes waiting in one area than a run may pull: the run ends, as
