@@ -3,8 +3,9 @@
 // 1,440-point heat curve in memory and a core target on the food core (so
 // every second assesses the target and forecasts from the whole curve).
 //
-// "ViewModelTick": the view model's tick alone (time moves, targets are
-// assessed, listeners told), with nobody listening.
+// "ViewModelTick": the view model's tick alone (time moves for the timers and
+// the probe monitor, targets are assessed, listeners told), with nobody
+// listening.
 // "ScreenTick": the same tick with the real cook screen listening, shown
 // offscreen at 1280 x 800: the screen updates its widgets in place, then the
 // repaint the tick asked for is delivered. Goal: under 2 ms, so a tick never
@@ -223,8 +224,8 @@ struct BusyCook
                 DisabledTemperatureProbeHistoryRepository::instance(), clock};
     }
 
-    // Fills `model`'s curves minute by minute, then sets the timers and the target.
-    void fill(CookSessionViewModel &model)
+    // Fills the curves of `model`'s probes minute by minute, then sets the timers and the target.
+    void fill(CookSessionViewModel &model, ProbeMonitor &monitor)
     {
         await(model.load());
         for (int minute = 0; minute < TemperatureProbeHistoryBuffer::maxPointsPerChannel; ++minute) {
@@ -235,7 +236,7 @@ struct BusyCook
         for (const auto duration : {5min, 20min, 45min, 90min}) {
             await(model.addTimer(duration, QStringLiteral("Timer %1").arg(duration.count())));
         }
-        await(model.setProbeTarget(model.probeChannels().front(), 92.0));
+        await(monitor.setProbeTarget(monitor.snapshot().channels.front().channel, 92.0));
         base = clock->nowUtc();
     }
 
@@ -250,9 +251,13 @@ struct BusyCook
 void BM_ViewModelTick(benchmark::State &state)
 {
     BusyCook busy;
-    CookSessionViewModel model(busy.dependencies(), AppLocale(QStringLiteral("en")));
-    busy.fill(model);
-    if (model.probeHistory(model.probeChannels().front()).size() != 1440u || model.timers().size() != 4) {
+    const CookSessionDependencies deps = busy.dependencies();
+    ProbeMonitor monitor({deps.probes, deps.probeAlerts, deps.probeHistory, deps.sessions, deps.clock},
+                         AppLocale(QStringLiteral("en")));
+    CookSessionViewModel model({deps.sessions, deps.recipes, deps.timers, deps.timerNotifications, deps.clock}, monitor,
+                               AppLocale(QStringLiteral("en")));
+    busy.fill(model, monitor);
+    if (monitor.snapshot().channels.front().history.size() != 1440u || model.timers().size() != 4) {
         state.SkipWithError("the cook is not set up");
         return;
     }
@@ -262,6 +267,7 @@ void BM_ViewModelTick(benchmark::State &state)
         model.tick();
     }
     model.dispose();
+    monitor.dispose();
 }
 
 void BM_ScreenTick(benchmark::State &state)
@@ -271,9 +277,9 @@ void BM_ScreenTick(benchmark::State &state)
     screen.resize(1280, 800);
     screen.show();
     CookSessionViewModel &model = *screen.viewModel();
-    busy.fill(model);
+    busy.fill(model, *screen.probeMonitor());
     QCoreApplication::processEvents();
-    if (model.probeHistory(model.probeChannels().front()).size() != 1440u || model.timers().size() != 4) {
+    if (screen.probeMonitor()->snapshot().channels.front().history.size() != 1440u || model.timers().size() != 4) {
         state.SkipWithError("the cook is not set up");
         return;
     }

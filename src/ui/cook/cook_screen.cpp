@@ -1,7 +1,6 @@
 #include "ui/cook/cook_screen.h"
 
 #include "core/async.h"
-#include "data/services/temperature_probes/temperature_probe_provider.h"
 #include "l10n/app_localizations.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
@@ -322,12 +321,16 @@ private:
 CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, QWidget *parent)
     : QWidget(parent)
 {
-    const bool acceptsManualReadings =
-        dynamic_cast<ManualTemperatureProbeController *>(dependencies.probes.get()) != nullptr;
-    _viewModel = new CookSessionViewModel(std::move(dependencies), std::move(locale), this);
+    _probeMonitor = new ProbeMonitor({dependencies.probes, dependencies.probeAlerts, dependencies.probeHistory,
+                                      dependencies.sessions, dependencies.clock},
+                                     locale, this);
+    _probeMonitor->setObjectName(QStringLiteral("cook-probe-monitor"));
+    _viewModel = new CookSessionViewModel({std::move(dependencies.sessions), std::move(dependencies.recipes),
+                                           std::move(dependencies.timers), std::move(dependencies.timerNotifications),
+                                           std::move(dependencies.clock)},
+                                          *_probeMonitor, std::move(locale), this);
     _viewModel->setObjectName(QStringLiteral("cook-view-model"));
     setObjectName(QStringLiteral("cook-screen"));
-    _acceptsManualReadings = acceptsManualReadings;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -354,6 +357,7 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
     // most visits find neither, and the active view's parts are many.
 
     connect(_viewModel, &CookSessionViewModel::changed, this, &CookScreen::refresh);
+    connect(_probeMonitor, &ProbeMonitor::changed, this, &CookScreen::refreshProbes);
     // A control reached with Tab shows clear of the parts held at the edges.
     _focusFollower = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         QPointer<QWidget> focused(now);
@@ -367,6 +371,7 @@ CookScreen::~CookScreen()
 {
     disconnect(_focusFollower);
     _viewModel->dispose();
+    _probeMonitor->dispose();
 }
 
 void CookScreen::keepClearOfPanes(QWidget *focused)
@@ -472,40 +477,32 @@ QWidget *CookScreen::buildActiveCook()
     layout->addWidget(_timers);
 
     _probes = new ProbeSection(column);
-    const auto channelOf = [this](const QString &key) -> std::optional<TemperatureProbeChannelSnapshot> {
-        for (const TemperatureProbeChannelSnapshot &channel : _viewModel->probeChannels()) {
-            if (channel.key() == key) {
-                return channel;
-            }
-        }
-        return std::nullopt;
-    };
     connect(_probes, &ProbeSection::manualReadingEntered, this,
-            [this](double celsius) { detach(_viewModel->recordManualCoreTemperature(celsius)); });
-    connect(_probes, &ProbeSection::targetEntered, this, [this, channelOf](const QString &key, double celsius) {
-        if (const auto channel = channelOf(key)) {
-            detach(_viewModel->setProbeTarget(*channel, celsius));
+            [this](double celsius) { detach(_probeMonitor->recordManualCoreTemperature(celsius)); });
+    connect(_probes, &ProbeSection::targetEntered, this, [this](const QString &key, double celsius) {
+        if (const auto channel = _probeMonitor->channel(key)) {
+            detach(_probeMonitor->setProbeTarget(*channel, celsius));
         }
     });
-    connect(_probes, &ProbeSection::targetCleared, this, [this, channelOf](const QString &key) {
-        if (const auto channel = channelOf(key)) {
-            detach(_viewModel->clearProbeTarget(*channel));
+    connect(_probes, &ProbeSection::targetCleared, this, [this](const QString &key) {
+        if (const auto channel = _probeMonitor->channel(key)) {
+            detach(_probeMonitor->clearProbeTarget(*channel));
         }
     });
     connect(_probes, &ProbeSection::timerDrafted, this, &CookScreen::addTimer);
     ProbeDiscoveryPanel *discovery = _probes->discoveryPanel();
     connect(discovery, &ProbeDiscoveryPanel::startDiscoveryRequested, this,
-            [this] { detach(_viewModel->startProbeDiscovery()); });
+            [this] { detach(_probeMonitor->startProbeDiscovery()); });
     connect(discovery, &ProbeDiscoveryPanel::stopDiscoveryRequested, this,
-            [this] { detach(_viewModel->stopProbeDiscovery()); });
+            [this] { detach(_probeMonitor->stopProbeDiscovery()); });
     connect(discovery, &ProbeDiscoveryPanel::openSettingsRequested, this,
-            [this] { detach(_viewModel->openProbeSystemSettings()); });
+            [this] { detach(_probeMonitor->openProbeSystemSettings()); });
     connect(discovery, &ProbeDiscoveryPanel::assignRequested, this,
-            [this](const QString &deviceId) { detach(_viewModel->assignProbe(deviceId)); });
+            [this](const QString &deviceId) { detach(_probeMonitor->assignProbe(deviceId)); });
     connect(discovery, &ProbeDiscoveryPanel::unassignRequested, this,
-            [this](const QString &deviceId) { detach(_viewModel->unassignProbe(deviceId)); });
+            [this](const QString &deviceId) { detach(_probeMonitor->unassignProbe(deviceId)); });
     connect(discovery, &ProbeDiscoveryPanel::copyReportRequested, this,
-            [this] { ProbeDiscoveryPanel::copyReport(this, _viewModel->buildProbeAcceptanceReport()); });
+            [this] { ProbeDiscoveryPanel::copyReport(this, _probeMonitor->buildProbeAcceptanceReport()); });
     layout->addWidget(_probes);
 
     auto *note = new CardFrame(CardFrame::Variant::Outlined, column);
@@ -546,7 +543,7 @@ QWidget *CookScreen::buildActiveCook()
 
     _persistence = new ProbeHistoryPersistenceControl(column);
     connect(_persistence, &ProbeHistoryPersistenceControl::persistenceToggled, this,
-            [this](bool on) { detach(_viewModel->setProbeHistoryPersistence(on)); });
+            [this](bool on) { detach(_probeMonitor->setProbeHistoryPersistence(on)); });
     layout->addWidget(_persistence);
 
     _discard = cookButton(QStringLiteral("cook-discard"), QStringLiteral("text"), column);
@@ -574,6 +571,9 @@ StateMessage *CookScreen::makeMessage(StateMessage::Kind kind, const QString &ke
 
 void CookScreen::refresh()
 {
+    if (_viewModel->state() != CookSessionLoadState::active) {
+        _probesShownBusy.reset();
+    }
     switch (_viewModel->state()) {
     case CookSessionLoadState::loading:
         _loading->setAccessibleName(localized(t::loading));
@@ -655,25 +655,6 @@ void CookScreen::refreshActive()
 
     _timers->setState({vm.timers(), vm.now(), vm.notificationStatus(), busy});
 
-    ProbeSectionState probes;
-    for (const TemperatureProbeChannelSnapshot &channel : vm.probeChannels()) {
-        probes.channels.push_back({channel, vm.probeFreshness(channel), vm.mayPresentProbeAsLive(channel),
-                                   vm.probeTargetAssessment(channel), vm.probeHistory(channel),
-                                   vm.probeAttentionForecast(channel)});
-    }
-    probes.now = vm.now();
-    probes.acceptsManualReadings = _acceptsManualReadings;
-    probes.isBusy = busy;
-    probes.isRecordingManualReading = vm.isRecordingManualReading();
-    probes.isUpdatingProbeTarget = vm.isUpdatingProbeTarget();
-    probes.probeError = vm.probeError() || vm.probeDiscoveryError();
-    probes.alertStatus = vm.probeAlertNotificationStatus();
-    probes.probeAlertError = bool(vm.probeAlertError());
-    probes.historyKept = session.persistProbeHistory();
-    probes.canDiscoverProbes = vm.canDiscoverProbes();
-    probes.discovery = {vm.discoverySnapshot(), session.sessionId(), vm.isManagingProbe()};
-    _probes->setState(probes);
-
     _sourceNote->setText(localized(t::sourceNote));
     const bool failed = bool(vm.actionError());
     _actionError->setText(localized(t::actionError));
@@ -692,10 +673,24 @@ void CookScreen::refreshActive()
     (last ? _next : _finish)->setVisible(false);
     _next->setEnabled(!busy);
     _finish->setEnabled(!busy);
-    _persistence->setState(session.persistProbeHistory(), vm.isUpdatingProbeHistoryPersistence(),
-                           bool(vm.probeHistoryError()));
     _discard->setText(localized(t::discardSession));
     _discard->setEnabled(!busy);
+    // The probes' buttons wait while a cooking action runs.
+    if (_probesShownBusy != busy) {
+        refreshProbes();
+    }
+}
+
+void CookScreen::refreshProbes()
+{
+    if (!_active || _viewModel->state() != CookSessionLoadState::active) {
+        return;
+    }
+    ProbeSectionState probes{_probeMonitor->snapshot()};
+    probes.isBusy = _viewModel->isBusy();
+    _probes->setState(probes);
+    _persistence->setState(probes.historyKept, probes.isUpdatingHistoryPersistence, probes.historyError);
+    _probesShownBusy = probes.isBusy;
 }
 
 void CookScreen::revealCurrentStep()
@@ -770,6 +765,7 @@ void CookScreen::changeEvent(QEvent *event)
         if (_coach) {
             _coach->forget();
         }
+        _probesShownBusy.reset();
         refresh();
     } else if (event->type() == QEvent::PaletteChange) {
         _background = QPixmap();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/cook/view_models/cook_session_view_model.h"
+#include "ui/cook/view_models/probe_monitor.h"
 #include "ui/core/widgets/state_message.h"
 
 #include <QPixmap>
@@ -12,6 +13,9 @@
 #include <utility>
 
 class CircularProgress;
+class TemperatureProbeAlertNotificationService;
+class TemperatureProbeHistoryRepository;
+class TemperatureProbeProvider;
 class CookCoachSection;
 class CookHeader;
 class NextInterventionCard;
@@ -28,16 +32,33 @@ class ToneLabel;
 struct AddTimerRequest;
 struct TimerDraft;
 
+// What the cook screen is built over: the cook's stores and notifications,
+// and the probes.
+struct CookSessionDependencies
+{
+    std::shared_ptr<CookSessionRepository> sessions;
+    std::shared_ptr<RecipeRepository> recipes;
+    std::shared_ptr<CookTimerRepository> timers;
+    std::shared_ptr<CookTimerNotificationService> timerNotifications;
+    std::shared_ptr<TemperatureProbeAlertNotificationService> probeAlerts;
+    std::shared_ptr<TemperatureProbeProvider> probes;
+    std::shared_ptr<TemperatureProbeHistoryRepository> probeHistory; // the disabled store when none is registered
+    std::shared_ptr<const Clock> clock;
+};
+
 // The screen of "/cook": the one active cook, step by step, with its coach
 // tips, manual timers and core temperatures; or why there is none. It builds
-// its CookSessionViewModel, loads it at once and again each time "/cook"
-// becomes the current location (a cook started or replaced from a recipe
-// shows at once), and disposes it with itself.
+// its CookSessionViewModel and the ProbeMonitor the view model drives, loads
+// the cook at once and again each time "/cook" becomes the current location
+// (a cook started or replaced from a recipe shows at once), and disposes both
+// with itself.
 //
 // The active cook's widgets are built when a cook first shows (not for a
-// visit that finds none) and updated in place on every change of the view
-// model, the ticker's seconds included; only the coach rows are made again,
-// and only when the step or its tips change.
+// visit that finds none) and updated in place: the cook's parts on every
+// change of the view model, the ticker's seconds included, the probes' on
+// every snapshot of the monitor (and when a cooking action starts or ends,
+// which holds their buttons); only the coach rows are made again, and only
+// when the step or its tips change.
 class CookScreen : public QWidget
 {
     Q_OBJECT
@@ -46,6 +67,7 @@ public:
     ~CookScreen() override;
 
     CookSessionViewModel *viewModel() const { return _viewModel; }
+    ProbeMonitor *probeMonitor() const { return _probeMonitor; }
 
     // The platform's text scale (1 at normal size); the header grows with it.
     void setTextScaleFactor(qreal factor);
@@ -63,6 +85,7 @@ private:
     StateMessage *makeMessage(StateMessage::Kind kind, const QString &key);
     void refresh();
     void refreshActive();
+    void refreshProbes();
     void reload();
     void revealCurrentStep();
     void keepClearOfPanes(QWidget *focused);
@@ -71,10 +94,13 @@ private:
     void askTimer(const AddTimerRequest &request);
     void addTimer(const TimerDraft &draft);
 
+    ProbeMonitor *_probeMonitor;
     CookSessionViewModel *_viewModel;
     qreal _textScale = 1.0;
-    bool _acceptsManualReadings = false;
     bool _followsRouter = false;
+    // The busy flag the probes were last shown with; none while the active
+    // cook is not shown.
+    std::optional<bool> _probesShownBusy;
 
     QStackedWidget *_views = nullptr;
     QWidget *_loading = nullptr;

@@ -8,6 +8,7 @@
 #include "data/services/notifications/local_cook_timer_notification_service.h"
 #include "data/services/temperature_probes/manual_temperature_probe_provider.h"
 #include "ui/cook/view_models/cook_session_view_model.h"
+#include "ui/cook/view_models/probe_monitor.h"
 #include "support/unowned.h"
 
 #include <QCoreApplication>
@@ -51,9 +52,10 @@ public:
     QStringList clearedSessions;
 };
 
-// The view model over the real cook stores on a database file, the real
-// notification service over an in-memory facility, the real heat-curve store
-// and the manual probe provider, all on a manual clock.
+// The view model and the probe monitor it drives over the real cook stores on
+// a database file, the real notification service over an in-memory facility,
+// the real heat-curve store and the manual probe provider, all on a manual
+// clock.
 class CookSessionViewModelTest : public CookStoreTest
 {
 protected:
@@ -71,6 +73,7 @@ protected:
     void TearDown() override
     {
         viewModel.reset();
+        monitor.reset();
         CookStoreTest::TearDown();
     }
 
@@ -99,11 +102,19 @@ protected:
         return runTask(sessionStore->start(*catalog->recipe, true));
     }
 
+    ProbeMonitor &makeMonitor(const QString &language = QStringLiteral("en"))
+    {
+        monitor = std::make_unique<ProbeMonitor>(
+            ProbeMonitor::Dependencies{probes, notifications, history, sessionStore, clock}, AppLocale(language));
+        return *monitor;
+    }
+
     CookSessionViewModel &makeViewModel(const QString &language = QStringLiteral("en"))
     {
-        CookSessionDependencies deps{sessionStore, catalog, timers, notifications, notifications, probes, history,
-                                     clock};
-        viewModel = std::make_unique<CookSessionViewModel>(std::move(deps), AppLocale(language));
+        ProbeMonitor &probeMonitor = makeMonitor(language);
+        viewModel = std::make_unique<CookSessionViewModel>(
+            CookSessionViewModel::Dependencies{sessionStore, catalog, timers, notifications, clock}, probeMonitor,
+            AppLocale(language));
         return *viewModel;
     }
 
@@ -129,10 +140,20 @@ protected:
         }));
     }
 
-    // The manual food-core channel of the view model's cook.
-    TemperatureProbeChannelSnapshot manualChannel(CookSessionViewModel &model) const
+    // The monitor's channels of the cook.
+    std::vector<TemperatureProbeChannelSnapshot> probeChannels() const
     {
-        const auto channels = model.probeChannels();
+        std::vector<TemperatureProbeChannelSnapshot> channels;
+        for (const ProbeChannelState &state : monitor->snapshot().channels) {
+            channels.push_back(state.channel);
+        }
+        return channels;
+    }
+
+    // The manual food-core channel of the cook.
+    TemperatureProbeChannelSnapshot manualChannel() const
+    {
+        const auto channels = probeChannels();
         EXPECT_EQ(channels.size(), 1u);
         return channels.front();
     }
@@ -144,8 +165,28 @@ protected:
     std::shared_ptr<OneRecipeCatalog> catalog;
     std::shared_ptr<ManualTemperatureProbeProvider> manualProbe;
     std::shared_ptr<TemperatureProbeProvider> probes;
+    std::unique_ptr<ProbeMonitor> monitor;
     std::unique_ptr<CookSessionViewModel> viewModel;
 };
+
+// A Bluetooth food core of the cook, read at `at`.
+inline TemperatureProbeSnapshot bluetoothSnapshot(const ActiveCookSession &cook, double celsius, const QDateTime &at,
+                                                  TemperatureProbeBatteryState battery)
+{
+    TemperatureProbeReading reading({.providerId = QStringLiteral("ble"), .deviceId = QStringLiteral("SN1"),
+                                     .channelId = QStringLiteral("t1"), .sessionId = cook.sessionId(),
+                                     .recipeId = cook.recipeId(), .kind = TemperatureProbeReadingKind::FoodCore,
+                                     .celsius = celsius, .measuredAtUtc = at, .receivedAtUtc = at});
+    TemperatureProbeChannelSnapshot channel({.providerId = QStringLiteral("ble"), .providerName = QStringLiteral("BLE"),
+                                             .transport = TemperatureProbeTransport::Bluetooth,
+                                             .deviceId = QStringLiteral("SN1"), .deviceName = QStringLiteral("Probe"),
+                                             .channelId = QStringLiteral("t1"), .channelName = QStringLiteral("T1"),
+                                             .kind = TemperatureProbeReadingKind::FoodCore,
+                                             .connectionState = TemperatureProbeConnectionState::Connected,
+                                             .batteryState = battery, .latestReading = reading});
+    return TemperatureProbeSnapshot({channel});
+}
+
 
 inline constexpr const char *reachedTitle = "Manual core target reached";
 inline constexpr const char *approachingTitle = "Manual core target is close";

@@ -193,146 +193,31 @@ TEST_F(CookSessionViewModelTest, RemovingATimerDeletesItAndCancelsItsNotificatio
     EXPECT_FALSE(model.isTickerRunning());
 }
 
-// --- probe targets and alerts --------------------------------------------
+// --- the probes' clock ------------------------------------------------------
 
-TEST_F(CookSessionViewModelTest, AReadingRisingThroughTheWindowAlertsOnceApproachingAndOnceReached)
-{
-    startCook(recipeA);
-    CookSessionViewModel &model = loaded();
-    runTask(model.recordManualCoreTemperature(60.0));
-    runTask(model.setProbeTarget(manualChannel(model), 70.0));
-    settle();
-
-    for (const double reading : {66.0, 67.5, 68.0, 70.5, 71.0, 64.0, 68.0, 71.0}) {
-        clock->advanceSeconds(20);
-        runTask(model.recordManualCoreTemperature(reading));
-        model.tick();
-        settle();
-    }
-
-    EXPECT_EQ(shownWithTitle(approachingTitle), 1);
-    EXPECT_EQ(shownWithTitle(reachedTitle), 1);
-    EXPECT_EQ(model.probeTargetAssessment(manualChannel(model))->state, TemperatureProbeTargetState::Reached);
-}
-
-TEST_F(CookSessionViewModelTest, ATargetBelowTheReadingAlertsAtOnceAndSettingItAgainAlertsAgain)
-{
-    startCook(recipeA);
-    CookSessionViewModel &model = loaded();
-    runTask(model.recordManualCoreTemperature(72.0));
-
-    runTask(model.setProbeTarget(manualChannel(model), 68.5));
-    settle();
-    ASSERT_EQ(shownWithTitle(reachedTitle), 1);
-    EXPECT_TRUE(facility.shown.back().body.contains(QStringLiteral("68.5")));
-
-    runTask(model.setProbeTarget(manualChannel(model), 70.0));
-    settle();
-    EXPECT_EQ(shownWithTitle(reachedTitle), 2);
-    EXPECT_EQ(facility.cancelled.size(), 1u);
-}
-
-TEST_F(CookSessionViewModelTest, InvalidTargetsAndTargetsOnOtherChannelsAreRefused)
-{
-    startCook(recipeA);
-    CookSessionViewModel &model = loaded();
-    runTask(model.recordManualCoreTemperature(40.0));
-    const TemperatureProbeChannelSnapshot channel = manualChannel(model);
-
-    for (const double refused : {150.5, -1.0}) {
-        runTask(model.setProbeTarget(channel, refused));
-        EXPECT_NE(model.probeAlertError(), nullptr) << refused;
-        EXPECT_FALSE(model.probeTargetAssessment(channel).has_value()) << refused;
-    }
-    runTask(model.setProbeTarget(channel, 150.0));
-    EXPECT_EQ(model.probeAlertError(), nullptr);
-    EXPECT_EQ(model.probeTargetAssessment(channel)->target.targetCelsius(), 150.0);
-
-    TemperatureProbeReading::Fields reading{.providerId = QStringLiteral("probe"), .deviceId = QStringLiteral("dev"),
-                                            .channelId = QStringLiteral("air"),
-                                            .sessionId = channel.latestReading().sessionId(),
-                                            .recipeId = channel.latestReading().recipeId(),
-                                            .kind = TemperatureProbeReadingKind::Ambient, .celsius = 180.0,
-                                            .measuredAtUtc = clock->nowUtc(), .receivedAtUtc = clock->nowUtc()};
-    TemperatureProbeChannelSnapshot::Fields ambient{
-        .providerId = QStringLiteral("probe"), .providerName = QStringLiteral("Probe"),
-        .transport = TemperatureProbeTransport::Bluetooth, .deviceId = QStringLiteral("dev"),
-        .deviceName = QStringLiteral("Dev"), .channelId = QStringLiteral("air"), .channelName = QStringLiteral("Air"),
-        .kind = TemperatureProbeReadingKind::Ambient, .connectionState = TemperatureProbeConnectionState::Connected,
-        .batteryState = TemperatureProbeBatteryState::Okay, .latestReading = TemperatureProbeReading(reading)};
-    const TemperatureProbeChannelSnapshot ambientChannel(ambient);
-    runTask(model.setProbeTarget(ambientChannel, 100.0));
-    EXPECT_FALSE(model.probeTargetAssessment(ambientChannel).has_value());
-}
-
-TEST_F(CookSessionViewModelTest, ClearingATargetWhileItsAlertIsQueuedShowsNothingAndCancelsIt)
-{
-    startCook(recipeA);
-    CookSessionViewModel &model = loaded();
-    runTask(model.recordManualCoreTemperature(72.0));
-    const TemperatureProbeChannelSnapshot channel = manualChannel(model);
-
-    auto setting = model.setProbeTarget(channel, 68.0);
-    ASSERT_FALSE(model.isUpdatingProbeTarget()); // the reached alert waits for its turn
-    auto clearing = model.clearProbeTarget(channel);
-    runTask(std::move(setting));
-    runTask(std::move(clearing));
-    settle();
-
-    EXPECT_TRUE(facility.shown.empty());
-    EXPECT_EQ(facility.cancelled.size(), 1u);
-    EXPECT_FALSE(model.probeTargetAssessment(channel).has_value());
-}
-
-// A Bluetooth food core of the cook, read at `at`.
-static TemperatureProbeSnapshot bluetoothSnapshot(const ActiveCookSession &cook, double celsius, const QDateTime &at,
-                                                  TemperatureProbeBatteryState battery)
-{
-    TemperatureProbeReading reading({.providerId = QStringLiteral("ble"), .deviceId = QStringLiteral("SN1"),
-                                     .channelId = QStringLiteral("t1"), .sessionId = cook.sessionId(),
-                                     .recipeId = cook.recipeId(), .kind = TemperatureProbeReadingKind::FoodCore,
-                                     .celsius = celsius, .measuredAtUtc = at, .receivedAtUtc = at});
-    TemperatureProbeChannelSnapshot channel({.providerId = QStringLiteral("ble"), .providerName = QStringLiteral("BLE"),
-                                             .transport = TemperatureProbeTransport::Bluetooth,
-                                             .deviceId = QStringLiteral("SN1"), .deviceName = QStringLiteral("Probe"),
-                                             .channelId = QStringLiteral("t1"), .channelName = QStringLiteral("T1"),
-                                             .kind = TemperatureProbeReadingKind::FoodCore,
-                                             .connectionState = TemperatureProbeConnectionState::Connected,
-                                             .batteryState = battery, .latestReading = reading});
-    return TemperatureProbeSnapshot({channel});
-}
-
-TEST_F(CookSessionViewModelTest, ALiveProbeGoingStaleAlertsOncePerOutageAndALowBatteryOncePerEpisode)
+TEST_F(CookSessionViewModelTest, AFreshProbeReadingRunsTheTickerWhoseTicksMoveTheProbesOnUntilTheReadingIsStale)
 {
     const auto published = std::make_shared<PublishedProbes>();
     probes = published;
     const ActiveCookSession cook = startCook(recipeA);
     CookSessionViewModel &model = loaded();
-    const auto publish = [&](double celsius, TemperatureProbeBatteryState battery) {
-        published->snapshots.publish(bluetoothSnapshot(cook, celsius, clock->nowUtc(), battery));
-    };
-    publish(40.0, TemperatureProbeBatteryState::Okay);
-    runTask(model.setProbeTarget(model.probeChannels().front(), 70.0));
+    ASSERT_FALSE(model.isTickerRunning());
 
-    // Two outages, each noticed by the ticker once the reading is no longer live.
-    for (int outage = 0; outage < 2; ++outage) {
-        clock->advanceSeconds(31);
-        model.tick();
-        model.tick();
-        settle();
-        publish(41.0, TemperatureProbeBatteryState::Okay);
-    }
-    EXPECT_EQ(shownWithTitle(interruptedTitle), 2);
+    clock->advanceSeconds(10);
+    published->snapshots.publish(bluetoothSnapshot(cook, 40.0, clock->nowUtc(), TemperatureProbeBatteryState::Okay));
+    EXPECT_TRUE(model.isTickerRunning());
+    EXPECT_EQ(model.now(), clock->nowUtc()); // the timers' clock moved with the reading
 
-    // Low, low again, unknown, low: one alert; okay, then low: a second one.
-    for (const auto battery : {TemperatureProbeBatteryState::Low, TemperatureProbeBatteryState::Low,
-                               TemperatureProbeBatteryState::Unknown, TemperatureProbeBatteryState::Low,
-                               TemperatureProbeBatteryState::Okay, TemperatureProbeBatteryState::Low}) {
-        clock->advanceSeconds(5);
-        publish(42.0, battery);
-        settle();
-    }
-    EXPECT_EQ(shownWithTitle("Probe battery is low"), 2);
+    clock->advanceSeconds(60);
+    model.tick();
+    EXPECT_EQ(monitor->snapshot().now, clock->nowUtc());
+    EXPECT_EQ(monitor->snapshot().channels.front().freshness, TemperatureProbeFreshness::Aging);
+    EXPECT_TRUE(model.isTickerRunning());
+
+    clock->advanceSeconds(90);
+    model.tick();
+    EXPECT_EQ(monitor->snapshot().channels.front().freshness, TemperatureProbeFreshness::Stale);
+    EXPECT_FALSE(model.isTickerRunning());
 }
 
 // --- the end of a cook ---------------------------------------------------
@@ -341,14 +226,15 @@ TEST_F(CookSessionViewModelTest, FinishCancelsEveryAlertAndLeavesTheLogEntryWith
 {
     const ActiveCookSession cook = startCook(recipeA);
     CookSessionViewModel &model = loaded();
-    runTask(model.setProbeHistoryPersistence(true));
+    runTask(monitor->setProbeHistoryPersistence(true));
     ASSERT_TRUE(model.session()->persistProbeHistory());
+    ASSERT_TRUE(monitor->snapshot().historyKept);
     runTask(model.addTimer(10min, QStringLiteral("Flip")));
     for (const double reading : {60.0, 64.0, 69.0}) {
-        runTask(model.recordManualCoreTemperature(reading));
+        runTask(monitor->recordManualCoreTemperature(reading));
         clock->advanceSeconds(60);
     }
-    runTask(model.setProbeTarget(manualChannel(model), 68.0));
+    runTask(monitor->setProbeTarget(manualChannel(), 68.0));
     settle();
     ASSERT_EQ(shownWithTitle(reachedTitle), 1);
     const int alertId = notificationIdForProbeTarget(cook.sessionId(), ManualTemperatureProbeProvider::channelKey());
@@ -360,7 +246,7 @@ TEST_F(CookSessionViewModelTest, FinishCancelsEveryAlertAndLeavesTheLogEntryWith
     EXPECT_EQ(model.state(), CookSessionLoadState::empty);
     EXPECT_TRUE(model.lastCookCompleted());
     EXPECT_FALSE(model.isTickerRunning());
-    EXPECT_TRUE(model.probeChannels().empty());
+    EXPECT_TRUE(monitor->snapshot().channels.empty());
     EXPECT_NE(std::find(facility.cancelled.begin(), facility.cancelled.end(), alertId), facility.cancelled.end());
     EXPECT_NE(std::find(facility.cancelled.begin(), facility.cancelled.end(), timerId), facility.cancelled.end());
     EXPECT_TRUE(manualProbe->currentSnapshot().forSession(cook.sessionId()).empty());

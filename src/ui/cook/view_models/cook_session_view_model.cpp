@@ -5,14 +5,9 @@
 #include "data/repositories/cook_session_repository.h"
 #include "data/repositories/cook_timer_repository.h"
 #include "data/repositories/recipe_repository.h"
-#include "data/repositories/temperature_probe_history_repository.h"
 #include "data/services/notifications/cook_timer_notification_service.h"
-#include "data/services/notifications/temperature_probe_alert_notification_service.h"
-#include "data/services/temperature_probes/temperature_probe_provider.h"
-#include "domain/services/temperature_probe_acceptance_report.h"
-#include "domain/services/temperature_probe_attention_forecast_policy.h"
+#include "ui/cook/view_models/probe_monitor.h"
 
-#include <QCoro/QCoroTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -25,41 +20,21 @@ bool mayScheduleTimers(CookTimerNotificationStatus status)
     return status == CookTimerNotificationStatus::ready || status == CookTimerNotificationStatus::approximate;
 }
 
-QCoro::Task<> nothing()
-{
-    co_return;
-}
-
-// Lets the operations queued so far in this turn go first: an alert decides
-// whether it still applies only once its turn has come.
-QCoro::Task<> nextTurn()
-{
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-}
-
-QCoro::Task<> runAfter(SharedTask<> previous, std::function<QCoro::Task<>()> operation)
-{
-    if (previous.isValid()) {
-        try {
-            co_await previous.get();
-        } catch (...) {
-        }
-    }
-    auto running = operation();
-    co_await std::move(running);
-}
-
 } // namespace
 
-CookSessionViewModel::CookSessionViewModel(CookSessionDependencies dependencies, AppLocale locale, QObject *parent)
+CookSessionViewModel::CookSessionViewModel(Dependencies dependencies, ProbeMonitor &probes, AppLocale locale,
+                                           QObject *parent)
     : QObject(parent)
     , _deps(std::move(dependencies))
+    , _probes(probes)
     , _locale(std::move(locale))
     , _now(_deps.clock->nowUtc())
     , _ticker(new QTimer(this))
 {
     _ticker->setInterval(tickerIntervalMs);
     connect(_ticker, &QTimer::timeout, this, &CookSessionViewModel::tick);
+    connect(&_probes, &ProbeMonitor::readingsArrived, this, &CookSessionViewModel::onReadings);
+    connect(&_probes, &ProbeMonitor::cookReread, this, &CookSessionViewModel::onCookReread);
 }
 
 CookSessionViewModel::~CookSessionViewModel()
@@ -74,9 +49,8 @@ void CookSessionViewModel::dispose()
     }
     _disposed = true;
     _ticker->stop();
-    _snapshotSubscription.cancel();
-    _discoverySubscription.cancel();
     disconnect(this, &CookSessionViewModel::changed, nullptr, nullptr);
+    disconnect(&_probes, nullptr, this, nullptr);
 }
 
 void CookSessionViewModel::notify()
@@ -150,12 +124,12 @@ QCoro::Task<> CookSessionViewModel::load()
     QPointer<CookSessionViewModel> self(this);
     const quint64 generation = ++_loadGeneration;
     const auto current = [&self, generation] { return self && self->_loadGeneration == generation; };
-    const CookSessionDependencies deps = _deps;
+    const Dependencies deps = _deps;
 
     _state = CookSessionLoadState::loading;
     notify();
 
-    auto starting = startProbesOnce();
+    auto starting = _probes.start();
     co_await std::move(starting);
     if (!current()) {
         co_return;
@@ -172,17 +146,18 @@ QCoro::Task<> CookSessionViewModel::load()
             _session ? std::optional<QString>(_session->sessionId()) : std::nullopt;
         _session = std::move(loaded);
         _now = deps.clock->nowUtc();
+        _probes.followCook(_session, _now);
         if (previousId && (!_session || _session->sessionId() != *previousId)) {
             // The cook shown before ended or was replaced elsewhere: its
             // targets, alerts and heat curve go with it.
-            auto clearing = clearProbeStateBestEffort(*previousId);
+            auto clearing = _probes.leaveCook(*previousId);
             co_await std::move(clearing);
             if (!current()) {
                 co_return;
             }
         }
 
-        auto preparing = initializeProbeHistory();
+        auto preparing = _probes.loadHistory();
         co_await std::move(preparing);
         if (!current()) {
             co_return;
@@ -227,8 +202,8 @@ QCoro::Task<> CookSessionViewModel::load()
             }
         }
 
+        _probes.reassessTargets();
         _state = _session ? CookSessionLoadState::active : CookSessionLoadState::empty;
-        evaluateProbeTargets(false);
     } catch (...) {
         if (!current()) {
             co_return;
@@ -249,14 +224,7 @@ bool CookSessionViewModel::isTickerNeeded() const
             return true;
         }
     }
-    const TemperatureProbeFreshnessPolicy freshness;
-    for (const TemperatureProbeChannelSnapshot &channel : probeChannels()) {
-        const TemperatureProbeFreshness state = freshness.classify(channel, _now);
-        if (state == TemperatureProbeFreshness::Fresh || state == TemperatureProbeFreshness::Aging) {
-            return true;
-        }
-    }
-    return false;
+    return _probes.needsTicking();
 }
 
 void CookSessionViewModel::refreshTicker()
@@ -273,7 +241,7 @@ void CookSessionViewModel::tick()
         return;
     }
     _now = _deps.clock->nowUtc();
-    evaluateProbeTargets(!_updatingProbeTarget);
+    _probes.advanceTo(_now);
     notify();
     if (!isTickerNeeded()) {
         _ticker->stop();
@@ -345,6 +313,7 @@ QCoro::Task<> CookSessionViewModel::replaceSession(QCoro::Task<ActiveCookSession
     ActiveCookSession changed = co_await std::move(change);
     if (self) {
         _session = std::move(changed);
+        _probes.followCook(_session, _now);
     }
 }
 
@@ -411,7 +380,7 @@ QCoro::Task<> CookSessionViewModel::addTimer(std::chrono::milliseconds duration,
 QCoro::Task<> CookSessionViewModel::addTimerSteps(std::chrono::milliseconds duration, QString label)
 {
     QPointer<CookSessionViewModel> self(this);
-    const CookSessionDependencies deps = _deps;
+    const Dependencies deps = _deps;
     const QString sessionId = _session->sessionId();
     const QString title = sessionTitle();
     const AppLocale locale = _locale;
@@ -449,7 +418,7 @@ QCoro::Task<> CookSessionViewModel::removeTimer(QString timerId)
 QCoro::Task<> CookSessionViewModel::removeTimerSteps(QString timerId)
 {
     QPointer<CookSessionViewModel> self(this);
-    const CookSessionDependencies deps = _deps;
+    const Dependencies deps = _deps;
     const QString sessionId = _session->sessionId();
     auto removing = deps.timers->remove(sessionId, timerId);
     co_await std::move(removing);
@@ -482,7 +451,7 @@ QCoro::Task<> CookSessionViewModel::snoozeDueTimer(QString timerId, std::chrono:
 QCoro::Task<> CookSessionViewModel::snoozeSteps(QString timerId, std::chrono::milliseconds delay)
 {
     QPointer<CookSessionViewModel> self(this);
-    const CookSessionDependencies deps = _deps;
+    const Dependencies deps = _deps;
     const QString sessionId = _session->sessionId();
     const QString title = sessionTitle();
     const AppLocale locale = _locale;
@@ -527,7 +496,7 @@ QCoro::Task<> CookSessionViewModel::discard()
 QCoro::Task<> CookSessionViewModel::endCookSteps(bool completed)
 {
     QPointer<CookSessionViewModel> self(this);
-    const CookSessionDependencies deps = _deps;
+    const Dependencies deps = _deps;
     const QString sessionId = _session->sessionId();
     const QList<CookTimer> timers = _timers;
 
@@ -560,12 +529,13 @@ QCoro::Task<> CookSessionViewModel::endCookSteps(bool completed)
     if (!self) {
         co_return;
     }
-    auto clearing = clearProbeStateBestEffort(sessionId);
+    auto clearing = _probes.leaveCook(sessionId);
     co_await std::move(clearing);
     if (!self) {
         co_return;
     }
     _session.reset();
+    _probes.followCook(std::nullopt, _now);
     _recipe.reset();
     _timers.clear();
     _state = CookSessionLoadState::empty;
@@ -604,737 +574,24 @@ QCoro::Task<> CookSessionViewModel::reloadTimers(QString sessionId)
     }
     _timers = std::move(timers);
     _now = _deps.clock->nowUtc();
+    _probes.followCook(_session, _now);
     refreshTicker();
 }
 
-// --- probes: start-up and snapshots ----------------------------------------
+// --- the probes' side ------------------------------------------------------
 
-QCoro::Task<> CookSessionViewModel::startProbesOnce()
+void CookSessionViewModel::onReadings(const QDateTime &at)
 {
-    if (_snapshotSubscription.isActive() || _probeStartRunning) {
-        co_return;
-    }
-    _probeStartRunning = true;
-    QPointer<CookSessionViewModel> self(this);
-    const auto provider = _deps.probes;
-    try {
-        auto initializing = provider->initialize();
-        co_await std::move(initializing);
-        if (!self) {
-            co_return;
-        }
-        _probeSnapshot = provider->currentSnapshot();
-        _snapshotSubscription = provider->watchSnapshots().listen(
-            this, [this](const TemperatureProbeSnapshot &snapshot) { onProbeSnapshot(snapshot); },
-            [this](std::exception_ptr error) {
-                _probeError = std::move(error);
-                notify();
-            });
-        if (auto *discovery = dynamic_cast<TemperatureProbeDiscoveryController *>(provider.get())) {
-            _discoverySnapshot = discovery->currentDiscoverySnapshot();
-            _discoverySubscription = discovery->watchDiscoverySnapshots().listen(
-                this,
-                [this](const TemperatureProbeDiscoverySnapshot &snapshot) {
-                    _discoverySnapshot = snapshot;
-                    _probeDiscoveryError = nullptr;
-                    notify();
-                },
-                [this](std::exception_ptr error) {
-                    _probeDiscoveryError = std::move(error);
-                    notify();
-                });
-        }
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _probeError = std::current_exception();
-    }
-    _probeStartRunning = false;
-}
-
-void CookSessionViewModel::onProbeSnapshot(const TemperatureProbeSnapshot &snapshot)
-{
-    if (_disposed) {
-        return;
-    }
-    _probeSnapshot = snapshot;
-    _now = _deps.clock->nowUtc();
-    _probeError = nullptr;
-    recordProbeHistory();
-    evaluateProbeTargets(!_updatingProbeTarget);
+    // One clock for the cook: the timers move on with the readings.
+    _now = at;
     refreshTicker();
     notify();
 }
 
-std::vector<TemperatureProbeChannelSnapshot> CookSessionViewModel::probeChannels() const
+void CookSessionViewModel::onCookReread(const ActiveCookSession &cook)
 {
-    if (!_session) {
-        return {};
-    }
-    return _probeSnapshot.forSession(_session->sessionId());
-}
-
-TemperatureProbeFreshness CookSessionViewModel::probeFreshness(const TemperatureProbeChannelSnapshot &channel) const
-{
-    return TemperatureProbeFreshnessPolicy().classify(channel, _now);
-}
-
-bool CookSessionViewModel::mayPresentProbeAsLive(const TemperatureProbeChannelSnapshot &channel) const
-{
-    return TemperatureProbeFreshnessPolicy().mayBePresentedAsLive(channel, _now);
-}
-
-std::optional<TemperatureProbeTargetAssessment> CookSessionViewModel::probeTargetAssessment(
-    const TemperatureProbeChannelSnapshot &channel) const
-{
-    const auto found = _targetAssessments.constFind(channel.key());
-    if (found == _targetAssessments.constEnd()) {
-        return std::nullopt;
-    }
-    return *found;
-}
-
-std::vector<TemperatureProbeHistoryPoint> CookSessionViewModel::probeHistory(
-    const TemperatureProbeChannelSnapshot &channel) const
-{
-    return _historyBuffer ? _historyBuffer->seriesFor(channel.key()) : std::vector<TemperatureProbeHistoryPoint>();
-}
-
-std::optional<TemperatureProbeAttentionForecast> CookSessionViewModel::probeAttentionForecast(
-    const TemperatureProbeChannelSnapshot &channel) const
-{
-    const TargetHandle target = targetFor(channel.key());
-    if (!target) {
-        return std::nullopt;
-    }
-    try {
-        return TemperatureProbeAttentionForecastPolicy().forecast(channel, probeHistory(channel), _now, *target);
-    } catch (const ArgumentError &) {
-        return std::nullopt; // not a food core
-    }
-}
-
-bool CookSessionViewModel::canDiscoverProbes() const
-{
-    return dynamic_cast<TemperatureProbeDiscoveryController *>(_deps.probes.get()) != nullptr
-        && _discoverySnapshot.permissionState != TemperatureProbeDiscoveryPermissionState::Unsupported;
-}
-
-TemperatureProbeAlertNotificationStatus CookSessionViewModel::probeAlertNotificationStatus() const
-{
-    return _deps.probeAlerts->probeAlertNotificationStatus();
-}
-
-std::optional<QString> CookSessionViewModel::buildProbeAcceptanceReport() const
-{
-    if (!_discoverySnapshot.diagnostics) {
-        return std::nullopt;
-    }
-    return buildTemperatureProbeAcceptanceReport(_deps.clock->nowUtc(), _discoverySnapshot);
-}
-
-// --- probes: targets and alerts --------------------------------------------
-
-CookSessionViewModel::TargetHandle CookSessionViewModel::targetFor(const QString &key) const
-{
-    for (const TargetHandle &target : _targets) {
-        if (target->channelKey() == key) {
-            return target;
-        }
-    }
-    return nullptr;
-}
-
-void CookSessionViewModel::forgetTargetBookkeeping(const QString &key)
-{
-    _targetAssessments.remove(key);
-    _availableTargetKeys.remove(key);
-    _interruptionAlertTokens.remove(key);
-    _batteryAlertTokens.remove(key);
-    _approachAlertedKeys.remove(key);
-    _reachedAlertedKeys.remove(key);
-}
-
-void CookSessionViewModel::evaluateProbeTargets(bool alertsAllowed)
-{
-    if (!_session || _targets.empty()) {
-        return;
-    }
-    QHash<QString, TemperatureProbeChannelSnapshot> present;
-    for (const TemperatureProbeChannelSnapshot &channel : probeChannels()) {
-        present.insert(channel.key(), channel);
-    }
-    const TemperatureProbeTargetPolicy policy;
-    const std::vector<TargetHandle> targets = _targets;
-    for (const TargetHandle &target : targets) {
-        const QString &key = target->channelKey();
-        const auto presentChannel = present.constFind(key);
-        const bool isPresent = presentChannel != present.constEnd();
-        if (isPresent) {
-            _targetChannels.insert(key, *presentChannel);
-        }
-        const auto remembered = _targetChannels.constFind(key);
-        if (remembered == _targetChannels.constEnd()) {
-            continue;
-        }
-        const TemperatureProbeChannelSnapshot channel = *remembered;
-
-        std::optional<TemperatureProbeTargetAssessment> assessed;
-        if (isPresent) {
-            try {
-                assessed = policy.assess(channel, _now, *target);
-            } catch (const ArgumentError &) {
-                continue; // only food-core channels take targets
-            }
-        } else {
-            assessed = TemperatureProbeTargetAssessment{*target, TemperatureProbeTargetState::Unavailable,
-                                                        channel.latestReading().celsius()};
-        }
-        const TemperatureProbeTargetAssessment assessment = *assessed;
-        _targetAssessments.insert(key, assessment);
-
-        if (assessment.state != TemperatureProbeTargetState::Unavailable) {
-            _availableTargetKeys.insert(key);
-            _interruptionAlertTokens.remove(key);
-        } else if (alertsAllowed && channel.transport() != TemperatureProbeTransport::Manual
-                   && _availableTargetKeys.contains(key) && !_reachedAlertedKeys.contains(key)
-                   && !_interruptionAlertTokens.contains(key)) {
-            const quint64 token = ++_nextToken;
-            _interruptionAlertTokens.insert(key, token);
-            queueProbeAlert(ProbeAlertKind::monitoringInterrupted, channel, target, assessment.currentCelsius, token);
-        }
-
-        if (isPresent) {
-            evaluateProbeTargetBattery(channel, assessment, target, alertsAllowed);
-        }
-
-        if (!alertsAllowed) {
-            continue;
-        }
-        if (assessment.state == TemperatureProbeTargetState::Reached) {
-            _approachAlertedKeys.insert(key);
-            if (!_reachedAlertedKeys.contains(key)) {
-                _reachedAlertedKeys.insert(key);
-                queueProbeAlert(ProbeAlertKind::reached, channel, target, assessment.currentCelsius, 0);
-            }
-        } else if (assessment.state == TemperatureProbeTargetState::ApproachingTarget) {
-            if (!_approachAlertedKeys.contains(key)) {
-                _approachAlertedKeys.insert(key);
-                if (!_reachedAlertedKeys.contains(key)) {
-                    queueProbeAlert(ProbeAlertKind::approaching, channel, target, assessment.currentCelsius, 0);
-                }
-            }
-        }
-    }
-}
-
-void CookSessionViewModel::evaluateProbeTargetBattery(const TemperatureProbeChannelSnapshot &channel,
-                                                      const TemperatureProbeTargetAssessment &assessment,
-                                                      const TargetHandle &target, bool alertsAllowed)
-{
-    const QString &key = channel.key();
-    if (channel.transport() == TemperatureProbeTransport::Manual
-        || assessment.state == TemperatureProbeTargetState::Reached) {
-        _batteryAlertTokens.remove(key);
-        return;
-    }
-    if (assessment.state == TemperatureProbeTargetState::Unavailable) {
-        return;
-    }
-    switch (channel.batteryState()) {
-    case TemperatureProbeBatteryState::Unknown:
-        return;
-    case TemperatureProbeBatteryState::Okay:
-    case TemperatureProbeBatteryState::Charging:
-        _batteryAlertTokens.remove(key);
-        return;
-    case TemperatureProbeBatteryState::Low:
-        if (alertsAllowed && !_reachedAlertedKeys.contains(key) && !_batteryAlertTokens.contains(key)) {
-            const quint64 token = ++_nextToken;
-            _batteryAlertTokens.insert(key, token);
-            queueProbeAlert(ProbeAlertKind::batteryLow, channel, target, assessment.currentCelsius, token);
-        }
-        return;
-    }
-}
-
-QString CookSessionViewModel::probeChannelName(const TemperatureProbeChannelSnapshot &channel) const
-{
-    const bool hungarian = _locale.languageCode() == QLatin1String("hu");
-    switch (channel.kind()) {
-    case TemperatureProbeReadingKind::FoodCore:
-        return hungarian ? QStringLiteral("Ételmag") : QStringLiteral("Food core");
-    case TemperatureProbeReadingKind::Ambient:
-        return hungarian ? QStringLiteral("Sütőtér") : QStringLiteral("Cooking environment");
-    case TemperatureProbeReadingKind::Unknown:
-        break;
-    }
-    return channel.channelName();
-}
-
-void CookSessionViewModel::queueProbeAlert(ProbeAlertKind kind, const TemperatureProbeChannelSnapshot &channel,
-                                           TargetHandle target, double currentCelsius, quint64 token)
-{
-    QPointer<CookSessionViewModel> self(this);
-    const QString key = channel.key();
-    auto operation = [self, kind, key, name = probeChannelName(channel), target = std::move(target),
-                      currentCelsius, token, sessionId = _session->sessionId(),
-                      title = sessionTitle()]() -> QCoro::Task<> {
-        if (!self) {
-            return nothing();
-        }
-        return self->runProbeAlert(kind, key, name, target, currentCelsius, token, sessionId, title);
-    };
-    detach(enqueueProbeAlertOperation(key, std::move(operation)), [](std::exception_ptr) {});
-}
-
-QCoro::Task<> CookSessionViewModel::runProbeAlert(ProbeAlertKind kind, QString key, QString channelName,
-                                                  TargetHandle target, double currentCelsius, quint64 token,
-                                                  QString sessionId, QString title)
-{
-    QPointer<CookSessionViewModel> self(this);
-    co_await nextTurn();
-    // Still the very target that was assessed, and still the same episode?
-    if (!self || targetFor(key) != target) {
-        co_return;
-    }
-    if (kind == ProbeAlertKind::batteryLow
-        && (_batteryAlertTokens.value(key, 0) != token || _reachedAlertedKeys.contains(key))) {
-        co_return;
-    }
-    if (kind == ProbeAlertKind::monitoringInterrupted && _interruptionAlertTokens.value(key, 0) != token) {
-        co_return;
-    }
-    const auto alerts = _deps.probeAlerts;
-    const AppLocale locale = _locale;
-    const double targetCelsius = target->targetCelsius();
-    try {
-        QCoro::Task<> showing = [&]() {
-            switch (kind) {
-            case ProbeAlertKind::reached:
-                return alerts->showProbeTargetReached(key, channelName, locale, title, sessionId, currentCelsius,
-                                                      targetCelsius);
-            case ProbeAlertKind::approaching:
-                return alerts->showProbeTargetApproaching(key, channelName, locale, title, sessionId,
-                                                          currentCelsius, targetCelsius);
-            case ProbeAlertKind::batteryLow:
-                return alerts->showProbeTargetBatteryLow(key, channelName, locale, title, sessionId, targetCelsius);
-            case ProbeAlertKind::monitoringInterrupted:
-                break;
-            }
-            return alerts->showProbeTargetMonitoringInterrupted(key, channelName, locale, title, sessionId,
-                                                                targetCelsius);
-        }();
-        co_await std::move(showing);
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _probeAlertError = std::current_exception();
+    if (_session && _session->sessionId() == cook.sessionId()) {
+        _session = cook;
         notify();
     }
-}
-
-QCoro::Task<> CookSessionViewModel::enqueueProbeAlertOperation(const QString &key,
-                                                                std::function<QCoro::Task<>()> operation)
-{
-    const SharedTask<> previous = _probeAlertOperations.value(key).task;
-    SharedTask<> shared(runAfter(previous, std::move(operation)));
-    const quint64 id = ++_nextToken;
-    _probeAlertOperations.insert(key, {id, shared});
-    // The entry goes once its operation is done, unless a later one replaced it.
-    auto forget = [](QPointer<CookSessionViewModel> self, QString key, quint64 id, SharedTask<> done) -> QCoro::Task<> {
-        try {
-            co_await done.get();
-        } catch (...) {
-        }
-        if (self && self->_probeAlertOperations.value(key).id == id) {
-            self->_probeAlertOperations.remove(key);
-        }
-    };
-    detach(forget(QPointer<CookSessionViewModel>(this), key, id, shared), [](std::exception_ptr) {});
-    return shared.get();
-}
-
-QCoro::Task<> CookSessionViewModel::cancelProbeAlert(QString key, QString sessionId)
-{
-    const auto alerts = _deps.probeAlerts;
-    auto cancelling = enqueueProbeAlertOperation(
-        key, [alerts, key, sessionId]() { return alerts->cancelProbeTargetAlert(key, sessionId); });
-    co_await std::move(cancelling);
-}
-
-QCoro::Task<> CookSessionViewModel::setProbeTarget(TemperatureProbeChannelSnapshot channel, double celsius)
-{
-    if (_disposed || !_session || _updatingProbeTarget) {
-        co_return;
-    }
-    if (channel.kind() != TemperatureProbeReadingKind::FoodCore
-        || channel.latestReading().sessionId() != _session->sessionId()) {
-        co_return;
-    }
-    QPointer<CookSessionViewModel> self(this);
-    const QString key = channel.key();
-    const QString sessionId = _session->sessionId();
-    _updatingProbeTarget = true;
-    _probeAlertError = nullptr;
-
-    const bool hadTarget = targetFor(key) != nullptr;
-    TargetHandle target;
-    try {
-        target = std::make_shared<const TemperatureProbeTarget>(key, celsius);
-    } catch (...) {
-        _probeAlertError = std::current_exception();
-        _updatingProbeTarget = false;
-        notify();
-        co_return;
-    }
-    const auto existing = std::find_if(_targets.begin(), _targets.end(),
-                                       [&key](const TargetHandle &held) { return held->channelKey() == key; });
-    if (existing != _targets.end()) {
-        *existing = target;
-    } else {
-        _targets.push_back(target);
-    }
-    _targetChannels.insert(key, channel);
-    forgetTargetBookkeeping(key);
-    evaluateProbeTargets(false);
-    notify();
-
-    try {
-        if (hadTarget) {
-            auto cancelling = cancelProbeAlert(key, sessionId);
-            co_await std::move(cancelling);
-            if (!self) {
-                co_return;
-            }
-        }
-        auto asking = _deps.probeAlerts->requestProbeAlertAuthorization();
-        co_await std::move(asking);
-        if (!self) {
-            co_return;
-        }
-        evaluateProbeTargets(true);
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _probeAlertError = std::current_exception();
-    }
-    _updatingProbeTarget = false;
-    notify();
-}
-
-QCoro::Task<> CookSessionViewModel::clearProbeTarget(TemperatureProbeChannelSnapshot channel)
-{
-    if (_disposed || !_session || _updatingProbeTarget) {
-        co_return;
-    }
-    QPointer<CookSessionViewModel> self(this);
-    const QString key = channel.key();
-    const QString sessionId = _session->sessionId();
-    std::erase_if(_targets, [&key](const TargetHandle &held) { return held->channelKey() == key; });
-    _targetChannels.remove(key);
-    forgetTargetBookkeeping(key);
-    _probeAlertError = nullptr;
-    notify();
-    try {
-        auto cancelling = cancelProbeAlert(key, sessionId);
-        co_await std::move(cancelling);
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _probeAlertError = std::current_exception();
-        notify();
-    }
-}
-
-// --- probes: manual readings, heat curve, devices --------------------------
-
-QCoro::Task<> CookSessionViewModel::recordManualCoreTemperature(double celsius)
-{
-    if (_disposed || !_session || _recordingManualReading) {
-        co_return;
-    }
-    const auto provider = _deps.probes;
-    auto *manual = dynamic_cast<ManualTemperatureProbeController *>(provider.get());
-    if (!manual) {
-        co_return;
-    }
-    QPointer<CookSessionViewModel> self(this);
-    _recordingManualReading = true;
-    _probeError = nullptr;
-    notify();
-    try {
-        auto recording = manual->recordFoodCoreTemperature(_session->sessionId(), _session->recipeId(), celsius,
-                                                           _deps.clock->nowUtc());
-        co_await std::move(recording);
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _probeError = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    _recordingManualReading = false;
-    notify();
-}
-
-QCoro::Task<> CookSessionViewModel::initializeProbeHistory()
-{
-    if (!_session) {
-        _historyBuffer.reset();
-        _storedProbeHistory.clear();
-        _seededHistoryKeys.clear();
-        co_return;
-    }
-    const QString sessionId = _session->sessionId();
-    if (!_historyBuffer || _historyBuffer->sessionId() != sessionId) {
-        _historyBuffer.emplace(sessionId);
-        // A curve already held for this cook is not seeded a second time.
-        _seededHistoryKeys.clear();
-    }
-    _storedProbeHistory.clear();
-    _probeHistoryError = nullptr;
-    if (_session->persistProbeHistory()) {
-        QPointer<CookSessionViewModel> self(this);
-        const auto history = _deps.probeHistory;
-        try {
-            auto loading = history->loadActive(sessionId);
-            const std::vector<TemperatureProbeHistorySeries> stored = co_await std::move(loading);
-            if (!self) {
-                co_return;
-            }
-            for (const TemperatureProbeHistorySeries &series : stored) {
-                _storedProbeHistory.insert(series.channelKeyHash(), series);
-            }
-        } catch (...) {
-            if (!self) {
-                co_return;
-            }
-            _probeHistoryError = std::current_exception();
-        }
-    }
-    recordProbeHistory();
-}
-
-void CookSessionViewModel::recordProbeHistory()
-{
-    if (!_session || !_historyBuffer) {
-        return;
-    }
-    const QString sessionId = _session->sessionId();
-    for (const TemperatureProbeChannelSnapshot &channel : probeChannels()) {
-        const QString hash = temperatureProbeChannelKeyHash(channel.key());
-        if (!_seededHistoryKeys.contains(hash)) {
-            const auto stored = _storedProbeHistory.constFind(hash);
-            if (stored != _storedProbeHistory.constEnd()) {
-                _historyBuffer->seed(channel.key(), stored->points());
-            }
-            _seededHistoryKeys.insert(hash);
-        }
-        if (_historyBuffer->record(channel, _now) && _session->persistProbeHistory()) {
-            QPointer<CookSessionViewModel> self(this);
-            detach(_deps.probeHistory->record(channel, _now, sessionId), [self](std::exception_ptr error) {
-                if (self) {
-                    self->_probeHistoryError = std::move(error);
-                    self->notify();
-                }
-            });
-        }
-    }
-}
-
-QCoro::Task<> CookSessionViewModel::setProbeHistoryPersistence(bool enabled)
-{
-    if (_disposed || !_session || _updatingHistoryPersistence || _session->persistProbeHistory() == enabled) {
-        co_return;
-    }
-    QPointer<CookSessionViewModel> self(this);
-    const CookSessionDependencies deps = _deps;
-    const QString sessionId = _session->sessionId();
-    _updatingHistoryPersistence = true;
-    _probeHistoryError = nullptr;
-    notify();
-    try {
-        auto switching = deps.probeHistory->setActivePersistence(enabled, sessionId);
-        co_await std::move(switching);
-        if (!self) {
-            co_return;
-        }
-        auto reading = deps.sessions->loadActiveSession();
-        std::optional<ActiveCookSession> reread = co_await std::move(reading);
-        if (!self) {
-            co_return;
-        }
-        if (reread && reread->sessionId() == sessionId) {
-            _session = std::move(reread);
-        }
-        _storedProbeHistory.clear();
-        _seededHistoryKeys.clear();
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _probeHistoryError = std::current_exception();
-    }
-    _updatingHistoryPersistence = false;
-    notify();
-}
-
-QCoro::Task<> CookSessionViewModel::clearProbeStateBestEffort(QString sessionId)
-{
-    QPointer<CookSessionViewModel> self(this);
-    const auto provider = _deps.probes;
-    QStringList keys;
-    for (const TargetHandle &target : _targets) {
-        keys.append(target->channelKey());
-    }
-    _targets.clear();
-    for (const QString &key : keys) {
-        try {
-            auto cancelling = cancelProbeAlert(key, sessionId);
-            co_await std::move(cancelling);
-        } catch (...) {
-        }
-        if (!self) {
-            co_return;
-        }
-    }
-    _targetChannels.clear();
-    _targetAssessments.clear();
-    _availableTargetKeys.clear();
-    _interruptionAlertTokens.clear();
-    _batteryAlertTokens.clear();
-    _approachAlertedKeys.clear();
-    _reachedAlertedKeys.clear();
-    if (_historyBuffer) {
-        _historyBuffer->clear();
-    }
-    _historyBuffer.reset();
-    _storedProbeHistory.clear();
-    _seededHistoryKeys.clear();
-    _probeHistoryError = nullptr;
-
-    if (auto *manual = dynamic_cast<ManualTemperatureProbeController *>(provider.get())) {
-        try {
-            auto clearing = manual->clearSession(sessionId);
-            co_await std::move(clearing);
-        } catch (...) {
-        }
-    }
-    if (auto *discovery = dynamic_cast<TemperatureProbeDiscoveryController *>(provider.get())) {
-        try {
-            auto clearing = discovery->clearCookAssignments(sessionId);
-            co_await std::move(clearing);
-        } catch (...) {
-        }
-    }
-}
-
-QCoro::Task<bool> CookSessionViewModel::manageProbe(std::function<QCoro::Task<>()> action)
-{
-    if (_disposed || !_session || _managingProbe
-        || !dynamic_cast<TemperatureProbeDiscoveryController *>(_deps.probes.get())) {
-        co_return false;
-    }
-    QPointer<CookSessionViewModel> self(this);
-    _managingProbe = true;
-    _probeDiscoveryError = nullptr;
-    notify();
-    try {
-        auto running = action();
-        co_await std::move(running);
-    } catch (...) {
-        if (!self) {
-            co_return false;
-        }
-        _probeDiscoveryError = std::current_exception();
-        _managingProbe = false;
-        notify();
-        co_return false;
-    }
-    if (!self) {
-        co_return false;
-    }
-    _managingProbe = false;
-    notify();
-    co_return true;
-}
-
-namespace {
-
-// The discovery side of `provider` kept alive with it; null without one.
-std::shared_ptr<TemperatureProbeDiscoveryController> discoveryOf(const std::shared_ptr<TemperatureProbeProvider> &provider)
-{
-    auto *discovery = dynamic_cast<TemperatureProbeDiscoveryController *>(provider.get());
-    return discovery ? std::shared_ptr<TemperatureProbeDiscoveryController>(provider, discovery) : nullptr;
-}
-
-} // namespace
-
-QCoro::Task<bool> CookSessionViewModel::startProbeDiscovery()
-{
-    const auto discovery = discoveryOf(_deps.probes);
-    auto managing = manageProbe([discovery] { return discovery->requestPermissionAndStartDiscovery(); });
-    co_return co_await std::move(managing);
-}
-
-QCoro::Task<bool> CookSessionViewModel::stopProbeDiscovery()
-{
-    const auto discovery = discoveryOf(_deps.probes);
-    auto managing = manageProbe([discovery] { return discovery->stopDiscovery(); });
-    co_return co_await std::move(managing);
-}
-
-QCoro::Task<bool> CookSessionViewModel::openProbeSystemSettings()
-{
-    const auto discovery = discoveryOf(_deps.probes);
-    auto managing = manageProbe([discovery] { return discovery->openSystemSettings(); });
-    co_return co_await std::move(managing);
-}
-
-QCoro::Task<bool> CookSessionViewModel::assignProbe(QString serialNumber)
-{
-    if (!_session) {
-        co_return false;
-    }
-    const auto discovery = discoveryOf(_deps.probes);
-    auto managing = manageProbe([discovery, serialNumber, recipeId = _session->recipeId(),
-                                 sessionId = _session->sessionId()] {
-        return discovery->assignDeviceToCook(serialNumber, recipeId, sessionId);
-    });
-    co_return co_await std::move(managing);
-}
-
-QCoro::Task<bool> CookSessionViewModel::unassignProbe(QString serialNumber)
-{
-    if (!_session) {
-        co_return false;
-    }
-    QPointer<CookSessionViewModel> self(this);
-    std::vector<TemperatureProbeChannelSnapshot> noted;
-    for (const TemperatureProbeChannelSnapshot &channel : probeChannels()) {
-        if (channel.deviceId() == serialNumber) {
-            noted.push_back(channel);
-        }
-    }
-    const auto discovery = discoveryOf(_deps.probes);
-    auto managing = manageProbe([discovery, serialNumber] { return discovery->unassignDevice(serialNumber); });
-    const bool done = co_await std::move(managing);
-    if (!done || !self) {
-        co_return false;
-    }
-    for (const TemperatureProbeChannelSnapshot &channel : noted) {
-        auto clearing = clearProbeTarget(channel);
-        co_await std::move(clearing);
-        if (!self) {
-            co_return true;
-        }
-    }
-    co_return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/temperature_probe.h"
+#include "ui/cook/view_models/probe_monitor_snapshot.h"
 #include "ui/cook/widgets/cook_widget_parts.h"
 
 #include <QList>
@@ -10,14 +11,6 @@
 class ProbeSignalMark;
 class QPushButton;
 class QVBoxLayout;
-
-// What the Bluetooth discovery panel shows.
-struct ProbeDiscoveryState
-{
-    TemperatureProbeDiscoverySnapshot snapshot;
-    QString activeSessionId;      // empty without an active cook
-    bool isManagingProbe = false; // a discovery or assignment call runs
-};
 
 // The Bluetooth probes panel: status line by permission and scanning, the
 // search buttons, one tile per discovered device and, with diagnostics, the

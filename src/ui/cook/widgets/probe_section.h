@@ -1,11 +1,7 @@
 #pragma once
 
-#include "data/services/notifications/notification_status.h"
-#include "domain/models/temperature_probe.h"
-#include "domain/models/temperature_probe_attention_forecast.h"
-#include "domain/models/temperature_probe_history.h"
-#include "domain/models/temperature_probe_target.h"
 #include "ui/cook/view_models/cook_formatting.h"
+#include "ui/cook/view_models/probe_monitor_snapshot.h"
 #include "ui/cook/widgets/cook_dialogs.h"
 #include "ui/cook/widgets/cook_widget_parts.h"
 #include "ui/cook/widgets/probe_discovery_panel.h"
@@ -25,33 +21,11 @@ class QPushButton;
 class QVBoxLayout;
 class RecipeGuidanceMark;
 
-// One channel as the core-temperature card shows it (from the view model's
-// probe side at its clock instant).
-struct ProbeChannelState
+// Everything the core-temperature card shows: the probe monitor's snapshot,
+// and whether a cooking action is in flight.
+struct ProbeSectionState : ProbeMonitorSnapshot
 {
-    TemperatureProbeChannelSnapshot channel;
-    TemperatureProbeFreshness freshness = TemperatureProbeFreshness::Stale;
-    bool mayPresentAsLive = false;
-    std::optional<TemperatureProbeTargetAssessment> assessment;
-    std::vector<TemperatureProbeHistoryPoint> history; // oldest first
-    std::optional<TemperatureProbeAttentionForecast> forecast;
-};
-
-// Everything the core-temperature card shows.
-struct ProbeSectionState
-{
-    std::vector<ProbeChannelState> channels;
-    QDateTime now;
-    bool acceptsManualReadings = false; // the provider takes manual readings
-    bool isBusy = false;                // a cooking action is in flight
-    bool isRecordingManualReading = false;
-    bool isUpdatingProbeTarget = false;
-    bool probeError = false; // a probe or discovery error is set
-    std::optional<TemperatureProbeAlertNotificationStatus> alertStatus;
-    bool probeAlertError = false;
-    bool historyKept = false; // the session keeps its heat curve
-    bool canDiscoverProbes = false;
-    ProbeDiscoveryState discovery;
+    bool isBusy = false;
 };
 
 // The manual core target of one food-core channel: the target, the state
