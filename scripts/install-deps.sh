@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-httpserver-dev qt6-l10n-tools qt6-translations-l10n
   qt6-image-formats-plugins qcoro-qt6-dev
   libsqlite3-dev nlohmann-json3-dev libfontconfig-dev
-  libzip-dev zipcmp zipmerge ziptool zlib1g-dev
+  zlib1g-dev
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libssl-dev libcjose-dev libjansson-dev libjpeg62-turbo-dev libexif-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-daemon dbus-x11 fonts-dejavu-core fonts-inter libxtst-dev xdotool
