@@ -53,22 +53,6 @@ void NavigationShell::goBranch(int index, bool initialLocation)
     _router->showBranch(index, initialLocation);
 }
 
-QStackedWidget *NavigationShell::branchStack(int index) const
-{
-    if (index < 0 || index >= branchCount()) {
-        return nullptr;
-    }
-    return _router->_branches[index].stack;
-}
-
-QString NavigationShell::branchPath(int index) const
-{
-    if (index < 0 || index >= branchCount()) {
-        return {};
-    }
-    return _router->_branchRoutes[index]->pattern;
-}
-
 int NavigationShell::branchDepth(int index) const
 {
     if (index < 0 || index >= branchCount()) {

@@ -49,10 +49,6 @@ public:
     void goBranch(int index, bool initialLocation = false);
 
     QStackedWidget *branchContainer() const { return _container; }
-    // The branch's page stack (its first page is the branch screen; built on
-    // the first visit).
-    QStackedWidget *branchStack(int index) const;
-    QString branchPath(int index) const;
     int branchDepth(int index) const;
 
 Q_SIGNALS:

@@ -35,17 +35,6 @@ qint64 SqlValue::toInteger() const
     return 0;
 }
 
-double SqlValue::toReal() const
-{
-    if (const auto *real = std::get_if<double>(&_storage)) {
-        return *real;
-    }
-    if (const auto *text = std::get_if<QString>(&_storage)) {
-        return text->toDouble();
-    }
-    return double(toInteger());
-}
-
 QString SqlValue::toText() const
 {
     if (const auto *text = std::get_if<QString>(&_storage)) {
@@ -63,17 +52,6 @@ QString SqlValue::toText() const
 QDateTime SqlValue::toInstant() const
 {
     return secondsToInstant(toInteger());
-}
-
-QString SqlValue::debugText() const
-{
-    if (isNull()) {
-        return QStringLiteral("null");
-    }
-    if (isText()) {
-        return QLatin1Char('\'') + toText() + QLatin1Char('\'');
-    }
-    return toText();
 }
 
 SqlRow::SqlRow(std::shared_ptr<const QList<QString>> names, std::vector<SqlValue> values)

@@ -76,13 +76,9 @@ public:
 
     // Conversions by value kind; a NULL converts to 0, false, "" or the epoch.
     qint64 toInteger() const;
-    double toReal() const;
     QString toText() const;
     bool toBoolean() const { return toInteger() != 0; }
     QDateTime toInstant() const;
-
-    // Short text form for messages: null, 42, 'text'.
-    QString debugText() const;
 
     bool operator==(const SqlValue &other) const = default;
 

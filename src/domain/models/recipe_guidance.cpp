@@ -54,19 +54,9 @@ constexpr std::array<std::pair<RecipeCoachTipKind, const char *>, 5> tipKindName
 
 } // namespace
 
-QString recipeEquipmentRequirementName(RecipeEquipmentRequirement requirement)
-{
-    return nameOf(requirementNames, requirement);
-}
-
 std::optional<RecipeEquipmentRequirement> recipeEquipmentRequirementFromName(const QString &name)
 {
     return valueOf(requirementNames, name);
-}
-
-QString recipeEquipmentIconName(RecipeEquipmentIcon icon)
-{
-    return nameOf(iconNames, icon);
 }
 
 std::optional<RecipeEquipmentIcon> recipeEquipmentIconFromName(const QString &name)

@@ -39,9 +39,7 @@ enum class RecipeCoachTipKind {
 
 // The catalog names of the enumerations, and the values they name (none for an
 // unknown or differently cased name).
-QString recipeEquipmentRequirementName(RecipeEquipmentRequirement requirement);
 std::optional<RecipeEquipmentRequirement> recipeEquipmentRequirementFromName(const QString &name);
-QString recipeEquipmentIconName(RecipeEquipmentIcon icon);
 std::optional<RecipeEquipmentIcon> recipeEquipmentIconFromName(const QString &name);
 QString recipeCoachTipKindName(RecipeCoachTipKind kind);
 std::optional<RecipeCoachTipKind> recipeCoachTipKindFromName(const QString &name);

@@ -94,15 +94,6 @@ AdaptiveHomeShell::Layout AdaptiveHomeShell::layoutForWidth(qreal width)
     return Layout::BottomBar;
 }
 
-QStringList AdaptiveHomeShell::destinationIds()
-{
-    QStringList ids;
-    for (const auto &d : destinations) {
-        ids << QString::fromLatin1(d.id);
-    }
-    return ids;
-}
-
 void AdaptiveHomeShell::decodePictures()
 {
     QStringList paths;

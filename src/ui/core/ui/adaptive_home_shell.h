@@ -25,8 +25,6 @@ public:
     // The rail or bar shown now (built at the first resize).
     NavigationDestinations *navigation() const { return _navigation; }
 
-    // The destination ids in order.
-    static QStringList destinationIds();
     // Decodes the navigation's pictures ahead of the first frame, on the
     // calling thread (see decodeSmallPictures).
     static void decodePictures();

@@ -63,12 +63,6 @@ RecipeMediaScope *RecipeMediaScope::of(const QWidget *widget)
     return nullptr;
 }
 
-RecipeMediaController *RecipeMediaScope::maybeOf(const QWidget *widget)
-{
-    RecipeMediaScope *scope = of(widget);
-    return scope ? scope->controller() : nullptr;
-}
-
 RecipeMediaImage::RecipeMediaImage(RecipeMediaVariantKind variant, QWidget *parent)
     : QWidget(parent)
     , _variant(variant)

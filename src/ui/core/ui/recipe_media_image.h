@@ -33,8 +33,6 @@ public:
     // The scope of the nearest ancestor of `widget` (itself included) that
     // has one, or null.
     static RecipeMediaScope *of(const QWidget *widget);
-    // That scope's controller, or null.
-    static RecipeMediaController *maybeOf(const QWidget *widget);
 
 private:
     QPointer<QWidget> _root;
