@@ -92,14 +92,11 @@ ProbeMonitorSnapshot ProbeMonitor::snapshot() const
                                 std::nullopt,
                                 {},
                                 std::nullopt};
-        const auto assessed = _targetAssessments.constFind(channel.key());
-        if (assessed != _targetAssessments.constEnd()) {
-            state.assessment = *assessed;
-        }
+        state.assessment = _targetWatch.assessment(channel.key());
         if (_historyBuffer) {
             state.history = _historyBuffer->seriesFor(channel.key());
         }
-        if (const TargetHandle target = targetFor(channel.key())) {
+        if (const ProbeTargetWatch::TargetHandle target = _targetWatch.targetFor(channel.key())) {
             try {
                 state.forecast =
                     TemperatureProbeAttentionForecastPolicy().forecast(channel, state.history, _now, *target);
@@ -153,11 +150,6 @@ std::vector<TemperatureProbeChannelSnapshot> ProbeMonitor::cookChannels() const
         return {};
     }
     return _probeSnapshot.forSession(_cook->sessionId());
-}
-
-QString ProbeMonitor::cookTitle() const
-{
-    return _cook ? _cook->title().resolve(_locale) : QString();
 }
 
 std::optional<QString> ProbeMonitor::buildProbeAcceptanceReport() const
@@ -254,126 +246,13 @@ void ProbeMonitor::advanceTo(QDateTime now)
 
 // --- targets and alerts -----------------------------------------------------
 
-ProbeMonitor::TargetHandle ProbeMonitor::targetFor(const QString &key) const
-{
-    for (const TargetHandle &target : _targets) {
-        if (target->channelKey() == key) {
-            return target;
-        }
-    }
-    return nullptr;
-}
-
-void ProbeMonitor::forgetTargetBookkeeping(const QString &key)
-{
-    _targetAssessments.remove(key);
-    _availableTargetKeys.remove(key);
-    _interruptionAlertTokens.remove(key);
-    _batteryAlertTokens.remove(key);
-    _approachAlertedKeys.remove(key);
-    _reachedAlertedKeys.remove(key);
-}
-
 void ProbeMonitor::evaluateTargets(bool alertsAllowed)
 {
-    if (!_cook || _targets.empty()) {
+    if (!_cook) {
         return;
     }
-    QHash<QString, TemperatureProbeChannelSnapshot> present;
-    for (const TemperatureProbeChannelSnapshot &channel : cookChannels()) {
-        present.insert(channel.key(), channel);
-    }
-    const TemperatureProbeTargetPolicy policy;
-    const std::vector<TargetHandle> targets = _targets;
-    for (const TargetHandle &target : targets) {
-        const QString &key = target->channelKey();
-        const auto presentChannel = present.constFind(key);
-        const bool isPresent = presentChannel != present.constEnd();
-        if (isPresent) {
-            _targetChannels.insert(key, *presentChannel);
-        }
-        const auto remembered = _targetChannels.constFind(key);
-        if (remembered == _targetChannels.constEnd()) {
-            continue;
-        }
-        const TemperatureProbeChannelSnapshot channel = *remembered;
-
-        std::optional<TemperatureProbeTargetAssessment> assessed;
-        if (isPresent) {
-            try {
-                assessed = policy.assess(channel, _now, *target);
-            } catch (const ArgumentError &) {
-                continue; // only food-core channels take targets
-            }
-        } else {
-            assessed = TemperatureProbeTargetAssessment{*target, TemperatureProbeTargetState::Unavailable,
-                                                        channel.latestReading().celsius()};
-        }
-        const TemperatureProbeTargetAssessment assessment = *assessed;
-        _targetAssessments.insert(key, assessment);
-
-        if (assessment.state != TemperatureProbeTargetState::Unavailable) {
-            _availableTargetKeys.insert(key);
-            _interruptionAlertTokens.remove(key);
-        } else if (alertsAllowed && channel.transport() != TemperatureProbeTransport::Manual
-                   && _availableTargetKeys.contains(key) && !_reachedAlertedKeys.contains(key)
-                   && !_interruptionAlertTokens.contains(key)) {
-            const quint64 token = ++_nextToken;
-            _interruptionAlertTokens.insert(key, token);
-            queueAlert(AlertKind::monitoringInterrupted, channel, target, assessment.currentCelsius, token);
-        }
-
-        if (isPresent) {
-            evaluateTargetBattery(channel, assessment, target, alertsAllowed);
-        }
-
-        if (!alertsAllowed) {
-            continue;
-        }
-        if (assessment.state == TemperatureProbeTargetState::Reached) {
-            _approachAlertedKeys.insert(key);
-            if (!_reachedAlertedKeys.contains(key)) {
-                _reachedAlertedKeys.insert(key);
-                queueAlert(AlertKind::reached, channel, target, assessment.currentCelsius, 0);
-            }
-        } else if (assessment.state == TemperatureProbeTargetState::ApproachingTarget) {
-            if (!_approachAlertedKeys.contains(key)) {
-                _approachAlertedKeys.insert(key);
-                if (!_reachedAlertedKeys.contains(key)) {
-                    queueAlert(AlertKind::approaching, channel, target, assessment.currentCelsius, 0);
-                }
-            }
-        }
-    }
-}
-
-void ProbeMonitor::evaluateTargetBattery(const TemperatureProbeChannelSnapshot &channel,
-                                                      const TemperatureProbeTargetAssessment &assessment,
-                                                      const TargetHandle &target, bool alertsAllowed)
-{
-    const QString &key = channel.key();
-    if (channel.transport() == TemperatureProbeTransport::Manual
-        || assessment.state == TemperatureProbeTargetState::Reached) {
-        _batteryAlertTokens.remove(key);
-        return;
-    }
-    if (assessment.state == TemperatureProbeTargetState::Unavailable) {
-        return;
-    }
-    switch (channel.batteryState()) {
-    case TemperatureProbeBatteryState::Unknown:
-        return;
-    case TemperatureProbeBatteryState::Okay:
-    case TemperatureProbeBatteryState::Charging:
-        _batteryAlertTokens.remove(key);
-        return;
-    case TemperatureProbeBatteryState::Low:
-        if (alertsAllowed && !_reachedAlertedKeys.contains(key) && !_batteryAlertTokens.contains(key)) {
-            const quint64 token = ++_nextToken;
-            _batteryAlertTokens.insert(key, token);
-            queueAlert(AlertKind::batteryLow, channel, target, assessment.currentCelsius, token);
-        }
-        return;
+    for (ProbeTargetWatch::Alert &alert : _targetWatch.evaluate(cookChannels(), _now, alertsAllowed)) {
+        queueAlert(std::move(alert));
     }
 }
 
@@ -391,54 +270,45 @@ QString ProbeMonitor::channelName(const TemperatureProbeChannelSnapshot &channel
     return channel.channelName();
 }
 
-void ProbeMonitor::queueAlert(AlertKind kind, const TemperatureProbeChannelSnapshot &channel,
-                                           TargetHandle target, double currentCelsius, quint64 token)
+void ProbeMonitor::queueAlert(ProbeTargetWatch::Alert alert)
 {
     QPointer<ProbeMonitor> self(this);
-    const QString key = channel.key();
-    auto operation = [self, kind, key, name = channelName(channel), target = std::move(target),
-                      currentCelsius, token, sessionId = _cook->sessionId(),
-                      title = cookTitle()]() -> QCoro::Task<> {
+    const QString key = alert.channel.key();
+    auto operation = [self, alert, name = channelName(alert.channel), sessionId = _cook->sessionId(),
+                      title = _cook->title().resolve(_locale)]() -> QCoro::Task<> {
         if (!self) {
             return noAlert();
         }
-        return self->runAlert(kind, key, name, target, currentCelsius, token, sessionId, title);
+        return self->runAlert(alert, name, sessionId, title);
     };
     detach(enqueueAlertOperation(key, std::move(operation)), [](std::exception_ptr) {});
 }
 
-QCoro::Task<> ProbeMonitor::runAlert(AlertKind kind, QString key, QString channelName,
-                                                  TargetHandle target, double currentCelsius, quint64 token,
-                                                  QString sessionId, QString title)
+QCoro::Task<> ProbeMonitor::runAlert(ProbeTargetWatch::Alert alert, QString channelName, QString sessionId,
+                                     QString title)
 {
     QPointer<ProbeMonitor> self(this);
     co_await nextTurn();
-    // Still the very target that was assessed, and still the same episode?
-    if (!self || targetFor(key) != target) {
+    if (!self || !_targetWatch.stillApplies(alert)) {
         co_return;
     }
-    if (kind == AlertKind::batteryLow
-        && (_batteryAlertTokens.value(key, 0) != token || _reachedAlertedKeys.contains(key))) {
-        co_return;
-    }
-    if (kind == AlertKind::monitoringInterrupted && _interruptionAlertTokens.value(key, 0) != token) {
-        co_return;
-    }
+    const QString key = alert.channel.key();
+    const double currentCelsius = alert.currentCelsius;
     const auto alerts = _deps.alerts;
     const AppLocale locale = _locale;
-    const double targetCelsius = target->targetCelsius();
+    const double targetCelsius = alert.target->targetCelsius();
     try {
         QCoro::Task<> showing = [&]() {
-            switch (kind) {
-            case AlertKind::reached:
+            switch (alert.kind) {
+            case ProbeTargetWatch::AlertKind::reached:
                 return alerts->showProbeTargetReached(key, channelName, locale, title, sessionId, currentCelsius,
                                                       targetCelsius);
-            case AlertKind::approaching:
+            case ProbeTargetWatch::AlertKind::approaching:
                 return alerts->showProbeTargetApproaching(key, channelName, locale, title, sessionId,
                                                           currentCelsius, targetCelsius);
-            case AlertKind::batteryLow:
+            case ProbeTargetWatch::AlertKind::batteryLow:
                 return alerts->showProbeTargetBatteryLow(key, channelName, locale, title, sessionId, targetCelsius);
-            case AlertKind::monitoringInterrupted:
+            case ProbeTargetWatch::AlertKind::monitoringInterrupted:
                 break;
             }
             return alerts->showProbeTargetMonitoringInterrupted(key, channelName, locale, title, sessionId,
@@ -454,12 +324,11 @@ QCoro::Task<> ProbeMonitor::runAlert(AlertKind kind, QString key, QString channe
     }
 }
 
-QCoro::Task<> ProbeMonitor::enqueueAlertOperation(const QString &key,
-                                                                std::function<QCoro::Task<>()> operation)
+QCoro::Task<> ProbeMonitor::enqueueAlertOperation(const QString &key, std::function<QCoro::Task<>()> operation)
 {
     const SharedTask<> previous = _alertOperations.value(key).task;
     SharedTask<> shared(runAfter(previous, std::move(operation)));
-    const quint64 id = ++_nextToken;
+    const quint64 id = ++_nextOperationId;
     _alertOperations.insert(key, {id, shared});
     // The entry goes once its operation is done, unless a later one replaced it.
     auto forget = [](QPointer<ProbeMonitor> self, QString key, quint64 id, SharedTask<> done) -> QCoro::Task<> {
@@ -498,8 +367,8 @@ QCoro::Task<> ProbeMonitor::setProbeTarget(TemperatureProbeChannelSnapshot chann
     _updatingTarget = true;
     _alertError = nullptr;
 
-    const bool hadTarget = targetFor(key) != nullptr;
-    TargetHandle target;
+    const bool hadTarget = _targetWatch.targetFor(key) != nullptr;
+    ProbeTargetWatch::TargetHandle target;
     try {
         target = std::make_shared<const TemperatureProbeTarget>(key, celsius);
     } catch (...) {
@@ -508,15 +377,7 @@ QCoro::Task<> ProbeMonitor::setProbeTarget(TemperatureProbeChannelSnapshot chann
         notify();
         co_return;
     }
-    const auto existing = std::find_if(_targets.begin(), _targets.end(),
-                                       [&key](const TargetHandle &held) { return held->channelKey() == key; });
-    if (existing != _targets.end()) {
-        *existing = target;
-    } else {
-        _targets.push_back(target);
-    }
-    _targetChannels.insert(key, channel);
-    forgetTargetBookkeeping(key);
+    _targetWatch.set(channel, std::move(target));
     evaluateTargets(false);
     notify();
 
@@ -552,9 +413,7 @@ QCoro::Task<> ProbeMonitor::clearProbeTarget(TemperatureProbeChannelSnapshot cha
     QPointer<ProbeMonitor> self(this);
     const QString key = channel.key();
     const QString sessionId = _cook->sessionId();
-    std::erase_if(_targets, [&key](const TargetHandle &held) { return held->channelKey() == key; });
-    _targetChannels.remove(key);
-    forgetTargetBookkeeping(key);
+    _targetWatch.clear(key);
     _alertError = nullptr;
     notify();
     try {
@@ -709,11 +568,7 @@ QCoro::Task<> ProbeMonitor::leaveCook(QString sessionId)
 {
     QPointer<ProbeMonitor> self(this);
     const auto provider = _deps.probes;
-    QStringList keys;
-    for (const TargetHandle &target : _targets) {
-        keys.append(target->channelKey());
-    }
-    _targets.clear();
+    const QStringList keys = _targetWatch.takeTargets();
     for (const QString &key : keys) {
         try {
             auto cancelling = cancelAlert(key, sessionId);
@@ -724,13 +579,7 @@ QCoro::Task<> ProbeMonitor::leaveCook(QString sessionId)
             co_return;
         }
     }
-    _targetChannels.clear();
-    _targetAssessments.clear();
-    _availableTargetKeys.clear();
-    _interruptionAlertTokens.clear();
-    _batteryAlertTokens.clear();
-    _approachAlertedKeys.clear();
-    _reachedAlertedKeys.clear();
+    _targetWatch.reset();
     if (_historyBuffer) {
         _historyBuffer->clear();
     }

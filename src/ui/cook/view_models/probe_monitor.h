@@ -5,6 +5,7 @@
 #include "domain/models/active_cook_session.h"
 #include "domain/models/app_locale.h"
 #include "ui/cook/view_models/probe_monitor_snapshot.h"
+#include "ui/cook/view_models/probe_target_watch.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -94,8 +95,6 @@ Q_SIGNALS:
     void cookReread(const ActiveCookSession &cook);
 
 private:
-    using TargetHandle = std::shared_ptr<const TemperatureProbeTarget>;
-    enum class AlertKind { reached, approaching, batteryLow, monitoringInterrupted };
     struct QueuedAlertOperation
     {
         quint64 id = 0;
@@ -106,17 +105,11 @@ private:
     void onSnapshot(const TemperatureProbeSnapshot &snapshot);
     // The provider's channels whose latest reading belongs to the cook.
     std::vector<TemperatureProbeChannelSnapshot> cookChannels() const;
-    QString cookTitle() const;
-    TargetHandle targetFor(const QString &key) const;
-    void forgetTargetBookkeeping(const QString &key);
+    // Assesses the targets at the monitor's instant and shows the alerts due.
     void evaluateTargets(bool alertsAllowed);
-    void evaluateTargetBattery(const TemperatureProbeChannelSnapshot &channel,
-                               const TemperatureProbeTargetAssessment &assessment, const TargetHandle &target,
-                               bool alertsAllowed);
-    void queueAlert(AlertKind kind, const TemperatureProbeChannelSnapshot &channel, TargetHandle target,
-                    double currentCelsius, quint64 token);
-    QCoro::Task<> runAlert(AlertKind kind, QString key, QString channelName, TargetHandle target, double currentCelsius,
-                           quint64 token, QString sessionId, QString title);
+    void queueAlert(ProbeTargetWatch::Alert alert);
+    // Shows `alert` once its turn has come, unless it no longer applies.
+    QCoro::Task<> runAlert(ProbeTargetWatch::Alert alert, QString channelName, QString sessionId, QString title);
     QCoro::Task<> enqueueAlertOperation(const QString &key, std::function<QCoro::Task<>()> operation);
     QCoro::Task<> cancelAlert(QString key, QString sessionId);
     QString channelName(const TemperatureProbeChannelSnapshot &channel) const;
@@ -143,16 +136,9 @@ private:
     Subscription _snapshotSubscription;
     Subscription _discoverySubscription;
 
-    std::vector<TargetHandle> _targets; // in the order they were set
-    QHash<QString, TemperatureProbeChannelSnapshot> _targetChannels;
-    QHash<QString, TemperatureProbeTargetAssessment> _targetAssessments;
-    QSet<QString> _availableTargetKeys;
-    QHash<QString, quint64> _interruptionAlertTokens;
-    QHash<QString, quint64> _batteryAlertTokens;
-    QSet<QString> _approachAlertedKeys;
-    QSet<QString> _reachedAlertedKeys;
-    QHash<QString, QueuedAlertOperation> _alertOperations;
-    quint64 _nextToken = 0;
+    ProbeTargetWatch _targetWatch;
+    QHash<QString, QueuedAlertOperation> _alertOperations; // per channel, each after the one before
+    quint64 _nextOperationId = 0;
     std::optional<TemperatureProbeHistoryBuffer> _historyBuffer;
     QHash<QString, TemperatureProbeHistorySeries> _storedHistory;
     QSet<QString> _seededHistoryKeys;
