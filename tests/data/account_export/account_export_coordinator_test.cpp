@@ -13,6 +13,7 @@
 #include "data/services/sync/recipe_collection_sync_service.h"
 
 #include "support/fake_auth_gateway.h"
+#include "support/fake_favorite_sync_service.h"
 #include "support/sync_test_server.h"
 
 #include <QBuffer>
@@ -43,24 +44,13 @@ struct SyncJournal
     }
 };
 
-class JournalFavorites final : public FavoriteSyncService
+// The favorites run names itself in the journal.
+std::shared_ptr<FakeFavoriteSyncService> journalFavorites(SyncJournal &journal)
 {
-public:
-    explicit JournalFavorites(SyncJournal &journal)
-        : _journal(journal)
-    {
-    }
-    bool isConfigured() const override { return true; }
-    QCoro::Task<FavoriteSyncReport> synchronize() override
-    {
-        _journal.run(s("favorites"));
-        co_return FavoriteSyncReport{};
-    }
-    QCoro::Task<> dispose() override { co_return; }
-
-private:
-    SyncJournal &_journal;
-};
+    auto favorites = std::make_shared<FakeFavoriteSyncService>();
+    favorites->onRun = [&journal] { journal.run(s("favorites")); };
+    return favorites;
+}
 
 class JournalCollections final : public RecipeCollectionSyncService
 {
@@ -199,7 +189,7 @@ protected:
     DefaultAccountExportCoordinator coordinator()
     {
         auto preflight = std::make_shared<AccountExportSyncPreflight>(
-            gateway, std::make_shared<JournalFavorites>(journal), std::make_shared<JournalCollections>(journal),
+            gateway, journalFavorites(journal), std::make_shared<JournalCollections>(journal),
             std::make_shared<JournalProfile>(journal), std::make_shared<JournalGrillEvents>(journal));
         auto device = std::make_shared<DeviceAccountExportService>(
             std::make_shared<SqliteDeviceAccountExportRepository>(database, clock), photoOpener());

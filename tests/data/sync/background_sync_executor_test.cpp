@@ -8,6 +8,7 @@
 #include "data/services/sync/grill_event_sync_service.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 #include "support/fake_auth_gateway.h"
+#include "support/fake_favorite_sync_service.h"
 #include "support/task_helpers.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +31,6 @@ struct Script
             fail();
         }
     }
-};
-
-class ScriptedFavorites final : public FavoriteSyncService
-{
-public:
-    Script script;
-    bool isConfigured() const override { return true; }
-    QCoro::Task<FavoriteSyncReport> synchronize() override
-    {
-        script.enter(QStringLiteral("favorites"));
-        co_return FavoriteSyncReport{};
-    }
-    QCoro::Task<> dispose() override { co_return; }
 };
 
 class ScriptedCollections final : public RecipeCollectionSyncService
@@ -95,9 +83,10 @@ struct ExecutorFixture
 {
     ExecutorFixture()
     {
-        for (Script *script : {&favorites.script, &collections.script, &profile.script, &grillEvents.script}) {
+        for (Script *script : {&favoritesScript, &collections.script, &profile.script, &grillEvents.script}) {
             script->journal = &journal;
         }
+        favorites.onRun = [this] { favoritesScript.enter(QStringLiteral("favorites")); };
         gateway.setRestoredSession(session);
     }
 
@@ -121,7 +110,8 @@ struct ExecutorFixture
 
     QStringList journal;
     FakeAuthGateway gateway;
-    ScriptedFavorites favorites;
+    Script favoritesScript;
+    FakeFavoriteSyncService favorites;
     ScriptedCollections collections;
     ScriptedProfile profile;
     ScriptedGrillEvents grillEvents;
@@ -204,7 +194,7 @@ TEST(BackgroundSyncExecutor, FailuresMapToOutcomesAndEndTheRun)
     };
     for (const FailureCase &failure : cases) {
         ExecutorFixture fixture;
-        Script *script = failure.area == "favorites"     ? &fixture.favorites.script
+        Script *script = failure.area == "favorites"     ? &fixture.favoritesScript
                          : failure.area == "collections" ? &fixture.collections.script
                          : failure.area == "profile"     ? &fixture.profile.script
                                                          : &fixture.grillEvents.script;

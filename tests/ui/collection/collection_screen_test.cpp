@@ -217,11 +217,12 @@ protected:
         registry.value<RecipeCollectionSyncService>(std::make_shared<DisabledRecipeCollectionSyncService>());
     }
 
-    std::shared_ptr<HeldFavoriteSync> sync = std::make_shared<HeldFavoriteSync>();
+    std::shared_ptr<FakeFavoriteSyncService> sync = std::make_shared<FakeFavoriteSyncService>();
 };
 
 TEST_F(CollectionScreenSyncTest, TheSyncButtonIsDisabledWhileFavoritesSynchronize)
 {
+    sync->gate.close();
     makeScreen();
     ClickableWidget *button = find<ClickableWidget>("collection-sync-button");
     ASSERT_TRUE(settleUntil([&] { return favorites->status() == FavoriteSyncStatus::SignInRequired; }));
@@ -235,7 +236,7 @@ TEST_F(CollectionScreenSyncTest, TheSyncButtonIsDisabledWhileFavoritesSynchroniz
     EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(find<QWidget>("collection-sync-progress")->isHidden());
 
-    sync->release();
+    sync->gate.open();
     ASSERT_TRUE(settleUntil([&] { return favorites->status() == FavoriteSyncStatus::Synchronized; }));
     EXPECT_EQ(text("collection-sync-status"), QStringLiteral("Favorites are synchronized."));
     EXPECT_TRUE(button->isEnabled());

@@ -18,38 +18,16 @@
 #include "ui/collection/view_models/recipe_collections_view_model.h"
 
 #include "data/favorites/scoped_store_test_support.h"
-#include "support/gate.h"
+#include "support/fake_favorite_sync_service.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-
-// A configured favorites sync whose runs wait until released.
-class HeldFavoriteSync final : public FavoriteSyncService
-{
-public:
-    int runs = 0;
-
-    bool isConfigured() const override { return true; }
-    QCoro::Task<FavoriteSyncReport> synchronize() override
-    {
-        ++runs;
-        co_await qCoro(&_gate, &Gate::opened);
-        co_return FavoriteSyncReport{};
-    }
-    QCoro::Task<> dispose() override { co_return; }
-
-    void release() { _gate.open(); }
-
-private:
-    Gate _gate;
-};
 
 // The app's own wiring of favorites and folders over a real database file
 // (disabled sign-in and sync), and a shown window with a screen in it to open

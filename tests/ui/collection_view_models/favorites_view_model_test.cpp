@@ -60,7 +60,7 @@ TEST_F(FavoritesViewModelTest, WithoutAccountsFavoritesAndTheDefaultCollectionWo
 TEST_F(FavoritesViewModelTest, TwoQuickTogglesShowEachFlagAtOnceAndStoreBothInOrder)
 {
     initialize();
-    const int passesBefore = _favoriteSync->passes;
+    const int passesBefore = _favoriteSync->runs;
 
     QCoro::Task<FavoriteToggleResult> first = viewModel().toggle(r1);
     EXPECT_TRUE(viewModel().isFavorite(r1));
@@ -74,7 +74,7 @@ TEST_F(FavoritesViewModelTest, TwoQuickTogglesShowEachFlagAtOnceAndStoreBothInOr
     EXPECT_TRUE(runTask(_favorites->getFavoriteRecipeIds()).isEmpty());
     EXPECT_EQ(favoriteQueue(QStringLiteral("anonymous")), (QStringList{r1 + ":1", r1 + ":0"}));
     EXPECT_TRUE(defaultCollectionRecipes().isEmpty());
-    EXPECT_EQ(_favoriteSync->passes, passesBefore + 1); // only the last toggle syncs
+    EXPECT_EQ(_favoriteSync->runs, passesBefore + 1); // only the last toggle syncs
 }
 
 TEST_F(FavoritesViewModelTest, AFailedWriteShowsThePreviousFlagAgain)
@@ -153,16 +153,16 @@ TEST_F(FavoritesViewModelTest, SyncFailuresBecomeTheStatus)
         EXPECT_EQ(viewModel().status(), c.status);
         EXPECT_EQ(viewModel().canSync(), c.canSync);
     }
-    const int passes = _favoriteSync->passes;
+    const int passes = _favoriteSync->runs;
     runTask(viewModel().syncNow()); // blocked while the revocation is pending
-    EXPECT_EQ(_favoriteSync->passes, passes);
+    EXPECT_EQ(_favoriteSync->runs, passes);
 }
 
 TEST_F(FavoritesViewModelTest, ASyncAskedForDuringASyncRunsExactlyOneMorePass)
 {
     _auth->setSession(sessionOf(QStringLiteral("ada")));
     initialize();
-    const int before = _favoriteSync->passes;
+    const int before = _favoriteSync->runs;
     _favoriteSync->gate.close();
 
     QCoro::Task<> running = viewModel().syncNow();
@@ -174,7 +174,7 @@ TEST_F(FavoritesViewModelTest, ASyncAskedForDuringASyncRunsExactlyOneMorePass)
     runTask(std::move(again));
     runTask(std::move(andAgain));
 
-    EXPECT_EQ(_favoriteSync->passes, before + 2);
+    EXPECT_EQ(_favoriteSync->runs, before + 2);
     EXPECT_EQ(viewModel().status(), FavoriteSyncStatus::Synchronized);
 }
 
@@ -195,11 +195,11 @@ TEST_F(FavoritesViewModelTest, ARevokedInstallationGetsANewIdentityOnSignOutAndS
     EXPECT_NE(runTask(_favorites->getOrCreateDeviceIdForAccountScope(ada.accountScopeKey())), revokedDevice);
     EXPECT_FALSE(viewModel().canSync()); // until the next sign-in
 
-    const int passes = _favoriteSync->passes;
+    const int passes = _favoriteSync->runs;
     _auth->setSession(ada);
     ASSERT_TRUE(settleUntil([&] { return viewModel().status() == FavoriteSyncStatus::Synchronized; }));
     EXPECT_TRUE(viewModel().canSync());
-    EXPECT_EQ(_favoriteSync->passes, passes + 1);
+    EXPECT_EQ(_favoriteSync->runs, passes + 1);
 }
 
 TEST_F(FavoritesViewModelTest, RevocationStepsNeedTheirPreconditions)

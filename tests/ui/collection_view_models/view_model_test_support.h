@@ -14,36 +14,12 @@
 #include <QObject>
 
 #include "support/fake_auth_gateway.h"
+#include "support/fake_favorite_sync_service.h"
 #include "support/gate.h"
 
 #include <deque>
 #include <functional>
 #include <memory>
-
-// Counts passes; each pass waits at the gate, then runs `during` (a stand-in
-// for the engine's store calls) and fails with the next queued failure.
-class FakeFavoriteSyncService final : public FavoriteSyncService
-{
-public:
-    bool configured = true;
-    int passes = 0;
-    Gate gate;
-    std::deque<std::exception_ptr> failures;
-
-    bool isConfigured() const override { return configured; }
-    QCoro::Task<FavoriteSyncReport> synchronize() override
-    {
-        ++passes;
-        co_await gate.passed();
-        if (!failures.empty()) {
-            std::exception_ptr failure = failures.front();
-            failures.pop_front();
-            std::rethrow_exception(failure);
-        }
-        co_return FavoriteSyncReport{};
-    }
-    QCoro::Task<> dispose() override { co_return; }
-};
 
 class FakeRecipeCollectionSyncService final : public RecipeCollectionSyncService
 {
