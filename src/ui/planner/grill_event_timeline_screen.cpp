@@ -110,7 +110,7 @@ QWidget *GrillEventTimelineScreen::createMessage()
     _messageText = panel->text();
     _messageAction = panel->action();
     connect(_messageAction, &QPushButton::clicked, this, [this] {
-        if (_viewModel->loadState() == GrillEventTimelineLoadState::error) {
+        if (_viewModel->loadState() == LoadState::Failed) {
             _viewModel->load();
         } else if (Router *router = Router::of(this)) {
             router->go(routes::planner);
@@ -249,16 +249,18 @@ void GrillEventTimelineScreen::refresh()
     const QString title = event ? event->name() : localized(t::screenTitle);
     _appBar->setTitle(title);
     switch (_viewModel->loadState()) {
-    case GrillEventTimelineLoadState::loading:
+    case LoadState::Loading:
         _body->setCurrentIndex(0);
         break;
-    case GrillEventTimelineLoadState::ready:
-        renderContent(_clock->nowUtc());
-        _body->setCurrentIndex(2);
-        break;
-    case GrillEventTimelineLoadState::notFound:
-    case GrillEventTimelineLoadState::incomplete:
-    case GrillEventTimelineLoadState::error:
+    case LoadState::Ready:
+        if (_viewModel->schedule()) {
+            renderContent(_clock->nowUtc());
+            _body->setCurrentIndex(2);
+            break;
+        }
+        [[fallthrough]]; // incomplete
+    case LoadState::NotFound:
+    case LoadState::Failed:
         showMessage();
         _body->setCurrentIndex(1);
         break;
@@ -267,9 +269,9 @@ void GrillEventTimelineScreen::refresh()
 
 void GrillEventTimelineScreen::showMessage()
 {
-    const GrillEventTimelineLoadState state = _viewModel->loadState();
-    const bool failed = state == GrillEventTimelineLoadState::error;
-    const bool missing = state == GrillEventTimelineLoadState::notFound;
+    const LoadState state = _viewModel->loadState();
+    const bool failed = state == LoadState::Failed;
+    const bool missing = state == LoadState::NotFound;
     _messageTitle->setText(localized(failed ? t::errorTitle : missing ? t::notFoundTitle : t::incompleteTitle));
     _messageText->setText(localized(failed ? t::errorText : missing ? t::notFoundText : t::incompleteText));
     _messageAction->setText(localized(failed ? t::retry : t::backToPlanner));

@@ -222,7 +222,8 @@ TEST_F(TimelineScreenTest, MessagesForAMissingOrIncompleteEventAndRetryAfterAFai
     EXPECT_EQ(find<QPushButton>(s("grill-event-timeline-message-action"))->text(), s("Retry"));
     find<QPushButton>(s("grill-event-timeline-message-action"))->click();
     EXPECT_EQ(events->watches, 2);
-    EXPECT_EQ(screen->viewModel()->loadState(), GrillEventTimelineLoadState::ready);
+    EXPECT_EQ(screen->viewModel()->loadState(), LoadState::Ready);
+    EXPECT_TRUE(screen->viewModel()->schedule());
 }
 
 TEST_F(TimelineScreenTest, AddingTheEventToTheShoppingListSaysWhatHappened)

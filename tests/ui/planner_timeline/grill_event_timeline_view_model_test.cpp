@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace timeline_test;
-using State = GrillEventTimelineLoadState;
+using State = LoadState;
 
 namespace {
 
@@ -38,44 +38,47 @@ TEST_F(TimelineViewModelTest, LoadsOnlyOnceEventsAndPlansHaveArrivedAndFollowsTh
     plans->deliverAtOnce = false;
     auto model = make();
     model->load();
-    EXPECT_EQ(model->loadState(), State::loading); // events alone are not enough
+    EXPECT_EQ(model->loadState(), State::Loading); // events alone are not enough
 
     plans->deliver(plans->plans);
-    ASSERT_EQ(model->loadState(), State::ready);
+    ASSERT_EQ(model->loadState(), State::Ready);
     ASSERT_TRUE(model->schedule());
     ASSERT_EQ(model->plans().size(), 2u);
     EXPECT_EQ(model->plans()[0].recipeId(), s("r1"));
     EXPECT_FALSE(model->schedule()->usesRanges());
 
     plans->deliver({plan("r1", "Ribs")}); // one plan removed
-    EXPECT_EQ(model->loadState(), State::incomplete);
+    EXPECT_EQ(model->loadState(), State::Ready); // incomplete: no schedule
     EXPECT_FALSE(model->schedule());
 
     plans->deliver({plan("r2", "Corn"), plan("r1", "Ribs", true)}); // back, now with a range
-    ASSERT_EQ(model->loadState(), State::ready);
+    ASSERT_EQ(model->loadState(), State::Ready);
     EXPECT_TRUE(model->schedule()->usesRanges());
 
     events->deliver({}); // deleted on this device
-    EXPECT_EQ(model->loadState(), State::notFound);
+    EXPECT_EQ(model->loadState(), State::NotFound);
     EXPECT_FALSE(model->event());
 
     events->deliver({event()}); // back again, through sync for example
-    EXPECT_EQ(model->loadState(), State::ready);
+    EXPECT_EQ(model->loadState(), State::Ready);
+    EXPECT_TRUE(model->schedule());
 }
 
 TEST_F(TimelineViewModelTest, AFailingStreamShowsTheErrorAndRetrySubscribesAgain)
 {
     auto model = make();
     model->load();
-    ASSERT_EQ(model->loadState(), State::ready);
+    ASSERT_EQ(model->loadState(), State::Ready);
+    ASSERT_TRUE(model->schedule());
 
     events->fail(std::make_exception_ptr(StateError(s("locked"))));
-    EXPECT_EQ(model->loadState(), State::error);
+    EXPECT_EQ(model->loadState(), State::Failed);
     EXPECT_TRUE(model->event()); // kept, only hidden
 
     model->load();
     EXPECT_EQ(events->watches, 2);
-    EXPECT_EQ(model->loadState(), State::ready);
+    EXPECT_EQ(model->loadState(), State::Ready);
+    EXPECT_TRUE(model->schedule());
 }
 
 TEST_F(TimelineViewModelTest, AStepCheckShowsAtOnceAndAFailedWriteRestoresIt)
@@ -112,7 +115,7 @@ TEST_F(TimelineViewModelTest, ActionsWithoutAnEventAreRefused)
     events->events.clear();
     auto model = make();
     model->load();
-    ASSERT_EQ(model->loadState(), State::notFound);
+    ASSERT_EQ(model->loadState(), State::NotFound);
     const GrillRunSegment segment{GrillRunPhase::Cooking, at(17, 0), at(17, 30), s("r1")};
     EXPECT_EQ(expectThrows<StateError>(model->setStepChecked(segment, true, at(17, 0))).message(),
               s("The grill event step action is unavailable."));

@@ -60,7 +60,7 @@ GrillEventTimelineViewModel::~GrillEventTimelineViewModel() = default;
 
 void GrillEventTimelineViewModel::load()
 {
-    _loadState = GrillEventTimelineLoadState::loading;
+    _loadState = LoadState::Loading;
     _event.reset();
     _plans.clear();
     _schedule.reset();
@@ -108,7 +108,7 @@ void GrillEventTimelineViewModel::rebuild()
         _event.reset();
         _plans.clear();
         _schedule.reset();
-        _loadState = GrillEventTimelineLoadState::notFound;
+        _loadState = LoadState::NotFound;
         Q_EMIT changed();
         return;
     }
@@ -128,11 +128,10 @@ void GrillEventTimelineViewModel::rebuild()
     _event = *found;
     _plans = std::move(taken);
     _schedule.reset();
-    _loadState = GrillEventTimelineLoadState::incomplete;
+    _loadState = LoadState::Ready;
     if (complete) {
         try {
             _schedule = _engine.buildEvent(*_event, _plans);
-            _loadState = GrillEventTimelineLoadState::ready;
         } catch (const ArgumentError &) {
             // The engine refuses the event's data: the planner repairs it.
         }
@@ -142,7 +141,7 @@ void GrillEventTimelineViewModel::rebuild()
 
 void GrillEventTimelineViewModel::fail()
 {
-    _loadState = GrillEventTimelineLoadState::error;
+    _loadState = LoadState::Failed;
     Q_EMIT changed();
 }
 

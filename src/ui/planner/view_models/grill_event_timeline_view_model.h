@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/load_state.h"
 #include "core/subscription.h"
 #include "data/services/grill_events/grill_event_schedule_shift_service.h"
 #include "data/services/grill_events/grill_event_shopping_service.h"
@@ -24,9 +25,6 @@ class GrillEventProgressRepository;
 class GrillEventRepository;
 class TimingPlanRepository;
 
-// Where the event-day timeline stands, in this order.
-enum class GrillEventTimelineLoadState { loading, ready, notFound, incomplete, error };
-
 // The event-day timeline of one grill event: watches the events, the timing
 // plans and the event's checked steps, keeps the event's cautious schedule
 // current, and runs the step checks, the schedule shift and the shopping
@@ -49,12 +47,15 @@ public:
     ~GrillEventTimelineViewModel() override;
 
     const QString &eventId() const { return _eventId; }
-    GrillEventTimelineLoadState loadState() const { return _loadState; }
+    // Ready once the event and the plans are read (the schedule may still be
+    // missing: see schedule()); NotFound when the event is not among them.
+    LoadState loadState() const { return _loadState; }
     const std::optional<GrillEvent> &event() const { return _event; }
     using QObject::event; // the accessor above must not hide the event handler
     // The event's plans in the order of its recipes.
     const std::vector<TimingPlan> &plans() const { return _plans; }
-    // Present exactly in `ready`.
+    // Present when ready and every recipe of the event has its plan and the
+    // engine schedules them; a ready timeline without it is incomplete.
     const std::optional<MultiRecipeTimingSchedule> &schedule() const { return _schedule; }
     const QSet<QString> &checkedStepKeys() const { return _checkedStepKeys; }
     const QSet<QString> &updatingStepKeys() const { return _updatingStepKeys; }
@@ -95,7 +96,7 @@ private:
     Subscription _checksWatch;
     std::optional<std::vector<GrillEvent>> _latestEvents;
     std::optional<std::vector<TimingPlan>> _latestPlans;
-    GrillEventTimelineLoadState _loadState = GrillEventTimelineLoadState::loading;
+    LoadState _loadState = LoadState::Loading;
     std::optional<GrillEvent> _event;
     std::vector<TimingPlan> _plans;
     std::optional<MultiRecipeTimingSchedule> _schedule;
