@@ -9,7 +9,15 @@
 
 namespace {
 
-QCoro::Task<> foregroundPass(Registry &registry)
+QCoro::Task<> syncGrillEventsNow(std::shared_ptr<GrillEventSyncLifecycle> grillEvents)
+{
+    co_await grillEvents->syncNow();
+}
+
+// Each area's sync entry, resolved once: the favorites and collections view
+// models and the grill event sync lifecycle are built with the first frame,
+// before the host.
+ForegroundSyncSteps foregroundSteps(Registry &registry)
 {
     const auto favorites = registry.get<FavoritesViewModel>();
     const auto collections = registry.get<RecipeCollectionsViewModel>();
@@ -17,11 +25,11 @@ QCoro::Task<> foregroundPass(Registry &registry)
     ForegroundSyncSteps steps;
     steps.syncFavorites = [favorites] { return favorites->syncNow(); };
     steps.canSync = [favorites] { return favorites->canSync(); };
-    steps.syncCollections = [collections] { return collections->synchronizeNow(); };
+    steps.syncCollections = [collections] { return collections->syncNow(); };
     if (grillEvents) {
-        steps.syncGrillEvents = [grillEvents]() -> QCoro::Task<> { co_await grillEvents->synchronizeNow(); };
+        steps.syncGrillEvents = [grillEvents] { return syncGrillEventsNow(grillEvents); };
     }
-    co_await runForegroundSyncPass(std::move(steps));
+    return steps;
 }
 
 } // namespace
@@ -30,9 +38,9 @@ void registerForegroundSync(Registry &registry)
 {
     registry.lazy<ForegroundSyncHost>(BuildWhen::FirstDisplay, [](Registry &registry) {
         auto *lifecycle = new GuiAppLifecycle;
-        auto host = std::make_shared<ForegroundSyncHost>([&registry] { return foregroundPass(registry); },
-                                                         ForegroundSyncHost::defaultInterval, lifecycle,
-                                                         makeSystemPeriodicTimer());
+        auto host = std::make_shared<ForegroundSyncHost>(
+            [steps = foregroundSteps(registry)] { return runForegroundSyncPass(steps); },
+            ForegroundSyncHost::defaultInterval, lifecycle, makeSystemPeriodicTimer());
         lifecycle->setParent(host.get());
         return host;
     });

@@ -156,7 +156,7 @@ TEST_F(GrillEventSyncLifecycleTest, SignOutSwitchesToAnonymousWithoutASync)
     EXPECT_TRUE(sync->runs.isEmpty());
     EXPECT_EQ(statuses, std::vector{Status::SignedOut});
     EXPECT_FALSE(lifecycle->canSync());
-    EXPECT_EQ(runTask(lifecycle->synchronizeNow()), std::nullopt);
+    EXPECT_EQ(runTask(lifecycle->syncNow()), std::nullopt);
 }
 
 TEST_F(GrillEventSyncLifecycleTest, WithoutASyncEngineSigningOutIsDisabledAndNothingSyncs)
@@ -207,8 +207,8 @@ TEST_F(GrillEventSyncLifecycleTest, CallsDuringARunJoinItAndASyncAskedDuringASwi
     sync->gate.close();
     sync->result = GrillEventSyncResult{GrillEventSyncResultKind::Conflict, 2, 1};
 
-    auto first = lifecycle->synchronizeNow();
-    auto second = lifecycle->synchronizeNow();
+    auto first = lifecycle->syncNow();
+    auto second = lifecycle->syncNow();
     settle();
     sync->gate.open();
     EXPECT_EQ(runTask(std::move(first)), sync->result);
@@ -218,7 +218,7 @@ TEST_F(GrillEventSyncLifecycleTest, CallsDuringARunJoinItAndASyncAskedDuringASwi
 
     sync->runs.clear();
     auth->setSession(account("bob"));
-    auto during = lifecycle->synchronizeNow();
+    auto during = lifecycle->syncNow();
     EXPECT_TRUE(runTask(std::move(during)).has_value());
     EXPECT_FALSE(sync->runs.isEmpty());
     EXPECT_THAT(sync->runs, ::testing::Each(scopeOf("bob")));
@@ -230,8 +230,8 @@ TEST_F(GrillEventSyncLifecycleTest, RunsInARowPublishEachStatusOnceAndFailuresMa
     runTask(lifecycle->initialize());
     settle();
     watchAll();
-    runTask(lifecycle->synchronizeNow());
-    runTask(lifecycle->synchronizeNow());
+    runTask(lifecycle->syncNow());
+    runTask(lifecycle->syncNow());
     EXPECT_EQ(statuses,
               (std::vector{Status::Synchronizing, Status::Synchronized, Status::Synchronizing, Status::Synchronized}));
 
@@ -246,7 +246,7 @@ TEST_F(GrillEventSyncLifecycleTest, RunsInARowPublishEachStatusOnceAndFailuresMa
     };
     for (const auto &[failure, expected] : cases) {
         sync->failure = failure;
-        EXPECT_THROW(runTask(lifecycle->synchronizeNow()), GrillEventSyncException);
+        EXPECT_THROW(runTask(lifecycle->syncNow()), GrillEventSyncException);
         EXPECT_EQ(lifecycle->status(), expected);
     }
 }
@@ -259,7 +259,7 @@ TEST_F(GrillEventSyncLifecycleTest, AFailedSwitchFailsTheNextSyncUntilALaterSwit
     runTask(coordinator->settled());
     settle();
     EXPECT_EQ(lifecycle->status(), Status::Failed);
-    EXPECT_THROW(runTask(lifecycle->synchronizeNow()), ArgumentError);
+    EXPECT_THROW(runTask(lifecycle->syncNow()), ArgumentError);
     EXPECT_TRUE(sync->runs.isEmpty());
 
     progress->fail = false;
@@ -281,7 +281,7 @@ TEST_F(GrillEventSyncLifecycleTest, AfterDisposeNothingSyncsAndTheSessionIsNoLon
     log.clear();
 
     EXPECT_FALSE(lifecycle->canSync());
-    EXPECT_EQ(runTask(lifecycle->synchronizeNow()), std::nullopt);
+    EXPECT_EQ(runTask(lifecycle->syncNow()), std::nullopt);
     auth->setSession(account("bob"));
     runTask(coordinator->settled());
     settle();
@@ -364,7 +364,7 @@ TEST_F(GrillEventSyncLifecycleTest, ARemoteChangeOfServingTimeMovesTheEventsRemi
         co_return;
     };
     sync->result = GrillEventSyncResult{GrillEventSyncResultKind::Synchronized, 0, 1};
-    runTask(reconciling->synchronizeNow());
+    runTask(reconciling->syncNow());
 
     ASSERT_TRUE(facility.pendingById.contains(id));
     ASSERT_TRUE(before.isValid());

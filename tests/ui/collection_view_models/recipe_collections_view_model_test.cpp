@@ -54,7 +54,7 @@ TEST_F(RecipeCollectionsViewModelTest, StartsOnTheDefaultCollectionAndCreatesWit
     ASSERT_TRUE(settleUntil([&] {
         return viewModel.collections().size() == 2 && viewModel.collections()[1].recipeCount == 1;
     }));
-    runTask(viewModel.synchronizeNow()); // nothing to do without accounts
+    runTask(viewModel.syncNow()); // nothing to do without accounts
     EXPECT_EQ(viewModel.error(), nullptr);
 }
 
@@ -128,14 +128,14 @@ TEST_F(RecipeCollectionsViewModelTest, SignedInItSyncsAfterTheSwitchAndEachChang
     ASSERT_TRUE(settleUntil([&] { return viewModel().collections().size() == 2; }));
 
     _collectionSync->failures.push_back(std::make_exception_ptr(std::runtime_error("offline")));
-    runTask(viewModel().synchronizeNow());
+    runTask(viewModel().syncNow());
     EXPECT_NE(viewModel().error(), nullptr);
     EXPECT_EQ(viewModel().collections().size(), 2);
     EXPECT_EQ(viewModel().selectedCollectionId(), spicy.id);
 
     // A change during a running sync asks for exactly one more pass.
     _collectionSync->gate.close();
-    QCoro::Task<> running = viewModel().synchronizeNow();
+    QCoro::Task<> running = viewModel().syncNow();
     const qsizetype passes = _collectionSync->scopes.size();
     runTask(viewModel().setRecipeMembership(spicy.id, true, QStringLiteral("r1")));
     _collectionSync->gate.open();
@@ -150,7 +150,7 @@ TEST_F(RecipeCollectionsViewModelTest, WithoutASyncServiceNothingSyncsAndADispos
     _auth->setSession(sessionOf(QStringLiteral("ada")));
     initialize();
     runTask(viewModel().createCollection(QStringLiteral("Experiments"), RecipeCollectionIcon::Experiments));
-    runTask(viewModel().synchronizeNow());
+    runTask(viewModel().syncNow());
     settle();
     EXPECT_TRUE(_collectionSync->scopes.isEmpty());
 

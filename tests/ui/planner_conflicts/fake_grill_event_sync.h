@@ -98,7 +98,7 @@ public:
     enum class Sync { Succeeds, RunsNothing, Fails };
 
     bool canSync() const override { return syncPossible; }
-    QCoro::Task<std::optional<GrillEventSyncResult>> synchronizeNow() override
+    QCoro::Task<std::optional<GrillEventSyncResult>> syncNow() override
     {
         ++syncs;
         if (sync == Sync::Fails) {

@@ -167,7 +167,7 @@ TEST(GrillEventConflictsRegistration, NoAccountConfigurationMeansNoSection)
         EXPECT_EQ(section->isVisible(), configured);
         if (configured) {
             EXPECT_FALSE(registry.get<GrillEventSyncLifecycle>()->canSync());
-            EXPECT_FALSE(runTask(registry.get<GrillEventSyncLifecycle>()->synchronizeNow()).has_value());
+            EXPECT_FALSE(runTask(registry.get<GrillEventSyncLifecycle>()->syncNow()).has_value());
         }
         runTask(registry.dispose());
     }

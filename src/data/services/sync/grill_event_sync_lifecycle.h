@@ -50,7 +50,7 @@ public:
     virtual bool canSync() const = 0;
     // Runs one sync of the active scope, or joins the one running; none when
     // no sync could run. A failed sync's error reaches the caller.
-    virtual QCoro::Task<std::optional<GrillEventSyncResult>> synchronizeNow() = 0;
+    virtual QCoro::Task<std::optional<GrillEventSyncResult>> syncNow() = 0;
 
     // Starts following the session; completes when its current scope is in place.
     virtual QCoro::Task<> initialize() { co_return; }
@@ -74,5 +74,5 @@ class LocalOnlyGrillEventSyncLifecycle final : public GrillEventSyncLifecycle
 {
 public:
     bool canSync() const override { return false; }
-    QCoro::Task<std::optional<GrillEventSyncResult>> synchronizeNow() override;
+    QCoro::Task<std::optional<GrillEventSyncResult>> syncNow() override;
 };

@@ -124,12 +124,12 @@ void GrillEventSyncLifecycleController::scopeSettled(const AccountScopeChange &c
             if (!self || self->_disposed || self->_generation != generation) {
                 co_return;
             }
-            co_await self->synchronizeNow();
+            co_await self->syncNow();
         }(self, generation),
         [](std::exception_ptr) {});
 }
 
-QCoro::Task<std::optional<GrillEventSyncResult>> GrillEventSyncLifecycleController::synchronizeNow()
+QCoro::Task<std::optional<GrillEventSyncResult>> GrillEventSyncLifecycleController::syncNow()
 {
     if (_disposed) {
         co_return std::nullopt;

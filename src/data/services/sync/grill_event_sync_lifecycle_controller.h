@@ -48,7 +48,7 @@ public:
     // None after dispose, with no account scope or without a sync engine.
     // Waits for a switch under way; a switch that failed fails it, until a
     // later one succeeds.
-    QCoro::Task<std::optional<GrillEventSyncResult>> synchronizeNow() override;
+    QCoro::Task<std::optional<GrillEventSyncResult>> syncNow() override;
     // Once: follows the session from now on and waits until the current scope is in place.
     QCoro::Task<> initialize() override;
     // Once: stops following the session, waits for the switch and the sync under way.

@@ -383,7 +383,7 @@ void RecipeCollectionsViewModel::synchronizeIfSignedIn()
     }
 }
 
-QCoro::Task<> RecipeCollectionsViewModel::synchronizeNow()
+QCoro::Task<> RecipeCollectionsViewModel::syncNow()
 {
     QPointer<RecipeCollectionsViewModel> self(this);
     auto accountScope = _accountScope;

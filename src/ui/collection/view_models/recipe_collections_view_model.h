@@ -62,7 +62,7 @@ public:
 
     // Waits for a pending switch, then syncs the signed-in scope (or joins its
     // running sync); does nothing while signed out or without sync.
-    QCoro::Task<> synchronizeNow();
+    QCoro::Task<> syncNow();
 
     // The operations wait for a pending switch and never throw: a failure (the
     // store's error, or "Recipe collections view model is disposed.") ends as

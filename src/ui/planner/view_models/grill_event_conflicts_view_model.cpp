@@ -86,7 +86,7 @@ QCoro::Task<GrillEventConflictResolutionResult> GrillEventConflictsViewModel::re
     }
     std::optional<GrillEventSyncResult> synced;
     try {
-        synced = co_await lifecycle->synchronizeNow();
+        synced = co_await lifecycle->syncNow();
     } catch (...) {
         co_return finish(Result::SavedForRetry);
     }
