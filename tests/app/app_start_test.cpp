@@ -21,7 +21,7 @@
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 #include "fake_launch_intents.h"
-#include "support/gate.h"
+#include "support/fake_timing_plan_repository.h"
 #include "support/task_helpers.h"
 #include "support/temporary_home.h"
 #include "support/ui_test_setup.h"
@@ -46,29 +46,6 @@ class NoMediaManifest final : public RecipeMediaManifestRepository
 {
 public:
     QCoro::Task<std::optional<CachedRecipeMediaManifest>> load() override { co_return std::nullopt; }
-};
-
-// Every recipe has a plan with its reminder on; a lookup waits at the gate.
-class GatedTimingPlans final : public TimingPlanRepository
-{
-public:
-    Subscription watchPlans(QObject *, std::function<void(std::vector<TimingPlan>)>,
-                            std::function<void(std::exception_ptr)>) override
-    {
-        return {};
-    }
-    QCoro::Task<std::optional<TimingPlan>> load(QString recipeId) override
-    {
-        co_await gate.passed();
-        const QDateTime serving(QDate(2030, 6, 14), QTime(18, 0), Qt::UTC);
-        const LocalizedText title({{QStringLiteral("en"), QStringLiteral("Ribs")}}, QStringLiteral("en"));
-        co_return TimingPlan(TimingPlan::Fields{recipeId, title, serving, 10, 10, 15, 15, 30, 30, 5, 5, 10, true,
-                                                serving.addSecs(-9 * 3600)});
-    }
-    QCoro::Task<> save(TimingPlan) override { co_return; }
-    QCoro::Task<> remove(QString) override { co_return; }
-
-    Gate gate;
 };
 
 // The whole application over a home folder of its own.
@@ -183,7 +160,15 @@ TEST_F(AppStartTest, ClosingStopsThePicturesThenTheNotificationLaunchesThenThePr
     registry.value(media);
     const auto intents = std::make_shared<FakeLaunchIntents>();
     registry.value<NotificationLaunchIntentService>(intents);
-    const auto plans = std::make_shared<GatedTimingPlans>();
+    // Every recipe has a plan with its reminder on; a lookup waits at the gate.
+    const auto plans = std::make_shared<FakeTimingPlanRepository>();
+    plans->deliverAtOnce = false;
+    plans->planFor = [](const QString &recipeId) {
+        const QDateTime serving(QDate(2030, 6, 14), QTime(18, 0), Qt::UTC);
+        const LocalizedText title({{QStringLiteral("en"), QStringLiteral("Ribs")}}, QStringLiteral("en"));
+        return std::optional<TimingPlan>(TimingPlan(TimingPlan::Fields{
+            recipeId, title, serving, 10, 10, 15, 15, 30, 30, 5, 5, 10, true, serving.addSecs(-9 * 3600)}));
+    };
     registry.value<TimingPlanRepository>(plans);
     {
         AppPreferences preferences;

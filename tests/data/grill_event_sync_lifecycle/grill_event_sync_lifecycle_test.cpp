@@ -11,6 +11,7 @@
 #include "data/services/sync/grill_event_sync_lifecycle_controller.h"
 #include "support/fake_auth_gateway.h"
 #include "support/fake_grill_event_sync_service.h"
+#include "support/fake_timing_plan_repository.h"
 #include "support/task_helpers.h"
 #include "support/utf8.h"
 #include "support/unowned.h"
@@ -289,23 +290,6 @@ TEST_F(GrillEventSyncLifecycleTest, AfterDisposeNothingSyncsAndTheSessionIsNoLon
     EXPECT_TRUE(sync->runs.isEmpty());
 }
 
-// Delivers its plans at once to every watch.
-class FixedTimingPlans final : public TimingPlanRepository
-{
-public:
-    Subscription watchPlans(QObject *, std::function<void(std::vector<TimingPlan>)> onPlans,
-                            std::function<void(std::exception_ptr)>) override
-    {
-        onPlans(plans);
-        return {};
-    }
-    QCoro::Task<std::optional<TimingPlan>> load(QString) override { co_return std::nullopt; }
-    QCoro::Task<> save(TimingPlan) override { co_return; }
-    QCoro::Task<> remove(QString) override { co_return; }
-
-    std::vector<TimingPlan> plans;
-};
-
 QDateTime at(int hour, int minute)
 {
     return QDateTime(QDate(2025, 6, 14), QTime(hour, minute), Qt::UTC);
@@ -342,7 +326,7 @@ TEST_F(GrillEventSyncLifecycleTest, ARemoteChangeOfServingTimeMovesTheEventsRemi
     ManualClock clock{at(12, 0)};
     LocalCookTimerNotificationService reminders{unowned(facility), unowned(clock)};
     runTask(reminders.initialize());
-    FixedTimingPlans plans;
+    FakeTimingPlanRepository plans;
     plans.plans = {plan("r1"), plan("r2")};
     std::vector<GrillEvent> stored{event(at(19, 0))};
     FirstGrillEvents storedEvents = [&]() -> QCoro::Task<std::vector<GrillEvent>> { co_return stored; };

@@ -5,6 +5,7 @@
 #include "data/services/notifications/reminder_reconciliation.h"
 #include "fake_notification_facility.h"
 #include "support/day_times.h"
+#include "support/fake_timing_plan_repository.h"
 #include "support/task_helpers.h"
 #include "support/utf8.h"
 #include "support/unowned.h"
@@ -21,35 +22,13 @@ TimingPlan plan(const char *recipeId)
                                          10, 15, 15, 30, 30, 5, 5, 10, true, at(9, 0)});
 }
 
-// Delivers its plans, or its error, at once to every watch.
-class FakeTimingPlans final : public TimingPlanRepository
-{
-public:
-    Subscription watchPlans(QObject *, std::function<void(std::vector<TimingPlan>)> onPlans,
-                            std::function<void(std::exception_ptr)> onError) override
-    {
-        if (fail) {
-            onError(std::make_exception_ptr(StateError(s("unreadable"))));
-        } else {
-            onPlans(plans);
-        }
-        return {};
-    }
-    QCoro::Task<std::optional<TimingPlan>> load(QString) override { co_return std::nullopt; }
-    QCoro::Task<> save(TimingPlan) override { co_return; }
-    QCoro::Task<> remove(QString) override { co_return; }
-
-    std::vector<TimingPlan> plans;
-    bool fail = false;
-};
-
 class ReminderReconciliationTest : public ::testing::Test
 {
 protected:
     FakeNotificationFacility facility;
     ManualClock clock{at(12, 0)};
     LocalCookTimerNotificationService service{unowned(facility), unowned(clock)};
-    FakeTimingPlans plans;
+    FakeTimingPlanRepository plans;
 };
 
 TEST_F(ReminderReconciliationTest, SchedulesThePlansRemindersAndTimesTheEventsWithTheSamePlans)
@@ -71,7 +50,7 @@ TEST_F(ReminderReconciliationTest, SchedulesThePlansRemindersAndTimesTheEventsWi
 
 TEST_F(ReminderReconciliationTest, AnUnreadablePlanListEndsTheStepBeforeTheEvents)
 {
-    plans.fail = true;
+    plans.watchFailure = std::make_exception_ptr(StateError(s("unreadable")));
     bool eventsAsked = false;
     FirstGrillEvents events = [&]() -> QCoro::Task<std::vector<GrillEvent>> {
         eventsAsked = true;

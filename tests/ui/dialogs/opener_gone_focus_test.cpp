@@ -88,7 +88,7 @@ protected:
     }
 
     Journal journal = std::make_shared<QStringList>();
-    std::shared_ptr<HubPlans> plans = std::make_shared<HubPlans>(journal);
+    std::shared_ptr<FakeTimingPlanRepository> plans = hubPlans(journal);
     std::shared_ptr<HubEvents> events = std::make_shared<HubEvents>(journal);
     std::shared_ptr<HubCookLog> cookLog = std::make_shared<HubCookLog>();
     std::shared_ptr<HubPlanReminders> planReminders = std::make_shared<HubPlanReminders>(journal);

@@ -3,6 +3,7 @@
 #include "data/notifications/fake_notification_facility.h"
 #include "data/repositories/timing_plan_repository.h"
 #include "data/services/notifications/local_cook_timer_notification_service.h"
+#include "support/fake_timing_plan_repository.h"
 #include "support/task_helpers.h"
 #include "support/utf8.h"
 #include "ui/planner/view_models/grill_events_view_model.h"
@@ -23,41 +24,10 @@ TimingPlan plan(const char *recipeId, bool reminder)
                                          15, 15, 30, 30, 5, 5, 10, reminder, at(9, 0)});
 }
 
-// Keeps the plans it is given and hands them to the watch; the n-th save can fail.
-class FakeTimingPlans final : public TimingPlanRepository
-{
-public:
-    Subscription watchPlans(QObject *, std::function<void(std::vector<TimingPlan>)> onPlans,
-                            std::function<void(std::exception_ptr)> onError) override
-    {
-        deliver = std::move(onPlans);
-        fail = std::move(onError);
-        deliver(plans);
-        return {};
-    }
-    QCoro::Task<std::optional<TimingPlan>> load(QString) override { co_return std::nullopt; }
-    QCoro::Task<> save(TimingPlan plan) override
-    {
-        if (++saveCalls == failingSave) {
-            throw StateError(s("disk full"));
-        }
-        saved.push_back(std::move(plan));
-        co_return;
-    }
-    QCoro::Task<> remove(QString) override { co_return; }
-
-    std::vector<TimingPlan> plans;
-    std::vector<TimingPlan> saved;
-    int saveCalls = 0;
-    int failingSave = 0;
-    std::function<void(std::vector<TimingPlan>)> deliver;
-    std::function<void(std::exception_ptr)> fail;
-};
-
 class TimingPlansViewModelTest : public ::testing::Test
 {
 protected:
-    std::shared_ptr<FakeTimingPlans> store = std::make_shared<FakeTimingPlans>();
+    std::shared_ptr<FakeTimingPlanRepository> store = std::make_shared<FakeTimingPlanRepository>();
     FakeNotificationFacility facility;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(at(12, 0));
     std::shared_ptr<LocalCookTimerNotificationService> notifications =

@@ -8,6 +8,7 @@
 #include "data/repositories/timing_plan_repository.h"
 #include "data/services/notifications/grill_event_notification_service.h"
 #include "data/services/notifications/timing_plan_notification_service.h"
+#include "support/fake_timing_plan_repository.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -46,44 +47,13 @@ inline GrillEvent hubEvent(const QString &id, QStringList recipes, QDateTime ser
                                          .updatedAtUtc = hubAt(8)});
 }
 
-class HubPlans final : public TimingPlanRepository
+// The plans store, its writes in the journal as "plan-save <id>" and "plan-remove <id>".
+inline std::shared_ptr<FakeTimingPlanRepository> hubPlans(Journal journal)
 {
-public:
-    explicit HubPlans(Journal journal) : journal(std::move(journal)) {}
-    Subscription watchPlans(QObject *, std::function<void(std::vector<TimingPlan>)> onPlans,
-                            std::function<void(std::exception_ptr)>) override
-    {
-        deliver = std::move(onPlans);
-        deliver(plans);
-        return {};
-    }
-    QCoro::Task<std::optional<TimingPlan>> load(QString) override { co_return std::nullopt; }
-    QCoro::Task<> save(TimingPlan plan) override
-    {
-        journal->append(QStringLiteral("plan-save ") + plan.recipeId());
-        std::replace_if(plans.begin(), plans.end(), [&](const TimingPlan &p) { return p.recipeId() == plan.recipeId(); },
-                        plan);
-        publish();
-        co_return;
-    }
-    QCoro::Task<> remove(QString recipeId) override
-    {
-        journal->append(QStringLiteral("plan-remove ") + recipeId);
-        std::erase_if(plans, [&](const TimingPlan &p) { return p.recipeId() == recipeId; });
-        publish();
-        co_return;
-    }
-    void publish()
-    {
-        if (deliver) {
-            deliver(plans);
-        }
-    }
-
-    Journal journal;
-    std::vector<TimingPlan> plans;
-    std::function<void(std::vector<TimingPlan>)> deliver;
-};
+    auto plans = std::make_shared<FakeTimingPlanRepository>();
+    plans->onWrite = [journal](const QString &write) { journal->append(QStringLiteral("plan-") + write); };
+    return plans;
+}
 
 class HubEvents final : public GrillEventRepository
 {

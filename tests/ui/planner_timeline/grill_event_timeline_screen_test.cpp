@@ -87,7 +87,7 @@ protected:
     }
 
     std::shared_ptr<FakeEvents> events = std::make_shared<FakeEvents>();
-    std::shared_ptr<FakePlans> plans = std::make_shared<FakePlans>();
+    std::shared_ptr<FakeTimingPlanRepository> plans = std::make_shared<FakeTimingPlanRepository>();
     std::shared_ptr<FakeProgress> progress = std::make_shared<FakeProgress>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(at(16, 0));
     std::shared_ptr<LocalRecipeRepository> catalog = LocalRecipeRepository::bundled();

@@ -29,7 +29,7 @@ protected:
     }
 
     std::shared_ptr<FakeEvents> events = std::make_shared<FakeEvents>();
-    std::shared_ptr<FakePlans> plans = std::make_shared<FakePlans>();
+    std::shared_ptr<FakeTimingPlanRepository> plans = std::make_shared<FakeTimingPlanRepository>();
     std::shared_ptr<FakeProgress> progress = std::make_shared<FakeProgress>();
 };
 

@@ -6,6 +6,7 @@
 #include "data/repositories/grill_event_repository.h"
 #include "data/repositories/timing_plan_repository.h"
 #include "data/services/notifications/grill_event_notification_service.h"
+#include "support/fake_timing_plan_repository.h"
 #include "support/gate.h"
 
 #include <QObject>
@@ -86,29 +87,6 @@ public:
 
 private:
     QPointer<QObject> _context;
-};
-
-class FakePlans final : public TimingPlanRepository
-{
-public:
-    Subscription watchPlans(QObject *, std::function<void(std::vector<TimingPlan>)> onPlans,
-                            std::function<void(std::exception_ptr)> onError) override
-    {
-        deliver = std::move(onPlans);
-        fail = std::move(onError);
-        if (deliverAtOnce) {
-            deliver(plans);
-        }
-        return Subscription([this] { deliver = {}; });
-    }
-    QCoro::Task<std::optional<TimingPlan>> load(QString) override { co_return std::nullopt; }
-    QCoro::Task<> save(TimingPlan) override { co_return; }
-    QCoro::Task<> remove(QString) override { co_return; }
-
-    std::vector<TimingPlan> plans;
-    bool deliverAtOnce = true;
-    std::function<void(std::vector<TimingPlan>)> deliver;
-    std::function<void(std::exception_ptr)> fail;
 };
 
 // Writes wait at `gate`; a failing write throws after it.
