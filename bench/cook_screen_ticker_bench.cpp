@@ -25,6 +25,7 @@
 #include "data/services/temperature_probes/temperature_probe_provider.h"
 #include "l10n/app_localizations.h"
 #include "ui/cook/cook_screen.h"
+#include "ui/cook/view_models/probe_monitor.h"
 #include "ui/core/themes/theme_manager.h"
 
 #include <QApplication>

@@ -6,6 +6,7 @@
 #include "routing/router.h"
 #include "ui/core/ui/keyboard_focus.h"
 #include "ui/cook/cook_texts.h"
+#include "ui/cook/view_models/probe_monitor.h"
 #include "ui/cook/widgets/cook_dialogs.h"
 #include "ui/cook/widgets/cook_widget_parts.h"
 #include "ui/cook/widgets/probe_discovery_panel.h"

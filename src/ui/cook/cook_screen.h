@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/cook/view_models/cook_session_view_model.h"
-#include "ui/cook/view_models/probe_monitor.h"
 #include "ui/core/widgets/state_message.h"
 
 #include <QPixmap>
@@ -13,13 +12,11 @@
 #include <utility>
 
 class CircularProgress;
-class TemperatureProbeAlertNotificationService;
-class TemperatureProbeHistoryRepository;
-class TemperatureProbeProvider;
 class CookCoachSection;
 class CookHeader;
 class NextInterventionCard;
 class ProbeHistoryPersistenceControl;
+class ProbeMonitor;
 class ProbeSection;
 class QLabel;
 class QProgressBar;
@@ -27,6 +24,9 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class StickyPane;
+class TemperatureProbeAlertNotificationService;
+class TemperatureProbeHistoryRepository;
+class TemperatureProbeProvider;
 class TimerSection;
 class ToneLabel;
 struct AddTimerRequest;
