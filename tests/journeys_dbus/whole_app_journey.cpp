@@ -4,6 +4,7 @@
 #include "data/services/notifications/notification_agent_protocol.h"
 #include "data/services/notifications/notification_schedule_file.h"
 #include "routing/router.h"
+#include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/navigation_destinations.h"
 
 #include "support/notification_agent_on_bus.h"
@@ -177,8 +178,11 @@ void WholeAppJourney::shot(const QString &name)
         return;
     }
     QDir().mkpath(folder);
-    // What is still arriving (pictures, the next frame) lands first.
-    QTest::qWait(300);
+    // What is still arriving lands first: the pending paint asks for its
+    // pictures, they decode, and the frame that shows them is painted.
+    spinEventLoop();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !PictureCache::shared().isBusy(); }));
+    spinEventLoop();
     QMainWindow *window = _root->app()->window();
     EXPECT_TRUE(window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
 }

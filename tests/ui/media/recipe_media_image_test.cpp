@@ -393,7 +393,7 @@ TEST_F(RecipeMediaImageTest, APictureThatArrivesFadesInOverTheLoadingToneAndADec
     // the tone, and it ends fully shown.
     const QColor atArrival = centre(first);
     EXPECT_EQ(first->shown(), Shown::Asset);
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->isFadingIn(); }));
     const QColor arrived = centre(first);
     const auto distance = [](const QColor &a, const QColor &b) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());

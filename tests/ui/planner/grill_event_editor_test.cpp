@@ -196,25 +196,29 @@ TEST_F(GrillEventEditorDialogTest, OffersAnUnavailableGrillThatStaysSelectable)
     in.initialGrills = {GrillEventGrill(s("gone"), s("Old kettle"), 1)};
     auto *dialog = new GrillEventEditorDialog(&host, in);
     dialog->open();
+    // A click edits the state; the part that holds the control is drawn
+    // again once the click is over.
+    const auto clickAndAwaitRedraw = [](QWidget *control) {
+        const QPointer<QWidget> clicked(control);
+        QTest::mouseClick(control, Qt::LeftButton);
+        return QTest::qWaitFor([&] { return clicked.isNull(); });
+    };
 
     auto *chip = dialog->findChild<QWidget *>(s("grill-event-grill-unavailable-gone"));
     ASSERT_TRUE(chip);
     EXPECT_EQ(chip->accessibleName(), s("Old kettle · no longer in saved grills"));
-    QTest::mouseClick(chip, Qt::LeftButton);
-    QTest::qWait(1);
+    ASSERT_TRUE(clickAndAwaitRedraw(chip));
     EXPECT_FALSE(dialog->state().isGrillSelected(s("gone")));
     chip = dialog->findChild<QWidget *>(s("grill-event-grill-unavailable-gone"));
     ASSERT_TRUE(chip);
-    QTest::mouseClick(chip, Qt::LeftButton);
-    QTest::qWait(1);
+    ASSERT_TRUE(clickAndAwaitRedraw(chip));
     EXPECT_TRUE(dialog->state().isGrillSelected(s("gone")));
 
     // A recipe's row is a check box that takes the recipe out of the event.
     auto *member = dialog->findChild<QWidget *>(s("grill-event-member-r3"));
     ASSERT_TRUE(member);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(member)->role(), QAccessible::CheckBox);
-    QTest::mouseClick(member, Qt::LeftButton);
-    QTest::qWait(1);
+    ASSERT_TRUE(clickAndAwaitRedraw(member));
     EXPECT_FALSE(dialog->state().isRecipeSelected(s("r3")));
     EXPECT_TRUE(dialog->state().isRecipeSelected(s("r2")));
     dialog->reject();

@@ -141,7 +141,7 @@ TEST_F(TimelineScreenTest, TheShiftDialogStartsAtFiveAndAShiftKeepsTheChecks)
     find<QPushButton>(s("grill-event-shift-cancel"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !find<TimelineShiftDialog>(s("grill-event-shift-dialog")); }));
     Q_UNUSED(dialog);
-    QTest::qWait(10);
+    spinEventLoop(); // what the close posted runs before the checks
     EXPECT_TRUE(messageText().isEmpty());
     EXPECT_EQ(events->events.front().servingAtUtc(), at(18, 0));
 
