@@ -358,7 +358,11 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
     // most visits find neither, and the active view's parts are many.
 
     connect(_viewModel, &CookSessionViewModel::changed, this, &CookScreen::refresh);
-    connect(_probeMonitor, &ProbeMonitor::changed, this, &CookScreen::refreshProbes);
+    connect(_probeMonitor, &ProbeMonitor::changed, this, [this] {
+        if (refreshProbes()) {
+            layOutNow(); // placed at once, as the cook's own changes are
+        }
+    });
     // A control reached with Tab shows clear of the parts held at the edges.
     _focusFollower = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         QPointer<QWidget> focused(now);
@@ -682,16 +686,17 @@ void CookScreen::refreshActive()
     }
 }
 
-void CookScreen::refreshProbes()
+bool CookScreen::refreshProbes()
 {
     if (!_active || _viewModel->state() != CookSessionLoadState::active) {
-        return;
+        return false;
     }
     ProbeSectionState probes{_probeMonitor->snapshot()};
     probes.isBusy = _viewModel->isBusy();
     _probes->setState(probes);
     _persistence->setState(probes.historyKept, probes.isUpdatingHistoryPersistence, probes.historyError);
     _probesShownBusy = probes.isBusy;
+    return true;
 }
 
 void CookScreen::revealCurrentStep()

@@ -85,7 +85,8 @@ private:
     StateMessage *makeMessage(StateMessage::Kind kind, const QString &key);
     void refresh();
     void refreshActive();
-    void refreshProbes();
+    // Shows the probe monitor's snapshot while the active cook shows; false otherwise.
+    bool refreshProbes();
     void reload();
     void revealCurrentStep();
     void keepClearOfPanes(QWidget *focused);
