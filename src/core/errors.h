@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/failure.h"
+
 #include <QString>
 
 #include <exception>
@@ -19,6 +21,9 @@ public:
     const QString &message() const { return _message; }
     const char *what() const noexcept override { return _what.c_str(); }
 
+    // How a screen tells this failure from others; see Failure.
+    virtual FailureKind failureKind() const { return FailureKind::Unexpected; }
+
 private:
     QString _message;
     std::string _what;
@@ -35,6 +40,7 @@ public:
     }
 
     const QString &name() const { return _name; }
+    FailureKind failureKind() const override { return FailureKind::Invalid; }
 
 private:
     QString _name;
@@ -52,6 +58,7 @@ class StateError : public PyrelloError
 {
 public:
     using PyrelloError::PyrelloError;
+    FailureKind failureKind() const override { return FailureKind::State; }
 };
 
 // Text or bytes that do not follow the format they must follow.
@@ -59,4 +66,5 @@ class FormatError : public PyrelloError
 {
 public:
     using PyrelloError::PyrelloError;
+    FailureKind failureKind() const override { return FailureKind::Content; }
 };

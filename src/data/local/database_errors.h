@@ -19,6 +19,7 @@ public:
 
     int code() const { return _code; }
     int primaryCode() const { return _code & 0xff; }
+    FailureKind failureKind() const override { return FailureKind::Storage; }
 
 private:
     int _code;

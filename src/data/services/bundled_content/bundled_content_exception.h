@@ -9,6 +9,7 @@ class BundledContentException : public PyrelloError
 {
 public:
     using PyrelloError::PyrelloError;
+    FailureKind failureKind() const override { return FailureKind::Content; }
 
     // "BundledContentException: " followed by the message.
     QString toString() const { return QStringLiteral("BundledContentException: ") + message(); }

@@ -18,6 +18,7 @@ class AssetLoadError : public PyrelloError
 {
 public:
     using PyrelloError::PyrelloError;
+    FailureKind failureKind() const override { return FailureKind::Content; }
 };
 
 // Reads the built-in catalog and its manifest, proves the catalog is byte for byte

@@ -26,6 +26,7 @@ class ProfileUnauthenticated : public ProfileException
 {
 public:
     using ProfileException::ProfileException;
+    FailureKind failureKind() const override { return FailureKind::Unauthenticated; }
 };
 
 // The server answered 403.
@@ -33,6 +34,7 @@ class ProfileForbidden : public ProfileException
 {
 public:
     using ProfileException::ProfileException;
+    FailureKind failureKind() const override { return FailureKind::Forbidden; }
 };
 
 // The server answered 409.
@@ -40,6 +42,7 @@ class ProfileConflict : public ProfileException
 {
 public:
     using ProfileException::ProfileException;
+    FailureKind failureKind() const override { return FailureKind::Conflict; }
 };
 
 // The server answered 503, or it could not be reached in time.
@@ -47,6 +50,7 @@ class ProfileUnavailable : public ProfileException
 {
 public:
     using ProfileException::ProfileException;
+    FailureKind failureKind() const override { return FailureKind::Unreachable; }
 };
 
 // A malformed answer, or an HTTP status the client has no other error for.
@@ -54,4 +58,5 @@ class ProfileProtocolException : public ProfileException
 {
 public:
     using ProfileException::ProfileException;
+    FailureKind failureKind() const override { return FailureKind::Content; }
 };

@@ -21,6 +21,23 @@ public:
     }
 
     SyncErrorKind kind() const { return _kind; }
+    FailureKind failureKind() const override
+    {
+        switch (_kind) {
+        case SyncErrorKind::Unauthenticated:
+        case SyncErrorKind::DeviceRevoked:
+            return FailureKind::Unauthenticated;
+        case SyncErrorKind::Forbidden:
+            return FailureKind::Forbidden;
+        case SyncErrorKind::Unavailable:
+            return FailureKind::Unreachable;
+        case SyncErrorKind::Conflict:
+            return FailureKind::Conflict;
+        case SyncErrorKind::Protocol:
+            return FailureKind::Content;
+        }
+        return FailureKind::Unexpected;
+    }
     const std::optional<int> &statusCode() const { return _statusCode; }
 
 protected:

@@ -9,7 +9,7 @@
 
 namespace {
 
-CookLogPhotoActionFailure failureOf(std::exception_ptr error)
+CookLogPhotoActionFailure photoActionFailureOf(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -194,7 +194,7 @@ QCoro::Task<bool> CookLogDetailViewModel::addPhoto(CookLogPhotoSource source)
     }
     _photoBusy = false;
     if (failure) {
-        _photoFailure = failureOf(failure);
+        _photoFailure = photoActionFailureOf(failure);
     }
     Q_EMIT changed();
     co_return !failure && !cancelled;

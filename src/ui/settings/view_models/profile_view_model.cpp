@@ -13,20 +13,20 @@
 
 namespace {
 
-enum class FailureKind { forbidden, unauthenticated, unavailable, other };
+enum class ProfileFailureKind { forbidden, unauthenticated, unavailable, other };
 
-FailureKind kindOf(const std::exception_ptr &failure)
+ProfileFailureKind kindOf(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const ProfileForbidden &) {
-        return FailureKind::forbidden;
+        return ProfileFailureKind::forbidden;
     } catch (const ProfileUnauthenticated &) {
-        return FailureKind::unauthenticated;
+        return ProfileFailureKind::unauthenticated;
     } catch (const ProfileUnavailable &) {
-        return FailureKind::unavailable;
+        return ProfileFailureKind::unavailable;
     } catch (...) {
-        return FailureKind::other;
+        return ProfileFailureKind::other;
     }
 }
 
@@ -104,7 +104,7 @@ void ProfileViewModel::setStatus(ProfileStatus status)
 void ProfileViewModel::failWith(std::exception_ptr failure, ProfileStatus otherwise)
 {
     _lastError = failure;
-    setStatus(kindOf(failure) == FailureKind::forbidden ? ProfileStatus::forbidden : otherwise);
+    setStatus(kindOf(failure) == ProfileFailureKind::forbidden ? ProfileStatus::forbidden : otherwise);
 }
 
 QCoro::Task<> ProfileViewModel::initialize()
@@ -332,8 +332,8 @@ QCoro::Task<> ProfileViewModel::flushPending(AuthSession owner, quint64 generati
     if (!self || !isCurrent(owner, generation)) {
         co_return;
     }
-    const FailureKind kind = kindOf(failure);
-    if (kind == FailureKind::forbidden || kind == FailureKind::unauthenticated) {
+    const ProfileFailureKind kind = kindOf(failure);
+    if (kind == ProfileFailureKind::forbidden || kind == ProfileFailureKind::unauthenticated) {
         failWith(failure, ProfileStatus::failed);
         co_return;
     }
@@ -351,5 +351,5 @@ QCoro::Task<> ProfileViewModel::flushPending(AuthSession owner, quint64 generati
         }
         // The state shown stays the last one read.
     }
-    failWith(failure, kind == FailureKind::unavailable ? ProfileStatus::queued : ProfileStatus::failed);
+    failWith(failure, kind == ProfileFailureKind::unavailable ? ProfileStatus::queued : ProfileStatus::failed);
 }
