@@ -67,12 +67,3 @@ public:
         return {};
     }
 };
-
-// The lifecycle of a build whose sync engines are not there: nothing can
-// sync, so every change stays queued for a later pass.
-class LocalOnlyGrillEventSyncLifecycle final : public GrillEventSyncLifecycle
-{
-public:
-    bool canSync() const override { return false; }
-    QCoro::Task<std::optional<GrillEventSyncResult>> syncNow() override;
-};
