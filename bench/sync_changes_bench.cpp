@@ -10,8 +10,8 @@
 #include "core/clock.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/sqlite_favorite_repository.h"
+#include "data/services/http/sync_http_transport.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
-#include "data/services/sync/http/sync_http_transport.h"
 
 #include "support/bench_support.h"
 #include "support/fake_auth_gateway.h"

@@ -10,9 +10,9 @@
 #include "core/clock.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/sqlite_favorite_repository.h"
+#include "data/services/http/network_module_sync_transport.h"
 #include "data/services/sync/favorite_sync_coordinator.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
 #include "data/services/sync/http/sync_request_discipline.h"
 #include "data/services/sync/sync_exception.h"
 

@@ -1,7 +1,7 @@
 // The network module's sync transport: one QNetworkAccessManager, requests
 // that never follow a redirect, the head and the body bounded in time each on
 // its own, and the body counted against its cap while it arrives.
-#include "data/services/sync/http/sync_http_transport.h"
+#include "data/services/http/sync_http_transport.h"
 
 #include "network/reply_disposal.h"
 

@@ -11,12 +11,12 @@
 #include "data/services/account_erasure/device_erasure_cleanup.h"
 #include "data/services/account_erasure/sqlite_account_erasure_checkpoint_repository.h"
 #include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
+#include "data/services/http/network_module_sync_transport.h"
 #include "data/services/notifications/cook_timer_notification_service.h"
 #include "data/services/notifications/grill_event_notification_service.h"
 #include "data/services/notifications/timing_plan_notification_service.h"
 #include "data/services/sync/favorite_sync_coordinator.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
 #include "data/services/sync/http/sync_request_discipline.h"
 
 #include "support/fake_auth_gateway.h"

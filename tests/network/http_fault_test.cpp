@@ -20,7 +20,7 @@
 #include "data/services/sync/http/http_favorite_sync_api.h"
 #include "data/services/sync/http/http_grill_event_sync_api.h"
 #include "data/services/sync/http/http_recipe_collection_sync_api.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
+#include "data/services/http/network_module_sync_transport.h"
 #include "data/services/sync/http/sync_request_discipline.h"
 #include "ui/core/ui/remote_picture_fetcher.h"
 

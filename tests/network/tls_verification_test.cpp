@@ -2,7 +2,7 @@
 // the test on 127.0.0.1 with self-signed certificates kept under
 // fixtures/tls (one made for 127.0.0.1, one for 127.0.0.2).
 #include "core/errors.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
+#include "data/services/http/network_module_sync_transport.h"
 #include "ui/core/ui/remote_picture_fetcher.h"
 
 #include "support/task_helpers.h"

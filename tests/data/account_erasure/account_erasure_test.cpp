@@ -9,10 +9,10 @@
 #include "data/services/account_erasure/sqlite_account_erasure_checkpoint_repository.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
+#include "data/services/http/network_module_sync_transport.h"
 #include "data/services/notifications/cook_timer_notification_service.h"
 #include "data/services/notifications/grill_event_notification_service.h"
 #include "data/services/notifications/timing_plan_notification_service.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
 
 #include "support/fake_auth_gateway.h"
 #include "support/sync_test_server.h"

@@ -6,10 +6,10 @@
 #include "data/services/account_export/device_account_export_service.h"
 #include "data/services/account_export/http_account_export_server_api.h"
 #include "data/services/account_export/sqlite_device_account_export_repository.h"
+#include "data/services/http/network_module_sync_transport.h"
 #include "data/services/profile/profile_sync_service.h"
 #include "data/services/sync/favorite_sync_service.h"
 #include "data/services/sync/grill_event_sync_service.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 
 #include "support/fake_auth_gateway.h"

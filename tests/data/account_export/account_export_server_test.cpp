@@ -1,5 +1,5 @@
 #include "data/services/account_export/http_account_export_server_api.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
+#include "data/services/http/network_module_sync_transport.h"
 #include "support/utf8.h"
 
 #include "support/fake_auth_gateway.h"

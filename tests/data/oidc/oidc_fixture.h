@@ -3,7 +3,7 @@
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/oidc/oidc_client_credential_manager.h"
 #include "data/services/auth/oidc/oidc_error.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
+#include "data/services/http/network_module_sync_transport.h"
 
 #include "support/identity_provider_test_server.h"
 #include "support/in_memory_credential_store.h"

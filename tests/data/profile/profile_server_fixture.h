@@ -1,8 +1,8 @@
 #pragma once
 
+#include "data/services/http/network_module_sync_transport.h"
 #include "data/services/profile/http_profile_api.h"
 #include "data/services/profile/profile_errors.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
 
 #include "support/fake_auth_gateway.h"
 #include "support/sync_test_server.h"

@@ -1,8 +1,8 @@
 // The favorites view model over the real favorites sync engine, its client and
 // the loopback sync server, signed in through the fake gateway.
+#include "data/services/http/network_module_sync_transport.h"
 #include "data/services/sync/favorite_sync_coordinator.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
 #include "data/services/sync/http/sync_request_discipline.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "view_model_test_support.h"

@@ -10,10 +10,10 @@
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/cook_log_photos/cook_log_photo_service.h"
+#include "data/services/http/network_module_sync_transport.h"
 #include "data/services/notifications/cook_timer_notification_service.h"
 #include "data/services/notifications/grill_event_notification_service.h"
 #include "data/services/notifications/timing_plan_notification_service.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
 
 namespace {
 

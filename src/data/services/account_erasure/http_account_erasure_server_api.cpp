@@ -1,7 +1,7 @@
 #include "data/services/account_erasure/http_account_erasure_server_api.h"
 
 #include "data/services/auth/auth_gateway.h"
-#include "data/services/sync/http/sync_http_transport.h"
+#include "data/services/http/sync_http_transport.h"
 #include "domain/models/text_trim.h"
 
 #include <QStringDecoder>

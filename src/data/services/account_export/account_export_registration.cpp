@@ -15,7 +15,7 @@
 #include "data/services/profile/profile_sync_service.h"
 #include "data/services/sync/favorite_sync_service.h"
 #include "data/services/sync/grill_event_sync_service.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
+#include "data/services/http/network_module_sync_transport.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 
 PhotoFileOpener cookLogPhotoFileOpener(std::shared_ptr<const CookLogPhotoService> photos)

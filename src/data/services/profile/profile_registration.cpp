@@ -5,9 +5,9 @@
 #include "data/repositories/sqlite_user_profile_repository.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/auth_gateway.h"
+#include "data/services/http/network_module_sync_transport.h"
 #include "data/services/profile/http_profile_api.h"
 #include "data/services/profile/profile_sync_coordinator.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
 
 namespace {
 

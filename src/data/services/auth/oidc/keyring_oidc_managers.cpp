@@ -3,7 +3,7 @@
 #include "data/services/auth/keychain_credential_store.h"
 #include "data/services/auth/oidc/browser_launcher.h"
 #include "data/services/auth/oidc/oidc_client_credential_manager.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
+#include "data/services/http/network_module_sync_transport.h"
 
 OidcCredentialManagerFactory keyringOidcManagers(std::shared_ptr<const Clock> clock)
 {

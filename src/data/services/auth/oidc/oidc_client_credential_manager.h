@@ -7,7 +7,7 @@
 #include "data/services/auth/oidc/id_token_verification.h"
 #include "data/services/auth/oidc/loopback_redirect_listener.h"
 #include "data/services/auth/oidc/oidc_credential_manager.h"
-#include "data/services/sync/http/sync_http_transport.h"
+#include "data/services/http/sync_http_transport.h"
 
 #include <QDateTime>
 #include <QJsonArray>

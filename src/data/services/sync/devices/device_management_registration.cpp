@@ -4,9 +4,9 @@
 #include "data/repositories/device_identity_repository.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/auth_gateway.h"
+#include "data/services/http/network_module_sync_transport.h"
 #include "data/services/sync/devices/device_management_service.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
-#include "data/services/sync/http/network_module_sync_transport.h"
 
 void registerDeviceManagement(Registry &registry, const AuthConfiguration &configuration)
 {

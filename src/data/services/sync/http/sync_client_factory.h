@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/services/sync/http/network_module_sync_transport.h"
+#include "data/services/http/network_module_sync_transport.h"
 
 #include <QUrl>
 

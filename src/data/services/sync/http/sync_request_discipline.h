@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/services/sync/http/sync_http_transport.h"
+#include "data/services/http/sync_http_transport.h"
 #include "data/services/sync/http/sync_json_reader.h"
 
 #include <QByteArray>

@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-// One HTTP exchange of a sync client, as the transport carries it out.
+// One HTTP exchange of an account client, as the transport carries it out.
 struct SyncHttpRequest
 {
     QByteArray method;
@@ -75,11 +75,13 @@ inline SyncHttpResponse syncSendFailure(QString errorText)
     return response;
 }
 
-// The HTTP client under the sync clients. It never follows a redirect (every
-// sync request carries a bearer token), bounds the head and the body in time
-// each on its own, counts the body against its cap while it arrives, and
-// reports every failure as an outcome instead of throwing. Implemented over
-// Qt's network stack in the network module (src/network).
+// The HTTP client under every client of the account's servers: the sync
+// clients, the profile, the account export and erasure, and the sign-in. It
+// never follows a redirect (a request may carry a bearer token), bounds the
+// head and the body in time each on its own, counts the body against its cap
+// while it arrives, and reports every failure as an outcome instead of
+// throwing. Implemented over Qt's network stack in the network module
+// (src/network).
 class SyncHttpTransport
 {
 public:

@@ -1,4 +1,4 @@
-#include "data/services/sync/http/network_module_sync_transport.h"
+#include "data/services/http/network_module_sync_transport.h"
 
 #include <QCoreApplication>
 #include <QDir>

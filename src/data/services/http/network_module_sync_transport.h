@@ -1,10 +1,10 @@
 #pragma once
 
-#include "data/services/sync/http/sync_http_transport.h"
+#include "data/services/http/sync_http_transport.h"
 
 #include <memory>
 
-// The sync transport as the app builds it: Qt's network stack lives in the
+// The HTTP transport as the app builds it: Qt's network stack lives in the
 // network module (pyrello_network.so beside the executable), which is loaded
 // on the first request, so no start pays for it and a run without an account
 // never loads it. A module that cannot be loaded fails each request with
