@@ -6,8 +6,8 @@
 #include "catalog_synthesizer.h"
 #include "content_files.h"
 
-#include "data/repositories/local_recipe_repository.h"
 #include "data/services/bundled_content/bundled_content_manifest_writer.h"
+#include "data/stores/local_recipe_repository.h"
 #include "ui/library/view_models/library_view_model.h"
 
 #include <QCoreApplication>

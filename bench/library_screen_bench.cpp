@@ -4,7 +4,7 @@
 // summaries and painting the first frame, with the catalog already loaded and
 // from a cold repository.
 
-#include "data/repositories/local_recipe_repository.h"
+#include "data/stores/local_recipe_repository.h"
 #include "l10n/app_localizations.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/picture_cache.h"

@@ -19,8 +19,8 @@
 
 #include "core/clock.h"
 #include "data/local/pyrello_database.h"
-#include "data/repositories/local_recipe_repository.h"
 #include "data/repositories/sqlite_shopping_list_repository.h"
+#include "data/stores/local_recipe_repository.h"
 #include "l10n/app_localizations.h"
 #include "support/bench_support.h"
 #include "support/repaint_bench_support.h"

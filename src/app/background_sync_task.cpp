@@ -4,10 +4,7 @@
 #include "core/clock.h"
 #include "core/registry.h"
 #include "data/local/pyrello_database.h"
-#include "data/repositories/favorite_store_registration.h"
 #include "data/repositories/grill_event_progress_repository.h"
-#include "data/repositories/grill_event_store_registration.h"
-#include "data/repositories/timing_store_registration.h"
 #include "data/services/account_scope/account_scope_coordinator.h"
 #include "data/services/account_scope/account_scope_registration.h"
 #include "data/services/auth/auth_configuration.h"
@@ -19,6 +16,9 @@
 #include "data/services/sync/grill_event_sync_service.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 #include "data/services/sync/sync_service_registration.h"
+#include "data/stores/favorite_store_registration.h"
+#include "data/stores/grill_event_store_registration.h"
+#include "data/stores/timing_store_registration.h"
 
 #include <QCoreApplication>
 

@@ -16,7 +16,7 @@ using scopedstore::SharedIdSource;
 
 namespace {
 
-constexpr int identifierLimit = 200;
+constexpr int collectionIdentifierLimit = 200;
 const QString collectionsCursorKey = QStringLiteral("recipe_collections_sync_cursor");
 const QString setMembershipKind = recipeCollectionOperationKindName(RecipeCollectionOperationKind::SetMembership);
 
@@ -436,7 +436,7 @@ Subscription SqliteRecipeCollectionRepository::watchRecipeIds(QString collection
                                                               std::function<void(QSet<QString>)> onIds,
                                                               std::function<void(std::exception_ptr)> onError)
 {
-    checkedIdentifier(collectionId, QStringLiteral("collectionId"), identifierLimit);
+    checkedIdentifier(collectionId, QStringLiteral("collectionId"), collectionIdentifierLimit);
     const auto query = _database->watch(TableId::RecipeCollectionItems,
                                         [scope = _activeScope, collectionId](SqlExecutor &tx) {
                                             return recipeIdsIn(tx, scope, collectionId);
@@ -462,8 +462,8 @@ QCoro::Task<> SqliteRecipeCollectionRepository::activateAccountScope(std::option
 
 QCoro::Task<> SqliteRecipeCollectionRepository::switchScope(std::optional<QString> accountScope)
 {
-    const QString target =
-        checkedIdentifier(accountScope.value_or(kAnonymousAccountScope), QStringLiteral("accountScope"), identifierLimit);
+    const QString target = checkedIdentifier(accountScope.value_or(kAnonymousAccountScope),
+                                             QStringLiteral("accountScope"), collectionIdentifierLimit);
     if (target != _activeScope) {
         // A sign-out copies and deletes nothing: the account's collections stay
         // under its scope, and the anonymous scope, emptied by the last

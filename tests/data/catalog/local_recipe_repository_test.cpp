@@ -1,8 +1,8 @@
 #include "catalog_test_support.h"
 #include "support/utf8.h"
 
-#include "data/repositories/local_recipe_repository.h"
 #include "data/services/bundled_content/bundled_content_exception.h"
+#include "data/stores/local_recipe_repository.h"
 #include "support/task_helpers.h"
 
 #include <gtest/gtest.h>

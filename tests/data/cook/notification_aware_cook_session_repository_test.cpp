@@ -1,5 +1,5 @@
 #include "data/repositories/cook_timer_repository.h"
-#include "data/repositories/notification_aware_cook_session_repository.h"
+#include "data/stores/notification_aware_cook_session_repository.h"
 #include "recording_cook_timer_notifications.h"
 #include "support/task_helpers.h"
 

@@ -2,7 +2,7 @@
 #include "data/local/media_manifest_table.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/sqlite_recipe_media_manifest_repository.h"
-#include "data/repositories/local_recipe_repository.h"
+#include "data/stores/local_recipe_repository.h"
 #include "data/services/media/recipe_media_controller.h"
 #include "data/services/media/recipe_media_registration.h"
 #include "support/gate.h"

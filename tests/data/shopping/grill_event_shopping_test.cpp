@@ -1,8 +1,8 @@
 #include "core/clock.h"
 #include "data/local/pyrello_database.h"
-#include "data/repositories/local_recipe_repository.h"
 #include "data/repositories/sqlite_shopping_list_repository.h"
 #include "data/services/grill_events/grill_event_shopping_service.h"
+#include "data/stores/local_recipe_repository.h"
 #include "support/task_helpers.h"
 
 #include <QSet>

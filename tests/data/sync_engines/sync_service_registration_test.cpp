@@ -1,8 +1,6 @@
 #include "core/clock.h"
 #include "core/registry.h"
 #include "data/local/pyrello_database.h"
-#include "data/repositories/favorite_store_registration.h"
-#include "data/repositories/grill_event_store_registration.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/sync/devices/device_management_registration.h"
@@ -11,6 +9,8 @@
 #include "data/services/sync/grill_event_sync_service.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 #include "data/services/sync/sync_service_registration.h"
+#include "data/stores/favorite_store_registration.h"
+#include "data/stores/grill_event_store_registration.h"
 
 #include "support/fake_auth_gateway.h"
 #include "support/task_helpers.h"

@@ -3,7 +3,7 @@
 #include "data/local/database_errors.h"
 #include "data/local/grill_event_tables.h"
 #include "data/repositories/sqlite_grill_event_progress_repository.h"
-#include "data/repositories/timing_store_registration.h"
+#include "data/stores/timing_store_registration.h"
 #include "data/repositories/timing_plan_repository.h"
 #include "data/repositories/grill_profile_repository.h"
 #include "store_fixture.h"

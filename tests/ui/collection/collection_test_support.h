@@ -2,9 +2,9 @@
 
 #include "core/registry.h"
 #include "data/local/pyrello_database.h"
-#include "data/repositories/favorite_store_registration.h"
+#include "data/stores/favorite_store_registration.h"
 #include "data/services/account_scope/account_scope_registration.h"
-#include "data/repositories/local_recipe_repository.h"
+#include "data/stores/local_recipe_repository.h"
 #include "data/repositories/recipe_collection_repository.h"
 #include "data/services/sync/favorite_sync_service.h"
 #include "data/services/sync/recipe_collection_sync_service.h"

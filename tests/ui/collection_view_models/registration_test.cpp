@@ -1,10 +1,10 @@
 #include "ui/collection/view_models/collection_view_model_registration.h"
 
 #include "core/registry.h"
-#include "data/repositories/favorite_store_registration.h"
 #include "data/services/account_scope/account_scope_registration.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/sync/sync_service_registration.h"
+#include "data/stores/favorite_store_registration.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "ui/collection/view_models/recipe_collections_view_model.h"
 #include "view_model_test_support.h"

@@ -2,7 +2,7 @@
 
 #include "data/cook/cook_store_fixture.h"
 #include "data/notifications/fake_notification_facility.h"
-#include "data/repositories/notification_aware_cook_session_repository.h"
+#include "data/stores/notification_aware_cook_session_repository.h"
 #include "data/repositories/recipe_repository.h"
 #include "data/repositories/sqlite_temperature_probe_history_repository.h"
 #include "data/services/notifications/local_cook_timer_notification_service.h"

@@ -1,4 +1,4 @@
-#include "data/repositories/local_recipe_repository.h"
+#include "data/stores/local_recipe_repository.h"
 #include "l10n/app_localizations.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"

@@ -1,5 +1,5 @@
-#include "data/repositories/local_recipe_repository.h"
 #include "data/services/bundled_content/bundled_content_exception.h"
+#include "data/stores/local_recipe_repository.h"
 #include "support/task_helpers.h"
 #include "support/utf8.h"
 #include "ui/library/view_models/library_view_model.h"

@@ -1,6 +1,6 @@
 #include "timeline_fixture.h"
 
-#include "data/repositories/local_recipe_repository.h"
+#include "data/stores/local_recipe_repository.h"
 #include "domain/services/grill_event_step_key.h"
 #include "support/fake_shopping_list.h"
 #include "support/task_helpers.h"

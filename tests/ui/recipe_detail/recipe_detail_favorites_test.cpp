@@ -2,7 +2,7 @@
 
 #include "core/registry.h"
 #include "data/local/pyrello_database.h"
-#include "data/repositories/favorite_store_registration.h"
+#include "data/stores/favorite_store_registration.h"
 #include "data/services/account_scope/account_scope_registration.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/auth/auth_configuration.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/repositories/local_recipe_repository.h"
 #include "data/repositories/recipe_repository.h"
+#include "data/stores/local_recipe_repository.h"
 #include "support/gate.h"
 
 #include <QCoro/QCoroSignal>

@@ -1,7 +1,7 @@
 #include "ui/settings/settings_screen.h"
 
 #include "data/repositories/grill_profile_repository.h"
-#include "data/repositories/local_recipe_repository.h"
+#include "data/stores/local_recipe_repository.h"
 #include "data/services/auth/auth_gateway.h"
 #include "fake_preferences_store.h"
 #include "l10n/app_localizations.h"

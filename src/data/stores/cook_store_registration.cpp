@@ -1,13 +1,13 @@
-#include "data/repositories/cook_store_registration.h"
+#include "data/stores/cook_store_registration.h"
 
 #include "core/clock.h"
 #include "core/registry.h"
 #include "data/local/pyrello_database.h"
-#include "data/repositories/notification_aware_cook_session_repository.h"
 #include "data/repositories/sqlite_cook_preflight_repository.h"
 #include "data/repositories/sqlite_cook_session_repository.h"
 #include "data/repositories/sqlite_cook_timer_repository.h"
 #include "data/services/notifications/cook_timer_notification_service.h"
+#include "data/stores/notification_aware_cook_session_repository.h"
 
 void registerCookStores(Registry &registry)
 {

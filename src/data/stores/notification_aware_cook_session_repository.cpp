@@ -1,4 +1,4 @@
-#include "data/repositories/notification_aware_cook_session_repository.h"
+#include "data/stores/notification_aware_cook_session_repository.h"
 
 #include "data/repositories/cook_timer_repository.h"
 #include "data/services/notifications/cook_timer_notification_service.h"

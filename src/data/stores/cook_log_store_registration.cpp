@@ -1,4 +1,4 @@
-#include "data/repositories/cook_log_store_registration.h"
+#include "data/stores/cook_log_store_registration.h"
 
 #include "core/registry.h"
 #include "data/local/pyrello_database.h"

@@ -1,4 +1,4 @@
-#include "data/repositories/shopping_list_registration.h"
+#include "data/stores/shopping_list_registration.h"
 
 #include "core/clock.h"
 #include "core/registry.h"

@@ -1,4 +1,4 @@
-#include "data/repositories/timing_store_registration.h"
+#include "data/stores/timing_store_registration.h"
 
 #include "core/registry.h"
 #include "data/local/pyrello_database.h"

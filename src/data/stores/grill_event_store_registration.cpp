@@ -1,4 +1,4 @@
-#include "data/repositories/grill_event_store_registration.h"
+#include "data/stores/grill_event_store_registration.h"
 
 #include "core/clock.h"
 #include "core/registry.h"

@@ -1,4 +1,4 @@
-#include "data/repositories/favorite_store_registration.h"
+#include "data/stores/favorite_store_registration.h"
 
 #include "core/clock.h"
 #include "core/registry.h"
