@@ -1,6 +1,6 @@
 #pragma once
 
-#include "routing/app_router.h"
+#include "ui/core/ui/app_router.h"
 
 class Registry;
 

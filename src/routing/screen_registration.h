@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/registry.h"
-#include "routing/app_router.h"
+#include "routing/screen_factories.h"
 
 #include <QString>
 

@@ -3,12 +3,12 @@
 
 #include "data/repositories/cook_session_repository.h"
 #include "data/repositories/shopping_list_repository.h"
-#include "routing/app_router.h"
 #include "routing/recipe_detail_location.h"
 #include "routing/route_paths.h"
 #include "support/fake_shopping_list.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
+#include "ui/core/ui/app_router.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/recipe_detail/recipe_detail_actions.h"
 #include "ui/recipe_detail/recipe_detail_screen.h"

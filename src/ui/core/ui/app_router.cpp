@@ -1,18 +1,8 @@
-#include "routing/app_router.h"
+#include "ui/core/ui/app_router.h"
 
 #include "routing/route_paths.h"
 #include "ui/core/ui/adaptive_home_shell.h"
 #include "ui/core/ui/not_found_screen.h"
-
-void ScreenFactories::set(const QString &pattern, ScreenFactory factory)
-{
-    _factories.insert(pattern, std::move(factory));
-}
-
-ScreenFactory ScreenFactories::find(const QString &pattern) const
-{
-    return _factories.value(pattern);
-}
 
 namespace {
 

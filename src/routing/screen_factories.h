@@ -4,8 +4,6 @@
 
 #include <QHash>
 
-#include <memory>
-
 // The screens of the routes, by route pattern (the feature modules contribute
 // them; see screen_registration.h).
 class ScreenFactories
@@ -18,8 +16,3 @@ public:
 private:
     QHash<QString, ScreenFactory> _factories;
 };
-
-// The application's router: the four detail routes above the shell, then the
-// shell with its five branches, started at `initialLocation`.
-std::unique_ptr<Router> createAppRouter(const ScreenFactories &screens, const QString &initialLocation,
-                                        Router::InitialPage initialPage = Router::InitialPage::Build);
