@@ -10,7 +10,7 @@
 #include "ui/cook/widgets/probe_section.h"
 #include "ui/cook/widgets/timer_widgets.h"
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/widgets/motion.h"
+#include "ui/motion/motion.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,10 +8,10 @@
 #include "l10n/app_localizations.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/picture_cache.h"
-#include "ui/core/widgets/motion.h"
 #include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/library/library_screen.h"
 #include "ui/library/view_models/library_view_model.h"
+#include "ui/motion/motion.h"
 
 #include <QApplication>
 #include <QCoreApplication>

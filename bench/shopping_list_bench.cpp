@@ -25,7 +25,7 @@
 #include "support/bench_support.h"
 #include "support/repaint_bench_support.h"
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/widgets/motion.h"
+#include "ui/motion/motion.h"
 #include "ui/shopping/shopping_list_screen.h"
 #include "ui/shopping/view_models/shopping_list_view_model.h"
 #include "ui/shopping/widgets/shopping_entry_card.h"

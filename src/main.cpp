@@ -10,7 +10,7 @@
 #include "core/errors.h"
 #include "ui/core/ui/adaptive_home_shell.h"
 #include "ui/core/ui/picture_cache.h"
-#include "ui/core/widgets/motion.h"
+#include "ui/motion/motion.h"
 
 #include <QApplication>
 #include <QDBusConnection>

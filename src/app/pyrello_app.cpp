@@ -19,7 +19,7 @@
 #include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/ui/remote_pictures.h"
 #include "ui/core/ui/wheel_policy.h"
-#include "ui/core/widgets/motion.h"
+#include "ui/motion/motion.h"
 #include "ui/settings/app_settings_binding.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 

@@ -1,6 +1,6 @@
 #include "routing/page_transition.h"
 
-#include "ui/core/widgets/motion.h"
+#include "ui/motion/motion.h"
 
 #include <QEasingCurve>
 #include <QPainter>

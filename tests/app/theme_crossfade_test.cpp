@@ -2,7 +2,7 @@
 #include "app/pyrello_app.h"
 #include "ui/core/themes/theme_manager.h"
 #include "support/fake_system_color_scheme.h"
-#include "ui/core/widgets/motion.h"
+#include "ui/motion/motion.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 #include "support/task_helpers.h"

@@ -5,7 +5,7 @@
 #include "ui/core/ui/app_router.h"
 #include "ui/core/ui/not_found_screen.h"
 #include "ui/core/widgets/clickable_widget.h"
-#include "ui/core/widgets/motion.h"
+#include "ui/motion/motion.h"
 
 #include <QCoreApplication>
 #include <QLabel>

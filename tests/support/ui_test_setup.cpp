@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/widgets/motion.h"
+#include "ui/motion/motion.h"
 
 #include <QCoreApplication>
 #include <QTextDocumentFragment>

@@ -6,10 +6,10 @@
 #include "ui/core/widgets/chip.h"
 #include "ui/core/widgets/clamped_label.h"
 #include "ui/core/widgets/message_bar.h"
-#include "ui/core/widgets/motion.h"
 #include "ui/core/widgets/parchment_background.h"
 #include "ui/core/widgets/segmented_button.h"
 #include "ui/core/widgets/state_message.h"
+#include "ui/motion/motion.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 #include "ui/core/ui/app_router.h"
 #include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/core/widgets/message_bar.h"
-#include "ui/core/widgets/motion.h"
 #include "ui/core/widgets/navigation_rail.h"
+#include "ui/motion/motion.h"
 
 #include <QCoreApplication>
 #include <QImage>

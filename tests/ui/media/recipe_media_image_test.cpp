@@ -6,7 +6,7 @@
 #include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/remote_pictures.h"
-#include "ui/core/widgets/motion.h"
+#include "ui/motion/motion.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 #include "ui/collection/collection_texts.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/collection_pictogram.h"
-#include "ui/core/widgets/motion.h"
 #include "ui/core/widgets/wrapped_text.h"
+#include "ui/motion/motion.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/remote_pictures.h"
-#include "ui/core/widgets/motion.h"
+#include "ui/motion/motion.h"
 
 #include <QEvent>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "ui/core/widgets/circular_progress.h"
 
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/widgets/motion.h"
+#include "ui/motion/motion.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

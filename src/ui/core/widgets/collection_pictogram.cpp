@@ -2,7 +2,7 @@
 
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/picture_cache.h"
-#include "ui/core/widgets/motion.h"
+#include "ui/motion/motion.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "ui/core/widgets/message_bar.h"
 
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/widgets/motion.h"
 #include "ui/core/widgets/navigation_rail.h"
 #include "ui/core/widgets/page_box_layout.h"
 #include "ui/core/widgets/soft_shadow.h"
+#include "ui/motion/motion.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/brand_navigation_icon.h"
-#include "ui/core/widgets/motion.h"
+#include "ui/motion/motion.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "ui/core/widgets/motion.h"
+#include "ui/motion/motion.h"
 
 #include <QEasingCurve>
 #include <QVariantAnimation>

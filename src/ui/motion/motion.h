@@ -6,7 +6,8 @@
 
 class QVariantAnimation;
 
-// Whether the kit animates. Off: every animated change (transitions, tile
+// Whether the interface animates: the router's page transitions and the
+// widget kit read it. Off: every animated change (transitions, tile
 // highlights, message bars) lands at once — for tests and reduced motion.
 namespace motion {
 
