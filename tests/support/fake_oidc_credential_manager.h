@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/services/auth/oidc/oidc_credential_manager.h"
+#include "data/services/auth/oidc_credential_manager.h"
 #include "support/gate.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/services/auth/auth_gateway.h"
-#include "data/services/auth/oidc/oidc_credential_manager.h"
+#include "data/services/auth/oidc_credential_manager.h"
 
 #include <QString>
 #include <QStringList>

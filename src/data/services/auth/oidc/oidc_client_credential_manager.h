@@ -6,7 +6,7 @@
 #include "data/services/auth/oidc/browser_launcher.h"
 #include "data/services/auth/oidc/id_token_verification.h"
 #include "data/services/auth/oidc/loopback_redirect_listener.h"
-#include "data/services/auth/oidc/oidc_credential_manager.h"
+#include "data/services/auth/oidc_credential_manager.h"
 #include "data/services/http/sync_http_transport.h"
 
 #include <QDateTime>
