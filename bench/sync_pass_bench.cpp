@@ -11,10 +11,10 @@
 #include "data/local/pyrello_database.h"
 #include "data/repositories/sqlite_favorite_repository.h"
 #include "data/services/http/network_module_sync_transport.h"
+#include "data/services/http/sync_exception.h"
 #include "data/services/sync/favorite_sync_coordinator.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
 #include "data/services/sync/http/sync_request_discipline.h"
-#include "data/services/sync/sync_exception.h"
 
 #include "support/bench_support.h"
 #include "support/fake_auth_gateway.h"

@@ -7,7 +7,7 @@
 #include "data/services/account_scope/account_scope_coordinator.h"
 #include "data/services/notifications/local_cook_timer_notification_service.h"
 #include "data/services/notifications/reminder_reconciliation.h"
-#include "data/services/sync/grill_event_sync_errors.h"
+#include "data/services/sync/http/grill_event_sync_errors.h"
 #include "data/services/sync/grill_event_sync_lifecycle_controller.h"
 #include "support/fake_auth_gateway.h"
 #include "support/fake_grill_event_sync_service.h"

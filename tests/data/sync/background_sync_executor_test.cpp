@@ -2,10 +2,10 @@
 
 #include "data/services/profile/profile_errors.h"
 #include "data/services/profile/profile_sync_service.h"
-#include "data/services/sync/favorite_sync_errors.h"
 #include "data/services/sync/favorite_sync_service.h"
-#include "data/services/sync/grill_event_sync_errors.h"
 #include "data/services/sync/grill_event_sync_service.h"
+#include "data/services/sync/http/favorite_sync_errors.h"
+#include "data/services/sync/http/grill_event_sync_errors.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 #include "support/fake_auth_gateway.h"
 #include "support/fake_favorite_sync_service.h"

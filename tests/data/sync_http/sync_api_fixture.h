@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/services/http/network_module_sync_transport.h"
-#include "data/services/sync/sync_exception.h"
+#include "data/services/http/sync_exception.h"
 
 #include "support/fake_auth_gateway.h"
 #include "support/sync_test_server.h"

@@ -4,8 +4,8 @@
 #include "data/repositories/sqlite_recipe_collection_repository.h"
 #include "data/services/account_scope/account_scope_coordinator.h"
 #include "data/services/auth/auth_gateway.h"
-#include "data/services/sync/favorite_sync_errors.h"
 #include "data/services/sync/favorite_sync_service.h"
+#include "data/services/sync/http/favorite_sync_errors.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 
 #include "data/favorites/scoped_store_test_support.h"

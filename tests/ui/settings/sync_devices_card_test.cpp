@@ -2,7 +2,7 @@
 
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/sync/devices/favorites_device_revocation.h"
-#include "data/services/sync/favorite_sync_errors.h"
+#include "data/services/sync/http/favorite_sync_errors.h"
 #include "fake_device_management_service.h"
 #include "fake_preferences_store.h"
 #include "l10n/app_localizations.h"

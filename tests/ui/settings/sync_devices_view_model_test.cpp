@@ -1,7 +1,7 @@
 #include "ui/settings/view_models/sync_devices_view_model.h"
 
 #include "data/services/sync/devices/device_revocation_errors.h"
-#include "data/services/sync/favorite_sync_errors.h"
+#include "data/services/sync/http/favorite_sync_errors.h"
 #include "fake_device_management_service.h"
 
 #include "support/fake_auth_gateway.h"

@@ -3,7 +3,7 @@
 #include "core/keyed_hash.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/http/sync_http_transport.h"
-#include "data/services/sync/http/sync_json_reader.h"
+#include "data/services/http/sync_json_reader.h"
 
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/http/sync_http_transport.h"
+#include "data/services/http/sync_json_reader.h"
 #include "data/services/profile/profile_errors.h"
-#include "data/services/sync/http/sync_json_reader.h"
 #include "domain/models/text_trim.h"
 
 #include <nlohmann/json.hpp>

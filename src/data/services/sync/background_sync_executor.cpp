@@ -1,12 +1,12 @@
 #include "data/services/sync/background_sync_executor.h"
 
 #include "data/services/auth/auth_gateway.h"
+#include "data/services/http/sync_exception.h"
 #include "data/services/profile/profile_errors.h"
 #include "data/services/profile/profile_sync_service.h"
 #include "data/services/sync/favorite_sync_service.h"
 #include "data/services/sync/grill_event_sync_service.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
-#include "data/services/sync/sync_exception.h"
 
 BackgroundSyncExecutor::BackgroundSyncExecutor(BackgroundSyncExecutorDeps deps) : _deps(std::move(deps)) {}
 

@@ -2,8 +2,8 @@
 
 #include "data/repositories/grill_event_progress_repository.h"
 #include "data/services/account_scope/account_scope_coordinator.h"
-#include "data/services/sync/grill_event_sync_errors.h"
 #include "data/services/sync/grill_event_sync_service.h"
+#include "data/services/sync/http/grill_event_sync_errors.h"
 
 #include <QPointer>
 

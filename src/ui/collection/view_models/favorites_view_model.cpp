@@ -4,8 +4,8 @@
 #include "data/repositories/favorite_repository.h"
 #include "data/repositories/recipe_collection_repository.h"
 #include "data/services/account_scope/account_scope_coordinator.h"
-#include "data/services/sync/favorite_sync_errors.h"
 #include "data/services/sync/favorite_sync_service.h"
+#include "data/services/sync/http/favorite_sync_errors.h"
 #include "domain/models/recipe_collection.h"
 
 #include <QPointer>

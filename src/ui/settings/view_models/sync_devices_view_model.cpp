@@ -2,7 +2,7 @@
 
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/sync/devices/device_revocation_errors.h"
-#include "data/services/sync/favorite_sync_errors.h"
+#include "data/services/sync/http/favorite_sync_errors.h"
 
 #include <QCryptographicHash>
 #include <QPointer>

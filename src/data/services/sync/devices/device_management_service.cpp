@@ -1,7 +1,7 @@
 #include "data/services/sync/devices/device_management_service.h"
 
 #include "data/repositories/device_identity_repository.h"
-#include "data/services/sync/favorite_sync_errors.h"
+#include "data/services/sync/http/favorite_sync_errors.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
 #include "data/services/sync/http/sync_request_discipline.h"
 

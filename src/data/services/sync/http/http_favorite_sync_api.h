@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/services/sync/favorite_sync_errors.h"
+#include "data/services/sync/http/favorite_sync_errors.h"
 #include "domain/models/favorite_sync.h"
 #include "domain/models/sync_device.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/services/sync/grill_event_sync_errors.h"
+#include "data/services/sync/http/grill_event_sync_errors.h"
 #include "domain/models/grill_event_sync.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/services/sync/favorite_sync_errors.h"
+#include "data/services/sync/http/favorite_sync_errors.h"
 #include "domain/models/recipe_collection_sync.h"
 
 #include <QCoro/QCoroTask>

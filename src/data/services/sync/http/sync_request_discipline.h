@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/services/http/sync_http_transport.h"
-#include "data/services/sync/http/sync_json_reader.h"
+#include "data/services/http/sync_json_reader.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/services/sync/sync_exception.h"
+#include "data/services/http/sync_exception.h"
 
 // Failures of the grill event sync client. Callers tell the subclasses apart
 // by kind(); toString() gives the class name, a colon, a blank and the message.

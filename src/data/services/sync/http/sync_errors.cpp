@@ -1,5 +1,5 @@
-#include "data/services/sync/favorite_sync_errors.h"
-#include "data/services/sync/grill_event_sync_errors.h"
+#include "data/services/sync/http/favorite_sync_errors.h"
+#include "data/services/sync/http/grill_event_sync_errors.h"
 
 namespace {
 

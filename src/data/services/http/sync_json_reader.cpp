@@ -1,4 +1,4 @@
-#include "data/services/sync/http/sync_json_reader.h"
+#include "data/services/http/sync_json_reader.h"
 
 #include "domain/models/text_trim.h"
 

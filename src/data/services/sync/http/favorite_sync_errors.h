@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/services/sync/sync_exception.h"
+#include "data/services/http/sync_exception.h"
 
 // Failures of the favorites sync and of the other clients that report through
 // the same family (the recipe-collection sync, the device endpoints). Callers

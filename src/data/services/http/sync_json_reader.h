@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/services/sync/sync_exception.h"
+#include "data/services/http/sync_exception.h"
 
 #include <QByteArray>
 #include <QDateTime>
