@@ -113,7 +113,7 @@ QCoro::Task<> showFailureOf(QCoro::Task<AppPreferences> read, QPointer<AppSettin
         co_await std::move(read);
     } catch (...) {
         if (settings) {
-            settings->showLoadFailure(std::current_exception());
+            settings->showLoadFailure(currentFailure());
         }
     }
 }
@@ -190,14 +190,14 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     // the file first) waits for the first frame, and a failure to make the
     // file reaches the settings once known.
     AppPreferences preferences;
-    std::exception_ptr preferencesError;
+    std::optional<Failure> preferencesError;
     const bool firstStart = readAhead->startsFresh();
     if (!firstStart) {
         try {
             auto load = readAhead->takeResult();
             preferences = co_await std::move(load);
         } catch (...) {
-            preferencesError = std::current_exception();
+            preferencesError = currentFailure();
         }
     }
     if (options.language) {

@@ -136,7 +136,7 @@ TEST_F(AppStartTest, AFirstStartThatCannotMakeItsDatabaseOpensAndTheSettingsShow
     EXPECT_TRUE(root.app()->window()->isVisible());
     const auto settings = root.registry().get<AppSettingsViewModel>();
     EXPECT_EQ(settings->themeMode(), ThemeMode::System);
-    EXPECT_TRUE(settleUntil([&] { return settings->persistenceError() != nullptr; }));
+    EXPECT_TRUE(settleUntil([&] { return settings->failure().has_value(); }));
     runTask(root.shutDown());
 }
 
@@ -233,7 +233,7 @@ TEST_F(AppStartTest, AScreenWhoseDependencyIsNotRegisteredFailsAtStartUpNamingTh
          [](Registry &registry) {
              registry.value<ContentPackageRepository>(LocalRecipeRepository::bundled());
              registerTimingStores(registry); // the grill profiles
-             registerSettings(registry, AppPreferences(), nullptr);
+             registerSettings(registry, AppPreferences(), std::nullopt);
          },
          QStringLiteral("the screen of /settings cannot be built: nothing is registered as Clock")},
     };

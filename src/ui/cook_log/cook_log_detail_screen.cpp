@@ -1,6 +1,7 @@
 #include "ui/cook_log/cook_log_detail_screen.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "domain/models/app_locale.h"
 #include "l10n/app_localizations.h"
 #include "routing/recipe_detail_location.h"
@@ -184,12 +185,11 @@ QCoro::Task<> runReflectionEditor(QPointer<QWidget> context, QPointer<CookLogDet
             cancelButton->setEnabled(false);
             field->setEnabled(false);
             failed->hide();
-            auto task = model->saveReflection(text, chosen);
-            const bool saved = co_await std::move(task);
-            if (!shown) {
+            auto saving = co_await settle(shown, model->saveReflection(text, chosen));
+            if (saving.gone()) {
                 co_return;
             }
-            if (saved) {
+            if (saving.take()) {
                 shown->accept();
                 co_return;
             }
@@ -317,7 +317,7 @@ void CookLogDetailScreen::rebuildContent()
     const QString signature = entry.logId() + QLatin1Char('|') + entry.notes().value_or(QStringLiteral("-")) +
                               QLatin1Char('|') + QString::number(entry.rating().value_or(0)) + QLatin1Char('|') +
                               QString::number(_viewModel->archivedSeries().size()) +
-                              (_viewModel->archivedSeriesFailed() ? QStringLiteral("!") : QString());
+                              (_viewModel->archivedSeriesFailure() ? QStringLiteral("!") : QString());
     if (signature == _builtFor) {
         return;
     }
@@ -409,14 +409,15 @@ void CookLogDetailScreen::rebuildContent()
     _contentLayout->addWidget(reflection);
 
     // The heat curves, when there are any or they failed.
-    if (!_viewModel->archivedSeries().empty() || _viewModel->archivedSeriesFailed()) {
+    const std::optional<Failure> seriesFailure = _viewModel->archivedSeriesFailure();
+    if (!_viewModel->archivedSeries().empty() || seriesFailure) {
         auto *curves = new CardFrame(CardFrame::Variant::Outlined, _content);
         curves->setObjectName(QStringLiteral("cook-log-probe-history"));
         curves->setPadding(16);
         auto *curvesLayout = new QVBoxLayout(curves);
         curvesLayout->addWidget(cookLogText(localized(t::heatCurvesTitle), TextStyle::TitleMedium, curves));
         curvesLayout->addWidget(cookLogText(localized(t::heatCurvesText), TextStyle::BodyMedium, curves));
-        if (_viewModel->archivedSeriesFailed()) {
+        if (seriesFailure) {
             auto *failed = cookLogText(localized(t::heatCurvesFailed), TextStyle::BodyMedium, curves);
             setTextTone(failed, TextTone::Error);
             curvesLayout->addWidget(failed);
@@ -484,16 +485,17 @@ void CookLogDetailScreen::refreshContent()
     if (_delete) {
         showButtonBusy(_delete, _viewModel->isDeleting(), localized(t::deleteEntry));
     }
+    const bool deleteFailed = _viewModel->deleteFailure().has_value();
     if (_deleteFailed) {
-        _deleteFailed->setVisible(_viewModel->deleteFailed());
+        _deleteFailed->setVisible(deleteFailed);
     }
     if (_reflectionFailed) {
-        _reflectionFailed->setVisible(_viewModel->reflectionSaveFailed());
+        _reflectionFailed->setVisible(_viewModel->reflectionSaveFailure().has_value());
     }
-    if (_viewModel->deleteFailed() && !_deleteFailedShown) {
+    if (deleteFailed && !_deleteFailedShown) {
         announce(_deleteFailed);
     }
-    _deleteFailedShown = _viewModel->deleteFailed();
+    _deleteFailedShown = deleteFailed;
 }
 
 void CookLogDetailScreen::goToPlanner()
@@ -511,17 +513,17 @@ void CookLogDetailScreen::editReflection()
 void CookLogDetailScreen::confirmDelete()
 {
     const auto run = [](QPointer<CookLogDetailScreen> self) -> QCoro::Task<> {
-        const bool confirmed = co_await confirmCookLogDeletion(
-            self.data(), localized(t::confirmDeleteTitle), localized(t::confirmDeleteText),
-            localized(t::deletePermanently), QStringLiteral("cook-log-confirm-delete"));
-        if (!confirmed || !self) {
+        auto asking = co_await settle(
+            self, confirmCookLogDeletion(self.data(), localized(t::confirmDeleteTitle), localized(t::confirmDeleteText),
+                                         localized(t::deletePermanently), QStringLiteral("cook-log-confirm-delete")));
+        if (asking.gone() || !asking.take()) {
             co_return;
         }
-        auto deleting = self->_viewModel->deleteEntry();
-        const bool deleted = co_await std::move(deleting);
-        if (deleted && self) {
-            self->goToPlanner();
+        auto deleting = co_await settle(self, self->_viewModel->deleteEntry());
+        if (deleting.gone() || !deleting.take()) {
+            co_return;
         }
+        self->goToPlanner();
     };
     detach(run(this), [](std::exception_ptr) {});
 }

@@ -88,7 +88,7 @@ void registerAccountExportFileSaver(Registry &registry)
                                           [](Registry &) { return std::make_shared<NativeAccountExportFileSaver>(); });
 }
 
-void registerSettings(Registry &registry, AppPreferences preferences, std::exception_ptr loadFailure)
+void registerSettings(Registry &registry, AppPreferences preferences, std::optional<Failure> loadFailure)
 {
     registry.lazy<AppSettingsViewModel>(
         BuildWhen::FirstLookup,

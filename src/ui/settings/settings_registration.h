@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/failure.h"
 #include "domain/models/app_preferences.h"
 
-#include <exception>
 #include <memory>
+#include <optional>
 
 class AuthGateway;
 class AuthViewModel;
@@ -20,7 +21,7 @@ class SyncDevicesViewModel;
 // for the last save, so register it after the database it writes to. Also
 // the app-wide AuthViewModel over the registered AuthGateway, built and
 // initialised when the registry is first shown.
-void registerSettings(Registry &registry, AppPreferences preferences, std::exception_ptr loadFailure);
+void registerSettings(Registry &registry, AppPreferences preferences, std::optional<Failure> loadFailure);
 
 // Where the account export's archive goes: the platform's save dialog, unless
 // a saver is registered already. The export coordinator looks it up, so it

@@ -297,7 +297,7 @@ void SettingsScreen::refresh()
             QAccessible::updateAccessibility(&alert);
         }
     }
-    const bool failed = bool(_settings->persistenceError());
+    const bool failed = _settings->failure().has_value();
     if (failed && !_saveError) {
         const std::weak_ptr<AppSettingsViewModel> settings = _settings;
         _saveError = new PreferencesPersistenceError(localized(texts::settings::saveError),

@@ -82,7 +82,7 @@ TEST_F(AuthViewModelTest, SignInEndsInTheSessionOrSignedOutOrFailed)
 
     runTask(model->signIn(QStringLiteral("hu")));
     EXPECT_EQ(model->status(), AuthStatus::signedOut);
-    EXPECT_FALSE(model->lastError());
+    EXPECT_EQ(model->failure(), std::nullopt);
     EXPECT_EQ(_gateway->lastSignInLocale(), QStringLiteral("hu"));
 
     _gateway->setSignInResult(anna());
@@ -97,8 +97,7 @@ TEST_F(AuthViewModelTest, SignInEndsInTheSessionOrSignedOutOrFailed)
     _gateway->setSignInFailure(QStringLiteral("invalid_grant"));
     runTask(model->signIn(QStringLiteral("en")));
     EXPECT_EQ(model->status(), AuthStatus::failed);
-    ASSERT_TRUE(model->lastError());
-    EXPECT_THROW(std::rethrow_exception(model->lastError()), StateError);
+    EXPECT_EQ(model->failure(), (Failure{FailureKind::State, QStringLiteral("invalid_grant")}));
 }
 
 TEST_F(AuthViewModelTest, RequestsWhileBusyAreIgnored)
@@ -192,7 +191,8 @@ TEST_F(AuthViewModelTest, SecurityBoundarySignOutFailsWhenASessionRemains)
             expectThrows<SecurityBoundarySignOutIncomplete>(model->signOutForSecurityBoundary());
         }
         EXPECT_EQ(model->status(), AuthStatus::failed);
-        EXPECT_TRUE(model->lastError());
+        EXPECT_EQ(model->failure(), (Failure{FailureKind::State,
+                                             c.failure.value_or(QStringLiteral("SecurityBoundarySignOutIncomplete"))}));
     }
 }
 
@@ -213,7 +213,7 @@ TEST_F(AuthViewModelTest, TheSettingsModuleBuildsItOnFirstDisplayAndDisposesItWi
     Registry registry;
     registry.value<AuthGateway>(_gateway);
     registry.value(std::make_shared<ScreenRoutes>());
-    registerSettings(registry, AppPreferences{}, nullptr);
+    registerSettings(registry, AppPreferences{}, std::nullopt);
     EXPECT_EQ(_gateway->initializeCount(), 0);
 
     registry.buildFirstDisplay();

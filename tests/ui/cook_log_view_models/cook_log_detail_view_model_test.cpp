@@ -24,6 +24,20 @@ public:
     std::optional<QString> next;
 };
 
+// Heat curves that cannot be read.
+class UnreadableProbeHistory final : public TemperatureProbeHistoryRepository
+{
+public:
+    QCoro::Task<bool> record(TemperatureProbeChannelSnapshot, QDateTime, QString) override { co_return false; }
+    QCoro::Task<> setActivePersistence(bool, QString) override { co_return; }
+    QCoro::Task<std::vector<TemperatureProbeHistorySeries>> loadActive(QString) override { co_return {}; }
+    QCoro::Task<std::vector<TemperatureProbeHistorySeries>> loadArchived(QString) override
+    {
+        throw StateError(QStringLiteral("The heat curves are unreadable."));
+        co_return {};
+    }
+};
+
 class CookLogDetailViewModelTest : public CookLogStoreTest
 {
 protected:
@@ -41,11 +55,12 @@ protected:
         file.write(test_images::encoded(80, 60, "JPG"));
     }
 
-    std::unique_ptr<CookLogDetailViewModel> open(const QString &logId)
+    std::unique_ptr<CookLogDetailViewModel> open(const QString &logId,
+                                                 std::shared_ptr<TemperatureProbeHistoryRepository> history =
+                                                     DisabledTemperatureProbeHistoryRepository::instance())
     {
         auto viewModel = std::make_unique<CookLogDetailViewModel>(
-            CookLogDetailDependencies{log, photos, service, DisabledTemperatureProbeHistoryRepository::instance()},
-            logId);
+            CookLogDetailDependencies{log, photos, service, std::move(history)}, logId);
         runTask(viewModel->load());
         return viewModel;
     }
@@ -78,7 +93,29 @@ TEST_F(CookLogDetailViewModelTest, AnUnknownEntryIsNotFoundAndAKnownOneIsReady)
     const auto viewModel = open(QStringLiteral("log-1"));
     EXPECT_EQ(viewModel->state(), LoadState::Ready);
     EXPECT_EQ(viewModel->entry()->logId(), QStringLiteral("log-1"));
-    EXPECT_FALSE(viewModel->archivedSeriesFailed());
+    EXPECT_EQ(viewModel->failure(), std::nullopt);
+    EXPECT_EQ(viewModel->archivedSeriesFailure(), std::nullopt);
+}
+
+TEST_F(CookLogDetailViewModelTest, AnUnreadableEntryFailsWhileUnreadableCurvesLeaveTheEntryShown)
+{
+    CookLogEntryRow unreadable = row(QStringLiteral("bad"), t0);
+    unreadable.stepsJson = QStringLiteral("[]");
+    addEntry(unreadable);
+    addEntry(QStringLiteral("log-1"));
+
+    const auto failed = open(QStringLiteral("bad"));
+    EXPECT_EQ(failed->state(), LoadState::Failed);
+    ASSERT_TRUE(failed->failure());
+    EXPECT_EQ(failed->failure()->kind, FailureKind::Content);
+    EXPECT_FALSE(failed->entry());
+
+    const auto withoutCurves = open(QStringLiteral("log-1"), std::make_shared<UnreadableProbeHistory>());
+    EXPECT_EQ(withoutCurves->state(), LoadState::Ready);
+    EXPECT_EQ(withoutCurves->failure(), std::nullopt);
+    EXPECT_EQ(withoutCurves->archivedSeriesFailure(),
+              (Failure{FailureKind::State, QStringLiteral("The heat curves are unreadable.")}));
+    EXPECT_TRUE(withoutCurves->archivedSeries().empty());
 }
 
 TEST_F(CookLogDetailViewModelTest, AReflectionIsSavedClearedAndARefusedOneKeepsTheStoredData)
@@ -89,10 +126,11 @@ TEST_F(CookLogDetailViewModelTest, AReflectionIsSavedClearedAndARefusedOneKeepsT
     EXPECT_TRUE(runTask(viewModel->saveReflection(QStringLiteral(" Shorter sear "), 3)));
     EXPECT_EQ(viewModel->entry()->notes(), QStringLiteral("Shorter sear"));
     EXPECT_FALSE(runTask(viewModel->saveReflection(QString(2001, QLatin1Char('x')), 4)));
-    EXPECT_TRUE(viewModel->reflectionSaveFailed());
+    EXPECT_EQ(viewModel->reflectionSaveFailure(),
+              (Failure{FailureKind::Invalid, QStringLiteral("must be between 0 and 2000")}));
     EXPECT_EQ(runTask(log->loadById(QStringLiteral("log-1")))->rating(), 3);
     EXPECT_TRUE(runTask(viewModel->saveReflection(QStringLiteral("   "), std::nullopt)));
-    EXPECT_FALSE(viewModel->reflectionSaveFailed());
+    EXPECT_EQ(viewModel->reflectionSaveFailure(), std::nullopt);
     EXPECT_FALSE(viewModel->entry()->notes());
     EXPECT_FALSE(viewModel->entry()->rating());
 }

@@ -64,12 +64,15 @@ TEST_F(CookLogViewModelTest, AnUnreadableRowEmptiesTheListAndRetryRecovers)
     addEntry(bad);
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.state() == LoadState::Failed; }, 5000));
     EXPECT_TRUE(viewModel.allEntries().empty());
+    ASSERT_TRUE(viewModel.failure());
+    EXPECT_EQ(viewModel.failure()->kind, FailureKind::Content);
 
     runTask(database->deleteWhere<CookLogEntriesTable>("WHERE log_id = 'bad'"));
     viewModel.load();
     EXPECT_EQ(viewModel.state(), LoadState::Loading);
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.state() == LoadState::Ready; }, 5000));
     EXPECT_EQ(viewModel.entries().size(), 1u);
+    EXPECT_EQ(viewModel.failure(), std::nullopt);
     EXPECT_EQ(viewModel.filter(), CookLogFilter::fourPlus); // the filter survives the reload
 }
 

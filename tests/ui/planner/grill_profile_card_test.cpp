@@ -134,6 +134,7 @@ TEST_F(GrillProfileCardTest, RefusesABlankNameAndKeepsTheFormWhenTheStoreFails)
     auto *failed = card->findChild<QLabel *>(s("grill-profile-failed"));
     EXPECT_TRUE(failed->isVisible());
     EXPECT_EQ(failed->text(), s("The grill profile could not be saved safely. Previous data was preserved."));
+    EXPECT_EQ(model->failure(), (Failure{FailureKind::State, s("disk full")}));
     EXPECT_EQ(card->findChild<QLineEdit *>(s("grill-profile-name"))->text(), s("Patio"));
 }
 

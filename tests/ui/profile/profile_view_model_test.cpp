@@ -54,6 +54,8 @@ TEST_P(ProfileActivation, EndsInTheStatusItsStartCallsFor)
     runTask(model->initialize());
 
     EXPECT_EQ(model->status(), c.status);
+    const std::exception_ptr failed = c.syncFailure ? c.syncFailure : c.getFailure;
+    EXPECT_EQ(model->failure(), failed ? std::optional<Failure>(failureOf(failed)) : std::nullopt);
     EXPECT_EQ(f.shownName(*model), c.shown);
     EXPECT_EQ(!f.sync->runs.isEmpty(), c.reachesServer);
     EXPECT_EQ(model->canSave(), c.status == ProfileStatus::ready || c.status == ProfileStatus::offline
@@ -205,7 +207,7 @@ TEST(ProfileViewModel, AFailedPushEndsInTheStatusItsFailureCallsFor)
         EXPECT_EQ(f.store->loads - loadsBefore, c.reloads ? 1 : 0);
         EXPECT_EQ(f.shownName(*model), QStringLiteral("Mine")); // the edit stays
         EXPECT_TRUE(f.store->states.value(f.scope()).pending.has_value());
-        EXPECT_EQ(model->lastError(), c.failure);
+        EXPECT_EQ(model->failure(), failureOf(c.failure));
     }
 }
 

@@ -88,10 +88,18 @@ TEST(AccountExportViewModel, EachFailureBecomesItsKind)
          Kind::authorization, Kind::failed},
         {"anything else", std::make_exception_ptr(std::runtime_error("x")), Kind::authorization, Kind::failed},
     };
+    const auto coordinator = std::make_shared<FakeAccountExportCoordinator>();
+    AccountExportViewModel viewModel(coordinator);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(AccountExportViewModel::failureKindOf(c.error, true), c.complete);
-        EXPECT_EQ(AccountExportViewModel::failureKindOf(c.error, false), c.offline);
+        coordinator->failure = c.error;
+
+        runTask(viewModel.createComplete(sessionOf(s("ada")), s("en")));
+        EXPECT_EQ(viewModel.status(), AccountExportStatus::failed);
+        EXPECT_EQ(viewModel.failure(), c.complete);
+
+        runTask(viewModel.createOffline(sessionOf(s("ada"))));
+        EXPECT_EQ(viewModel.failure(), c.offline);
     }
 }
 
@@ -220,8 +228,8 @@ TEST(AccountExportSettingsPlacement, TheCardFollowsTheDevicesCardOnlyWhileSigned
     auto gateway = std::make_shared<FakeAuthGateway>();
     auto auth = std::make_shared<AuthViewModel>(gateway);
     runTask(auth->initialize());
-    SettingsViewModels models =
-        settingsScreenModels(std::make_shared<AppSettingsViewModel>(store, AppPreferences{}, nullptr), auth, gateway);
+    SettingsViewModels models = settingsScreenModels(
+        std::make_shared<AppSettingsViewModel>(store, AppPreferences{}, std::nullopt), auth, gateway);
     auto coordinator = std::make_shared<FakeAccountExportCoordinator>();
     models.accountExport = std::make_unique<AccountExportViewModel>(coordinator);
     SettingsScreen screen(std::move(models));

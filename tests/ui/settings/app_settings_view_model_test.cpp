@@ -10,14 +10,19 @@
 
 namespace {
 
+// What a failed write of the fake store and a failed start-up read report.
+const Failure writeFailed{FailureKind::State, QStringLiteral("The write failed.")};
+const Failure noFile{FailureKind::Storage, QStringLiteral("no file")};
+
 class AppSettingsViewModelTest : public ::testing::Test
 {
 protected:
     void TearDown() override { _store->finishPending(); }
 
-    std::unique_ptr<AppSettingsViewModel> make(const AppPreferences &loaded = {}, std::exception_ptr error = nullptr)
+    std::unique_ptr<AppSettingsViewModel> make(const AppPreferences &loaded = {},
+                                               std::optional<Failure> loadFailure = std::nullopt)
     {
-        return std::make_unique<AppSettingsViewModel>(_store, loaded, error);
+        return std::make_unique<AppSettingsViewModel>(_store, loaded, loadFailure);
     }
 
     // Lets a finished write resume the save chain; each link of the chain
@@ -86,7 +91,7 @@ TEST_F(AppSettingsViewModelTest, QuickChangesAreSavedOneAfterAnotherAndOnlyTheLa
     finish(0, true); // overtaken: its failure is not shown
     EXPECT_EQ(_store->calls, (QStringList{"locale:hu", "theme:dark"}));
     EXPECT_TRUE(model->isSaving());
-    EXPECT_FALSE(model->persistenceError());
+    EXPECT_EQ(model->failure(), std::nullopt);
     finish(1);
     EXPECT_TRUE(model->isSaving());
     EXPECT_EQ(changed.count(), 3);
@@ -94,7 +99,7 @@ TEST_F(AppSettingsViewModelTest, QuickChangesAreSavedOneAfterAnotherAndOnlyTheLa
     finish(2, true);
     EXPECT_EQ(_store->calls, (QStringList{"locale:hu", "theme:dark", "locale:en"}));
     EXPECT_FALSE(model->isSaving());
-    EXPECT_TRUE(model->persistenceError());
+    EXPECT_EQ(model->failure(), writeFailed);
     EXPECT_EQ(changed.count(), 4);
     EXPECT_EQ(model->locale(), AppLocale(QStringLiteral("en"))); // kept in memory
 }
@@ -109,7 +114,7 @@ TEST_F(AppSettingsViewModelTest, AFailedEarlierSaveIsForgottenWhenTheLatestSucce
     finish(1);
 
     EXPECT_FALSE(model->isSaving());
-    EXPECT_FALSE(model->persistenceError());
+    EXPECT_EQ(model->failure(), std::nullopt);
 }
 
 TEST_F(AppSettingsViewModelTest, RetrySavesLanguageThenThemeAndStopsWhenTheLanguageFails)
@@ -117,49 +122,49 @@ TEST_F(AppSettingsViewModelTest, RetrySavesLanguageThenThemeAndStopsWhenTheLangu
     auto model = make({QStringLiteral("de"), AppThemePreference::Dark});
     model->setThemeMode(ThemeMode::Light);
     finish(0, true);
-    ASSERT_TRUE(model->persistenceError());
+    ASSERT_EQ(model->failure(), writeFailed);
     QSignalSpy changed(model.get(), &AppSettingsViewModel::changed);
 
     model->retryPersistence();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(model->isSaving());
-    EXPECT_FALSE(model->persistenceError());
+    EXPECT_EQ(model->failure(), std::nullopt);
     finish(1);
     finish(2);
     EXPECT_EQ(_store->calls, (QStringList{"theme:light", "locale:-", "theme:light"}));
-    EXPECT_FALSE(model->persistenceError());
+    EXPECT_EQ(model->failure(), std::nullopt);
 
     model->retryPersistence();
     finish(3, true);
     EXPECT_EQ(_store->calls.size(), 4); // no theme write after the failed language write
-    EXPECT_TRUE(model->persistenceError());
+    EXPECT_EQ(model->failure(), writeFailed);
     EXPECT_FALSE(model->isSaving());
 }
 
 TEST_F(AppSettingsViewModelTest, AStartUpLoadErrorShowsUntilTheNextSaveIsRequested)
 {
-    auto model = make({}, std::make_exception_ptr(StateError(QStringLiteral("no file"))));
+    auto model = make({}, noFile);
 
-    EXPECT_TRUE(model->persistenceError());
+    EXPECT_EQ(model->failure(), noFile);
     EXPECT_FALSE(model->isSaving());
     EXPECT_EQ(model->themeMode(), ThemeMode::System);
 
     model->setThemeMode(ThemeMode::Dark);
-    EXPECT_FALSE(model->persistenceError());
+    EXPECT_EQ(model->failure(), std::nullopt);
 }
 
 TEST_F(AppSettingsViewModelTest, ALoadFailureKnownLaterShowsUnlessASaveCameSince)
 {
     auto model = make();
     QSignalSpy changed(model.get(), &AppSettingsViewModel::changed);
-    model->showLoadFailure(std::make_exception_ptr(StateError(QStringLiteral("no file"))));
-    EXPECT_TRUE(model->persistenceError());
+    model->showLoadFailure(noFile);
+    EXPECT_EQ(model->failure(), noFile);
     EXPECT_EQ(changed.count(), 1);
 
     auto saved = make();
     saved->setThemeMode(ThemeMode::Dark);
-    saved->showLoadFailure(std::make_exception_ptr(StateError(QStringLiteral("no file"))));
-    EXPECT_FALSE(saved->persistenceError()); // the save's outcome is the newer word
+    saved->showLoadFailure(noFile);
+    EXPECT_EQ(saved->failure(), std::nullopt); // the save's outcome is the newer word
 }
 
 TEST_F(AppSettingsViewModelTest, SavesQueuedBeforeDisposalStillWriteButNotifyNobody)

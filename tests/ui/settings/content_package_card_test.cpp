@@ -124,6 +124,7 @@ TEST_F(ContentPackageTest, TheCardShowsEachStateAndRetries)
     repository->gates[0]->open(std::nullopt);
     EXPECT_TRUE(visible("content-package-error"));
     EXPECT_FALSE(visible("content-package-loaded"));
+    EXPECT_EQ(viewModel.failure(), (Failure{FailureKind::State, s("unreadable")}));
 
     QTest::mouseClick(card.findChild<QPushButton *>(s("content-package-retry")), Qt::LeftButton);
     ASSERT_EQ(repository->gates.size(), 2u);
@@ -131,6 +132,7 @@ TEST_F(ContentPackageTest, TheCardShowsEachStateAndRetries)
 
     EXPECT_TRUE(visible("content-package-loaded"));
     EXPECT_FALSE(visible("content-package-error"));
+    EXPECT_EQ(viewModel.failure(), std::nullopt);
     QStringList shown;
     for (const MetadataField *field : card.fields()) {
         shown.append(field->label() + s(": ") + field->value());

@@ -83,10 +83,10 @@ protected:
     void SetUp() override { prepareUiForTest(QStringLiteral("en")); }
     void TearDown() override { _store->finishPending(); }
 
-    std::unique_ptr<SettingsScreen> open(const AppPreferences &loaded = {}, std::exception_ptr loadError = nullptr,
-                                         bool withGrills = false)
+    std::unique_ptr<SettingsScreen> open(const AppPreferences &loaded = {},
+                                         std::optional<Failure> loadFailure = std::nullopt, bool withGrills = false)
     {
-        _settings = std::make_shared<AppSettingsViewModel>(_store, loaded, loadError);
+        _settings = std::make_shared<AppSettingsViewModel>(_store, loaded, loadFailure);
         SettingsViewModels models = settingsScreenModels(_settings);
         if (withGrills) {
             models.grillProfiles = std::make_unique<GrillProfileViewModel>(
@@ -125,7 +125,7 @@ TEST_F(SettingsScreenTest, ShowsTheChosenValuesAndSystemForAnUnknownLanguage)
 
 TEST_F(SettingsScreenTest, PlacesTheCardsOfTheOtherFeaturesWhileSignedOut)
 {
-    auto screen = open({}, nullptr, true);
+    auto screen = open({}, std::nullopt, true);
 
     for (const char *key : {"account-settings-card", "grill-profile-settings-card", "sync-devices-card",
                             "content-package-card"}) {
@@ -165,7 +165,7 @@ TEST_F(SettingsScreenTest, ShowsSavingThenTheErrorAndRetryStartsAgain)
 
 TEST_F(SettingsScreenTest, AFailedLoadAtStartUpShowsTheErrorOnTheFirstVisit)
 {
-    auto screen = open({}, std::make_exception_ptr(StateError(QStringLiteral("unreadable"))));
+    auto screen = open({}, Failure{FailureKind::Storage, QStringLiteral("unreadable")});
 
     EXPECT_TRUE(shown(*screen, "preferences-save-error"));
     EXPECT_FALSE(shown(*screen, "preferences-saving"));
@@ -175,7 +175,7 @@ TEST_F(SettingsScreenTest, AFailedLoadAtStartUpShowsTheErrorOnTheFirstVisit)
 // the page's first Tab stop: right after the controls before the page.
 TEST_F(SettingsScreenTest, TheSaveErrorTakesItsPlaceOnThePageAndForTab)
 {
-    _settings = std::make_shared<AppSettingsViewModel>(_store, AppPreferences{}, nullptr);
+    _settings = std::make_shared<AppSettingsViewModel>(_store, AppPreferences{}, std::nullopt);
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *before = new QPushButton(QStringLiteral("before"), &window);
@@ -241,7 +241,7 @@ namespace {
 
 TEST_F(SettingsScreenTest, ShowsTheProfileAndErasureCardsAfterTheAccountCardOnlyWhileSignedIn)
 {
-    _settings = std::make_shared<AppSettingsViewModel>(_store, AppPreferences{}, nullptr);
+    _settings = std::make_shared<AppSettingsViewModel>(_store, AppPreferences{}, std::nullopt);
     auto gateway = std::make_shared<FakeAuthGateway>();
     auto auth = std::make_shared<AuthViewModel>(gateway);
     runTask(auth->initialize());

@@ -359,7 +359,7 @@ TEST_F(SyncDevicesCardTest, DetachingThisInstallationOnTheSettingsScreenEndsAtTh
         service->revokeResult = {true, false};
         service->gate = nullptr;
         SettingsViewModels models =
-            settingsScreenModels(std::make_shared<AppSettingsViewModel>(store, AppPreferences{}, nullptr), auth);
+            settingsScreenModels(std::make_shared<AppSettingsViewModel>(store, AppPreferences{}, std::nullopt), auth);
         models.syncDevices = makeSyncDevicesViewModel(service, gateway, auth, favorites);
         SettingsScreen screen(std::move(models));
         screen.resize(1000, 1400);

@@ -1,11 +1,10 @@
 #include "ui/cook_log/view_models/cook_log_detail_view_model.h"
 
 #include "core/errors.h"
+#include "core/settle.h"
 #include "data/repositories/cook_log_photo_repository.h"
 #include "data/repositories/cook_log_repository.h"
 #include "data/repositories/temperature_probe_history_repository.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -40,6 +39,61 @@ QCoro::Task<> removeQuietly(std::shared_ptr<CookLogPhotoService> service, QStrin
     }
 }
 
+// Picks and stores a photo for the entry and registers its row; nothing when
+// the pick was cancelled. A stored file whose row could not be registered is
+// removed again before the failure goes on.
+QCoro::Task<std::optional<CookLogPhoto>> addPickedPhoto(CookLogDetailDependencies deps, QString logId,
+                                                        CookLogPhotoSource source)
+{
+    auto picking = deps.photoService->pickAndStore(logId, source);
+    const std::optional<CookLogPhoto> stored = co_await std::move(picking);
+    if (!stored) {
+        co_return std::nullopt;
+    }
+    std::exception_ptr failure;
+    try {
+        auto adding = deps.photos->add(*stored);
+        co_await std::move(adding);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto removing = removeQuietly(deps.photoService, stored->storageKey());
+        co_await std::move(removing);
+        std::rethrow_exception(failure);
+    }
+    co_return stored;
+}
+
+// Deletes a photo's row, then its file; false when there was no such row. A
+// row already deleted stays deleted when the file's removal fails.
+QCoro::Task<bool> removePhotoAndFile(CookLogDetailDependencies deps, QString photoId)
+{
+    auto removingRow = deps.photos->remove(photoId);
+    const std::optional<CookLogPhoto> row = co_await std::move(removingRow);
+    if (!row) {
+        co_return false;
+    }
+    auto removingFile = deps.photoService->remove(row->storageKey());
+    co_await std::move(removingFile);
+    co_return true;
+}
+
+// Deletes the entry, then the files of its photo rows as read just before.
+// The files to remove come from the rows themselves, not from the last
+// delivered list, which may be stale or not yet delivered.
+QCoro::Task<> removeEntryWithPhotos(CookLogDetailDependencies deps, QString logId)
+{
+    auto reading = deps.photos->loadForLog(logId);
+    const std::vector<CookLogPhoto> photos = co_await std::move(reading);
+    auto removing = deps.log->remove(logId);
+    co_await std::move(removing);
+    for (const CookLogPhoto &photo : photos) {
+        auto removingFile = removeQuietly(deps.photoService, photo.storageKey());
+        co_await std::move(removingFile);
+    }
+}
+
 } // namespace
 
 CookLogDetailViewModel::CookLogDetailViewModel(CookLogDetailDependencies dependencies, QString logId, QObject *parent)
@@ -63,33 +117,33 @@ std::optional<QString> CookLogDetailViewModel::resolvePhotoPath(const CookLogPho
 
 QCoro::Task<> CookLogDetailViewModel::load()
 {
-    QPointer<CookLogDetailViewModel> self(this);
     const quint64 generation = ++_loadGeneration;
     const QString logId = _logId;
     const auto deps = _deps;
     _photoSubscription.cancel();
     _photos.clear();
     _state = LoadState::Loading;
-    _deleteFailed = false;
-    _reflectionSaveFailed = false;
+    _failure.reset();
+    _deleteFailure.reset();
+    _reflectionSaveFailure.reset();
     _archivedSeries.clear();
-    _archivedSeriesFailed = false;
+    _archivedSeriesFailure.reset();
     Q_EMIT changed();
 
-    std::optional<CookLogEntry> entry;
-    bool failed = false;
-    try {
-        auto reading = deps.log->loadById(logId);
-        entry = co_await std::move(reading);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self || generation != _loadGeneration) {
+    auto reading = co_await settle(this, deps.log->loadById(logId));
+    if (reading.gone() || generation != _loadGeneration) {
         co_return; // gone, or a later load took over
     }
-    _entry = entry;
-    if (failed || !entry) {
-        _state = failed ? LoadState::Failed : LoadState::NotFound;
+    if (reading.failed()) {
+        _entry.reset();
+        _failure = reading.failure();
+        _state = LoadState::Failed;
+        Q_EMIT changed();
+        co_return;
+    }
+    _entry = reading.take();
+    if (!_entry) {
+        _state = LoadState::NotFound;
         Q_EMIT changed();
         co_return;
     }
@@ -106,19 +160,15 @@ QCoro::Task<> CookLogDetailViewModel::load()
         });
     Q_EMIT changed();
 
-    std::vector<TemperatureProbeHistorySeries> series;
-    bool seriesFailed = false;
-    try {
-        auto archived = deps.probeHistory->loadArchived(logId);
-        series = co_await std::move(archived);
-    } catch (...) {
-        seriesFailed = true;
-    }
-    if (!self || generation != _loadGeneration) {
+    auto archived = co_await settle(this, deps.probeHistory->loadArchived(logId));
+    if (archived.gone() || generation != _loadGeneration) {
         co_return;
     }
-    _archivedSeries = std::move(series);
-    _archivedSeriesFailed = seriesFailed;
+    if (archived.failed()) {
+        _archivedSeriesFailure = archived.failure();
+    } else {
+        _archivedSeries = archived.take();
+    }
     Q_EMIT changed();
 }
 
@@ -127,25 +177,25 @@ QCoro::Task<bool> CookLogDetailViewModel::saveReflection(QString notes, std::opt
     if (_savingReflection || !_entry) {
         co_return false;
     }
-    QPointer<CookLogDetailViewModel> self(this);
     const auto log = _deps.log;
     _savingReflection = true;
-    _reflectionSaveFailed = false;
+    _reflectionSaveFailure.reset();
     Q_EMIT changed();
-    std::optional<CookLogEntry> updated;
-    try {
-        auto saving = log->updateReflection(_logId, notes, rating);
-        updated = co_await std::move(saving);
-    } catch (...) {
-    }
-    if (!self) {
+    auto saving = co_await settle(this, log->updateReflection(_logId, notes, rating));
+    if (saving.gone()) {
         co_return false;
     }
     _savingReflection = false;
-    if (updated) {
-        _entry = updated;
+    std::optional<CookLogEntry> updated;
+    if (saving.failed()) {
+        _reflectionSaveFailure = saving.failure();
     } else {
-        _reflectionSaveFailed = true;
+        updated = saving.take();
+        if (updated) {
+            _entry = updated;
+        } else {
+            _reflectionSaveFailure = Failure{FailureKind::State, QStringLiteral("Cook log entry not found.")};
+        }
     }
     Q_EMIT changed();
     co_return updated.has_value();
@@ -161,43 +211,24 @@ QCoro::Task<bool> CookLogDetailViewModel::addPhoto(CookLogPhotoSource source)
         Q_EMIT changed();
         co_return false;
     }
-    QPointer<CookLogDetailViewModel> self(this);
-    const auto deps = _deps;
     _photoBusy = true;
     _photoFailure.reset();
     Q_EMIT changed();
 
-    std::optional<CookLogPhoto> stored;
-    std::exception_ptr failure;
-    bool cancelled = false;
-    try {
-        auto picking = deps.photoService->pickAndStore(_logId, source);
-        stored = co_await std::move(picking);
-        cancelled = !stored;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (stored) {
-        try {
-            auto adding = deps.photos->add(*stored);
-            co_await std::move(adding);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            auto removing = removeQuietly(deps.photoService, stored->storageKey());
-            co_await std::move(removing);
-        }
-    }
-    if (!self) {
+    // The file and its row are finished even when the screen goes meanwhile.
+    auto adding = co_await settle(this, addPickedPhoto(_deps, _logId, source));
+    if (adding.gone()) {
         co_return false;
     }
     _photoBusy = false;
-    if (failure) {
-        _photoFailure = photoActionFailureOf(failure);
+    bool added = false;
+    if (adding.failed()) {
+        _photoFailure = photoActionFailureOf(adding.error());
+    } else {
+        added = adding.take().has_value(); // nothing when cancelled
     }
     Q_EMIT changed();
-    co_return !failure && !cancelled;
+    co_return added;
 }
 
 QCoro::Task<bool> CookLogDetailViewModel::deletePhoto(QString photoId)
@@ -205,31 +236,20 @@ QCoro::Task<bool> CookLogDetailViewModel::deletePhoto(QString photoId)
     if (_deletingPhotoId) {
         co_return false;
     }
-    QPointer<CookLogDetailViewModel> self(this);
-    const auto deps = _deps;
     _deletingPhotoId = photoId;
     _photoFailure.reset();
     Q_EMIT changed();
 
-    bool deleted = false;
-    bool failed = false;
-    try {
-        auto removingRow = deps.photos->remove(photoId);
-        const std::optional<CookLogPhoto> row = co_await std::move(removingRow);
-        if (row) {
-            auto removingFile = deps.photoService->remove(row->storageKey());
-            co_await std::move(removingFile);
-            deleted = true;
-        }
-    } catch (...) {
-        failed = true; // a row already deleted stays deleted
-    }
-    if (!self) {
+    auto deleting = co_await settle(this, removePhotoAndFile(_deps, photoId));
+    if (deleting.gone()) {
         co_return false;
     }
     _deletingPhotoId.reset();
-    if (failed) {
+    bool deleted = false;
+    if (deleting.failed()) {
         _photoFailure = CookLogPhotoActionFailure::storage;
+    } else {
+        deleted = deleting.take();
     }
     Q_EMIT changed();
     co_return deleted;
@@ -240,32 +260,13 @@ QCoro::Task<bool> CookLogDetailViewModel::deleteEntry()
     if (_deleting || !_entry) {
         co_return false;
     }
-    QPointer<CookLogDetailViewModel> self(this);
-    const auto deps = _deps;
-    const QString logId = _logId;
     _deleting = true;
-    _deleteFailed = false;
+    _deleteFailure.reset();
     Q_EMIT changed();
 
-    bool deleted = false;
-    std::vector<CookLogPhoto> photos;
-    try {
-        // The files to remove come from the rows themselves, not from the
-        // last delivered list, which may be stale or not yet delivered.
-        auto reading = deps.photos->loadForLog(logId);
-        photos = co_await std::move(reading);
-        auto removing = deps.log->remove(logId);
-        co_await std::move(removing);
-        deleted = true;
-    } catch (...) {
-    }
-    if (deleted) {
-        for (const CookLogPhoto &photo : photos) {
-            auto removing = removeQuietly(deps.photoService, photo.storageKey());
-            co_await std::move(removing);
-        }
-    }
-    if (!self) {
+    auto deleting = co_await settle(this, removeEntryWithPhotos(_deps, _logId));
+    const bool deleted = !deleting.failed();
+    if (deleting.gone()) {
         co_return deleted;
     }
     _deleting = false;
@@ -274,7 +275,7 @@ QCoro::Task<bool> CookLogDetailViewModel::deleteEntry()
         _entry.reset();
         _state = LoadState::NotFound;
     } else {
-        _deleteFailed = true;
+        _deleteFailure = deleting.failure();
     }
     Q_EMIT changed();
     co_return deleted;

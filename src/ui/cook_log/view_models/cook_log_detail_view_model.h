@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "core/load_state.h"
 #include "core/subscription.h"
 #include "data/services/cook_log_photos/cook_log_photo_service.h"
@@ -44,14 +45,19 @@ public:
     const QString &logId() const { return _logId; }
     // Loading, Ready, NotFound, or Failed when the entry could not be read.
     LoadState state() const { return _state; }
+    // Why the entry could not be read, while the state is Failed.
+    std::optional<Failure> failure() const { return _failure; }
     const std::optional<CookLogEntry> &entry() const { return _entry; }
     const std::vector<CookLogPhoto> &photos() const { return _photos; }
     const std::vector<TemperatureProbeHistorySeries> &archivedSeries() const { return _archivedSeries; }
-    bool archivedSeriesFailed() const { return _archivedSeriesFailed; }
+    // Why the heat curves could not be read (none are listed then).
+    std::optional<Failure> archivedSeriesFailure() const { return _archivedSeriesFailure; }
     bool isSavingReflection() const { return _savingReflection; }
-    bool reflectionSaveFailed() const { return _reflectionSaveFailed; }
+    // Why the last reflection save failed, until the next save or load.
+    std::optional<Failure> reflectionSaveFailure() const { return _reflectionSaveFailure; }
     bool isDeleting() const { return _deleting; }
-    bool deleteFailed() const { return _deleteFailed; }
+    // Why the last deletion of the entry failed, until the next one or load.
+    std::optional<Failure> deleteFailure() const { return _deleteFailure; }
     bool isPhotoBusy() const { return _photoBusy; }
     const std::optional<QString> &deletingPhotoId() const { return _deletingPhotoId; }
     const std::optional<CookLogPhotoActionFailure> &photoFailure() const { return _photoFailure; }
@@ -75,18 +81,18 @@ Q_SIGNALS:
     void changed();
 
 private:
-
     CookLogDetailDependencies _deps;
     QString _logId;
     LoadState _state = LoadState::Loading;
+    std::optional<Failure> _failure;
     std::optional<CookLogEntry> _entry;
     std::vector<CookLogPhoto> _photos;
     std::vector<TemperatureProbeHistorySeries> _archivedSeries;
-    bool _archivedSeriesFailed = false;
+    std::optional<Failure> _archivedSeriesFailure;
     bool _savingReflection = false;
-    bool _reflectionSaveFailed = false;
+    std::optional<Failure> _reflectionSaveFailure;
     bool _deleting = false;
-    bool _deleteFailed = false;
+    std::optional<Failure> _deleteFailure;
     bool _photoBusy = false;
     std::optional<QString> _deletingPhotoId;
     std::optional<CookLogPhotoActionFailure> _photoFailure;

@@ -39,10 +39,12 @@ void CookLogViewModel::load()
 {
     _subscription.cancel();
     _state = LoadState::Loading;
+    _failure.reset();
     Q_EMIT changed();
-    const auto fail = [this](std::exception_ptr) {
+    const auto fail = [this](const std::exception_ptr &error) {
         _allEntries.clear();
         _state = LoadState::Failed;
+        _failure = failureOf(error);
         Q_EMIT changed();
     };
     try {
@@ -51,6 +53,7 @@ void CookLogViewModel::load()
             [this](std::vector<CookLogEntry> entries) {
                 _allEntries = std::move(entries);
                 _state = LoadState::Ready;
+                _failure.reset();
                 Q_EMIT changed();
             },
             fail);

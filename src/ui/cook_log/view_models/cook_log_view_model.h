@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "core/load_state.h"
 #include "core/subscription.h"
 #include "domain/models/cook_log_entry.h"
@@ -7,6 +8,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CookLogRepository;
@@ -28,6 +30,8 @@ public:
 
     // Loading, Ready, or Failed when a delivery could not be read (no entries then).
     LoadState state() const { return _state; }
+    // Why the entries could not be read, while the state is Failed.
+    std::optional<Failure> failure() const { return _failure; }
     // The entries as last delivered, unfiltered.
     const std::vector<CookLogEntry> &allEntries() const { return _allEntries; }
     CookLogFilter filter() const { return _filter; }
@@ -45,6 +49,7 @@ Q_SIGNALS:
 private:
     std::shared_ptr<CookLogRepository> _repository;
     LoadState _state = LoadState::Loading;
+    std::optional<Failure> _failure;
     std::vector<CookLogEntry> _allEntries;
     CookLogFilter _filter = CookLogFilter::all;
     Subscription _subscription;

@@ -1,6 +1,7 @@
 #include "ui/cook_log/widgets/cook_photo_gallery.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "l10n/app_localizations.h"
 #include "ui/cook_log/cook_log_texts.h"
 #include "ui/cook_log/widgets/cook_log_dialog_parts.h"
@@ -248,9 +249,9 @@ void CookPhotoGalleryCard::chooseSource()
         row->addLayout(texts, 1);
         sheet->bodyLayout()->addWidget(choice);
         QObject::connect(choice, &ClickableWidget::clicked, sheet.get(), &QDialog::accept);
-        const int result = co_await sheet.open();
-        if (result != QDialog::Accepted || !self) {
-            co_return; // dismissed, or the screen has gone
+        auto choosing = co_await settle(self, sheet.open());
+        if (choosing.gone() || choosing.take() != QDialog::Accepted) {
+            co_return; // the screen has gone, or dismissed
         }
         auto adding = self->_viewModel->addPhoto(CookLogPhotoSource::file);
         co_await std::move(adding);
@@ -287,17 +288,20 @@ void CookPhotoGalleryCard::showPhoto(int index)
         QObject::connect(remove, &QPushButton::clicked, viewer, [self, viewer, photo] {
             const auto ask = [](QPointer<CookPhotoGalleryCard> card, QPointer<ModalOverlay> shown,
                                 QString photoId) -> QCoro::Task<> {
-                const bool confirmed = co_await confirmCookLogDeletion(
-                    shown.data(), localized(t::confirmDeletePhotoTitle), localized(t::confirmDeletePhotoText),
-                    localized(t::deletePhotoPermanently), QStringLiteral("cook-log-confirm-delete-photo"));
-                if (!confirmed || !card) {
+                auto asking =
+                    co_await settle(card, confirmCookLogDeletion(shown.data(), localized(t::confirmDeletePhotoTitle),
+                                                                 localized(t::confirmDeletePhotoText),
+                                                                 localized(t::deletePhotoPermanently),
+                                                                 QStringLiteral("cook-log-confirm-delete-photo")));
+                if (asking.gone() || !asking.take()) {
                     co_return;
                 }
-                auto deleting = card->_viewModel->deletePhoto(photoId);
-                const bool deleted = co_await std::move(deleting);
-                if (deleted && shown) {
-                    shown->accept();
+                // The viewer closes once its photo is deleted.
+                auto deleting = co_await settle(shown, card->_viewModel->deletePhoto(photoId));
+                if (deleting.gone() || !deleting.take()) {
+                    co_return;
                 }
+                shown->accept();
             };
             detach(ask(self, viewer, photo.photoId()), [](std::exception_ptr) {});
         });

@@ -1,10 +1,12 @@
 #include "ui/settings/view_models/account_erasure_view_model.h"
 
+#include "core/settle.h"
 #include "data/services/auth/auth_gateway.h"
 
-#include <QPointer>
+namespace {
 
-AccountErasureFailureKind accountErasureFailureKindOf(std::exception_ptr error)
+// The kind of failure the erasure card shows for an error of the coordinator.
+AccountErasureFailureKind erasureFailureKindOf(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
@@ -34,6 +36,8 @@ AccountErasureFailureKind accountErasureFailureKindOf(std::exception_ptr error)
     }
 }
 
+} // namespace
+
 AccountErasureViewModel::AccountErasureViewModel(std::shared_ptr<AccountErasureCoordinator> coordinator,
                                                  QObject *parent)
     : QObject(parent)
@@ -54,25 +58,18 @@ QCoro::Task<> AccountErasureViewModel::erase(DeviceLocalDataDisposition disposit
     if (_status == AccountErasureStatus::working || !isConfigured()) {
         co_return;
     }
-    const QPointer<AccountErasureViewModel> self(this);
     // The coordinator outlives this call even when the screen goes meanwhile.
     const std::shared_ptr<AccountErasureCoordinator> coordinator = _coordinator;
     _status = AccountErasureStatus::working;
     _failure.reset();
     Q_EMIT changed();
 
-    std::exception_ptr error;
-    try {
-        auto erasing = coordinator->erase(disposition, std::move(session), std::move(uiLocale));
-        co_await std::move(erasing);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) {
+    auto erasing = co_await settle(this, coordinator->erase(disposition, std::move(session), std::move(uiLocale)));
+    if (erasing.gone()) {
         co_return;
     }
-    if (error) {
-        _failure = accountErasureFailureKindOf(error);
+    if (erasing.failed()) {
+        _failure = erasureFailureKindOf(erasing.error());
         _status = AccountErasureStatus::failed;
     } else {
         _status = AccountErasureStatus::completed;

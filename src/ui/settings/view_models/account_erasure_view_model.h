@@ -6,16 +6,12 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
-#include <exception>
 #include <memory>
 #include <optional>
 
 enum class AccountErasureStatus { idle, working, completed, failed };
 
 enum class AccountErasureFailureKind { accountChanged, authorization, unavailable, localCleanup, failed };
-
-// The kind of failure the erasure card shows for an error of the coordinator.
-AccountErasureFailureKind accountErasureFailureKindOf(std::exception_ptr error);
 
 // One erasure of the signed-in account at a time, over the coordinator. The
 // card and its dialog follow changed().

@@ -1,28 +1,14 @@
 #include "ui/settings/view_models/account_export_view_model.h"
 
+#include "core/settle.h"
 #include "data/services/account_export/account_export_server_api.h"
 #include "data/services/account_export/account_export_sync_preflight.h"
 #include "data/services/account_export/device_account_export_exception.h"
 
-#include <QPointer>
+namespace {
 
-AccountExportViewModel::AccountExportViewModel(std::shared_ptr<AccountExportCoordinator> coordinator, QObject *parent)
-    : QObject(parent)
-    , _coordinator(std::move(coordinator))
-{
-}
-
-QCoro::Task<> AccountExportViewModel::createComplete(AuthSession session, QString uiLocale)
-{
-    return create(true, std::move(session), std::move(uiLocale));
-}
-
-QCoro::Task<> AccountExportViewModel::createOffline(AuthSession session)
-{
-    return create(false, std::move(session), QString());
-}
-
-AccountExportFailureKind AccountExportViewModel::failureKindOf(const std::exception_ptr &error, bool complete)
+// The failure kind of an export's error, given whether it was a complete export.
+AccountExportFailureKind exportFailureKindOf(const std::exception_ptr &error, bool complete)
 {
     using Reason = AccountExportServerFailureReason;
     try {
@@ -53,36 +39,46 @@ AccountExportFailureKind AccountExportViewModel::failureKindOf(const std::except
     }
 }
 
+} // namespace
+
+AccountExportViewModel::AccountExportViewModel(std::shared_ptr<AccountExportCoordinator> coordinator, QObject *parent)
+    : QObject(parent)
+    , _coordinator(std::move(coordinator))
+{
+}
+
+QCoro::Task<> AccountExportViewModel::createComplete(AuthSession session, QString uiLocale)
+{
+    return create(true, std::move(session), std::move(uiLocale));
+}
+
+QCoro::Task<> AccountExportViewModel::createOffline(AuthSession session)
+{
+    return create(false, std::move(session), QString());
+}
+
 QCoro::Task<> AccountExportViewModel::create(bool complete, AuthSession session, QString uiLocale)
 {
     if (_status == AccountExportStatus::working) {
         co_return;
     }
-    const QPointer<AccountExportViewModel> self(this);
     const std::shared_ptr<AccountExportCoordinator> coordinator = _coordinator;
     _status = AccountExportStatus::working;
     _failure.reset();
     _lastResult.reset();
     Q_EMIT changed();
 
-    std::optional<AccountExportResult> result;
-    std::exception_ptr error;
-    try {
-        auto running = coordinator->create(std::move(session), complete, std::move(uiLocale));
-        result = co_await std::move(running);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) {
+    auto running = co_await settle(this, coordinator->create(std::move(session), complete, std::move(uiLocale)));
+    if (running.gone()) {
         co_return;
     }
-    if (result) {
-        _lastResult = result;
-        _status = result->saveStatus == AccountExportSaveStatus::dismissed ? AccountExportStatus::dismissed
-                                                                            : AccountExportStatus::saved;
-    } else {
-        _failure = failureKindOf(error, complete);
+    if (running.failed()) {
+        _failure = exportFailureKindOf(running.error(), complete);
         _status = AccountExportStatus::failed;
+    } else {
+        _lastResult = running.take();
+        _status = _lastResult->saveStatus == AccountExportSaveStatus::dismissed ? AccountExportStatus::dismissed
+                                                                                : AccountExportStatus::saved;
     }
     Q_EMIT changed();
 }

@@ -30,9 +30,6 @@ public:
     QCoro::Task<> createComplete(AuthSession session, QString uiLocale);
     QCoro::Task<> createOffline(AuthSession session);
 
-    // The failure kind of an export's error, given whether it was a complete export.
-    static AccountExportFailureKind failureKindOf(const std::exception_ptr &error, bool complete);
-
 Q_SIGNALS:
     void changed();
 

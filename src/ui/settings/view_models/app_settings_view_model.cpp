@@ -1,6 +1,7 @@
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "data/repositories/app_preferences_repository.h"
 
 #include <QPointer>
@@ -13,7 +14,7 @@ struct AppSettingsViewModel::SaveState
     quint64 generation = 0;
     bool isSaving = false;
     bool disposed = false;
-    std::exception_ptr error;
+    std::optional<Failure> failure;
     QPointer<AppSettingsViewModel> owner;
 };
 
@@ -57,7 +58,7 @@ AppThemePreference themePreferenceFromMode(ThemeMode mode)
 }
 
 AppSettingsViewModel::AppSettingsViewModel(std::shared_ptr<AppPreferencesRepository> store,
-                                           const AppPreferences &loaded, std::exception_ptr loadError,
+                                           const AppPreferences &loaded, std::optional<Failure> loadFailure,
                                            QObject *parent)
     : QObject(parent)
     , _store(std::move(store))
@@ -65,7 +66,7 @@ AppSettingsViewModel::AppSettingsViewModel(std::shared_ptr<AppPreferencesReposit
     , _themeMode(themeModeFromPreference(loaded.themePreference))
     , _saves(std::make_shared<SaveState>())
 {
-    _saves->error = loadError;
+    _saves->failure = std::move(loadFailure);
     _saves->owner = this;
 }
 
@@ -75,7 +76,7 @@ AppSettingsViewModel::~AppSettingsViewModel()
 }
 
 bool AppSettingsViewModel::isSaving() const { return _saves->isSaving; }
-std::exception_ptr AppSettingsViewModel::persistenceError() const { return _saves->error; }
+std::optional<Failure> AppSettingsViewModel::failure() const { return _saves->failure; }
 bool AppSettingsViewModel::isDisposed() const { return _saves->disposed; }
 
 std::optional<AppLocale> AppSettingsViewModel::localeFromCode(const std::optional<QString> &code)
@@ -123,12 +124,12 @@ void AppSettingsViewModel::retryPersistence()
     notifySafely();
 }
 
-void AppSettingsViewModel::showLoadFailure(std::exception_ptr error)
+void AppSettingsViewModel::showLoadFailure(Failure failure)
 {
     if (_saves->generation != 0) {
         return; // a save's outcome is newer
     }
-    _saves->error = std::move(error);
+    _saves->failure = std::move(failure);
     notifySafely();
 }
 
@@ -146,29 +147,22 @@ void AppSettingsViewModel::schedulePersistence(SaveStep step)
 {
     const quint64 number = ++_saves->generation;
     _saves->isSaving = true;
-    _saves->error = nullptr;
+    _saves->failure.reset();
     auto save = _saves->chain.enqueue<void>(std::move(step));
     detach(finishSave(_saves, number, std::move(save)));
 }
 
-// Waits for one queued save and reports its outcome, unless a later save was
-// requested meanwhile or the view model is disposed.
+// Waits for one queued save and reports its outcome, unless the view model
+// is gone or disposed or a later save was requested meanwhile.
 QCoro::Task<> AppSettingsViewModel::finishSave(std::shared_ptr<SaveState> state, quint64 number, QCoro::Task<> save)
 {
-    std::exception_ptr error;
-    try {
-        co_await std::move(save);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (state->disposed || state->generation != number) {
+    auto saved = co_await settle(state->owner, std::move(save));
+    if (saved.gone() || state->disposed || state->generation != number) {
         co_return;
     }
     state->isSaving = false;
-    state->error = error;
-    if (state->owner) {
-        Q_EMIT state->owner->changed();
-    }
+    state->failure = saved.failed() ? std::optional<Failure>(saved.failure()) : std::nullopt;
+    Q_EMIT state->owner->changed();
 }
 
 void AppSettingsViewModel::notifySafely()

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/failure.h"
 #include "domain/models/app_locale.h"
 #include "domain/models/app_preferences.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,32 +22,32 @@ AppThemePreference themePreferenceFromMode(ThemeMode mode);
 // The interface language and theme mode of the whole application. A change
 // applies at once (listeners hear changed()) and is saved in the background,
 // one save after another in the order of the changes; only the latest save's
-// outcome is shown (isSaving, persistenceError). A failed save keeps the value
+// outcome is shown (isSaving, failure). A failed save keeps the value
 // in memory; retryPersistence() saves language and theme again.
 class AppSettingsViewModel : public QObject
 {
     Q_OBJECT
 public:
-    // `loaded` and `loadError` come from the start-up load; a load error is
-    // shown as a save error until the next save is requested. Reads nothing.
+    // `loaded` and `loadFailure` come from the start-up load; a failed load
+    // is shown as a failed save until the next save is requested. Reads nothing.
     AppSettingsViewModel(std::shared_ptr<AppPreferencesRepository> store, const AppPreferences &loaded,
-                         std::exception_ptr loadError = nullptr, QObject *parent = nullptr);
+                         std::optional<Failure> loadFailure = std::nullopt, QObject *parent = nullptr);
     ~AppSettingsViewModel() override;
 
     // Absent: the system language.
     const std::optional<AppLocale> &locale() const { return _locale; }
     ThemeMode themeMode() const { return _themeMode; }
     bool isSaving() const;
-    // The failure of the latest save (or of the start-up load), or null.
-    std::exception_ptr persistenceError() const;
+    // The failure of the latest save (or of the start-up load), or none.
+    std::optional<Failure> failure() const;
 
     void setLocale(const std::optional<AppLocale> &locale);
     void setThemeMode(ThemeMode mode);
     // Saves the current language code and then, when that worked, the theme.
     void retryPersistence();
     // A start-up load that failed after the view model was made: shown like
-    // the `loadError` of the constructor, unless a save was requested since.
-    void showLoadFailure(std::exception_ptr error);
+    // the `loadFailure` of the constructor, unless a save was requested since.
+    void showLoadFailure(Failure failure);
 
     // Stops notifying. Saves already queued still reach the store.
     void dispose();

@@ -1,8 +1,22 @@
 #include "ui/settings/view_models/auth_view_model.h"
 
+#include "core/settle.h"
 #include "data/services/auth/auth_gateway.h"
 
-#include <QPointer>
+namespace {
+
+// Signs out through `gateway`; with `verifySignedOut`, a session left behind
+// fails the sign-out.
+QCoro::Task<> signOutThrough(std::shared_ptr<AuthGateway> gateway, bool verifySignedOut)
+{
+    auto signingOut = gateway->signOut();
+    co_await std::move(signingOut);
+    if (verifySignedOut && gateway->currentSession()) {
+        throw SecurityBoundarySignOutIncomplete();
+    }
+}
+
+} // namespace
 
 AuthViewModel::AuthViewModel(std::shared_ptr<AuthGateway> gateway, QObject *parent)
     : QObject(parent)
@@ -30,9 +44,9 @@ void AuthViewModel::setStatus(AuthStatus status)
     }
 }
 
-void AuthViewModel::fail(std::exception_ptr error)
+void AuthViewModel::fail(Failure failure)
 {
-    _lastError = std::move(error);
+    _failure = std::move(failure);
     setStatus(AuthStatus::failed);
 }
 
@@ -58,21 +72,14 @@ QCoro::Task<> AuthViewModel::initialize()
     _subscription = connect(_gateway.get(), &AuthGateway::sessionChanged, this,
                             [this](const std::optional<AuthSession> &session) { handleSessionChanged(session); });
 
-    const QPointer<AuthViewModel> self(this);
     const std::shared_ptr<AuthGateway> gateway = _gateway;
-    std::exception_ptr failure;
-    try {
-        auto initializing = gateway->initialize();
-        co_await std::move(initializing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || _disposed || initialization != _initializations) {
+    auto initializing = co_await settle(this, gateway->initialize());
+    if (initializing.gone() || _disposed || initialization != _initializations) {
         co_return;
     }
     _initialized = true;
-    if (failure) {
-        fail(failure);
+    if (initializing.failed()) {
+        fail(initializing.failure());
     } else {
         handleSessionChanged(gateway->currentSession());
     }
@@ -94,19 +101,18 @@ QCoro::Task<> AuthViewModel::signIn(QString uiLocale)
         co_return;
     }
     setStatus(AuthStatus::working);
-    const QPointer<AuthViewModel> self(this);
     const std::shared_ptr<AuthGateway> gateway = _gateway;
-    try {
-        auto signingIn = gateway->signIn(std::move(uiLocale));
-        std::optional<AuthSession> session = co_await std::move(signingIn);
-        if (self) {
-            handleSessionChanged(std::move(session));
-        }
-    } catch (...) {
-        if (self && !_disposed) {
-            fail(std::current_exception());
-        }
+    auto signingIn = co_await settle(this, gateway->signIn(std::move(uiLocale)));
+    if (signingIn.gone()) {
+        co_return;
     }
+    if (signingIn.failed()) {
+        if (!_disposed) {
+            fail(signingIn.failure());
+        }
+        co_return;
+    }
+    handleSessionChanged(signingIn.take());
 }
 
 QCoro::Task<> AuthViewModel::signOut()
@@ -134,21 +140,16 @@ QCoro::Task<> AuthViewModel::signOutForSecurityBoundary()
 QCoro::Task<> AuthViewModel::endSession(bool verifySignedOut)
 {
     setStatus(AuthStatus::working);
-    const QPointer<AuthViewModel> self(this);
-    const std::shared_ptr<AuthGateway> gateway = _gateway;
-    try {
-        auto signingOut = gateway->signOut();
-        co_await std::move(signingOut);
-        if (verifySignedOut && gateway->currentSession()) {
-            throw SecurityBoundarySignOutIncomplete();
-        }
-        if (self) {
-            handleSessionChanged(std::nullopt);
-        }
-    } catch (...) {
-        if (self && !_disposed) {
-            fail(std::current_exception());
-        }
-        throw;
+    auto signingOut = co_await settle(this, signOutThrough(_gateway, verifySignedOut));
+    if (signingOut.gone()) {
+        signingOut.rethrowFailure(); // the caller still hears how the sign-out ended
+        co_return;
     }
+    if (signingOut.failed()) {
+        if (!_disposed) {
+            fail(signingOut.failure());
+        }
+        signingOut.rethrowFailure();
+    }
+    handleSessionChanged(std::nullopt);
 }

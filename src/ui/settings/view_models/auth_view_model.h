@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
+#include "core/failure.h"
 #include "domain/models/auth_session.h"
 
 #include <QCoro/QCoroTask>
@@ -8,7 +9,6 @@
 #include <QObject>
 #include <QString>
 
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -25,11 +25,12 @@ public:
         : PyrelloError(QStringLiteral("SecurityBoundarySignOutIncomplete"))
     {
     }
+    FailureKind failureKind() const override { return FailureKind::State; }
 };
 
 // The application-wide state of sign-in over the AuthGateway: the status, the
 // current session, and sign-in, sign-out and retry. Failures of the gateway
-// end as status failed (the error is kept); only the security-boundary
+// end as status failed (the failure is kept); only the security-boundary
 // sign-out also reports its failure to the caller. Session announcements that
 // arrive before the gateway's initialisation has finished are only stored.
 class AuthViewModel : public QObject
@@ -43,8 +44,8 @@ public:
     const std::optional<AuthSession> &session() const { return _session; }
     // Whether the gateway's initialisation has ended, successfully or not.
     bool isInitialized() const { return _initialized; }
-    // The failure behind the last failed status (null before any).
-    std::exception_ptr lastError() const { return _lastError; }
+    // The failure behind the last failed status (none before any).
+    std::optional<Failure> failure() const { return _failure; }
 
     // Follows the gateway's session and initialises the gateway. Does nothing
     // for a gateway without configuration. Never throws.
@@ -77,7 +78,7 @@ private:
     QCoro::Task<> endSession(bool verifySignedOut);
     bool isBusy() const { return _status == AuthStatus::initializing || _status == AuthStatus::working; }
     void setStatus(AuthStatus status);
-    void fail(std::exception_ptr error);
+    void fail(Failure failure);
 
     std::shared_ptr<AuthGateway> _gateway;
     QMetaObject::Connection _subscription;
@@ -85,7 +86,7 @@ private:
     std::optional<AuthSession> _session;
     bool _initialized = false;
     bool _disposed = false;
-    std::exception_ptr _lastError;
+    std::optional<Failure> _failure;
     // Only the newest initialisation may end one.
     quint64 _initializations = 0;
 };

@@ -1,8 +1,7 @@
 #include "ui/settings/view_models/content_package_view_model.h"
 
+#include "core/settle.h"
 #include "data/repositories/content_package_repository.h"
-
-#include <QPointer>
 
 ContentPackageViewModel::ContentPackageViewModel(std::shared_ptr<ContentPackageRepository> repository,
                                                  QObject *parent)
@@ -30,20 +29,20 @@ QCoro::Task<> ContentPackageViewModel::load()
     const quint64 request = ++_requestCount;
     _status = LoadState::Loading;
     _info.reset();
+    _failure.reset();
     notify();
 
-    const QPointer<ContentPackageViewModel> self(this);
     const std::shared_ptr<ContentPackageRepository> repository = _repository;
-    std::optional<ContentPackageInfo> info;
-    try {
-        auto fetching = repository->fetchContentPackageInfo();
-        info = co_await std::move(fetching);
-    } catch (...) {
-    }
-    if (!self || _disposed || _requestCount != request) {
+    auto fetching = co_await settle(this, repository->fetchContentPackageInfo());
+    if (fetching.gone() || _disposed || _requestCount != request) {
         co_return;
     }
-    _info = std::move(info);
-    _status = _info ? LoadState::Ready : LoadState::Failed;
+    if (fetching.failed()) {
+        _failure = fetching.failure();
+        _status = LoadState::Failed;
+    } else {
+        _info = fetching.take();
+        _status = LoadState::Ready;
+    }
     notify();
 }

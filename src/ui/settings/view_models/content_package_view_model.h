@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "core/load_state.h"
 #include "domain/models/content_package_info.h"
 
@@ -23,6 +24,8 @@ public:
 
     LoadState status() const { return _status; }
     const std::optional<ContentPackageInfo> &info() const { return _info; }
+    // Why the information could not be read, while the status is Failed.
+    std::optional<Failure> failure() const { return _failure; }
 
     // Reads the package information (also the card's retry). Never throws.
     QCoro::Task<> load();
@@ -39,6 +42,7 @@ private:
     std::shared_ptr<ContentPackageRepository> _repository;
     LoadState _status = LoadState::Loading;
     std::optional<ContentPackageInfo> _info;
+    std::optional<Failure> _failure;
     bool _disposed = false;
     quint64 _requestCount = 0;
 };

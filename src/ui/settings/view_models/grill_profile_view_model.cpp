@@ -1,10 +1,9 @@
 #include "ui/settings/view_models/grill_profile_view_model.h"
 
 #include "core/clock.h"
+#include "core/settle.h"
 #include "data/repositories/grill_profile_repository.h"
 #include "domain/models/text_trim.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -33,19 +32,26 @@ std::optional<GrillProfile> GrillProfileViewModel::profile() const
 void GrillProfileViewModel::setStatus(GrillProfileStatus status)
 {
     _status = status;
+    if (status != GrillProfileStatus::failed) {
+        _failure.reset();
+    }
     Q_EMIT changed();
+}
+
+void GrillProfileViewModel::finish(std::optional<Failure> failure)
+{
+    _failure = std::move(failure);
+    setStatus(_failure ? GrillProfileStatus::failed : GrillProfileStatus::ready);
 }
 
 QCoro::Task<> GrillProfileViewModel::reload(std::optional<QString> requestedId)
 {
-    QPointer<GrillProfileViewModel> self(this);
     const auto store = _store;
-    auto read = store->loadAll();
-    std::vector<GrillProfile> profiles = co_await std::move(read);
-    if (!self) {
+    auto read = co_await settle(this, store->loadAll());
+    if (read.gone()) {
         co_return;
     }
-    _profiles = std::move(profiles);
+    _profiles = read.take();
     std::optional<QString> wanted = requestedId ? requestedId : _selectedId;
     const auto has = [this](const QString &id) {
         return std::any_of(_profiles.cbegin(), _profiles.cend(), [&id](const GrillProfile &p) { return p.grillId() == id; });
@@ -65,19 +71,31 @@ QCoro::Task<> GrillProfileViewModel::reload(std::optional<QString> requestedId)
     ++_revision;
 }
 
+QCoro::Task<> GrillProfileViewModel::runAndReload(QCoro::Task<> operation, std::optional<QString> selectId)
+{
+    auto running = co_await settle(this, std::move(operation));
+    if (running.gone()) {
+        co_return;
+    }
+    if (running.failed()) {
+        finish(running.failure());
+        co_return;
+    }
+    auto reloading = co_await settle(this, reload(std::move(selectId)));
+    if (reloading.gone()) {
+        co_return;
+    }
+    finish(reloading.failed() ? std::optional<Failure>(reloading.failure()) : std::nullopt);
+}
+
 QCoro::Task<> GrillProfileViewModel::initialize()
 {
-    QPointer<GrillProfileViewModel> self(this);
     setStatus(GrillProfileStatus::loading);
-    GrillProfileStatus outcome = GrillProfileStatus::ready;
-    try {
-        co_await reload(std::nullopt);
-    } catch (...) {
-        outcome = GrillProfileStatus::failed;
+    auto loading = co_await settle(this, reload(std::nullopt));
+    if (loading.gone()) {
+        co_return;
     }
-    if (self) {
-        setStatus(outcome);
-    }
+    finish(loading.failed() ? std::optional<Failure>(loading.failure()) : std::nullopt);
 }
 
 void GrillProfileViewModel::selectProfile(const QString &id)
@@ -120,44 +138,19 @@ QCoro::Task<> GrillProfileViewModel::save(int cookingZones, QString name, GrillT
     }
     GrillProfile saved(selected ? selected->grillId() : _uuids->next(), trimmed, type, cookingZones,
                        selected ? selected->isPrimary() : _profiles.empty(), _clock->nowUtc());
-    QPointer<GrillProfileViewModel> self(this);
     setStatus(GrillProfileStatus::saving);
-    const auto store = _store;
+    const auto store = _store; // alive until the store's work ends, even when this goes
     const QString id = saved.grillId();
-    GrillProfileStatus outcome = GrillProfileStatus::ready;
-    try {
-        co_await store->save(std::move(saved));
-        if (!self) {
-            co_return;
-        }
-        co_await reload(id);
-    } catch (...) {
-        outcome = GrillProfileStatus::failed;
-    }
-    if (self) {
-        setStatus(outcome);
-    }
+    auto saving = runAndReload(store->save(std::move(saved)), id);
+    co_await std::move(saving);
 }
 
 QCoro::Task<> GrillProfileViewModel::setPrimary(QString id)
 {
-    QPointer<GrillProfileViewModel> self(this);
     setStatus(GrillProfileStatus::saving);
     const auto store = _store;
-    GrillProfileStatus outcome = GrillProfileStatus::ready;
-    try {
-        const QDateTime now = _clock->nowUtc();
-        co_await store->setPrimary(id, now);
-        if (!self) {
-            co_return;
-        }
-        co_await reload(id);
-    } catch (...) {
-        outcome = GrillProfileStatus::failed;
-    }
-    if (self) {
-        setStatus(outcome);
-    }
+    auto choosing = runAndReload(store->setPrimary(id, _clock->nowUtc()), id);
+    co_await std::move(choosing);
 }
 
 QCoro::Task<> GrillProfileViewModel::clear()
@@ -166,20 +159,8 @@ QCoro::Task<> GrillProfileViewModel::clear()
     if (!selected) {
         co_return;
     }
-    QPointer<GrillProfileViewModel> self(this);
     setStatus(GrillProfileStatus::saving);
     const auto store = _store;
-    GrillProfileStatus outcome = GrillProfileStatus::ready;
-    try {
-        co_await store->remove(selected->grillId());
-        if (!self) {
-            co_return;
-        }
-        co_await reload(std::nullopt);
-    } catch (...) {
-        outcome = GrillProfileStatus::failed;
-    }
-    if (self) {
-        setStatus(outcome);
-    }
+    auto clearing = runAndReload(store->remove(selected->grillId()), std::nullopt);
+    co_await std::move(clearing);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
+#include "core/failure.h"
 #include "domain/models/grill_profile.h"
 
 #include <QCoro/QCoroTask>
@@ -21,25 +22,28 @@ class GrillProfileNameInvalid : public PyrelloError
 {
 public:
     GrillProfileNameInvalid() : PyrelloError(QStringLiteral("Invalid grill name.")) {}
+    FailureKind failureKind() const override { return FailureKind::Invalid; }
 };
 // Zones outside 1 to 4.
 class GrillProfileZonesInvalid : public PyrelloError
 {
 public:
     GrillProfileZonesInvalid() : PyrelloError(QStringLiteral("Cooking zones must be between 1 and 4.")) {}
+    FailureKind failureKind() const override { return FailureKind::Invalid; }
 };
 // 12 profiles exist already.
 class GrillProfileLimitReached : public PyrelloError
 {
 public:
     GrillProfileLimitReached() : PyrelloError(QStringLiteral("At most 12 grill profiles are allowed.")) {}
+    FailureKind failureKind() const override { return FailureKind::State; }
 };
 
 // The "My grills" card's state over the grill profile store: the profiles,
 // the one being edited (none while a new grill is entered) and a revision
 // that moves whenever the selection is set anew, so the card resets its form.
-// A failed store operation ends in the failed status; the list keeps what the
-// last successful read gave.
+// A failed store operation ends in the failed status and is kept as the
+// failure; the list keeps what the last successful read gave.
 class GrillProfileViewModel : public QObject
 {
     Q_OBJECT
@@ -52,6 +56,8 @@ public:
     ~GrillProfileViewModel() override;
 
     GrillProfileStatus status() const { return _status; }
+    // Why the last store operation failed, while the status is failed.
+    std::optional<Failure> failure() const { return _failure; }
     const std::vector<GrillProfile> &profiles() const { return _profiles; }
     const std::optional<QString> &selectedId() const { return _selectedId; }
     int revision() const { return _revision; }
@@ -75,11 +81,17 @@ Q_SIGNALS:
 private:
     QCoro::Task<> reload(std::optional<QString> requestedId);
     void setStatus(GrillProfileStatus status);
+    // Ends an operation in ready, or in failed with its failure.
+    void finish(std::optional<Failure> failure);
+    // Runs a store operation and reads the profiles again, selecting
+    // `selectId` (or keeping the selection), and ends in ready or failed.
+    QCoro::Task<> runAndReload(QCoro::Task<> operation, std::optional<QString> selectId);
 
     std::shared_ptr<GrillProfileRepository> _store;
     std::shared_ptr<const Clock> _clock;
     std::shared_ptr<UuidSource> _uuids;
     GrillProfileStatus _status = GrillProfileStatus::loading;
+    std::optional<Failure> _failure;
     std::vector<GrillProfile> _profiles;
     std::optional<QString> _selectedId;
     int _revision = 0;

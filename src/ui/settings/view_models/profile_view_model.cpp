@@ -2,33 +2,14 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/settle.h"
 #include "data/repositories/user_profile_repository.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/profile/profile_api.h"
-#include "data/services/profile/profile_errors.h"
 #include "data/services/profile/profile_sync_service.h"
 #include "domain/models/text_trim.h"
 
-#include <QPointer>
-
 namespace {
-
-enum class ProfileFailureKind { forbidden, unauthenticated, unavailable, other };
-
-ProfileFailureKind kindOf(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ProfileForbidden &) {
-        return ProfileFailureKind::forbidden;
-    } catch (const ProfileUnauthenticated &) {
-        return ProfileFailureKind::unauthenticated;
-    } catch (const ProfileUnavailable &) {
-        return ProfileFailureKind::unavailable;
-    } catch (...) {
-        return ProfileFailureKind::other;
-    }
-}
 
 // What a loaded state shows once nothing more is going on.
 ProfileStatus restingStatusOf(const UserProfileLocalState &state)
@@ -101,10 +82,18 @@ void ProfileViewModel::setStatus(ProfileStatus status)
     }
 }
 
-void ProfileViewModel::failWith(std::exception_ptr failure, ProfileStatus otherwise)
+void ProfileViewModel::failWith(Failure failure, ProfileStatus otherwise)
 {
-    _lastError = failure;
-    setStatus(kindOf(failure) == ProfileFailureKind::forbidden ? ProfileStatus::forbidden : otherwise);
+    const bool forbidden = failure.kind == FailureKind::Forbidden;
+    _failure = std::move(failure);
+    setStatus(forbidden ? ProfileStatus::forbidden : otherwise);
+}
+
+void ProfileViewModel::failActivation(Failure failure)
+{
+    failWith(std::move(failure), !_localState         ? ProfileStatus::failed
+                                 : hasPendingUpdate() ? ProfileStatus::queued
+                                                      : ProfileStatus::offline);
 }
 
 QCoro::Task<> ProfileViewModel::initialize()
@@ -142,67 +131,69 @@ QCoro::Task<> ProfileViewModel::activate(std::optional<AuthSession> session)
     }
     setStatus(ProfileStatus::loading);
 
-    const QPointer<ProfileViewModel> self(this);
     const AuthSession owner = *session;
     const QString scope = owner.accountScopeKey();
     const ProfileViewModelDependencies deps = _deps;
-    std::exception_ptr failure;
-    try {
-        auto loading = deps.store->load(scope);
-        std::optional<UserProfileLocalState> state = co_await std::move(loading);
-        if (!self || !isCurrent(owner, generation)) {
-            co_return;
+    // Whether a step ends the activation: the view model is gone, the
+    // activation was superseded (its result and failure are dropped alike),
+    // or the step failed, which is shown.
+    const auto ends = [this, &owner, generation](const auto &step) {
+        if (step.gone() || !isCurrent(owner, generation)) {
+            return true;
         }
-        if (state) {
-            setLocalState(state);
-            setStatus(restingStatusOf(*state));
+        if (step.failed()) {
+            failActivation(step.failure());
+            return true;
         }
-        if (!deps.api->isConfigured() || !deps.sync->isConfigured()) {
-            setStatus(!state ? ProfileStatus::failed : state->pending ? ProfileStatus::queued : ProfileStatus::offline);
-            co_return;
-        }
-        if (state && state->pending && state->pending->requiresResolution) {
-            co_return; // the user settles the conflict first
-        }
-        auto syncing = deps.sync->synchronize(scope);
-        ProfileSyncResult result = co_await std::move(syncing);
-        if (!self || !isCurrent(owner, generation)) {
-            co_return;
-        }
-        if (result.kind == ProfileSyncResultKind::Conflict) {
-            setLocalState(result.localState);
-            setStatus(ProfileStatus::conflict);
-            co_return;
-        }
-        auto fetching = deps.api->getProfile();
-        const UserProfile server = co_await std::move(fetching);
-        if (!self || !isCurrent(owner, generation)) {
-            co_return;
-        }
-        auto saving = deps.store->saveRemote(scope, server);
-        co_await std::move(saving);
-        if (!self) {
-            co_return;
-        }
-        auto reloading = reloadIfCurrent(owner, generation);
-        std::optional<std::optional<UserProfileLocalState>> freshRead = co_await std::move(reloading);
-        if (!freshRead) {
-            co_return;
-        }
-        std::optional<UserProfileLocalState> fresh = std::move(*freshRead);
-        const bool pending = fresh && fresh->pending;
-        setLocalState(std::move(fresh));
-        setStatus(pending ? ProfileStatus::queued : ProfileStatus::ready);
+        return false;
+    };
+    auto loading = co_await settle(this, deps.store->load(scope));
+    if (ends(loading)) {
         co_return;
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (!self || !isCurrent(owner, generation)) {
-        co_return; // a superseded activation drops its failure
+    const std::optional<UserProfileLocalState> state = loading.take();
+    if (state) {
+        setLocalState(state);
+        setStatus(restingStatusOf(*state));
     }
-    failWith(failure, !_localState         ? ProfileStatus::failed
-                      : hasPendingUpdate() ? ProfileStatus::queued
-                                           : ProfileStatus::offline);
+    if (!deps.api->isConfigured() || !deps.sync->isConfigured()) {
+        setStatus(!state ? ProfileStatus::failed : state->pending ? ProfileStatus::queued : ProfileStatus::offline);
+        co_return;
+    }
+    if (state && state->pending && state->pending->requiresResolution) {
+        co_return; // the user settles the conflict first
+    }
+    auto syncing = co_await settle(this, deps.sync->synchronize(scope));
+    if (ends(syncing)) {
+        co_return;
+    }
+    const ProfileSyncResult result = syncing.take();
+    if (result.kind == ProfileSyncResultKind::Conflict) {
+        setLocalState(result.localState);
+        setStatus(ProfileStatus::conflict);
+        co_return;
+    }
+    auto fetching = co_await settle(this, deps.api->getProfile());
+    if (ends(fetching)) {
+        co_return;
+    }
+    UserProfile server = fetching.take();
+    auto saving = co_await settle(this, deps.store->saveRemote(scope, std::move(server)));
+    if (ends(saving)) {
+        co_return;
+    }
+    auto reloading = co_await settle(this, reloadIfCurrent(owner, generation));
+    if (ends(reloading)) {
+        co_return;
+    }
+    std::optional<std::optional<UserProfileLocalState>> freshRead = reloading.take();
+    if (!freshRead) {
+        co_return;
+    }
+    std::optional<UserProfileLocalState> fresh = std::move(*freshRead);
+    const bool pending = fresh && fresh->pending;
+    setLocalState(std::move(fresh));
+    setStatus(pending ? ProfileStatus::queued : ProfileStatus::ready);
 }
 
 QCoro::Task<> ProfileViewModel::saveDisplayName(QString text)
@@ -220,15 +211,14 @@ QCoro::Task<> ProfileViewModel::saveDisplayName(QString text)
         co_return;
     }
 
-    const QPointer<ProfileViewModel> self(this);
     const quint64 generation = _generation;
     const AuthSession owner = *_owner;
     const ProfileViewModelDependencies deps = _deps;
-    auto queueing = deps.store->queueUpdate(owner.accountScopeKey(), name, _localState->cached.version,
-                                            effective.locale, effective.measurementSystem, deps.uuids->next(),
-                                            deps.clock->nowUtc());
-    UserProfileLocalState state = co_await std::move(queueing);
-    if (!self || !isCurrent(owner, generation)) {
+    auto queueing = co_await settle(
+        this, deps.store->queueUpdate(owner.accountScopeKey(), name, _localState->cached.version, effective.locale,
+                                      effective.measurementSystem, deps.uuids->next(), deps.clock->nowUtc()));
+    UserProfileLocalState state = queueing.take(); // a failure to queue goes to the caller
+    if (queueing.gone() || !isCurrent(owner, generation)) {
         co_return;
     }
     setLocalState(std::move(state));
@@ -254,24 +244,20 @@ QCoro::Task<> ProfileViewModel::resolveConflict(bool keepLocal)
     if (_disposed || !_owner || !canResolveConflict()) {
         co_return;
     }
-    const QPointer<ProfileViewModel> self(this);
     const quint64 generation = _generation;
     const AuthSession owner = *_owner;
     const QString scope = owner.accountScopeKey();
     const ProfileViewModelDependencies deps = _deps;
-    if (keepLocal) {
-        auto requeueing = deps.store->requeueConflict(scope, deps.uuids->next(), deps.clock->nowUtc());
-        co_await std::move(requeueing);
-    } else {
-        auto discarding = deps.store->discardPending(scope);
-        co_await std::move(discarding);
-    }
-    if (!self) {
+    auto resolving = keepLocal ? deps.store->requeueConflict(scope, deps.uuids->next(), deps.clock->nowUtc())
+                               : deps.store->discardPending(scope);
+    auto resolved = co_await settle(this, std::move(resolving));
+    resolved.rethrowFailure(); // a failure of the store goes to the caller
+    if (resolved.gone()) {
         co_return;
     }
-    auto loading = reloadIfCurrent(owner, generation);
-    std::optional<std::optional<UserProfileLocalState>> stateRead = co_await std::move(loading);
-    if (!stateRead) {
+    auto loading = co_await settle(this, reloadIfCurrent(owner, generation));
+    std::optional<std::optional<UserProfileLocalState>> stateRead = loading.take();
+    if (loading.gone() || !stateRead) {
         co_return;
     }
     std::optional<UserProfileLocalState> state = std::move(*stateRead);
@@ -289,14 +275,13 @@ QCoro::Task<> ProfileViewModel::resolveConflict(bool keepLocal)
 QCoro::Task<std::optional<std::optional<UserProfileLocalState>>>
 ProfileViewModel::reloadIfCurrent(AuthSession owner, quint64 generation)
 {
-    const QPointer<ProfileViewModel> self(this);
     if (!isCurrent(owner, generation)) {
         co_return std::nullopt;
     }
     const std::shared_ptr<UserProfileRepository> store = _deps.store;
-    auto loading = store->load(owner.accountScopeKey());
-    std::optional<UserProfileLocalState> state = co_await std::move(loading);
-    if (!self || !isCurrent(owner, generation)) {
+    auto loading = co_await settle(this, store->load(owner.accountScopeKey()));
+    std::optional<UserProfileLocalState> state = loading.take();
+    if (loading.gone() || !isCurrent(owner, generation)) {
         co_return std::nullopt;
     }
     co_return std::optional<std::optional<UserProfileLocalState>>(std::move(state));
@@ -304,52 +289,57 @@ ProfileViewModel::reloadIfCurrent(AuthSession owner, quint64 generation)
 
 QCoro::Task<> ProfileViewModel::flushPending(AuthSession owner, quint64 generation)
 {
-    const QPointer<ProfileViewModel> self(this);
-    const QString scope = owner.accountScopeKey();
-    const ProfileViewModelDependencies deps = _deps;
-    std::exception_ptr failure;
-    try {
-        auto syncing = deps.sync->synchronize(scope);
-        const ProfileSyncResult result = co_await std::move(syncing);
-        if (!self) {
-            co_return;
-        }
-        auto loading = reloadIfCurrent(owner, generation);
-        std::optional<std::optional<UserProfileLocalState>> stateRead = co_await std::move(loading);
-        if (!stateRead) {
-            co_return;
-        }
-        std::optional<UserProfileLocalState> state = std::move(*stateRead);
-        const bool pending = state && state->pending;
-        setLocalState(std::move(state));
-        setStatus(result.kind == ProfileSyncResultKind::Conflict ? ProfileStatus::conflict
-                  : pending                                      ? ProfileStatus::queued
-                                                                 : ProfileStatus::ready);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !isCurrent(owner, generation)) {
+    const std::shared_ptr<ProfileSyncService> sync = _deps.sync;
+    auto syncing = co_await settle(this, sync->synchronize(owner.accountScopeKey()));
+    if (syncing.gone()) {
         co_return;
     }
-    const ProfileFailureKind kind = kindOf(failure);
-    if (kind == ProfileFailureKind::forbidden || kind == ProfileFailureKind::unauthenticated) {
-        failWith(failure, ProfileStatus::failed);
+    if (syncing.failed()) {
+        auto showing = showFailedPush(owner, generation, syncing.failure());
+        co_await std::move(showing);
         co_return;
     }
-    // The edit stays in the store; show what the store holds now.
-    try {
-        auto reloading = deps.store->load(scope);
-        std::optional<UserProfileLocalState> state = co_await std::move(reloading);
-        if (!self || !isCurrent(owner, generation)) {
-            co_return;
-        }
-        setLocalState(std::move(state));
-    } catch (...) {
-        if (!self || !isCurrent(owner, generation)) {
-            co_return;
-        }
-        // The state shown stays the last one read.
+    const ProfileSyncResult result = syncing.take();
+    auto loading = co_await settle(this, reloadIfCurrent(owner, generation));
+    if (loading.gone()) {
+        co_return;
     }
-    failWith(failure, kind == ProfileFailureKind::unavailable ? ProfileStatus::queued : ProfileStatus::failed);
+    if (loading.failed()) {
+        auto showing = showFailedPush(owner, generation, loading.failure());
+        co_await std::move(showing);
+        co_return;
+    }
+    std::optional<std::optional<UserProfileLocalState>> stateRead = loading.take();
+    if (!stateRead) {
+        co_return;
+    }
+    std::optional<UserProfileLocalState> state = std::move(*stateRead);
+    const bool pending = state && state->pending;
+    setLocalState(std::move(state));
+    setStatus(result.kind == ProfileSyncResultKind::Conflict ? ProfileStatus::conflict
+              : pending                                      ? ProfileStatus::queued
+                                                             : ProfileStatus::ready);
+}
+
+QCoro::Task<> ProfileViewModel::showFailedPush(AuthSession owner, quint64 generation, Failure failure)
+{
+    if (!isCurrent(owner, generation)) {
+        co_return;
+    }
+    if (failure.kind == FailureKind::Forbidden || failure.kind == FailureKind::Unauthenticated) {
+        failWith(std::move(failure), ProfileStatus::failed);
+        co_return;
+    }
+    // The edit stays in the store; show what the store holds now. When that
+    // read fails, the state shown stays the last one read.
+    const std::shared_ptr<UserProfileRepository> store = _deps.store;
+    auto reloading = co_await settle(this, store->load(owner.accountScopeKey()));
+    if (reloading.gone() || !isCurrent(owner, generation)) {
+        co_return;
+    }
+    if (!reloading.failed()) {
+        setLocalState(reloading.take());
+    }
+    const bool unreachable = failure.kind == FailureKind::Unreachable;
+    failWith(std::move(failure), unreachable ? ProfileStatus::queued : ProfileStatus::failed);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
+#include "core/failure.h"
 #include "domain/models/auth_session.h"
 #include "domain/models/user_profile.h"
 
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QString>
 
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -30,6 +30,7 @@ public:
         : PyrelloError(QStringLiteral("ProfileDisplayNameInvalid"))
     {
     }
+    FailureKind failureKind() const override { return FailureKind::Invalid; }
 };
 
 struct ProfileViewModelDependencies
@@ -64,8 +65,8 @@ public:
     bool canResolveConflict() const;
     // Moves whenever the effective profile changes; the card resets its field then.
     quint64 profileRevision() const { return _profileRevision; }
-    // The failure behind the last forbidden, failed, offline or queued status (null before any).
-    std::exception_ptr lastError() const { return _lastError; }
+    // The failure behind the last forbidden, failed, offline or queued status (none before any).
+    std::optional<Failure> failure() const { return _failure; }
 
     // Follows the gateway's session and activates with the current one. Never throws.
     QCoro::Task<> initialize();
@@ -89,6 +90,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<> activate(std::optional<AuthSession> session);
     QCoro::Task<> flushPending(AuthSession owner, quint64 generation);
+    // Ends a failed push that is still current: the store's state read again
+    // where the edit stays queued, then the status the failure calls for.
+    QCoro::Task<> showFailedPush(AuthSession owner, quint64 generation, Failure failure);
     // The scope's state read again; none when the step was superseded before or meanwhile.
     QCoro::Task<std::optional<std::optional<UserProfileLocalState>>> reloadIfCurrent(AuthSession owner,
                                                                                      quint64 generation);
@@ -98,7 +102,9 @@ private:
     void setLocalState(std::optional<UserProfileLocalState> state);
     void setStatus(ProfileStatus status);
     // Ends a failed activation or push in the status its failure calls for.
-    void failWith(std::exception_ptr failure, ProfileStatus otherwise);
+    void failWith(Failure failure, ProfileStatus otherwise);
+    // Ends a failed activation by what it could show.
+    void failActivation(Failure failure);
 
     ProfileViewModelDependencies _deps;
     QMetaObject::Connection _subscription;
@@ -108,5 +114,5 @@ private:
     quint64 _generation = 0;
     quint64 _profileRevision = 0;
     bool _disposed = false;
-    std::exception_ptr _lastError;
+    std::optional<Failure> _failure;
 };

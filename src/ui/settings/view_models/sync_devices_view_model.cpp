@@ -1,11 +1,11 @@
 #include "ui/settings/view_models/sync_devices_view_model.h"
 
+#include "core/settle.h"
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/sync/devices/device_revocation_errors.h"
 #include "data/services/sync/http/favorite_sync_errors.h"
 
 #include <QCryptographicHash>
-#include <QPointer>
 
 namespace {
 
@@ -45,6 +45,101 @@ SyncDevicesStatus loadFailureStatus(std::exception_ptr error)
     } catch (...) {
     }
     return SyncDevicesStatus::failed;
+}
+
+// How the steps of one revocation ended.
+struct RevocationOutcome
+{
+    std::optional<SyncDeviceRevocationResult> result; // none when a step failed
+    SyncDeviceActionFailure failure = SyncDeviceActionFailure::none;
+    std::exception_ptr escaping; // cancelling the favorites' pause failed
+};
+
+// Revokes `item` for `owner` with the favorites' pause and the sign-out
+// around it. Runs to its end even when the view model goes meanwhile, and
+// reports every failure in the outcome.
+QCoro::Task<RevocationOutcome> runRevocation(std::shared_ptr<DeviceManagementService> service,
+                                             std::shared_ptr<AuthGateway> gateway,
+                                             SyncDeviceRevocationCallbacks callbacks, AuthSession owner,
+                                             SyncDeviceListItem item)
+{
+    const auto anotherAccountSignedIn = [gateway, owner] {
+        const std::optional<AuthSession> current = gateway->currentSession();
+        return current && current->accountScopeKey() != owner.accountScopeKey();
+    };
+
+    RevocationOutcome outcome;
+    bool prepared = false;
+    bool remoteDone = false;
+    std::exception_ptr error;
+    try {
+        if (item.isCurrent && !anotherAccountSignedIn()) {
+            co_await callWithOwner(callbacks.onPrepareCurrentRevocation, owner);
+            prepared = true;
+        }
+        const SyncDeviceRevocationResult result = co_await service->revokeDevice(owner.accountScopeKey(), item.device);
+        remoteDone = true;
+        if (result.isCurrentInstallation) {
+            if (anotherAccountSignedIn()) {
+                co_await callWithOwner(callbacks.onCompleteAfterOwnerSwitch, owner);
+            } else {
+                if (!prepared) {
+                    co_await callWithOwner(callbacks.onPrepareCurrentRevocation, owner);
+                }
+                call(callbacks.onConfirmCurrentRevocation);
+                co_await callWithOwner(callbacks.onSignOutAfterCurrentRevocation, owner);
+            }
+        } else if (item.isCurrent) {
+            call(callbacks.onCancelCurrentRevocation);
+        }
+        outcome.result = result;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error) {
+        co_return outcome;
+    }
+
+    // The pause of this installation's favorites sync is cancelled only
+    // where the device is known to stay registered.
+    const bool cancelsPause = item.isCurrent && !remoteDone;
+    // Any other failure after the server's revocation leaves the secure sign-out unfinished.
+    outcome.failure = remoteDone ? SyncDeviceActionFailure::secureSignOutIncomplete : SyncDeviceActionFailure::failed;
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const DeviceReauthenticationRecoveryFailed &) {
+            outcome.failure = SyncDeviceActionFailure::localIdentityRepairRequired;
+        } catch (const FavoriteSyncException &syncFailure) {
+            bool cancelPause = cancelsPause;
+            switch (syncFailure.kind()) {
+            case SyncErrorKind::Unauthenticated:
+                outcome.failure = SyncDeviceActionFailure::signInRequired;
+                break;
+            case SyncErrorKind::Forbidden:
+                outcome.failure = SyncDeviceActionFailure::forbidden;
+                break;
+            case SyncErrorKind::Unavailable: {
+                const bool notFound = syncFailure.statusCode() == 404;
+                outcome.failure = notFound ? SyncDeviceActionFailure::notFound : SyncDeviceActionFailure::unavailable;
+                cancelPause = cancelsPause && notFound;
+                break;
+            }
+            case SyncErrorKind::Conflict:
+            case SyncErrorKind::DeviceRevoked:
+            case SyncErrorKind::Protocol:
+                cancelPause = false;
+                break;
+            }
+            if (cancelPause) {
+                call(callbacks.onCancelCurrentRevocation);
+            }
+        } catch (...) {
+        }
+    } catch (...) {
+        outcome.escaping = std::current_exception();
+    }
+    co_return outcome;
 }
 
 } // namespace
@@ -137,23 +232,17 @@ QCoro::Task<> SyncDevicesViewModel::loadForOwner(std::optional<AuthSession> sess
     _devices.clear();
     notify();
 
-    const QPointer<SyncDevicesViewModel> self(this);
     const std::shared_ptr<DeviceManagementService> service = _service;
-    std::optional<SyncDeviceInventory> inventory;
-    std::exception_ptr error;
-    try {
-        inventory = co_await service->loadDevices(session->accountScopeKey());
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self || !isCurrentGeneration(generation)) {
+    auto loading = co_await settle(this, service->loadDevices(session->accountScopeKey()));
+    if (loading.gone() || !isCurrentGeneration(generation)) {
         co_return;
     }
-    if (error) {
-        _status = loadFailureStatus(error);
+    if (loading.failed()) {
+        _status = loadFailureStatus(loading.error());
     } else {
-        for (const SyncDevice &device : inventory->devices) {
-            _devices.append(SyncDeviceListItem{device, device.deviceId == inventory->currentDeviceId});
+        const SyncDeviceInventory inventory = loading.take();
+        for (const SyncDevice &device : inventory.devices) {
+            _devices.append(SyncDeviceListItem{device, device.deviceId == inventory.currentDeviceId});
         }
         _status = _devices.isEmpty() ? SyncDevicesStatus::empty : SyncDevicesStatus::loaded;
     }
@@ -175,112 +264,36 @@ QCoro::Task<> SyncDevicesViewModel::revoke(SyncDeviceListItem item)
     notify();
 
     // Everything the steps need stays alive when the view model goes.
-    const QPointer<SyncDevicesViewModel> self(this);
-    const std::shared_ptr<DeviceManagementService> service = _service;
-    const std::shared_ptr<AuthGateway> gateway = _gateway;
-    const SyncDeviceRevocationCallbacks callbacks = _callbacks;
-    const auto anotherAccountSignedIn = [gateway, owner] {
-        const std::optional<AuthSession> current = gateway->currentSession();
-        return current && current->accountScopeKey() != owner.accountScopeKey();
-    };
-
-    bool prepared = false;
-    bool remoteDone = false;
-    std::optional<SyncDeviceRevocationResult> result;
-    std::exception_ptr error;
-    try {
-        if (item.isCurrent && !anotherAccountSignedIn()) {
-            co_await callWithOwner(callbacks.onPrepareCurrentRevocation, owner);
-            prepared = true;
+    auto revoking = co_await settle(this, runRevocation(_service, _gateway, _callbacks, owner, item));
+    const RevocationOutcome outcome = revoking.take(); // the steps report every failure in the outcome
+    if (revoking.gone()) {
+        if (outcome.escaping) {
+            std::rethrow_exception(outcome.escaping);
         }
-        result = co_await service->revokeDevice(owner.accountScopeKey(), item.device);
-        remoteDone = true;
-        if (result->isCurrentInstallation) {
-            if (anotherAccountSignedIn()) {
-                co_await callWithOwner(callbacks.onCompleteAfterOwnerSwitch, owner);
-            } else {
-                if (!prepared) {
-                    co_await callWithOwner(callbacks.onPrepareCurrentRevocation, owner);
-                }
-                call(callbacks.onConfirmCurrentRevocation);
-                co_await callWithOwner(callbacks.onSignOutAfterCurrentRevocation, owner);
-            }
-        } else if (item.isCurrent) {
-            call(callbacks.onCancelCurrentRevocation);
-        }
-    } catch (...) {
-        error = std::current_exception();
+        co_return;
     }
-
-    const auto publishes = [&] { return self && self->isCurrentGeneration(generation); };
-    std::exception_ptr escaping;
-    if (!error) {
-        if (publishes()) {
+    if (isCurrentGeneration(generation)) {
+        if (outcome.result) {
             _devices.removeAll(item);
             _status = !_owner ? SyncDevicesStatus::signedOut
                               : (_devices.isEmpty() ? SyncDevicesStatus::empty : SyncDevicesStatus::loaded);
-            _notice = result->isCurrentInstallation ? SyncDeviceActionNotice::currentInstallationRevoked
-                      : result->wasAlreadyRevoked   ? SyncDeviceActionNotice::alreadyRevoked
-                                                    : SyncDeviceActionNotice::revoked;
-        }
-    } else {
-        // The pause of this installation's favorites sync is cancelled only
-        // where the device is known to stay registered.
-        const bool cancelsPause = item.isCurrent && !remoteDone;
-        // Any other failure after the server's revocation leaves the secure sign-out unfinished.
-        SyncDeviceActionFailure failure =
-            remoteDone ? SyncDeviceActionFailure::secureSignOutIncomplete : SyncDeviceActionFailure::failed;
-        try {
-            try {
-                std::rethrow_exception(error);
-            } catch (const DeviceReauthenticationRecoveryFailed &) {
-                failure = SyncDeviceActionFailure::localIdentityRepairRequired;
-            } catch (const FavoriteSyncException &syncFailure) {
-                bool cancelPause = cancelsPause;
-                switch (syncFailure.kind()) {
-                case SyncErrorKind::Unauthenticated:
-                    failure = SyncDeviceActionFailure::signInRequired;
-                    break;
-                case SyncErrorKind::Forbidden:
-                    failure = SyncDeviceActionFailure::forbidden;
-                    break;
-                case SyncErrorKind::Unavailable: {
-                    const bool notFound = syncFailure.statusCode() == 404;
-                    failure = notFound ? SyncDeviceActionFailure::notFound : SyncDeviceActionFailure::unavailable;
-                    cancelPause = cancelsPause && notFound;
-                    break;
-                }
-                case SyncErrorKind::Conflict:
-                case SyncErrorKind::DeviceRevoked:
-                case SyncErrorKind::Protocol:
-                    cancelPause = false;
-                    break;
-                }
-                if (cancelPause) {
-                    call(callbacks.onCancelCurrentRevocation);
-                }
-            } catch (...) {
-            }
-        } catch (...) {
-            escaping = std::current_exception();
-        }
-        if (publishes()) {
-            _failure = failure;
+            _notice = outcome.result->isCurrentInstallation ? SyncDeviceActionNotice::currentInstallationRevoked
+                      : outcome.result->wasAlreadyRevoked   ? SyncDeviceActionNotice::alreadyRevoked
+                                                            : SyncDeviceActionNotice::revoked;
+        } else {
+            _failure = outcome.failure;
         }
     }
-
-    if (self) {
-        _isRevoking = false;
-        _isRevokingCurrentInstallation = false;
-        if (!_disposed) {
-            if (generation == _generation) {
-                _revokingItem.reset();
-            }
-            notify();
+    _isRevoking = false;
+    _isRevokingCurrentInstallation = false;
+    if (!_disposed) {
+        if (generation == _generation) {
+            _revokingItem.reset();
         }
+        notify();
     }
-    if (escaping) {
-        std::rethrow_exception(escaping);
+    if (outcome.escaping) {
+        std::rethrow_exception(outcome.escaping);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/settings/widgets/grill_profile_settings_card.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "data/repositories/grill_profile_repository.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/chip.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -162,21 +162,19 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
 
 QCoro::Task<> GrillProfileSettingsCard::saveForm()
 {
-    QPointer<GrillProfileSettingsCard> self(this);
     _nameInvalid = false;
     refresh();
+    auto saving = co_await settle(this, _model->save(_zones, _name->text(), _type));
+    if (saving.gone() || !saving.failed()) {
+        co_return;
+    }
     try {
-        auto save = _model->save(_zones, _name->text(), _type);
-        co_await std::move(save);
+        saving.rethrowFailure();
     } catch (const GrillProfileNameInvalid &) {
-        if (self) {
-            _nameInvalid = true;
-            refresh();
-        }
+        _nameInvalid = true;
+        refresh();
     } catch (const GrillProfileLimitReached &) {
-        if (self) {
-            MessageBar::showMessage(window(), localized(t::limit));
-        }
+        MessageBar::showMessage(window(), localized(t::limit));
     } catch (const GrillProfileZonesInvalid &) {
         // The zone control offers 1 to 4 only.
     }
@@ -184,7 +182,6 @@ QCoro::Task<> GrillProfileSettingsCard::saveForm()
 
 QCoro::Task<> GrillProfileSettingsCard::confirmRemove()
 {
-    QPointer<GrillProfileSettingsCard> self(this);
     ConfirmationTexts texts{QStringLiteral("grill-profile-remove-dialog"),
                             localized(t::removeQuestion),
                             localized(t::removeText),
@@ -192,12 +189,12 @@ QCoro::Task<> GrillProfileSettingsCard::confirmRemove()
                             localized(t::cancel),
                             QStringLiteral("grill-profile-remove-confirm"),
                             localized(t::remove)};
-    auto ask = confirmInOverlay(this, std::move(texts), confirmWidth);
-    const bool confirmed = co_await std::move(ask);
-    if (confirmed && self) {
-        auto clear = _model->clear();
-        co_await std::move(clear);
+    auto asking = co_await settle(this, confirmInOverlay(this, std::move(texts), confirmWidth));
+    if (asking.gone() || !asking.take()) {
+        co_return;
     }
+    auto clear = _model->clear();
+    co_await std::move(clear);
 }
 
 void GrillProfileSettingsCard::refresh()

@@ -1,6 +1,7 @@
 #include "ui/settings/widgets/profile_settings_card.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "domain/models/user_profile.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/flow_layout.h"
@@ -160,21 +161,20 @@ ProfileSettingsCard::~ProfileSettingsCard() = default;
 
 QCoro::Task<> ProfileSettingsCard::save()
 {
-    const QPointer<ProfileSettingsCard> self(this);
-    const QPointer<ProfileViewModel> viewModel = _viewModel;
     _nameTooLong = false;
     showViewModel();
-    if (!viewModel) {
+    if (!_viewModel) {
+        co_return;
+    }
+    auto saving = co_await settle(this, _viewModel->saveDisplayName(_name->text()));
+    if (saving.gone() || !saving.failed()) {
         co_return;
     }
     try {
-        auto saving = viewModel->saveDisplayName(_name->text());
-        co_await std::move(saving);
+        saving.rethrowFailure(); // any other failure goes to the caller
     } catch (const ProfileDisplayNameInvalid &) {
-        if (self) {
-            _nameTooLong = true;
-            showViewModel();
-        }
+        _nameTooLong = true;
+        showViewModel();
     }
 }
 

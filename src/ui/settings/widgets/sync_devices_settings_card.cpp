@@ -1,6 +1,7 @@
 #include "ui/settings/widgets/sync_devices_settings_card.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "l10n/app_localizations.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/circular_progress.h"
@@ -432,8 +433,8 @@ void SyncDevicesSettingsCard::confirmAndRevoke(const SyncDeviceListItem &item)
                                          localized(t::cancel),
                                          QStringLiteral("sync-device-detach-confirm"),
                                          localized(t::confirm)};
-        const bool confirmed = co_await confirmInOverlay(self->window(), question, confirmDialogWidth);
-        if (!confirmed || !self || !self->_viewModel) {
+        auto asking = co_await settle(self, confirmInOverlay(self->window(), question, confirmDialogWidth));
+        if (asking.gone() || !asking.take() || !self->_viewModel) {
             co_return;
         }
         // A failure to cancel the favorites pause is already shown as the
