@@ -275,9 +275,10 @@ TEST(SettingsErasureFocusTest, ClosingTheErasureLeavesTheFocusWhereTheCardWas)
     auto auth = std::make_shared<AuthViewModel>(gateway);
     runTask(auth->initialize());
     auto profiles = std::make_shared<FakeUserProfileRepository>();
-    SettingsViewModels models = settingsScreenModels(
-        std::make_shared<AppSettingsViewModel>(std::make_shared<FakePreferencesStore>(), AppPreferences{}, nullptr),
-        auth, gateway);
+    SettingsViewModels models =
+        settingsScreenModels(std::make_shared<AppSettingsViewModel>(std::make_shared<FakePreferencesStore>(),
+                                                                    AppPreferences{}, std::nullopt),
+                             auth, gateway);
     models.profile = std::make_unique<ProfileViewModel>(ProfileViewModelDependencies{
         profiles, std::make_shared<FakeProfileApi>(), std::make_shared<FakeProfileSyncService>(profiles), gateway,
         std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()), std::make_shared<RandomUuidSource>()});
