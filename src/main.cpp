@@ -8,7 +8,7 @@
 #include "core/allocator.h"
 #include "core/async.h"
 #include "core/errors.h"
-#include "ui/core/ui/adaptive_home_shell.h"
+#include "ui/core/shell/adaptive_home_shell.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/motion/motion.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/ui/app_router.h"
+#include "ui/core/shell/app_router.h"
 
 class Registry;
 

@@ -1,9 +1,9 @@
 #include "l10n/app_localizations.h"
 #include "routing/recipe_detail_location.h"
 #include "routing/route_paths.h"
+#include "ui/core/shell/app_router.h"
+#include "ui/core/shell/not_found_screen.h"
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/ui/app_router.h"
-#include "ui/core/ui/not_found_screen.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/motion/motion.h"
 

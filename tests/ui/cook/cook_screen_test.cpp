@@ -3,7 +3,7 @@
 #include "routing/route_paths.h"
 #include "support/ui_test_setup.h"
 #include "ui/cook/cook_screen.h"
-#include "ui/core/ui/app_router.h"
+#include "ui/core/shell/app_router.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/state_message.h"

@@ -1,5 +1,5 @@
 #include "input_in_loop.h"
-#include "ui/core/ui/app_router.h"
+#include "ui/core/shell/app_router.h"
 #include "routing/route_paths.h"
 #include "support/ui_test_setup.h"
 #include "ui/collection/collection_card_actions.h"

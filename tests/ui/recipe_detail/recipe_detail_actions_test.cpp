@@ -8,7 +8,7 @@
 #include "support/fake_shopping_list.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
-#include "ui/core/ui/app_router.h"
+#include "ui/core/shell/app_router.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/recipe_detail/recipe_detail_actions.h"
 #include "ui/recipe_detail/recipe_detail_screen.h"

@@ -8,7 +8,7 @@
 #include "data/stores/cook_store_registration.h"
 #include "data/stores/notification_aware_cook_session_repository.h"
 #include "data/cook/recording_cook_timer_notifications.h"
-#include "ui/core/ui/app_router.h"
+#include "ui/core/shell/app_router.h"
 #include "routing/recipe_detail_location.h"
 #include "routing/route_paths.h"
 #include "routing/screen_registration.h"

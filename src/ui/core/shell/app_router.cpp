@@ -1,8 +1,8 @@
-#include "ui/core/ui/app_router.h"
+#include "ui/core/shell/app_router.h"
 
 #include "routing/route_paths.h"
-#include "ui/core/ui/adaptive_home_shell.h"
-#include "ui/core/ui/not_found_screen.h"
+#include "ui/core/shell/adaptive_home_shell.h"
+#include "ui/core/shell/not_found_screen.h"
 
 namespace {
 

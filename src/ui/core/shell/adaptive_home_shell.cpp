@@ -1,11 +1,11 @@
-#include "ui/core/ui/adaptive_home_shell.h"
+#include "ui/core/shell/adaptive_home_shell.h"
 
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/brand_mark.h"
 #include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/core/ui/picture_cache.h"
-#include "ui/core/ui/shell_texts.h"
+#include "ui/core/shell/shell_texts.h"
 #include "ui/core/widgets/divider.h"
 #include "ui/core/widgets/recipe_summary_card.h"
 #include "ui/core/widgets/navigation_rail.h"

@@ -1,8 +1,8 @@
-#include "ui/core/ui/not_found_screen.h"
+#include "ui/core/shell/not_found_screen.h"
 
 #include "routing/route_paths.h"
+#include "ui/core/shell/shell_texts.h"
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/ui/shell_texts.h"
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/clamped_label.h"
 #include "ui/core/widgets/screen_app_bar.h"
