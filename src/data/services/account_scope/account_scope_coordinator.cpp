@@ -1,5 +1,6 @@
 #include "data/services/account_scope/account_scope_coordinator.h"
 
+#include "core/settle.h"
 #include "data/repositories/account_scoped_store.h"
 #include "data/services/auth/auth_gateway.h"
 
@@ -147,9 +148,8 @@ QCoro::Task<AccountScopeCoordinator::Outcome> AccountScopeCoordinator::enter(qui
 QCoro::Task<> AccountScopeCoordinator::runSwitch(quint64 generation, SharedTask<> previous, Step step,
                                                  AccountScopeChange change)
 {
-    QPointer<AccountScopeCoordinator> self(this);
-    co_await awaitQuietly(std::move(previous));
-    if (!self || !isLatest(generation)) {
+    const auto waited = co_await settle(this, awaitQuietly(std::move(previous)));
+    if (waited.gone() || !isLatest(generation)) {
         co_return;
     }
 
@@ -160,32 +160,38 @@ QCoro::Task<> AccountScopeCoordinator::runSwitch(quint64 generation, SharedTask<
             running.emplace_back(p->drain());
         }
     }
-    co_await awaitAllQuietly(std::move(running));
-    if (!self || !isLatest(generation)) {
+    const auto drained = co_await settle(this, awaitAllQuietly(std::move(running)));
+    if (drained.gone() || !isLatest(generation)) {
         co_return;
     }
 
     std::exception_ptr failure;
-    try {
-        for (quint64 id : participantIds()) {
-            if (const AccountScopeParticipant *p = participant(id); p && p->leave) {
-                co_await p->leave(change);
-                if (!self) {
-                    co_return;
-                }
-            }
-        }
-        const auto stores = _stores;
-        for (const std::shared_ptr<AccountScopedStore> &store : stores) {
-            co_await store->activateAccountScope(change.scope);
-            if (!self) {
+    for (quint64 id : participantIds()) {
+        if (const AccountScopeParticipant *p = participant(id); p && p->leave) {
+            const auto left = co_await settle(this, p->leave(change));
+            if (left.gone()) {
                 co_return;
             }
+            if (left.failed()) {
+                failure = left.error();
+                break;
+            }
         }
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (!self || !isLatest(generation)) {
+    if (!failure) {
+        const auto stores = _stores;
+        for (const std::shared_ptr<AccountScopedStore> &store : stores) {
+            const auto switched = co_await settle(this, store->activateAccountScope(change.scope));
+            if (switched.gone()) {
+                co_return;
+            }
+            if (switched.failed()) {
+                failure = switched.error();
+                break;
+            }
+        }
+    }
+    if (!isLatest(generation)) {
         co_return; // the newer switch settles and announces
     }
     if (!failure) {
@@ -193,12 +199,12 @@ QCoro::Task<> AccountScopeCoordinator::runSwitch(quint64 generation, SharedTask<
         _currentScope = change.scope;
     }
 
-    const auto outcomes = co_await enterAll(participantIds(), change, failure);
-    if (!self || !isLatest(generation)) {
+    auto entered = co_await settle(this, enterAll(participantIds(), change, failure));
+    if (entered.gone() || !isLatest(generation)) {
         co_return;
     }
     _lastFailure = failure;
-    settle(step, change, outcomes);
+    settleParticipants(step, change, entered.take());
     if (!failure) {
         Q_EMIT scopeChanged(_currentScope);
     }
@@ -207,16 +213,16 @@ QCoro::Task<> AccountScopeCoordinator::runSwitch(quint64 generation, SharedTask<
 QCoro::Task<std::map<quint64, std::exception_ptr>>
 AccountScopeCoordinator::enterAll(std::vector<quint64> ids, AccountScopeChange change, std::exception_ptr failure)
 {
-    QPointer<AccountScopeCoordinator> self(this);
     std::map<quint64, std::exception_ptr> outcomes;
     while (!ids.empty()) {
         for (quint64 id : ids) {
             std::exception_ptr own = failure;
             if (!failure) {
-                own = (co_await enter(id, change)).failure;
-                if (!self) {
+                auto entered = co_await settle(this, enter(id, change));
+                if (entered.gone()) {
                     co_return outcomes;
                 }
+                own = entered.take().failure;
             }
             outcomes[id] = own;
         }
@@ -231,8 +237,8 @@ AccountScopeCoordinator::enterAll(std::vector<quint64> ids, AccountScopeChange c
     co_return outcomes;
 }
 
-void AccountScopeCoordinator::settle(Step &step, const AccountScopeChange &change,
-                                     const std::map<quint64, std::exception_ptr> &outcomes)
+void AccountScopeCoordinator::settleParticipants(Step &step, const AccountScopeChange &change,
+                                                 const std::map<quint64, std::exception_ptr> &outcomes)
 {
     step.end(); // the settled hooks may start work that waits for no switch
     for (const auto &[id, outcome] : outcomes) {
@@ -245,15 +251,16 @@ void AccountScopeCoordinator::settle(Step &step, const AccountScopeChange &chang
 
 QCoro::Task<> AccountScopeCoordinator::runJoin(SharedTask<> previous, Step step)
 {
-    QPointer<AccountScopeCoordinator> self(this);
-    co_await awaitQuietly(std::move(previous));
-    if (!self) {
+    const auto waited = co_await settle(this, awaitQuietly(std::move(previous)));
+    if (waited.gone()) {
         co_return;
     }
     const AccountScopeChange change{_currentSession, _currentScope};
     const std::exception_ptr failure = _lastFailure;
-    const auto outcomes = co_await enterAll(std::vector<quint64>(_joining.cbegin(), _joining.cend()), change, failure);
-    if (self) {
-        settle(step, change, outcomes);
+    auto entered =
+        co_await settle(this, enterAll(std::vector<quint64>(_joining.cbegin(), _joining.cend()), change, failure));
+    if (entered.gone()) {
+        co_return;
     }
+    settleParticipants(step, change, entered.take());
 }

@@ -119,7 +119,8 @@ private:
     QCoro::Task<std::map<quint64, std::exception_ptr>> enterAll(std::vector<quint64> ids, AccountScopeChange change,
                                                                 std::exception_ptr failure);
     // Ends the step, then settles each participant with its outcome.
-    void settle(Step &step, const AccountScopeChange &change, const std::map<quint64, std::exception_ptr> &outcomes);
+    void settleParticipants(Step &step, const AccountScopeChange &change,
+                            const std::map<quint64, std::exception_ptr> &outcomes);
     struct Outcome
     {
         std::exception_ptr failure; // null on success

@@ -1,11 +1,11 @@
 #include "data/services/auth/oidc_auth_gateway.h"
 
+#include "core/settle.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/monotonic_clock.h"
 #include "domain/models/text_trim.h"
 
 #include <QJsonValue>
-#include <QPointer>
 
 #include <exception>
 #include <utility>
@@ -176,16 +176,18 @@ QCoro::Task<> OidcAuthGateway::initialize()
 
 QCoro::Task<std::optional<AuthSession>> OidcAuthGateway::signIn(QString uiLocale)
 {
-    QPointer<OidcAuthGateway> self(this);
     const std::shared_ptr<OidcCredentialManager> regular = _managers.regular;
     const std::shared_ptr<MonotonicClock> clock = _clock;
     const QString issuerText = _issuerText;
     OidcAuthorizationOptions options;
     options.uiLocales = QStringList{uiLocale};
-    const std::optional<OidcUser> user = co_await regular->authorize(std::move(options));
-    std::optional<AuthSession> session = sessionOf(user, issuerText);
-    if (session && self) {
-        self->_lastInteractiveSignIn = clock->elapsed();
+    auto authorized = co_await settle(this, regular->authorize(std::move(options)));
+    std::optional<AuthSession> session = sessionOf(authorized.take(), issuerText);
+    if (authorized.gone()) {
+        co_return session; // signed in all the same; nobody is left to note when
+    }
+    if (session) {
+        _lastInteractiveSignIn = clock->elapsed();
     }
     co_return session;
 }

@@ -1,9 +1,8 @@
 #include "data/services/media/recipe_media_controller.h"
 
 #include "core/keyed_hash.h"
+#include "core/settle.h"
 #include "data/repositories/recipe_media_manifest_repository.h"
-
-#include <QPointer>
 
 #include <nlohmann/json.hpp>
 
@@ -148,29 +147,25 @@ QCoro::Task<QString> RecipeMediaController::catalogDigest()
 
 QCoro::Task<> RecipeMediaController::runInitialize()
 {
-    const QPointer<RecipeMediaController> self(this);
     const std::shared_ptr<RecipeMediaManifestRepository> repository = _repository;
 
-    QString digest;
-    bool digestFailed = false;
-    try {
-        auto loading = catalogDigest();
-        digest = co_await std::move(loading);
-    } catch (...) {
-        digestFailed = true;
-    }
-    if (!self) {
+    auto loaded = co_await settle(this, catalogDigest());
+    if (loaded.gone()) {
         co_return;
     }
-    if (digestFailed) {
+    if (loaded.failed()) {
         notify();
         co_return;
     }
+    const QString digest = loaded.take();
 
     // A failure to read the row is the one error that leaves initialize().
-    auto reading = repository->load();
-    const std::optional<CachedRecipeMediaManifest> cached = co_await std::move(reading);
-    if (!self || !cached) {
+    auto read = co_await settle(this, repository->load());
+    if (read.gone()) {
+        co_return;
+    }
+    const std::optional<CachedRecipeMediaManifest> cached = read.take();
+    if (!cached) {
         co_return;
     }
     try {

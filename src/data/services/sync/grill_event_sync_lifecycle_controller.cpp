@@ -1,11 +1,10 @@
 #include "data/services/sync/grill_event_sync_lifecycle_controller.h"
 
+#include "core/settle.h"
 #include "data/repositories/grill_event_progress_repository.h"
 #include "data/services/account_scope/account_scope_coordinator.h"
 #include "data/services/sync/grill_event_sync_service.h"
 #include "data/services/sync/http/grill_event_sync_errors.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -72,7 +71,6 @@ QCoro::Task<> GrillEventSyncLifecycleController::initialize()
         co_return;
     }
     _initialized = true;
-    QPointer<GrillEventSyncLifecycleController> self(this);
     AccountScopeParticipant participant;
     participant.context = this;
     // Every session change counts, a repeated one for the same account too:
@@ -116,17 +114,8 @@ void GrillEventSyncLifecycleController::scopeSettled(const AccountScopeChange &c
         return;
     }
     publish(GrillEventSyncStatus::Idle);
-    const quint64 generation = _generation;
-    QPointer<GrillEventSyncLifecycleController> self(this);
     // The follow-up sync of this scope; its failure is in the status already.
-    detach(
-        [](QPointer<GrillEventSyncLifecycleController> self, quint64 generation) -> QCoro::Task<> {
-            if (!self || self->_disposed || self->_generation != generation) {
-                co_return;
-            }
-            co_await self->syncNow();
-        }(self, generation),
-        [](std::exception_ptr) {});
+    detach(syncNow(), [](std::exception_ptr) {});
 }
 
 QCoro::Task<std::optional<GrillEventSyncResult>> GrillEventSyncLifecycleController::syncNow()
@@ -134,9 +123,8 @@ QCoro::Task<std::optional<GrillEventSyncResult>> GrillEventSyncLifecycleControll
     if (_disposed) {
         co_return std::nullopt;
     }
-    QPointer<GrillEventSyncLifecycleController> self(this);
-    co_await _deps.accountScope->settled();
-    if (!self || _disposed) {
+    const auto switched = co_await settle(this, _deps.accountScope->settled());
+    if (switched.gone() || _disposed) {
         co_return std::nullopt;
     }
     if (_switchFailure) {
@@ -156,31 +144,22 @@ QCoro::Task<std::optional<GrillEventSyncResult>> GrillEventSyncLifecycleControll
 
 QCoro::Task<GrillEventSyncResult> GrillEventSyncLifecycleController::runSync(QString scope)
 {
-    QPointer<GrillEventSyncLifecycleController> self(this);
     const std::shared_ptr<GrillEventSyncService> sync = _deps.sync;
-    GrillEventSyncResult result;
-    try {
-        result = co_await sync->synchronize(scope);
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (self) {
-            publish(statusOfFailure(failure));
-        }
-        std::rethrow_exception(failure);
+    auto synced = co_await settle(this, sync->synchronize(scope));
+    if (synced.gone()) {
+        co_return synced.take();
     }
-    if (!self) {
-        co_return result;
+    if (synced.failed()) {
+        publish(statusOfFailure(synced.error()));
     }
+    const GrillEventSyncResult result = synced.take();
     // Events moved or deleted elsewhere must not ring here at their old
     // times. Still part of the run, so no switch comes in between; a failure
     // leaves the reminders as they were and the run stands.
     if (result.pulled > 0 && _deps.reconcileEventReminders) {
         const auto reconcile = _deps.reconcileEventReminders;
-        try {
-            co_await reconcile();
-        } catch (...) {
-        }
-        if (!self) {
+        const auto reconciled = co_await settle(this, reconcile());
+        if (reconciled.gone()) {
             co_return result;
         }
     }
@@ -196,15 +175,15 @@ QCoro::Task<> GrillEventSyncLifecycleController::dispose()
     }
     _disposed = true;
     ++_generation;
-    QPointer<GrillEventSyncLifecycleController> self(this);
     _participation.cancel();
     const std::shared_ptr<AccountScopeCoordinator> accountScope = _deps.accountScope;
-    co_await accountScope->settled();
-    if (!self) {
+    const auto switched = co_await settle(this, accountScope->settled());
+    if (switched.gone()) {
         co_return;
     }
-    co_await waitForRunningSync();
-    if (self) {
-        disconnect(this, &GrillEventSyncLifecycleController::statusChanged, nullptr, nullptr);
+    const auto drained = co_await settle(this, waitForRunningSync());
+    if (drained.gone()) {
+        co_return;
     }
+    disconnect(this, &GrillEventSyncLifecycleController::statusChanged, nullptr, nullptr);
 }

@@ -1,6 +1,7 @@
 #include "ui/core/ui/remote_pictures.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 
 namespace {
 
@@ -43,19 +44,14 @@ std::optional<QByteArray> RemotePictures::bytes(const QUrl &url, QObject *contex
 
 QCoro::Task<> RemotePictures::fetch(QUrl url)
 {
-    const QPointer<RemotePictures> self(this);
     const std::shared_ptr<RemotePictureFetcher> fetcher = _fetcher;
-    std::optional<QByteArray> body;
-    try {
-        auto fetching = fetcher->fetch(url);
-        body = co_await std::move(fetching);
-    } catch (...) {
-    }
-    if (!self) {
+    auto fetched = co_await settle(this, fetcher->fetch(url));
+    if (fetched.gone()) {
         co_return;
     }
-    if (body && !body->isEmpty()) {
-        _bytes.insert(url, new QByteArray(*body), std::max<qsizetype>(1, body->size()));
+    const QByteArray body = fetched.failed() ? QByteArray() : fetched.take();
+    if (!body.isEmpty()) {
+        _bytes.insert(url, new QByteArray(body), std::max<qsizetype>(1, body.size()));
     } else {
         _failed.insert(url);
     }

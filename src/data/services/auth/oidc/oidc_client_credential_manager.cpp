@@ -1,11 +1,11 @@
 #include "data/services/auth/oidc/oidc_client_credential_manager.h"
 
+#include "core/settle.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/oidc/oidc_error.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -168,20 +168,24 @@ bool OidcClientCredentialManager::renewedMomentsAgo() const
 
 QCoro::Task<> OidcClientCredentialManager::initialize()
 {
-    QPointer<OidcClientCredentialManager> self(this);
     const std::shared_ptr<CredentialStore> store = _dependencies.store;
-    const std::optional<QByteArray> stored = co_await store->read();
-    if (!self || _disposed) {
+    auto read = co_await settle(this, store->read());
+    if (read.gone()) {
+        co_return;
+    }
+    const std::optional<QByteArray> stored = read.take();
+    if (_disposed) {
         co_return;
     }
     std::optional<std::pair<OidcUser, QString>> restored;
     if (stored) {
         restored = userFromBlob(*stored);
         if (!restored) {
-            co_await store->remove(); // not ours to read: gone
-            if (!self) {
+            const auto removed = co_await settle(this, store->remove()); // not ours to read: gone
+            if (removed.gone()) {
                 co_return;
             }
+            removed.rethrowFailure();
         }
     }
     std::optional<OidcUser> user = restored ? std::optional(restored->first) : std::nullopt;
@@ -198,20 +202,23 @@ QCoro::Task<> OidcClientCredentialManager::initialize()
 
 QCoro::Task<> OidcClientCredentialManager::revalidate()
 {
-    QPointer<OidcClientCredentialManager> self(this);
     const QString idToken = _user ? _user->idToken : QString();
+    if (!_refresh.isValid() || _refresh.isDone()) {
+        _refresh = SharedTask<>(refresh());
+    }
+    const auto refreshed = co_await settle(this, _refresh.get());
+    if (refreshed.gone()) {
+        co_return;
+    }
     bool refused = false;
     try {
-        if (!_refresh.isValid() || _refresh.isDone()) {
-            _refresh = SharedTask<>(refresh());
-        }
-        co_await _refresh.get();
+        refreshed.rethrowFailure();
     } catch (const OidcError &error) {
         // Refused by the provider: the stored user is over. Anything else (the
         // network) keeps it for the next attempt.
         refused = error.code() == u"invalid_grant";
     }
-    if (refused && self && _user && _user->idToken == idToken) {
+    if (refused && _user && _user->idToken == idToken) {
         co_await forgetUser();
     }
 }
@@ -223,15 +230,19 @@ QCoro::Task<OidcClientCredentialManager::Discovery> OidcClientCredentialManager:
         Discovery cached = *_discovery;
         co_return cached;
     }
-    QPointer<OidcClientCredentialManager> self(this);
     QString base = _settings.issuer;
     while (base.endsWith(u'/')) {
         base.chop(1);
     }
+    const QUrl url(base + QStringLiteral("/.well-known/openid-configuration"));
+    auto requested =
+        co_await settle(this, requestJson(QByteArray("GET"), url, std::nullopt, QStringLiteral("discovery")));
+    if (requested.gone()) {
+        co_return Discovery{}; // every caller ends as well
+    }
     QJsonObject document;
     try {
-        const QUrl url(base + QStringLiteral("/.well-known/openid-configuration"));
-        document = co_await requestJson(QByteArray("GET"), url, std::nullopt, QStringLiteral("discovery"));
+        document = requested.take();
     } catch (const OidcError &error) {
         throw OidcError(code(OidcError::discoveryFailed), error.message());
     }
@@ -248,9 +259,7 @@ QCoro::Task<OidcClientCredentialManager::Discovery> OidcClientCredentialManager:
     found.endSessionEndpoint = endpoint(document, QStringLiteral("end_session_endpoint"), false);
     found.issuerInAuthorizationResponse =
         document.value(QStringLiteral("authorization_response_iss_parameter_supported")).toBool();
-    if (self) {
-        _discovery = found;
-    }
+    _discovery = found;
     co_return found;
 }
 
@@ -299,17 +308,24 @@ QCoro::Task<QJsonObject> OidcClientCredentialManager::requestJson(QByteArray met
 
 QCoro::Task<QJsonObject> OidcClientCredentialManager::verifiedClaims(QString idToken, IdTokenExpectations expected)
 {
-    QPointer<OidcClientCredentialManager> self(this);
     const IdTokenHeader header = readIdTokenHeader(idToken);
     std::optional<QJsonObject> key = findIdTokenKey(_keys, header);
     if (!key) {
         // Unknown to the keys held: the provider may have rotated them; fetch them once more.
-        const Discovery found = co_await discovery();
-        const QString what = QStringLiteral("key request");
-        const QJsonObject jwks = co_await requestJson(QByteArray("GET"), found.jwksUri, std::nullopt, what);
-        if (!self) {
-            throw OidcError(code(OidcError::invalidIdToken), QStringLiteral("The sign-in was ended."));
+        const auto ended = [] {
+            return OidcError(code(OidcError::invalidIdToken), QStringLiteral("The sign-in was ended."));
+        };
+        auto discovered = co_await settle(this, discovery());
+        if (discovered.gone()) {
+            throw ended();
         }
+        const Discovery found = discovered.take();
+        const QString what = QStringLiteral("key request");
+        auto fetched = co_await settle(this, requestJson(QByteArray("GET"), found.jwksUri, std::nullopt, what));
+        if (fetched.gone()) {
+            throw ended();
+        }
+        const QJsonObject jwks = fetched.take();
         _keys = jwks.value(QStringLiteral("keys")).toArray();
         key = findIdTokenKey(_keys, header);
         if (!key) {
@@ -373,12 +389,12 @@ OidcClientCredentialManager::tokenResult(QJsonObject response, std::optional<QSt
 
 QCoro::Task<> OidcClientCredentialManager::keep(TokenResult result)
 {
-    QPointer<OidcClientCredentialManager> self(this);
     const std::shared_ptr<CredentialStore> store = _dependencies.store;
-    co_await store->write(userBlob(result.user, result.refreshToken));
-    if (!self) {
+    const auto written = co_await settle(this, store->write(userBlob(result.user, result.refreshToken)));
+    if (written.gone()) {
         co_return;
     }
+    written.rethrowFailure();
     _refreshToken = result.refreshToken;
     _user = result.user;
     Q_EMIT userChanged(_user);
@@ -389,9 +405,12 @@ QCoro::Task<std::optional<OidcUser>> OidcClientCredentialManager::authorize(Oidc
     if (_disposed) {
         co_return std::nullopt;
     }
-    QPointer<OidcClientCredentialManager> self(this);
-    const Discovery found = co_await discovery();
-    if (!self || _disposed) {
+    auto discovered = co_await settle(this, discovery());
+    if (discovered.gone()) {
+        co_return std::nullopt;
+    }
+    const Discovery found = discovered.take();
+    if (_disposed) {
         co_return std::nullopt;
     }
     QUrl redirect = _settings.redirectUri;
@@ -444,9 +463,12 @@ QCoro::Task<std::optional<OidcUser>> OidcClientCredentialManager::authorize(Oidc
         if (!found.pushedAuthorizationEndpoint.isEmpty()) {
             const QByteArray form = formEncoded(parameters);
             const QString what = QStringLiteral("pushed authorization request");
-            const QJsonObject pushed =
-                co_await requestJson(QByteArray("POST"), found.pushedAuthorizationEndpoint, form, what);
-            const QString requestUri = pushed.value(QStringLiteral("request_uri")).toString();
+            auto pushed =
+                co_await settle(this, requestJson(QByteArray("POST"), found.pushedAuthorizationEndpoint, form, what));
+            if (pushed.gone()) {
+                co_return std::nullopt;
+            }
+            const QString requestUri = pushed.take().value(QStringLiteral("request_uri")).toString();
             if (requestUri.isEmpty()) {
                 throw OidcError(
                     code(OidcError::invalidResponse),
@@ -458,19 +480,18 @@ QCoro::Task<std::optional<OidcUser>> OidcClientCredentialManager::authorize(Oidc
         } else {
             authorizationUrl = withQuery(found.authorizationEndpoint, parameters);
         }
-        if (!self || _disposed || _flowListener != listener.get()) {
+        if (_disposed || _flowListener != listener.get()) {
             co_return std::nullopt;
         }
         _dependencies.browser->open(authorizationUrl);
-        answer = co_await listener->waitForRedirect(_settings.abandonedFlowTimeout);
-    } catch (...) {
-        if (self) {
-            endFlow();
+        auto redirected = co_await settle(this, listener->waitForRedirect(_settings.abandonedFlowTimeout));
+        if (redirected.gone()) {
+            co_return std::nullopt;
         }
+        answer = redirected.take();
+    } catch (...) {
+        endFlow();
         throw;
-    }
-    if (!self) {
-        co_return std::nullopt;
     }
     endFlow();
     if (!answer || _disposed) {
@@ -502,14 +523,22 @@ QCoro::Task<std::optional<OidcUser>> OidcClientCredentialManager::authorize(Oidc
                                   {QStringLiteral("code_verifier"), verifier}};
     const QByteArray exchangeForm = formEncoded(exchange);
     const QString exchangeWhat = QStringLiteral("code exchange");
-    const QJsonObject response =
-        co_await requestJson(QByteArray("POST"), found.tokenEndpoint, exchangeForm, exchangeWhat);
-    if (!self || _disposed) {
+    auto exchanged =
+        co_await settle(this, requestJson(QByteArray("POST"), found.tokenEndpoint, exchangeForm, exchangeWhat));
+    if (exchanged.gone()) {
+        co_return std::nullopt;
+    }
+    const QJsonObject response = exchanged.take();
+    if (_disposed) {
         co_return std::nullopt;
     }
     const std::optional<QString> expectedNonce = nonce;
-    TokenResult result = co_await tokenResult(response, expectedNonce, options.maxAgeSeconds, scopes, nullptr);
-    if (!self || _disposed) {
+    auto verified = co_await settle(this, tokenResult(response, expectedNonce, options.maxAgeSeconds, scopes, nullptr));
+    if (verified.gone()) {
+        co_return std::nullopt;
+    }
+    TokenResult result = verified.take();
+    if (_disposed) {
         co_return std::nullopt;
     }
     co_await keep(result);
@@ -518,39 +547,49 @@ QCoro::Task<std::optional<OidcUser>> OidcClientCredentialManager::authorize(Oidc
 
 QCoro::Task<> OidcClientCredentialManager::refresh()
 {
-    QPointer<OidcClientCredentialManager> self(this);
     if (!_user || _refreshToken.isEmpty()) {
         throw OidcError(code(OidcError::interactionRequired), QStringLiteral("Signing in again is required."));
     }
     const OidcUser previous = *_user;
     const QString refreshToken = _refreshToken;
-    const Discovery found = co_await discovery();
-    if (!self) {
+    auto discovered = co_await settle(this, discovery());
+    if (discovered.gone()) {
         co_return;
     }
+    const Discovery found = discovered.take();
     const Parameters renewal{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                               {QStringLiteral("refresh_token"), refreshToken},
                                {QStringLiteral("client_id"), _settings.clientId}};
     const QByteArray form = formEncoded(renewal);
     const QString what = QStringLiteral("token renewal");
-    const QJsonObject response = co_await requestJson(QByteArray("POST"), found.tokenEndpoint, form, what);
-    if (!self || !_user || _user->idToken != previous.idToken) {
+    auto renewed = co_await settle(this, requestJson(QByteArray("POST"), found.tokenEndpoint, form, what));
+    if (renewed.gone()) {
+        co_return;
+    }
+    const QJsonObject response = renewed.take();
+    if (!_user || _user->idToken != previous.idToken) {
         co_return; // signed out or replaced meanwhile: the renewal is dropped
     }
-    TokenResult result = co_await tokenResult(response, std::nullopt, std::nullopt, previous.scopes, &previous);
-    if (!self || !_user || _user->idToken != previous.idToken) {
+    auto verified =
+        co_await settle(this, tokenResult(response, std::nullopt, std::nullopt, previous.scopes, &previous));
+    if (verified.gone()) {
+        co_return;
+    }
+    TokenResult result = verified.take();
+    if (!_user || _user->idToken != previous.idToken) {
         co_return;
     }
     const QDateTime renewedAt = _dependencies.clock->nowUtc();
-    co_await keep(result);
-    if (self) {
-        _renewedAt = renewedAt;
+    const auto kept = co_await settle(this, keep(result));
+    if (kept.gone()) {
+        co_return;
     }
+    kept.rethrowFailure();
+    _renewedAt = renewedAt;
 }
 
 QCoro::Task<std::optional<QString>> OidcClientCredentialManager::accessToken(std::chrono::seconds minimumValidity)
 {
-    QPointer<OidcClientCredentialManager> self(this);
     if (!_user) {
         co_return std::nullopt;
     }
@@ -571,8 +610,12 @@ QCoro::Task<std::optional<QString>> OidcClientCredentialManager::accessToken(std
         _refresh = SharedTask<>(refresh());
     }
     const SharedTask<> refreshing = _refresh;
-    co_await refreshing.get();
-    if (!self || !_user || _user->accessToken.isEmpty()) {
+    const auto refreshed = co_await settle(this, refreshing.get());
+    if (refreshed.gone()) {
+        co_return std::nullopt;
+    }
+    refreshed.rethrowFailure();
+    if (!_user || _user->accessToken.isEmpty()) {
         co_return std::nullopt;
     }
     if (!validFor(0ms)) {
@@ -587,19 +630,26 @@ QCoro::Task<std::optional<QString>> OidcClientCredentialManager::accessToken(std
 
 QCoro::Task<> OidcClientCredentialManager::logout()
 {
-    QPointer<OidcClientCredentialManager> self(this);
     const std::optional<OidcUser> user = _user;
-    co_await forgetUser();
-    if (!self || !user || _disposed) {
+    const auto forgotten = co_await settle(this, forgetUser());
+    if (forgotten.gone()) {
+        co_return;
+    }
+    forgotten.rethrowFailure();
+    if (!user || _disposed) {
+        co_return;
+    }
+    auto discovered = co_await settle(this, discovery());
+    if (discovered.gone()) {
         co_return;
     }
     std::optional<Discovery> found;
     try {
-        found = co_await discovery();
+        found = discovered.take();
     } catch (const OidcError &) {
         co_return; // signed out here; the provider's session stays
     }
-    if (!self || _disposed || found->endSessionEndpoint.isEmpty()) {
+    if (_disposed || found->endSessionEndpoint.isEmpty()) {
         co_return;
     }
     // The provider sends the browser back to a listener of our own, which
@@ -631,12 +681,11 @@ QCoro::Task<> OidcClientCredentialManager::awaitSignedOutPage(std::shared_ptr<Lo
 
 QCoro::Task<> OidcClientCredentialManager::forgetUser()
 {
-    QPointer<OidcClientCredentialManager> self(this);
     const bool had = _user.has_value();
     _user.reset();
     _refreshToken.clear();
     const std::shared_ptr<CredentialStore> store = _dependencies.store;
-    if (had && self) {
+    if (had) {
         Q_EMIT userChanged(_user);
     }
     co_await store->remove();
