@@ -7,11 +7,15 @@
 # include lines that tie it together. It looks at two levels: every folder on
 # its own (src/ui/core and src/ui/core/widgets are two nodes) and the top
 # folders src/<a>/<b> (src/ui/core/widgets counts as src/ui/core). Exit
-# status 1 when there is a cycle, 0 when there is none. Plain Python 3.
+# status 1 when there is a cycle, 0 when there is none; --allow-within 'ui/*'
+# still lists, but lets pass, a cycle of folders that all lie in one top
+# folder matching the pattern (a feature's screen and its widgets/ sharing the
+# feature's texts). Plain Python 3; the test suite runs it (folder_cycles).
 #
-#   tools/folder_cycles.py [--root SRC_DIR] [--examples N]
+#   tools/folder_cycles.py [--root SRC_DIR] [--examples N] [--allow-within PATTERN]...
 
 import argparse
+import fnmatch
 import os
 import re
 import sys
@@ -42,9 +46,12 @@ def folder_of(path):
     return os.path.dirname(path) or "."
 
 
+def top_of_folder(folder):
+    return "/".join(folder.split("/")[:2])
+
+
 def top_folder_of(path):
-    parts = folder_of(path).split("/")
-    return "/".join(parts[:2])
+    return top_of_folder(folder_of(path))
 
 
 def components(edges):
@@ -96,7 +103,9 @@ def components(edges):
     return found
 
 
-def report(title, pairs, node_of, examples, out):
+def report(title, pairs, node_of, examples, allowed, out):
+    """Prints the cycles of the graph `node_of` makes of `pairs`; returns how
+    many of them `allowed` (a cycle's folders -> bool) does not let pass."""
     edges = {}
     lines = {}
     for source, target in pairs:
@@ -106,16 +115,19 @@ def report(title, pairs, node_of, examples, out):
         edges.setdefault(a, set()).add(b)
         lines.setdefault((a, b), []).append((source, target))
     cycles = sorted(group for group in components(edges) if len(group) > 1)
+    failing = 0
     for group in cycles:
         members = set(group)
-        out.write(f"{title}: {' <-> '.join(group)}\n")
+        passes = allowed(group)
+        failing += 0 if passes else 1
+        out.write(f"{title}: {' <-> '.join(group)}{' (allowed)' if passes else ''}\n")
         for a in group:
             for b in sorted(edges.get(a, ()) & members):
                 found = lines[(a, b)]
                 out.write(f"  {a} -> {b} ({len(found)} include{'s' if len(found) != 1 else ''})\n")
                 for source, target in found[:examples]:
                     out.write(f"    {source}: {target}\n")
-    return len(cycles)
+    return failing
 
 
 def main():
@@ -123,12 +135,20 @@ def main():
     parser = argparse.ArgumentParser(description="Folders of src/ that include each other.")
     parser.add_argument("--root", default=os.path.join(here, "..", "src"), help="the source folder (src/)")
     parser.add_argument("--examples", type=int, default=3, help="include lines shown per tie")
+    parser.add_argument("--allow-within", action="append", default=[], metavar="PATTERN",
+                        help="let pass a cycle of folders inside one top folder matching PATTERN (fnmatch)")
     args = parser.parse_args()
+
+    def inside_allowed_top_folder(group):
+        tops = {top_of_folder(folder) for folder in group}
+        return len(tops) == 1 and any(fnmatch.fnmatch(tops.pop(), pattern) for pattern in args.allow_within)
+
     pairs = read_includes(os.path.normpath(args.root))
-    count = report("folders", pairs, folder_of, args.examples, sys.stdout)
-    count += report("top folders", pairs, top_folder_of, args.examples, sys.stdout)
+    count = report("folders", pairs, folder_of, args.examples, inside_allowed_top_folder, sys.stdout)
+    count += report("top folders", pairs, top_folder_of, args.examples, lambda group: False, sys.stdout)
     if count == 0:
-        print("no folder includes one that includes it back")
+        print("no folder includes one that includes it back, but for the cycles allowed above"
+              if args.allow_within else "no folder includes one that includes it back")
     return 1 if count else 0
 
 
