@@ -54,12 +54,6 @@ QDateTime SqlValue::toInstant() const
     return secondsToInstant(toInteger());
 }
 
-SqlRow::SqlRow(std::shared_ptr<const QList<QString>> names, std::vector<SqlValue> values)
-    : _names(std::move(names))
-    , _values(std::move(values))
-{
-}
-
 SqlRow::SqlRow(std::shared_ptr<const QList<QString>> names, int columns) : _names(std::move(names))
 {
     _values.reserve(std::size_t(columns));

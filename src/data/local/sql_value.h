@@ -93,7 +93,6 @@ class SqlRow
 {
 public:
     SqlRow() = default;
-    SqlRow(std::shared_ptr<const QList<QString>> names, std::vector<SqlValue> values);
     // An empty row with room for `columns` values, which the connection reading
     // it then makes in place.
     SqlRow(std::shared_ptr<const QList<QString>> names, int columns);

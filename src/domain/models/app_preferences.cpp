@@ -22,9 +22,3 @@ std::optional<AppThemePreference> appThemePreferenceFromName(const QString &name
     }
     return std::nullopt;
 }
-
-size_t qHash(const AppPreferences &preferences, size_t seed)
-{
-    return qHashMulti(seed, preferences.localeCode.value_or(QString()), preferences.localeCode.has_value(),
-                      int(preferences.themePreference));
-}

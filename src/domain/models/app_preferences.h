@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHashFunctions>
 #include <QString>
 
 #include <optional>
@@ -19,5 +18,3 @@ struct AppPreferences
 
     bool operator==(const AppPreferences &other) const = default;
 };
-
-size_t qHash(const AppPreferences &preferences, size_t seed = 0);

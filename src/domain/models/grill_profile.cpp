@@ -21,9 +21,3 @@ std::optional<GrillType> grillTypeFromName(const QString &name)
     }
     return std::nullopt;
 }
-
-size_t qHash(const GrillProfile &profile, size_t seed)
-{
-    return qHashMulti(seed, profile.grillId(), profile.name(), int(profile.type()), profile.cookingZones(),
-                      profile.isPrimary(), profile.updatedAt().toMSecsSinceEpoch());
-}

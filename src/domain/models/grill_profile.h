@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QHashFunctions>
 #include <QString>
 
 #include <array>
@@ -49,5 +48,3 @@ private:
     bool _isPrimary;
     QDateTime _updatedAt;
 };
-
-size_t qHash(const GrillProfile &profile, size_t seed = 0);

@@ -6,17 +6,6 @@
 namespace {
 
 template<typename E, std::size_t N>
-QString nameOf(const std::array<std::pair<E, const char *>, N> &names, E value)
-{
-    for (const auto &[candidate, name] : names) {
-        if (candidate == value) {
-            return QString::fromLatin1(name);
-        }
-    }
-    return {};
-}
-
-template<typename E, std::size_t N>
 std::optional<E> valueOf(const std::array<std::pair<E, const char *>, N> &names, const QString &name)
 {
     for (const auto &[candidate, candidateName] : names) {
@@ -62,11 +51,6 @@ std::optional<RecipeEquipmentRequirement> recipeEquipmentRequirementFromName(con
 std::optional<RecipeEquipmentIcon> recipeEquipmentIconFromName(const QString &name)
 {
     return valueOf(iconNames, name);
-}
-
-QString recipeCoachTipKindName(RecipeCoachTipKind kind)
-{
-    return nameOf(tipKindNames, kind);
 }
 
 std::optional<RecipeCoachTipKind> recipeCoachTipKindFromName(const QString &name)

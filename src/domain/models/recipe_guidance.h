@@ -37,11 +37,10 @@ enum class RecipeCoachTipKind {
     Timing,
 };
 
-// The catalog names of the enumerations, and the values they name (none for an
+// The values the catalog's names of the enumerations stand for (none for an
 // unknown or differently cased name).
 std::optional<RecipeEquipmentRequirement> recipeEquipmentRequirementFromName(const QString &name);
 std::optional<RecipeEquipmentIcon> recipeEquipmentIconFromName(const QString &name);
-QString recipeCoachTipKindName(RecipeCoachTipKind kind);
 std::optional<RecipeCoachTipKind> recipeCoachTipKindFromName(const QString &name);
 
 // The hands-off window of a coach tip, in minutes (1 ≤ minimum ≤ maximum).

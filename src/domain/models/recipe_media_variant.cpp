@@ -13,16 +13,6 @@ QString recipeMediaVariantKindName(RecipeMediaVariantKind kind)
     return {};
 }
 
-std::optional<RecipeMediaVariantKind> recipeMediaVariantKindFromName(const QString &name)
-{
-    for (auto kind : {RecipeMediaVariantKind::Thumb, RecipeMediaVariantKind::Card, RecipeMediaVariantKind::Hero}) {
-        if (recipeMediaVariantKindName(kind) == name) {
-            return kind;
-        }
-    }
-    return std::nullopt;
-}
-
 QString recipeImageResourcePath(const QString &imageKey)
 {
     return QStringLiteral(":/assets/images/recipes/") + imageKey;

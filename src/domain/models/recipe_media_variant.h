@@ -16,9 +16,8 @@ enum class RecipeMediaVariantKind {
     Hero,  // large pictures
 };
 
-// "thumb", "card", "hero", and back (none for any other text).
+// "thumb", "card", "hero": the variant's name in a media manifest.
 QString recipeMediaVariantKindName(RecipeMediaVariantKind kind);
-std::optional<RecipeMediaVariantKind> recipeMediaVariantKindFromName(const QString &name);
 
 // The resource path of an image key's bundled picture (":/assets/images/recipes/<key>").
 QString recipeImageResourcePath(const QString &imageKey);

@@ -31,13 +31,6 @@ bool UserProfile::operator==(const UserProfile &other) const
         && updatedAt.toUTC() == other.updatedAt.toUTC();
 }
 
-size_t qHash(const UserProfile &profile, size_t seed)
-{
-    return qHashMulti(seed, profile.displayName.value_or(QString()), profile.displayName.has_value(),
-                      profile.locale, static_cast<int>(profile.measurementSystem), profile.version,
-                      profile.updatedAt.toMSecsSinceEpoch());
-}
-
 UserProfile PendingUserProfileUpdate::applyTo(const UserProfile &profile) const
 {
     return profile.copyWith(displayName, locale, measurementSystem);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QHashFunctions>
 #include <QString>
 
 #include <optional>
@@ -31,8 +30,6 @@ struct UserProfile
 
     bool operator==(const UserProfile &other) const;
 };
-
-size_t qHash(const UserProfile &profile, size_t seed = 0);
 
 // One profile edit the server has not confirmed yet.
 struct PendingUserProfileUpdate

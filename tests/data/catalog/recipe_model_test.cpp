@@ -35,9 +35,9 @@ TEST(RecipeModelTest, CatalogNamesOfTheEnumerationsRoundTripAndAreCaseSensitive)
     EXPECT_EQ(recipeEquipmentRequirementFromName(QStringLiteral("essential")), std::nullopt);
     EXPECT_EQ(recipeEquipmentIconFromName(QStringLiteral("sousVide")), RecipeEquipmentIcon::SousVide);
     EXPECT_EQ(recipeEquipmentIconFromName(QStringLiteral("sousvide")), std::nullopt);
-    EXPECT_EQ(recipeCoachTipKindName(RecipeCoachTipKind::Temperature), QStringLiteral("temperature"));
-    EXPECT_EQ(recipeMediaVariantKindFromName(QStringLiteral("hero")), RecipeMediaVariantKind::Hero);
-    EXPECT_EQ(recipeMediaVariantKindFromName(QStringLiteral("Hero")), std::nullopt);
+    EXPECT_EQ(recipeCoachTipKindFromName(QStringLiteral("temperature")), RecipeCoachTipKind::Temperature);
+    EXPECT_EQ(recipeCoachTipKindFromName(QStringLiteral("Temperature")), std::nullopt);
+    EXPECT_EQ(recipeMediaVariantKindName(RecipeMediaVariantKind::Hero), QStringLiteral("hero"));
     EXPECT_EQ(recipeImageResourcePath(QStringLiteral("a.webp")), QStringLiteral(":/assets/images/recipes/a.webp"));
 }
 

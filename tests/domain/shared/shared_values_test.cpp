@@ -73,7 +73,6 @@ TEST(AppPreferencesTest, EqualityCoversLocaleAndTheme)
     EXPECT_NE(hu, defaults);
     EXPECT_NE(hu, huDark);
     EXPECT_EQ(hu, (AppPreferences{s("hu"), AppThemePreference::System}));
-    EXPECT_EQ(qHash(hu), qHash(AppPreferences{s("hu"), AppThemePreference::System}));
     EXPECT_EQ(appThemePreferenceFromName(s("dark")), AppThemePreference::Dark);
     EXPECT_EQ(appThemePreferenceFromName(s("Dark")), std::nullopt);
 }

@@ -416,12 +416,12 @@ TEST_F(RecipeCollectionDialogsTest, APictogramFramesItsPictureByItsSizeAndSelect
     EXPECT_EQ(pictogram.borderColor().rgba(), colors.primary.rgba());
     EXPECT_EQ(pictogram.fillColor().rgba(), colors.primaryContainer.rgba());
 
-    pictogram.setPictogramSize(100);
-    EXPECT_EQ(pictogram.size(), QSize(100, 100));
-    EXPECT_DOUBLE_EQ(pictogram.frameRadius(), 24);
+    CollectionPictogram large(RecipeCollectionIcon::Camping, 100, true);
+    EXPECT_EQ(large.size(), QSize(100, 100));
+    EXPECT_DOUBLE_EQ(large.frameRadius(), 24);
 
     // The picture is drawn: the centre is not the frame's fill.
-    const QImage image = pictogram.grab().toImage();
+    const QImage image = large.grab().toImage();
     EXPECT_NE(image.pixelColor(50, 50).rgba(), colors.primaryContainer.rgba());
 }
 

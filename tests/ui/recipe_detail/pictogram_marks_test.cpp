@@ -140,8 +140,7 @@ TEST_F(PictogramMarksTest, ShoppingBasketIsMutedInTheOutlineColour)
         EXPECT_TRUE(near(at(image, 0.5, 0.84), muted ? scheme.outline : scheme.primary)) << muted;
         EXPECT_TRUE(near(at(image, 0.83, 0.2), scheme.tertiary)) << muted;
     }
-    ShoppingListMark mark(30);
-    mark.setMuted(true);
+    const ShoppingListMark mark(30, true);
     EXPECT_EQ(mark.colors().line, scheme.outline);
 }
 

@@ -44,13 +44,6 @@ void Chip::setText(const QString &text)
     update();
 }
 
-void Chip::setIcon(std::optional<KitIcon> icon)
-{
-    _icon = icon;
-    updateGeometry();
-    update();
-}
-
 void Chip::setAvatar(QWidget *avatar)
 {
     avatar->setParent(this);
@@ -64,11 +57,6 @@ void Chip::activate()
     }
 }
 
-bool Chip::hasLeading() const
-{
-    return isChecked() || _icon.has_value();
-}
-
 QSize Chip::sizeHint() const
 {
     const ThemeMetrics &m = appTheme().metrics;
@@ -80,7 +68,7 @@ QSize Chip::sizeHint() const
     const QFontMetrics fm(font);
     // The label has 8 of inner space on each side, inside 8 of the chip's own.
     int width = 2 * m.chipPaddingHorizontal + 2 * 8 + fm.horizontalAdvance(_text);
-    if (_icon || isCheckable()) {
+    if (isCheckable()) {
         width += iconSize; // room for the check mark, so checking never resizes the chip
     }
     const int height = std::max(m.chipHeight, fm.height() + 2 * m.chipPaddingVertical);
@@ -135,14 +123,12 @@ void Chip::paintEvent(QPaintEvent *)
 
 void Chip::paintFilterLabel(QPainter &painter, const QColor &content) const
 {
-    const ColorScheme &c = appTheme().colors;
     const ThemeMetrics &m = appTheme().metrics;
-    const bool checked = isChecked();
     qreal x = m.chipPaddingHorizontal + 8;
-    if (hasLeading()) {
+    if (isChecked()) {
         x = m.chipPaddingHorizontal;
         const QRectF iconRect(x, (height() - iconSize) / 2.0, iconSize, iconSize);
-        paintKitIcon(painter, checked ? KitIcon::Check : *_icon, iconRect, checked ? c.onPrimaryContainer : c.primary);
+        paintKitIcon(painter, KitIcon::Check, iconRect, appTheme().colors.onPrimaryContainer);
         x += iconSize + 8;
     } else if (isCheckable()) {
         x += iconSize / 2.0; // keep the label centred while unchecked

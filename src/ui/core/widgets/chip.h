@@ -2,10 +2,6 @@
 
 #include "ui/core/widgets/clickable_widget.h"
 
-#include <optional>
-
-enum class KitIcon;
-
 // A chip: a label in a rounded box (radius 14) of surface container low with
 // an outline-variant border; checked chips fill with primary container.
 //
@@ -32,9 +28,6 @@ public:
     QString text() const { return _text; }
     void setText(const QString &text);
 
-    // A leading icon shown while a filter chip is not checked.
-    void setIcon(std::optional<KitIcon> icon);
-
     // A choice chip's avatar, a widget that paints a round picture; the chip
     // takes it as a child and places it.
     void setAvatar(QWidget *avatar);
@@ -53,10 +46,8 @@ private:
     static constexpr int avatarGap = 8;
     static constexpr int choiceTrailing = 16;
 
-    bool hasLeading() const;
     void paintFilterLabel(QPainter &painter, const QColor &content) const;
 
     Kind _kind;
     QString _text;
-    std::optional<KitIcon> _icon;
 };

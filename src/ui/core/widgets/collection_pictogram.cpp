@@ -7,9 +7,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,16 +38,9 @@ CollectionPictogram::CollectionPictogram(RecipeCollectionIcon icon, int size, bo
     : QWidget(parent)
     , _icon(icon)
     , _size(size)
-    , _shownSize(size)
     , _selected(selected)
     , _selection(new ProgressAnimation(selected ? 1.0 : 0.0, animationMs, [this](qreal) { update(); }, this))
-    , _resize(new QVariantAnimation(this))
 {
-    _resize->setEasingCurve(QEasingCurve::OutCubic);
-    connect(_resize, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        _shownSize = value.toReal();
-        update();
-    });
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -71,27 +62,6 @@ void CollectionPictogram::setIcon(RecipeCollectionIcon icon)
     update();
 }
 
-void CollectionPictogram::setPictogramSize(int size)
-{
-    if (size == _size) {
-        return;
-    }
-    _size = size;
-    setFixedSize(size, size);
-    // The frame grows or shrinks from the size shown now, centred.
-    _resize->stop();
-    const int duration = motion::duration(animationMs);
-    if (duration == 0) {
-        _shownSize = size;
-        update();
-        return;
-    }
-    _resize->setDuration(duration);
-    _resize->setStartValue(_shownSize);
-    _resize->setEndValue(qreal(size));
-    _resize->start();
-}
-
 void CollectionPictogram::setSelected(bool selected)
 {
     if (selected == _selected) {
@@ -103,12 +73,12 @@ void CollectionPictogram::setSelected(bool selected)
 
 qreal CollectionPictogram::frameRadius() const
 {
-    return frameRadiusFactor * _shownSize;
+    return frameRadiusFactor * _size;
 }
 
 qreal CollectionPictogram::imageRadius() const
 {
-    return imageRadiusFactor * _shownSize;
+    return imageRadiusFactor * _size;
 }
 
 qreal CollectionPictogram::innerMargin() const
@@ -147,8 +117,7 @@ void CollectionPictogram::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
-    const qreal side = std::min<qreal>(_shownSize, _size);
-    const QRectF box((_size - side) / 2, (_size - side) / 2, side, side);
+    const QRectF box(0, 0, _size, _size);
     const qreal border = borderWidth();
     const qreal half = border / 2;
     QPainterPath frame;

@@ -6,15 +6,14 @@
 #include <QWidget>
 
 class ProgressAnimation;
-class QVariantAnimation;
 
 // The picture of a collection icon, "assets/visual/collections/
 // collection-<icon>-v2.png", in a rounded frame of `size` squared (corner
 // radius 0.24 × size; the picture clipped at 0.16 × size). Selected: inner
 // margin 2, primary-container fill, 2-pixel primary border. Not selected:
 // inner margin 4, high surface-container fill, 1-pixel outline-variant
-// border. Changes of selection and size animate over 180 ms (at once when
-// motion is off).
+// border. A change of selection animates over 180 ms (at once when motion is
+// off).
 //
 // Decorative: it takes no input and names nothing; the control around it
 // carries the label.
@@ -29,9 +28,6 @@ public:
 
     RecipeCollectionIcon icon() const { return _icon; }
     void setIcon(RecipeCollectionIcon icon);
-
-    int pictogramSize() const { return _size; }
-    void setPictogramSize(int size);
 
     bool isSelected() const { return _selected; }
     void setSelected(bool selected);
@@ -56,8 +52,6 @@ protected:
 private:
     RecipeCollectionIcon _icon;
     int _size;
-    qreal _shownSize;
     bool _selected;
     ProgressAnimation *_selection = nullptr;
-    QVariantAnimation *_resize = nullptr;
 };

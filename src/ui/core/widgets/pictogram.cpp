@@ -60,16 +60,6 @@ AccentPictogram::Colors AccentPictogram::themeColors(bool muted)
     };
 }
 
-void AccentPictogram::setMuted(bool muted)
-{
-    if (_muted != muted) {
-        _muted = muted;
-        if (refreshColors()) {
-            invalidate();
-        }
-    }
-}
-
 bool AccentPictogram::refreshColors()
 {
     const Colors before = std::exchange(_colors, themeColors(_muted));

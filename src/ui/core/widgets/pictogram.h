@@ -49,9 +49,6 @@ public:
 
     AccentPictogram(int size, bool muted, QWidget *parent = nullptr);
 
-    bool isMuted() const { return _muted; }
-    void setMuted(bool muted);
-
     const Colors &colors() const { return _colors; }
     static Colors themeColors(bool muted);
 
