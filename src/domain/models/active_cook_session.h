@@ -66,4 +66,5 @@ class CookSessionUnavailableException : public PyrelloError
 {
 public:
     using PyrelloError::PyrelloError;
+    FailureKind failureKind() const override { return FailureKind::State; }
 };

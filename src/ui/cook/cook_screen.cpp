@@ -1,6 +1,7 @@
 #include "ui/cook/cook_screen.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "l10n/app_localizations.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
@@ -81,27 +82,27 @@ AddTimerRequest coachTimerRequest(const RecipeCoachTip &tip)
     return request;
 }
 
-QCoro::Task<> askForTimer(QPointer<QWidget> screen, AddTimerRequest request,
-                          std::function<void(const TimerDraft &)> apply)
+QCoro::Task<> askForTimer(QWidget *screen, AddTimerRequest request, std::function<void(const TimerDraft &)> apply)
 {
-    auto asking = AddTimerDialog::ask(screen, std::move(request));
-    const std::optional<TimerDraft> draft = co_await std::move(asking);
-    if (screen && draft) {
+    auto asked = co_await settle(screen, AddTimerDialog::ask(screen, std::move(request)));
+    if (asked.gone()) {
+        co_return;
+    }
+    if (const std::optional<TimerDraft> draft = asked.take()) {
         apply(*draft);
     }
 }
 
-// Asks `texts`; runs `action` on the view model only when confirmed while
-// the screen is still there.
-QCoro::Task<> confirmThen(QPointer<QWidget> screen, QPointer<CookSessionViewModel> viewModel, ConfirmationTexts texts,
+// Asks `texts`; runs `action` on the screen's view model only when confirmed
+// while the screen is still there.
+QCoro::Task<> confirmThen(QWidget *screen, CookSessionViewModel *viewModel, ConfirmationTexts texts,
                           QCoro::Task<> (CookSessionViewModel::*action)())
 {
-    auto asking = confirmInOverlay(screen, std::move(texts), 480);
-    const bool confirmed = co_await std::move(asking);
-    if (!confirmed || !screen || !viewModel) {
+    auto confirmed = co_await settle(screen, confirmInOverlay(screen, std::move(texts), 480));
+    if (confirmed.gone() || !confirmed.take()) {
         co_return;
     }
-    auto running = (viewModel.data()->*action)();
+    auto running = (viewModel->*action)();
     co_await std::move(running);
 }
 
@@ -576,15 +577,25 @@ StateMessage *CookScreen::makeMessage(StateMessage::Kind kind, const QString &ke
 
 void CookScreen::refresh()
 {
-    if (_viewModel->state() != CookSessionLoadState::active) {
+    if (!showsActiveCook()) {
         _probesShownBusy.reset();
     }
-    switch (_viewModel->state()) {
-    case CookSessionLoadState::loading:
+    switch (_viewModel->loadState()) {
+    case LoadState::Loading:
         _loading->setAccessibleName(localized(t::loading));
         _views->setCurrentWidget(_loading);
         return;
-    case CookSessionLoadState::error:
+    case LoadState::Ready:
+        if (_viewModel->session()) {
+            showActiveCook();
+        } else {
+            showNoCook();
+        }
+        return;
+    case LoadState::NotFound: // the cook's view model says no cook as Ready without one
+        showNoCook();
+        return;
+    case LoadState::Failed:
         if (!_error) {
             _error = makeMessage(StateMessage::Kind::Error, QStringLiteral("cook-error"));
             connect(_error, &StateMessage::actionTriggered, this, &CookScreen::reload);
@@ -595,27 +606,35 @@ void CookScreen::refresh()
         _error->setActionText(localized(t::retry));
         _views->setCurrentWidget(_error->parentWidget());
         return;
-    case CookSessionLoadState::empty: {
-        const bool completed = _viewModel->lastCookCompleted();
-        _empty->setTitle(localized(completed ? t::completedTitle : t::emptyTitle));
-        _empty->setMessage(localized(completed ? t::completedMessage : t::emptyMessage));
-        _empty->setActionText(localized(t::chooseRecipe));
-        _views->setCurrentWidget(_empty->parentWidget());
-        return;
     }
-    case CookSessionLoadState::active:
-        if (!_active) {
-            QWidget *view = buildActiveCook();
-            _views->addWidget(view);
-            // Tab reaches it right after the screen's other parts.
-            keyboard_focus::placeInFocusChainAfter(this, view);
-        }
-        refreshActive();
-        _views->setCurrentWidget(_active->parentWidget());
-        // What changed while the cook was away shows placed in full.
-        layOutNow();
-        return;
+}
+
+bool CookScreen::showsActiveCook() const
+{
+    return _viewModel->loadState() == LoadState::Ready && _viewModel->session();
+}
+
+void CookScreen::showNoCook()
+{
+    const bool completed = _viewModel->lastCookCompleted();
+    _empty->setTitle(localized(completed ? t::completedTitle : t::emptyTitle));
+    _empty->setMessage(localized(completed ? t::completedMessage : t::emptyMessage));
+    _empty->setActionText(localized(t::chooseRecipe));
+    _views->setCurrentWidget(_empty->parentWidget());
+}
+
+void CookScreen::showActiveCook()
+{
+    if (!_active) {
+        QWidget *view = buildActiveCook();
+        _views->addWidget(view);
+        // Tab reaches it right after the screen's other parts.
+        keyboard_focus::placeInFocusChainAfter(this, view);
     }
+    refreshActive();
+    _views->setCurrentWidget(_active->parentWidget());
+    // What changed while the cook was away shows placed in full.
+    layOutNow();
 }
 
 void CookScreen::refreshActive()
@@ -661,7 +680,7 @@ void CookScreen::refreshActive()
     _timers->setState({vm.timers(), vm.now(), vm.notificationStatus(), busy});
 
     _sourceNote->setText(localized(t::sourceNote));
-    const bool failed = bool(vm.actionError());
+    const bool failed = vm.actionFailure().has_value();
     _actionError->setText(localized(t::actionError));
     _actionError->setVisible(failed);
     if (failed && !_actionErrorShown) {
@@ -688,13 +707,13 @@ void CookScreen::refreshActive()
 
 bool CookScreen::refreshProbes()
 {
-    if (!_active || _viewModel->state() != CookSessionLoadState::active) {
+    if (!_active || !showsActiveCook()) {
         return false;
     }
     ProbeSectionState probes{_probeMonitor->snapshot()};
     probes.isBusy = _viewModel->isBusy();
     _probes->setState(probes);
-    _persistence->setState(probes.historyKept, probes.isUpdatingHistoryPersistence, probes.historyError);
+    _persistence->setState(probes.historyKept, probes.isUpdatingHistoryPersistence, probes.historyFailure.has_value());
     _probesShownBusy = probes.isBusy;
     return true;
 }
@@ -739,12 +758,7 @@ void CookScreen::confirmDiscard()
 
 void CookScreen::askTimer(const AddTimerRequest &request)
 {
-    QPointer<CookScreen> self(this);
-    detach(askForTimer(this, request, [self](const TimerDraft &draft) {
-        if (self) {
-            self->addTimer(draft);
-        }
-    }));
+    detach(askForTimer(this, request, [this](const TimerDraft &draft) { addTimer(draft); }));
 }
 
 void CookScreen::addTimer(const TimerDraft &draft)

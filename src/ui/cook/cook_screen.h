@@ -84,6 +84,10 @@ private:
     // A message in the page's views, centred, with one filled action.
     StateMessage *makeMessage(StateMessage::Kind kind, const QString &key);
     void refresh();
+    // Loaded, with an active cook.
+    bool showsActiveCook() const;
+    void showNoCook();
+    void showActiveCook();
     void refreshActive();
     // Shows the probe monitor's snapshot while the active cook shows; false otherwise.
     bool refreshProbes();

@@ -79,7 +79,7 @@ protected:
     {
         EXPECT_TRUE(QTest::qWaitFor(
             [screen] {
-                return screen->viewModel()->state() != CookSessionLoadState::loading && !screen->viewModel()->isBusy();
+                return screen->viewModel()->loadState() != LoadState::Loading && !screen->viewModel()->isBusy();
             },
             5000));
         settle();
@@ -232,12 +232,13 @@ TEST_F(CookScreenTest, FinishAndDiscardRunOnlyWhenConfirmedAndEndInTheirMessages
         click(screen, QString::fromLatin1(c.button));
         answer(QString::fromLatin1(c.dialog), QString::fromLatin1(c.cancel));
         settleScreen(screen);
-        EXPECT_EQ(screen->viewModel()->state(), CookSessionLoadState::active) << c.button;
+        EXPECT_TRUE(screen->viewModel()->session().has_value()) << c.button;
 
         click(screen, QString::fromLatin1(c.button));
         answer(QString::fromLatin1(c.dialog), QString::fromLatin1(c.confirm));
         ASSERT_TRUE(QTest::qWaitFor(
-            [screen] { return screen->viewModel()->state() == CookSessionLoadState::empty; }, 5000));
+            [screen] { return !screen->viewModel()->session() && !screen->viewModel()->isBusy(); }, 5000));
+        EXPECT_EQ(screen->viewModel()->loadState(), LoadState::Ready);
         auto *message = child<StateMessage>(screen, QStringLiteral("cook-empty"));
         ASSERT_TRUE(message && message->isVisible());
         EXPECT_EQ(message->titleLabel()->text(), QString::fromLatin1(c.title));
@@ -251,7 +252,8 @@ TEST_F(CookScreenTest, ACookStartedOrReplacedWhileTheCookTabWasOpenShowsOnArriva
 
     startCook(recipeA);
     EXPECT_EQ(openCook(), screen);
-    ASSERT_EQ(screen->viewModel()->state(), CookSessionLoadState::active);
+    ASSERT_EQ(screen->viewModel()->loadState(), LoadState::Ready);
+    ASSERT_TRUE(screen->viewModel()->session().has_value());
     EXPECT_EQ(screen->viewModel()->session()->recipeId(), recipeA);
 
     startCook(recipeB);

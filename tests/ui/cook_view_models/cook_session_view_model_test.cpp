@@ -12,8 +12,9 @@ TEST_F(CookSessionViewModelTest, LoadWithoutACookIsEmptyAndStartsNoTickerNorReco
 {
     CookSessionViewModel &model = loaded();
 
-    EXPECT_EQ(model.state(), CookSessionLoadState::empty);
+    EXPECT_EQ(model.loadState(), LoadState::Ready);
     EXPECT_FALSE(model.session().has_value());
+    EXPECT_FALSE(model.failure().has_value());
     EXPECT_TRUE(model.timers().isEmpty());
     EXPECT_FALSE(model.isTickerRunning());
     EXPECT_EQ(facility.initializeCalls, 0); // nothing was reconciled
@@ -29,7 +30,8 @@ TEST_F(CookSessionViewModelTest, LoadShowsTheCookWithItsRecipeAndSchedulesItsRun
 
     CookSessionViewModel &model = loaded();
 
-    EXPECT_EQ(model.state(), CookSessionLoadState::active);
+    EXPECT_EQ(model.loadState(), LoadState::Ready);
+    ASSERT_TRUE(model.session().has_value());
     ASSERT_TRUE(model.recipe().has_value());
     EXPECT_EQ(model.timers().size(), 2);
     ASSERT_EQ(facility.scheduled.size(), 1u); // only the one still counting down
@@ -44,10 +46,31 @@ TEST_F(CookSessionViewModelTest, ACookWhoseRecipeLeftTheCatalogIsActiveWithoutTi
 
     CookSessionViewModel &model = loaded();
 
-    EXPECT_EQ(model.state(), CookSessionLoadState::active);
+    EXPECT_EQ(model.loadState(), LoadState::Ready);
+    ASSERT_TRUE(model.session().has_value());
     EXPECT_FALSE(model.recipe().has_value());
     EXPECT_TRUE(model.currentCoachTips().isEmpty());
     EXPECT_EQ(model.session()->steps().size(), 3);
+}
+
+TEST_F(CookSessionViewModelTest, ACookThatCannotBeReadFailsWithAStorageFailureUntilItCanBeReadAgain)
+{
+    startCook(recipeA);
+    runTask(database->customStatement("ALTER TABLE active_cook_sessions RENAME TO kept_aside", {},
+                                      TableId::ActiveCookSessions));
+    CookSessionViewModel &model = loaded();
+    EXPECT_EQ(model.loadState(), LoadState::Failed);
+    ASSERT_TRUE(model.failure().has_value());
+    EXPECT_EQ(model.failure()->kind, FailureKind::Storage);
+    EXPECT_FALSE(model.failure()->message.isEmpty());
+
+    runTask(database->customStatement("ALTER TABLE kept_aside RENAME TO active_cook_sessions", {},
+                                      TableId::ActiveCookSessions));
+    runTask(model.load());
+
+    EXPECT_EQ(model.loadState(), LoadState::Ready);
+    EXPECT_EQ(model.failure(), std::nullopt);
+    EXPECT_EQ(model.session()->recipeId(), recipeA);
 }
 
 TEST_F(CookSessionViewModelTest, ACookStartedOrReplacedElsewhereShowsAtTheNextLoad)
@@ -84,7 +107,7 @@ TEST_F(CookSessionViewModelTest, StepsMoveWithinTheRecipeOneActionAtATime)
     runTask(model.next()); // the last step
     EXPECT_EQ(model.session()->currentStepIndex(), 1);
     EXPECT_FALSE(model.isBusy());
-    EXPECT_EQ(model.actionError(), nullptr);
+    EXPECT_EQ(model.actionFailure(), std::nullopt);
 }
 
 TEST_F(CookSessionViewModelTest, AScreenLeftFromAReplacedCookCannotMoveTheNewOne)
@@ -95,7 +118,7 @@ TEST_F(CookSessionViewModelTest, AScreenLeftFromAReplacedCookCannotMoveTheNewOne
 
     runTask(model.next());
 
-    EXPECT_NE(model.actionError(), nullptr);
+    EXPECT_EQ(model.actionFailure(), (Failure{FailureKind::State, QStringLiteral("There is no active cook session.")}));
     EXPECT_EQ(runTask(sessions->loadActiveSession())->currentStepIndex(), 0);
 }
 
@@ -141,7 +164,7 @@ TEST_F(CookSessionViewModelTest, OnlyTheFirstOfTwoDueTimersCanBeSnoozedAndItRuns
                                       [&](const CookTimer &t) { return t.timerId() == first.timerId(); });
     ASSERT_NE(rearmed, model.timers().end());
     EXPECT_EQ(rearmed->deadline(), clock->nowUtc().addSecs(300));
-    EXPECT_EQ(model.actionError(), nullptr);
+    EXPECT_EQ(model.actionFailure(), std::nullopt);
     EXPECT_TRUE(model.isTickerRunning());
     ASSERT_FALSE(facility.scheduled.empty());
     EXPECT_EQ(facility.scheduled.back().dueAt, clock->nowUtc().addSecs(300));
@@ -158,7 +181,7 @@ TEST_F(CookSessionViewModelTest, ATimerAddedWhileNotificationsFailIsKeptAndSched
     ASSERT_EQ(model.timers().size(), 1);
     EXPECT_EQ(model.timers().front().label(), QStringLiteral("Flip"));
     EXPECT_TRUE(facility.scheduled.empty());
-    EXPECT_EQ(model.actionError(), nullptr);
+    EXPECT_EQ(model.actionFailure(), std::nullopt);
     EXPECT_TRUE(model.isTickerRunning());
 }
 
@@ -243,7 +266,8 @@ TEST_F(CookSessionViewModelTest, FinishCancelsEveryAlertAndLeavesTheLogEntryWith
     runTask(model.finish());
     settle();
 
-    EXPECT_EQ(model.state(), CookSessionLoadState::empty);
+    EXPECT_EQ(model.loadState(), LoadState::Ready);
+    EXPECT_FALSE(model.session().has_value());
     EXPECT_TRUE(model.lastCookCompleted());
     EXPECT_FALSE(model.isTickerRunning());
     EXPECT_TRUE(monitor->snapshot().channels.empty());
@@ -265,7 +289,8 @@ TEST_F(CookSessionViewModelTest, DiscardEndsWithoutALogEntryAndSaysNoCookWasComp
 
     runTask(model.discard());
 
-    EXPECT_EQ(model.state(), CookSessionLoadState::empty);
+    EXPECT_EQ(model.loadState(), LoadState::Ready);
+    EXPECT_FALSE(model.session().has_value());
     EXPECT_FALSE(model.lastCookCompleted());
     EXPECT_FALSE(runTask(sessions->loadActiveSession()).has_value());
     SqliteCookLogRepository log(database);
@@ -280,7 +305,7 @@ TEST_F(CookSessionViewModelTest, AStaleScreenCannotEndTheCookThatReplacedItsOwn)
 
     runTask(model.discard());
 
-    EXPECT_NE(model.actionError(), nullptr);
+    EXPECT_EQ(model.actionFailure(), (Failure{FailureKind::State, QStringLiteral("There is no active cook session.")}));
     EXPECT_EQ(runTask(sessions->loadActiveSession())->sessionId(), replacement.sessionId());
     runTask(model.load());
     EXPECT_EQ(model.session()->sessionId(), replacement.sessionId());

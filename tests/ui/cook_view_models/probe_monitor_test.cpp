@@ -81,11 +81,13 @@ TEST_F(ProbeMonitorTest, InvalidTargetsAndTargetsOnOtherChannelsAreRefused)
 
     for (const double refused : {150.5, -1.0}) {
         runTask(model.setProbeTarget(channel, refused));
-        EXPECT_TRUE(model.snapshot().probeAlertError) << refused;
+        EXPECT_EQ(model.snapshot().probeAlertFailure,
+                  (Failure{FailureKind::Invalid, QStringLiteral("must be between 0 and 150")}))
+            << refused;
         EXPECT_FALSE(assessmentOf(channel).has_value()) << refused;
     }
     runTask(model.setProbeTarget(channel, 150.0));
-    EXPECT_FALSE(model.snapshot().probeAlertError);
+    EXPECT_EQ(model.snapshot().probeAlertFailure, std::nullopt);
     EXPECT_EQ(assessmentOf(channel)->target.targetCelsius(), 150.0);
 
     TemperatureProbeReading::Fields reading{.providerId = QStringLiteral("probe"), .deviceId = QStringLiteral("dev"),
@@ -192,6 +194,7 @@ TEST_F(ProbeMonitorTest, AReadingAndTheAlertItSetsOffReachListenersAsOneConsiste
         EXPECT_EQ(core.assessment->state, TemperatureProbeTargetState::Reached);
         EXPECT_EQ(core.assessment->currentCelsius, 71.0);
     }
-    EXPECT_FALSE(seen.front().probeAlertError);
-    EXPECT_TRUE(seen.back().probeAlertError);
+    EXPECT_EQ(seen.front().probeAlertFailure, std::nullopt);
+    EXPECT_EQ(seen.back().probeAlertFailure,
+              (Failure{FailureKind::State, QStringLiteral("the notification server went away")}));
 }

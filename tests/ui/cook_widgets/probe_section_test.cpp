@@ -284,7 +284,7 @@ TEST_F(ProbeSectionTest, EmptyCardAndErrorLine)
 {
     ProbeSectionState state;
     state.now = now();
-    state.probeError = true;
+    state.probeFailure = Failure{FailureKind::Unreachable, QStringLiteral("the probe went quiet")};
     section->setState(state);
     settle();
     EXPECT_TRUE(find<QLabel>(QStringLiteral("cook-probe-empty"))->isVisible());

@@ -5,10 +5,11 @@
 #include "data/repositories/cook_session_repository.h"
 #include "data/repositories/cook_timer_repository.h"
 #include "data/repositories/recipe_repository.h"
+#include "core/settle.h"
 #include "data/services/notifications/cook_timer_notification_service.h"
+#include "ui/cook/view_models/cook_coach_tips.h"
 #include "ui/cook/view_models/probe_monitor.h"
 
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -18,6 +19,47 @@ constexpr int tickerIntervalMs = 1000;
 bool mayScheduleTimers(CookTimerNotificationStatus status)
 {
     return status == CookTimerNotificationStatus::ready || status == CookTimerNotificationStatus::approximate;
+}
+
+// The recipe `recipeId` when it can be read; without it the cook goes on
+// without coach tips.
+QCoro::Task<std::optional<RecipeDetail>> recipeOf(std::shared_ptr<RecipeRepository> recipes, QString recipeId)
+{
+    try {
+        auto fetching = recipes->fetchRecipeById(recipeId);
+        std::optional<RecipeDetail> recipe = co_await std::move(fetching);
+        if (recipe && recipe->id == recipeId) {
+            co_return recipe;
+        }
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+// A cooking action's steps, made and awaited: a failure to make them fails
+// the action as their own failure does.
+QCoro::Task<> runSteps(std::function<QCoro::Task<>()> steps)
+{
+    auto running = steps();
+    co_await std::move(running);
+}
+
+// Finishes the cook `sessionId` when completed, else discards the active cook.
+QCoro::Task<> endCook(CookSessionRepository &sessions, bool completed, const QString &sessionId)
+{
+    if (completed) {
+        return sessions.finish(sessionId);
+    }
+    return sessions.discard();
+}
+
+// Cancels the notifications of `timers`; a failed cancellation never stops
+// a cook action.
+QCoro::Task<> cancelNotifications(std::shared_ptr<CookTimerNotificationService> notifications, QList<CookTimer> timers)
+{
+    for (const CookTimer &timer : timers) {
+        co_await awaitQuietly(notifications->cancel(timer.timerId()));
+    }
 }
 
 } // namespace
@@ -64,34 +106,12 @@ void CookSessionViewModel::notify()
 
 QList<RecipeCoachTip> CookSessionViewModel::currentCoachTips() const
 {
-    QList<RecipeCoachTip> tips;
-    if (!_session || !_recipe) {
-        return tips;
-    }
-    const int step = _session->currentStepIndex();
-    const QSet<QString> &hidden = _session->dismissedCoachTipIds();
-    for (const RecipeCoachTip &tip : _recipe->coachTips) {
-        if (tip.stepIndex == step && (tip.kind == RecipeCoachTipKind::Safety || !hidden.contains(tip.id))) {
-            tips.append(tip);
-        }
-    }
-    return tips;
+    return _session && _recipe ? shownCoachTips(*_recipe, *_session) : QList<RecipeCoachTip>();
 }
 
 int CookSessionViewModel::dismissedCurrentCoachTipCount() const
 {
-    if (!_session || !_recipe) {
-        return 0;
-    }
-    const int step = _session->currentStepIndex();
-    const QSet<QString> &hidden = _session->dismissedCoachTipIds();
-    int count = 0;
-    for (const RecipeCoachTip &tip : _recipe->coachTips) {
-        if (tip.stepIndex == step && tip.kind != RecipeCoachTipKind::Safety && hidden.contains(tip.id)) {
-            ++count;
-        }
-    }
-    return count;
+    return _session && _recipe ? hiddenCoachTipCount(*_recipe, *_session) : 0;
 }
 
 std::optional<CookIntervention> CookSessionViewModel::nextIntervention() const
@@ -121,94 +141,79 @@ QCoro::Task<> CookSessionViewModel::load()
     if (_disposed) {
         co_return;
     }
-    QPointer<CookSessionViewModel> self(this);
     const quint64 generation = ++_loadGeneration;
-    const auto current = [&self, generation] { return self && self->_loadGeneration == generation; };
+    // The view model is gone, or a later load took over: this one ends.
+    const auto superseded = [this, generation](const auto &settled) {
+        return settled.gone() || _loadGeneration != generation;
+    };
     const Dependencies deps = _deps;
 
-    _state = CookSessionLoadState::loading;
+    _loadState = LoadState::Loading;
     notify();
 
-    auto starting = _probes.start();
-    co_await std::move(starting);
-    if (!current()) {
+    auto started = co_await settle(this, _probes.start());
+    if (superseded(started)) {
         co_return;
     }
+    started.rethrowFailure();
 
     try {
         _recipe.reset();
-        auto reading = deps.sessions->loadActiveSession();
-        std::optional<ActiveCookSession> loaded = co_await std::move(reading);
-        if (!current()) {
+        auto read = co_await settle(this, deps.sessions->loadActiveSession());
+        if (superseded(read)) {
             co_return;
         }
         const std::optional<QString> previousId =
             _session ? std::optional<QString>(_session->sessionId()) : std::nullopt;
-        _session = std::move(loaded);
+        _session = read.take();
         _now = deps.clock->nowUtc();
         _probes.followCook(_session, _now);
         if (previousId && (!_session || _session->sessionId() != *previousId)) {
             // The cook shown before ended or was replaced elsewhere: its
             // targets, alerts and heat curve go with it.
-            auto clearing = _probes.leaveCook(*previousId);
-            co_await std::move(clearing);
-            if (!current()) {
+            auto cleared = co_await settle(this, _probes.leaveCook(*previousId));
+            if (superseded(cleared)) {
                 co_return;
             }
+            cleared.rethrowFailure();
         }
 
-        auto preparing = _probes.loadHistory();
-        co_await std::move(preparing);
-        if (!current()) {
+        auto prepared = co_await settle(this, _probes.loadHistory());
+        if (superseded(prepared)) {
             co_return;
         }
+        prepared.rethrowFailure();
 
         QList<CookTimer> timers;
         if (_session) {
-            auto loadingTimers = deps.timers->loadForSession(_session->sessionId());
-            timers = co_await std::move(loadingTimers);
-            if (!current()) {
+            auto readTimers = co_await settle(this, deps.timers->loadForSession(_session->sessionId()));
+            if (superseded(readTimers)) {
                 co_return;
             }
+            timers = readTimers.take();
         }
         _timers = timers;
 
         if (_session) {
-            const QString recipeId = _session->recipeId();
-            try {
-                auto fetching = deps.recipes->fetchRecipeById(recipeId);
-                std::optional<RecipeDetail> recipe = co_await std::move(fetching);
-                if (!current()) {
-                    co_return;
-                }
-                if (recipe && recipe->id == recipeId) {
-                    _recipe = std::move(recipe);
-                }
-            } catch (...) {
-                // Without the recipe the cook goes on without coach tips.
-            }
-            if (!current()) {
+            auto fetched = co_await settle(this, recipeOf(deps.recipes, _session->recipeId()));
+            if (superseded(fetched)) {
                 co_return;
             }
-            try {
-                std::vector<CookTimer> scheduled(timers.begin(), timers.end());
-                auto reconciling =
-                    deps.timerNotifications->reconcile(_locale, _now, sessionTitle(), std::move(scheduled));
-                co_await std::move(reconciling);
-            } catch (...) {
-            }
-            if (!current()) {
+            _recipe = fetched.take();
+            std::vector<CookTimer> scheduled(timers.begin(), timers.end());
+            auto reconciled = co_await settle(
+                this, awaitQuietly(deps.timerNotifications->reconcile(_locale, _now, sessionTitle(), std::move(scheduled))));
+            if (superseded(reconciled)) {
                 co_return;
             }
         }
 
         _probes.reassessTargets();
-        _state = _session ? CookSessionLoadState::active : CookSessionLoadState::empty;
+        _loadState = LoadState::Ready;
+        _failure.reset();
     } catch (...) {
-        if (!current()) {
-            co_return;
-        }
-        _state = CookSessionLoadState::error;
+        _loadState = LoadState::Failed;
+        _failure = currentFailure();
     }
     refreshTicker();
     notify();
@@ -256,7 +261,7 @@ bool CookSessionViewModel::beginAction()
         return false;
     }
     _busy = true;
-    _actionError = nullptr;
+    _actionFailure.reset();
     notify();
     return true;
 }
@@ -265,11 +270,6 @@ void CookSessionViewModel::endAction()
 {
     _busy = false;
     notify();
-}
-
-void CookSessionViewModel::failAction(std::exception_ptr error)
-{
-    _actionError = std::move(error);
 }
 
 QCoro::Task<> CookSessionViewModel::next()
@@ -293,28 +293,24 @@ QCoro::Task<> CookSessionViewModel::runAction(std::function<QCoro::Task<>()> ste
     if (!beginAction()) {
         co_return;
     }
-    QPointer<CookSessionViewModel> self(this);
-    try {
-        auto running = steps();
-        co_await std::move(running);
-    } catch (...) {
-        if (self) {
-            failAction(std::current_exception());
-        }
+    auto ran = co_await settle(this, runSteps(std::move(steps)));
+    if (ran.gone()) {
+        co_return;
     }
-    if (self) {
-        endAction();
+    if (ran.failed()) {
+        _actionFailure = ran.failure();
     }
+    endAction();
 }
 
 QCoro::Task<> CookSessionViewModel::replaceSession(QCoro::Task<ActiveCookSession> change)
 {
-    QPointer<CookSessionViewModel> self(this);
-    ActiveCookSession changed = co_await std::move(change);
-    if (self) {
-        _session = std::move(changed);
-        _probes.followCook(_session, _now);
+    auto changed = co_await settle(this, std::move(change));
+    if (changed.gone()) {
+        co_return;
     }
+    _session = changed.take();
+    _probes.followCook(_session, _now);
 }
 
 QCoro::Task<> CookSessionViewModel::moveTo(int stepIndex)
@@ -330,17 +326,10 @@ QCoro::Task<> CookSessionViewModel::dismissCoachTip(QString tipId)
     if (!_session || _busy || !_recipe) {
         co_return;
     }
-    const int step = _session->currentStepIndex();
-    const bool counts = std::any_of(_recipe->coachTips.begin(), _recipe->coachTips.end(), [&](const RecipeCoachTip &tip) {
-        return tip.id == tipId && tip.stepIndex == step && tip.kind != RecipeCoachTipKind::Safety;
-    });
-    if (!counts || _session->dismissedCoachTipIds().contains(tipId)) {
-        co_return;
+    if (std::optional<QSet<QString>> hidden = hidingCoachTip(*_recipe, *_session, tipId)) {
+        auto storing = storeDismissedCoachTips(std::move(*hidden));
+        co_await std::move(storing);
     }
-    QSet<QString> hidden = _session->dismissedCoachTipIds();
-    hidden.insert(tipId);
-    auto storing = storeDismissedCoachTips(std::move(hidden));
-    co_await std::move(storing);
 }
 
 QCoro::Task<> CookSessionViewModel::restoreCurrentCoachTips()
@@ -348,19 +337,10 @@ QCoro::Task<> CookSessionViewModel::restoreCurrentCoachTips()
     if (!_session || _busy || !_recipe) {
         co_return;
     }
-    const int step = _session->currentStepIndex();
-    QSet<QString> hidden = _session->dismissedCoachTipIds();
-    const qsizetype before = hidden.size();
-    for (const RecipeCoachTip &tip : _recipe->coachTips) {
-        if (tip.stepIndex == step && tip.kind != RecipeCoachTipKind::Safety) {
-            hidden.remove(tip.id);
-        }
+    if (std::optional<QSet<QString>> hidden = showingCurrentCoachTips(*_recipe, *_session)) {
+        auto storing = storeDismissedCoachTips(std::move(*hidden));
+        co_await std::move(storing);
     }
-    if (hidden.size() == before) {
-        co_return;
-    }
-    auto storing = storeDismissedCoachTips(std::move(hidden));
-    co_await std::move(storing);
 }
 
 QCoro::Task<> CookSessionViewModel::storeDismissedCoachTips(QSet<QString> tipIds)
@@ -379,34 +359,29 @@ QCoro::Task<> CookSessionViewModel::addTimer(std::chrono::milliseconds duration,
 
 QCoro::Task<> CookSessionViewModel::addTimerSteps(std::chrono::milliseconds duration, QString label)
 {
-    QPointer<CookSessionViewModel> self(this);
     const Dependencies deps = _deps;
     const QString sessionId = _session->sessionId();
     const QString title = sessionTitle();
     const AppLocale locale = _locale;
 
-    auto creating = deps.timers->create(duration, std::move(label), sessionId, _session->currentStepIndex());
-    const CookTimer created = co_await std::move(creating);
-    if (!self) {
+    auto creating =
+        co_await settle(this, deps.timers->create(duration, std::move(label), sessionId, _session->currentStepIndex()));
+    if (creating.gone()) {
         co_return;
     }
-    auto reloading = reloadTimers(sessionId);
-    co_await std::move(reloading);
-    if (!self) {
+    const CookTimer created = creating.take();
+    auto reloaded = co_await settle(this, reloadTimers(sessionId));
+    if (reloaded.gone()) {
         co_return;
     }
+    reloaded.rethrowFailure();
     notify();
 
-    auto asking = deps.timerNotifications->requestAuthorization();
-    const CookTimerNotificationStatus status = co_await std::move(asking);
-    if (!self || !mayScheduleTimers(status)) {
+    auto asked = co_await settle(this, deps.timerNotifications->requestAuthorization());
+    if (asked.gone() || !mayScheduleTimers(asked.take())) {
         co_return;
     }
-    try {
-        auto scheduling = deps.timerNotifications->schedule(locale, title, created);
-        co_await std::move(scheduling);
-    } catch (...) {
-    }
+    co_await awaitQuietly(deps.timerNotifications->schedule(locale, title, created));
 }
 
 QCoro::Task<> CookSessionViewModel::removeTimer(QString timerId)
@@ -417,17 +392,16 @@ QCoro::Task<> CookSessionViewModel::removeTimer(QString timerId)
 
 QCoro::Task<> CookSessionViewModel::removeTimerSteps(QString timerId)
 {
-    QPointer<CookSessionViewModel> self(this);
     const Dependencies deps = _deps;
     const QString sessionId = _session->sessionId();
-    auto removing = deps.timers->remove(sessionId, timerId);
-    co_await std::move(removing);
-    if (!self) {
+    auto removed = co_await settle(this, deps.timers->remove(sessionId, timerId));
+    if (removed.gone()) {
         co_return;
     }
-    auto cancelling = cancelTimerNotification(timerId);
-    co_await std::move(cancelling);
-    if (!self) {
+    removed.rethrowFailure();
+    // A failed cancellation never stops a cook action.
+    auto cancelled = co_await settle(this, deps.timerNotifications->cancel(timerId));
+    if (cancelled.gone()) {
         co_return;
     }
     auto reloading = reloadTimers(sessionId);
@@ -450,30 +424,25 @@ QCoro::Task<> CookSessionViewModel::snoozeDueTimer(QString timerId, std::chrono:
 
 QCoro::Task<> CookSessionViewModel::snoozeSteps(QString timerId, std::chrono::milliseconds delay)
 {
-    QPointer<CookSessionViewModel> self(this);
     const Dependencies deps = _deps;
     const QString sessionId = _session->sessionId();
     const QString title = sessionTitle();
     const AppLocale locale = _locale;
 
-    auto snoozing = deps.timers->snoozeExpired(delay, sessionId, timerId);
-    const CookTimer rearmed = co_await std::move(snoozing);
-    if (!self) {
+    auto snoozed = co_await settle(this, deps.timers->snoozeExpired(delay, sessionId, timerId));
+    if (snoozed.gone()) {
         co_return;
     }
-    auto cancelling = cancelTimerNotification(timerId);
-    const bool cancelled = co_await std::move(cancelling);
-    if (!self) {
+    const CookTimer rearmed = snoozed.take();
+    auto cancelled = co_await settle(this, deps.timerNotifications->cancel(timerId));
+    if (cancelled.gone()) {
         co_return;
     }
-    // The current status only: a snooze never asks for permission.
-    if (cancelled && mayScheduleTimers(deps.timerNotifications->notificationStatus())) {
-        try {
-            auto scheduling = deps.timerNotifications->schedule(locale, title, rearmed);
-            co_await std::move(scheduling);
-        } catch (...) {
-        }
-        if (!self) {
+    // The current status only: a snooze never asks for permission. A failed
+    // cancellation leaves the old notification, and none is added.
+    if (!cancelled.failed() && mayScheduleTimers(deps.timerNotifications->notificationStatus())) {
+        auto scheduled = co_await settle(this, awaitQuietly(deps.timerNotifications->schedule(locale, title, rearmed)));
+        if (scheduled.gone()) {
             co_return;
         }
     }
@@ -495,7 +464,6 @@ QCoro::Task<> CookSessionViewModel::discard()
 
 QCoro::Task<> CookSessionViewModel::endCookSteps(bool completed)
 {
-    QPointer<CookSessionViewModel> self(this);
     const Dependencies deps = _deps;
     const QString sessionId = _session->sessionId();
     const QList<CookTimer> timers = _timers;
@@ -504,75 +472,48 @@ QCoro::Task<> CookSessionViewModel::endCookSteps(bool completed)
     // whatever cook is active, and its finish does nothing for one that is no
     // longer active (which must not read as completed). A screen left behind
     // reads the cook that is active now.
-    auto reading = deps.sessions->loadActiveSession();
-    const std::optional<ActiveCookSession> active = co_await std::move(reading);
-    if (!self) {
+    auto read = co_await settle(this, deps.sessions->loadActiveSession());
+    if (read.gone()) {
         co_return;
     }
+    const std::optional<ActiveCookSession> active = read.take();
     if (!active || active->sessionId() != sessionId) {
         detach(load());
         throw CookSessionUnavailableException(QStringLiteral("There is no active cook session."));
     }
-    if (completed) {
-        auto finishing = deps.sessions->finish(sessionId);
-        co_await std::move(finishing);
-    } else {
-        auto discarding = deps.sessions->discard();
-        co_await std::move(discarding);
-    }
-    if (!self) {
+    auto ended = co_await settle(this, endCook(*deps.sessions, completed, sessionId));
+    if (ended.gone()) {
         co_return;
     }
+    ended.rethrowFailure();
 
-    auto cancelling = cancelTimersBestEffort(timers);
-    co_await std::move(cancelling);
-    if (!self) {
+    auto cancelled = co_await settle(this, cancelNotifications(deps.timerNotifications, timers));
+    if (cancelled.gone()) {
         co_return;
     }
-    auto clearing = _probes.leaveCook(sessionId);
-    co_await std::move(clearing);
-    if (!self) {
+    auto cleared = co_await settle(this, _probes.leaveCook(sessionId));
+    if (cleared.gone()) {
         co_return;
     }
+    cleared.rethrowFailure();
     _session.reset();
     _probes.followCook(std::nullopt, _now);
     _recipe.reset();
     _timers.clear();
-    _state = CookSessionLoadState::empty;
+    _loadState = LoadState::Ready;
+    _failure.reset();
     _lastCookCompleted = completed;
     refreshTicker();
 }
 
-QCoro::Task<> CookSessionViewModel::cancelTimersBestEffort(QList<CookTimer> timers)
-{
-    for (const CookTimer &timer : timers) {
-        auto cancelling = cancelTimerNotification(timer.timerId());
-        co_await std::move(cancelling);
-    }
-}
-
-QCoro::Task<bool> CookSessionViewModel::cancelTimerNotification(QString timerId)
-{
-    const auto notifications = _deps.timerNotifications;
-    try {
-        auto cancelling = notifications->cancel(timerId);
-        co_await std::move(cancelling);
-    } catch (...) {
-        co_return false; // a failed cancellation never stops a cook action
-    }
-    co_return true;
-}
-
 QCoro::Task<> CookSessionViewModel::reloadTimers(QString sessionId)
 {
-    QPointer<CookSessionViewModel> self(this);
     const auto store = _deps.timers;
-    auto reloading = store->loadForSession(sessionId);
-    QList<CookTimer> timers = co_await std::move(reloading);
-    if (!self) {
+    auto reloaded = co_await settle(this, store->loadForSession(sessionId));
+    if (reloaded.gone()) {
         co_return;
     }
-    _timers = std::move(timers);
+    _timers = reloaded.take();
     _now = _deps.clock->nowUtc();
     _probes.followCook(_session, _now);
     refreshTicker();

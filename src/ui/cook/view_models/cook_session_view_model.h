@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/async.h"
+#include "core/failure.h"
+#include "core/load_state.h"
 #include "data/services/notifications/notification_status.h"
 #include "domain/models/active_cook_session.h"
 #include "domain/models/app_locale.h"
@@ -16,7 +18,6 @@
 #include <QString>
 
 #include <chrono>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,12 +30,11 @@ class ProbeMonitor;
 class QTimer;
 class RecipeRepository;
 
-enum class CookSessionLoadState { loading, empty, active, error };
-
 // The state of the cook screen but for its probes: the one active cook with
 // its recipe, coach tips, manual timers and their notifications. Emits
-// changed() after every change of what it shows. Its operations never throw:
-// a cooking action's failure is its action error.
+// changed() after every change of what it shows. Once loaded it is Ready
+// with the active cook, or with none. Its operations never throw: a cooking
+// action's failure is its action failure.
 //
 // It tells its ProbeMonitor which cook to follow and moves its clock: one
 // one-second ticker runs only while a timer counts down or a probe channel of
@@ -58,14 +58,17 @@ public:
     CookSessionViewModel(Dependencies dependencies, ProbeMonitor &probes, AppLocale locale, QObject *parent = nullptr);
     ~CookSessionViewModel() override;
 
-    CookSessionLoadState state() const { return _state; }
+    LoadState loadState() const { return _loadState; }
+    // Why the cook could not be read, while Failed.
+    std::optional<Failure> failure() const { return _failure; }
     const std::optional<ActiveCookSession> &session() const { return _session; }
     const std::optional<RecipeDetail> &recipe() const { return _recipe; }
     const QList<CookTimer> &timers() const { return _timers; }
     const QDateTime &now() const { return _now; }
     const AppLocale &locale() const { return _locale; }
     bool isBusy() const { return _busy; }
-    std::exception_ptr actionError() const { return _actionError; }
+    // Why the last cooking action failed; cleared when the next one starts.
+    std::optional<Failure> actionFailure() const { return _actionFailure; }
     bool lastCookCompleted() const { return _lastCookCompleted; }
 
     // The current step's tips: safety tips always, the others unless hidden.
@@ -106,9 +109,8 @@ private:
     void notify();
     bool beginAction();
     void endAction();
-    void failAction(std::exception_ptr error);
     // Runs a cooking action's steps under the busy flag; a failure of the
-    // steps becomes the action error.
+    // steps becomes the action failure.
     QCoro::Task<> runAction(std::function<QCoro::Task<>()> steps);
     QCoro::Task<> replaceSession(QCoro::Task<ActiveCookSession> change);
     QCoro::Task<> moveTo(int stepIndex);
@@ -117,8 +119,6 @@ private:
     QCoro::Task<> removeTimerSteps(QString timerId);
     QCoro::Task<> snoozeSteps(QString timerId, std::chrono::milliseconds delay);
     QCoro::Task<> endCookSteps(bool completed);
-    QCoro::Task<> cancelTimersBestEffort(QList<CookTimer> timers);
-    QCoro::Task<bool> cancelTimerNotification(QString timerId);
     // Reads the cook's timers again; the time moves on and the ticker follows.
     QCoro::Task<> reloadTimers(QString sessionId);
     QString sessionTitle() const;
@@ -133,13 +133,14 @@ private:
     ProbeMonitor &_probes;
     AppLocale _locale;
 
-    CookSessionLoadState _state = CookSessionLoadState::loading;
+    LoadState _loadState = LoadState::Loading;
+    std::optional<Failure> _failure;
     std::optional<ActiveCookSession> _session;
     std::optional<RecipeDetail> _recipe;
     QList<CookTimer> _timers;
     QDateTime _now;
     bool _busy = false;
-    std::exception_ptr _actionError;
+    std::optional<Failure> _actionFailure;
     bool _lastCookCompleted = false;
     quint64 _loadGeneration = 0;
     QTimer *_ticker = nullptr;

@@ -1,13 +1,17 @@
 #include "ui/cook/view_models/probe_monitor.h"
 
+#include "core/async.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/settle.h"
 #include "data/repositories/cook_session_repository.h"
 #include "data/repositories/temperature_probe_history_repository.h"
 #include "data/services/notifications/temperature_probe_alert_notification_service.h"
 #include "data/services/temperature_probes/temperature_probe_provider.h"
 #include "domain/services/temperature_probe_acceptance_report.h"
 #include "domain/services/temperature_probe_attention_forecast_policy.h"
+#include "ui/cook/view_models/probe_alert_queue.h"
+#include "ui/cook/view_models/probe_heat_curve_keeper.h"
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>
@@ -26,18 +30,6 @@ QCoro::Task<> nextTurn()
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
 }
 
-QCoro::Task<> runAfter(SharedTask<> previous, std::function<QCoro::Task<>()> operation)
-{
-    if (previous.isValid()) {
-        try {
-            co_await previous.get();
-        } catch (...) {
-        }
-    }
-    auto running = operation();
-    co_await std::move(running);
-}
-
 // The discovery side of `provider` kept alive with it; null without one.
 std::shared_ptr<TemperatureProbeDiscoveryController>
 discoveryOf(const std::shared_ptr<TemperatureProbeProvider> &provider)
@@ -53,7 +45,14 @@ ProbeMonitor::ProbeMonitor(Dependencies dependencies, AppLocale locale, QObject 
     , _deps(std::move(dependencies))
     , _locale(std::move(locale))
     , _now(_deps.clock->nowUtc())
+    , _alertQueue(new ProbeAlertQueue(this))
+    , _heatCurves(new ProbeHeatCurveKeeper(_deps.history, _deps.sessions, this))
 {
+    connect(_heatCurves, &ProbeHeatCurveKeeper::changed, this, &ProbeMonitor::notify);
+    connect(_heatCurves, &ProbeHeatCurveKeeper::cookReread, this, [this](const ActiveCookSession &cook) {
+        _cook = cook;
+        Q_EMIT cookReread(cook);
+    });
 }
 
 ProbeMonitor::~ProbeMonitor()
@@ -93,9 +92,7 @@ ProbeMonitorSnapshot ProbeMonitor::snapshot() const
                                 {},
                                 std::nullopt};
         state.assessment = _targetWatch.assessment(channel.key());
-        if (_historyBuffer) {
-            state.history = _historyBuffer->seriesFor(channel.key());
-        }
+        state.history = _heatCurves->seriesFor(channel.key());
         if (const ProbeTargetWatch::TargetHandle target = _targetWatch.targetFor(channel.key())) {
             try {
                 state.forecast =
@@ -110,12 +107,12 @@ ProbeMonitorSnapshot ProbeMonitor::snapshot() const
     shown.acceptsManualReadings = dynamic_cast<ManualTemperatureProbeController *>(_deps.probes.get()) != nullptr;
     shown.isRecordingManualReading = _recordingManualReading;
     shown.isUpdatingProbeTarget = _updatingTarget;
-    shown.probeError = _probeError || _discoveryError;
+    shown.probeFailure = _probeFailure ? _probeFailure : _discoveryFailure;
     shown.alertStatus = _deps.alerts->probeAlertNotificationStatus();
-    shown.probeAlertError = bool(_alertError);
+    shown.probeAlertFailure = _alertFailure;
     shown.historyKept = _cook && _cook->persistProbeHistory();
-    shown.isUpdatingHistoryPersistence = _updatingHistoryPersistence;
-    shown.historyError = bool(_historyError);
+    shown.isUpdatingHistoryPersistence = _heatCurves->isSwitching();
+    shown.historyFailure = _heatCurves->failure();
     shown.canDiscoverProbes = dynamic_cast<TemperatureProbeDiscoveryController *>(_deps.probes.get()) != nullptr
         && _discoverySnapshot.permissionState != TemperatureProbeDiscoveryPermissionState::Unsupported;
     shown.discovery = {_discoverySnapshot, _cook ? _cook->sessionId() : QString(), _managingProbe};
@@ -168,19 +165,18 @@ QCoro::Task<> ProbeMonitor::start()
         co_return;
     }
     _startRunning = true;
-    QPointer<ProbeMonitor> self(this);
     const auto provider = _deps.probes;
+    auto initialized = co_await settle(this, provider->initialize());
+    if (initialized.gone()) {
+        co_return;
+    }
     try {
-        auto initializing = provider->initialize();
-        co_await std::move(initializing);
-        if (!self) {
-            co_return;
-        }
+        initialized.rethrowFailure();
         _probeSnapshot = provider->currentSnapshot();
         _snapshotSubscription = provider->watchSnapshots().listen(
             this, [this](const TemperatureProbeSnapshot &snapshot) { onSnapshot(snapshot); },
             [this](std::exception_ptr error) {
-                _probeError = std::move(error);
+                _probeFailure = failureOf(error);
                 notify();
             });
         if (auto *discovery = dynamic_cast<TemperatureProbeDiscoveryController *>(provider.get())) {
@@ -189,19 +185,16 @@ QCoro::Task<> ProbeMonitor::start()
                 this,
                 [this](const TemperatureProbeDiscoverySnapshot &snapshot) {
                     _discoverySnapshot = snapshot;
-                    _discoveryError = nullptr;
+                    _discoveryFailure.reset();
                     notify();
                 },
                 [this](std::exception_ptr error) {
-                    _discoveryError = std::move(error);
+                    _discoveryFailure = failureOf(error);
                     notify();
                 });
         }
     } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _probeError = std::current_exception();
+        _probeFailure = currentFailure();
         notify();
     }
     _startRunning = false;
@@ -214,7 +207,7 @@ void ProbeMonitor::onSnapshot(const TemperatureProbeSnapshot &snapshot)
     }
     _probeSnapshot = snapshot;
     _now = _deps.clock->nowUtc();
-    _probeError = nullptr;
+    _probeFailure.reset();
     recordHistory();
     evaluateTargets(!_updatingTarget);
     notify();
@@ -281,15 +274,14 @@ void ProbeMonitor::queueAlert(ProbeTargetWatch::Alert alert)
         }
         return self->runAlert(alert, name, sessionId, title);
     };
-    detach(enqueueAlertOperation(key, std::move(operation)), [](std::exception_ptr) {});
+    detach(_alertQueue->enqueue(key, std::move(operation)), [](std::exception_ptr) {});
 }
 
 QCoro::Task<> ProbeMonitor::runAlert(ProbeTargetWatch::Alert alert, QString channelName, QString sessionId,
                                      QString title)
 {
-    QPointer<ProbeMonitor> self(this);
-    co_await nextTurn();
-    if (!self || !_targetWatch.stillApplies(alert)) {
+    auto turn = co_await settle(this, nextTurn());
+    if (turn.gone() || !_targetWatch.stillApplies(alert)) {
         co_return;
     }
     const QString key = alert.channel.key();
@@ -297,57 +289,34 @@ QCoro::Task<> ProbeMonitor::runAlert(ProbeTargetWatch::Alert alert, QString chan
     const auto alerts = _deps.alerts;
     const AppLocale locale = _locale;
     const double targetCelsius = alert.target->targetCelsius();
-    try {
-        QCoro::Task<> showing = [&]() {
-            switch (alert.kind) {
-            case ProbeTargetWatch::AlertKind::reached:
-                return alerts->showProbeTargetReached(key, channelName, locale, title, sessionId, currentCelsius,
+    QCoro::Task<> showing = [&]() {
+        switch (alert.kind) {
+        case ProbeTargetWatch::AlertKind::reached:
+            return alerts->showProbeTargetReached(key, channelName, locale, title, sessionId, currentCelsius,
+                                                  targetCelsius);
+        case ProbeTargetWatch::AlertKind::approaching:
+            return alerts->showProbeTargetApproaching(key, channelName, locale, title, sessionId, currentCelsius,
                                                       targetCelsius);
-            case ProbeTargetWatch::AlertKind::approaching:
-                return alerts->showProbeTargetApproaching(key, channelName, locale, title, sessionId,
-                                                          currentCelsius, targetCelsius);
-            case ProbeTargetWatch::AlertKind::batteryLow:
-                return alerts->showProbeTargetBatteryLow(key, channelName, locale, title, sessionId, targetCelsius);
-            case ProbeTargetWatch::AlertKind::monitoringInterrupted:
-                break;
-            }
-            return alerts->showProbeTargetMonitoringInterrupted(key, channelName, locale, title, sessionId,
-                                                                targetCelsius);
-        }();
-        co_await std::move(showing);
-    } catch (...) {
-        if (!self) {
-            co_return;
+        case ProbeTargetWatch::AlertKind::batteryLow:
+            return alerts->showProbeTargetBatteryLow(key, channelName, locale, title, sessionId, targetCelsius);
+        case ProbeTargetWatch::AlertKind::monitoringInterrupted:
+            break;
         }
-        _alertError = std::current_exception();
-        notify();
+        return alerts->showProbeTargetMonitoringInterrupted(key, channelName, locale, title, sessionId,
+                                                            targetCelsius);
+    }();
+    auto shown = co_await settle(this, std::move(showing));
+    if (shown.gone() || !shown.failed()) {
+        co_return;
     }
-}
-
-QCoro::Task<> ProbeMonitor::enqueueAlertOperation(const QString &key, std::function<QCoro::Task<>()> operation)
-{
-    const SharedTask<> previous = _alertOperations.value(key).task;
-    SharedTask<> shared(runAfter(previous, std::move(operation)));
-    const quint64 id = ++_nextOperationId;
-    _alertOperations.insert(key, {id, shared});
-    // The entry goes once its operation is done, unless a later one replaced it.
-    auto forget = [](QPointer<ProbeMonitor> self, QString key, quint64 id, SharedTask<> done) -> QCoro::Task<> {
-        try {
-            co_await done.get();
-        } catch (...) {
-        }
-        if (self && self->_alertOperations.value(key).id == id) {
-            self->_alertOperations.remove(key);
-        }
-    };
-    detach(forget(QPointer<ProbeMonitor>(this), key, id, shared), [](std::exception_ptr) {});
-    return shared.get();
+    _alertFailure = shown.failure();
+    notify();
 }
 
 QCoro::Task<> ProbeMonitor::cancelAlert(QString key, QString sessionId)
 {
     const auto alerts = _deps.alerts;
-    auto cancelling = enqueueAlertOperation(
+    auto cancelling = _alertQueue->enqueue(
         key, [alerts, key, sessionId]() { return alerts->cancelProbeTargetAlert(key, sessionId); });
     co_await std::move(cancelling);
 }
@@ -361,18 +330,17 @@ QCoro::Task<> ProbeMonitor::setProbeTarget(TemperatureProbeChannelSnapshot chann
         || channel.latestReading().sessionId() != _cook->sessionId()) {
         co_return;
     }
-    QPointer<ProbeMonitor> self(this);
     const QString key = channel.key();
     const QString sessionId = _cook->sessionId();
     _updatingTarget = true;
-    _alertError = nullptr;
+    _alertFailure.reset();
 
     const bool hadTarget = _targetWatch.targetFor(key) != nullptr;
     ProbeTargetWatch::TargetHandle target;
     try {
         target = std::make_shared<const TemperatureProbeTarget>(key, celsius);
     } catch (...) {
-        _alertError = std::current_exception();
+        _alertFailure = currentFailure();
         _updatingTarget = false;
         notify();
         co_return;
@@ -381,25 +349,29 @@ QCoro::Task<> ProbeMonitor::setProbeTarget(TemperatureProbeChannelSnapshot chann
     evaluateTargets(false);
     notify();
 
-    try {
-        if (hadTarget) {
-            auto cancelling = cancelAlert(key, sessionId);
-            co_await std::move(cancelling);
-            if (!self) {
-                co_return;
-            }
-        }
-        auto asking = _deps.alerts->requestProbeAlertAuthorization();
-        co_await std::move(asking);
-        if (!self) {
+    std::optional<Failure> failure;
+    if (hadTarget) {
+        auto cancelled = co_await settle(this, cancelAlert(key, sessionId));
+        if (cancelled.gone()) {
             co_return;
         }
-        evaluateTargets(true);
-    } catch (...) {
-        if (!self) {
+        if (cancelled.failed()) {
+            failure = cancelled.failure();
+        }
+    }
+    if (!failure) {
+        auto asked = co_await settle(this, _deps.alerts->requestProbeAlertAuthorization());
+        if (asked.gone()) {
             co_return;
         }
-        _alertError = std::current_exception();
+        if (asked.failed()) {
+            failure = asked.failure();
+        } else {
+            evaluateTargets(true);
+        }
+    }
+    if (failure) {
+        _alertFailure = std::move(failure);
     }
     _updatingTarget = false;
     notify();
@@ -410,22 +382,17 @@ QCoro::Task<> ProbeMonitor::clearProbeTarget(TemperatureProbeChannelSnapshot cha
     if (_disposed || !_cook || _updatingTarget) {
         co_return;
     }
-    QPointer<ProbeMonitor> self(this);
     const QString key = channel.key();
     const QString sessionId = _cook->sessionId();
     _targetWatch.clear(key);
-    _alertError = nullptr;
+    _alertFailure.reset();
     notify();
-    try {
-        auto cancelling = cancelAlert(key, sessionId);
-        co_await std::move(cancelling);
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _alertError = std::current_exception();
-        notify();
+    auto cancelled = co_await settle(this, cancelAlert(key, sessionId));
+    if (cancelled.gone() || !cancelled.failed()) {
+        co_return;
     }
+    _alertFailure = cancelled.failure();
+    notify();
 }
 
 // --- manual readings, heat curve, devices -----------------------------------
@@ -440,22 +407,16 @@ QCoro::Task<> ProbeMonitor::recordManualCoreTemperature(double celsius)
     if (!manual) {
         co_return;
     }
-    QPointer<ProbeMonitor> self(this);
     _recordingManualReading = true;
-    _probeError = nullptr;
+    _probeFailure.reset();
     notify();
-    try {
-        auto recording = manual->recordFoodCoreTemperature(_cook->sessionId(), _cook->recipeId(), celsius,
-                                                           _deps.clock->nowUtc());
-        co_await std::move(recording);
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _probeError = std::current_exception();
-    }
-    if (!self) {
+    auto recorded = co_await settle(this, manual->recordFoodCoreTemperature(_cook->sessionId(), _cook->recipeId(),
+                                                                            celsius, _deps.clock->nowUtc()));
+    if (recorded.gone()) {
         co_return;
+    }
+    if (recorded.failed()) {
+        _probeFailure = recorded.failure();
     }
     _recordingManualReading = false;
     notify();
@@ -463,144 +424,48 @@ QCoro::Task<> ProbeMonitor::recordManualCoreTemperature(double celsius)
 
 QCoro::Task<> ProbeMonitor::loadHistory()
 {
-    if (!_cook) {
-        _historyBuffer.reset();
-        _storedHistory.clear();
-        _seededHistoryKeys.clear();
+    auto loaded = co_await settle(this, _heatCurves->load(_cook));
+    if (loaded.gone()) {
         co_return;
     }
-    const QString sessionId = _cook->sessionId();
-    if (!_historyBuffer || _historyBuffer->sessionId() != sessionId) {
-        _historyBuffer.emplace(sessionId);
-        // A curve already held for this cook is not seeded a second time.
-        _seededHistoryKeys.clear();
-    }
-    _storedHistory.clear();
-    _historyError = nullptr;
-    if (_cook->persistProbeHistory()) {
-        QPointer<ProbeMonitor> self(this);
-        const auto history = _deps.history;
-        try {
-            auto loading = history->loadActive(sessionId);
-            const std::vector<TemperatureProbeHistorySeries> stored = co_await std::move(loading);
-            if (!self) {
-                co_return;
-            }
-            for (const TemperatureProbeHistorySeries &series : stored) {
-                _storedHistory.insert(series.channelKeyHash(), series);
-            }
-        } catch (...) {
-            if (!self) {
-                co_return;
-            }
-            _historyError = std::current_exception();
-        }
-    }
+    loaded.rethrowFailure();
     recordHistory();
 }
 
 void ProbeMonitor::recordHistory()
 {
-    if (!_cook || !_historyBuffer) {
-        return;
-    }
-    const QString sessionId = _cook->sessionId();
-    for (const TemperatureProbeChannelSnapshot &channel : cookChannels()) {
-        const QString hash = temperatureProbeChannelKeyHash(channel.key());
-        if (!_seededHistoryKeys.contains(hash)) {
-            const auto stored = _storedHistory.constFind(hash);
-            if (stored != _storedHistory.constEnd()) {
-                _historyBuffer->seed(channel.key(), stored->points());
-            }
-            _seededHistoryKeys.insert(hash);
-        }
-        if (_historyBuffer->record(channel, _now) && _cook->persistProbeHistory()) {
-            QPointer<ProbeMonitor> self(this);
-            detach(_deps.history->record(channel, _now, sessionId), [self](std::exception_ptr error) {
-                if (self) {
-                    self->_historyError = std::move(error);
-                    self->notify();
-                }
-            });
-        }
+    if (_cook) {
+        _heatCurves->record(*_cook, cookChannels(), _now);
     }
 }
 
 QCoro::Task<> ProbeMonitor::setProbeHistoryPersistence(bool enabled)
 {
-    if (_disposed || !_cook || _updatingHistoryPersistence || _cook->persistProbeHistory() == enabled) {
+    if (_disposed || !_cook || _heatCurves->isSwitching() || _cook->persistProbeHistory() == enabled) {
         co_return;
     }
-    QPointer<ProbeMonitor> self(this);
-    const Dependencies deps = _deps;
-    const QString sessionId = _cook->sessionId();
-    _updatingHistoryPersistence = true;
-    _historyError = nullptr;
-    notify();
-    try {
-        auto switching = deps.history->setActivePersistence(enabled, sessionId);
-        co_await std::move(switching);
-        if (!self) {
-            co_return;
-        }
-        auto reading = deps.sessions->loadActiveSession();
-        std::optional<ActiveCookSession> reread = co_await std::move(reading);
-        if (!self) {
-            co_return;
-        }
-        if (reread && reread->sessionId() == sessionId) {
-            _cook = std::move(reread);
-            Q_EMIT cookReread(*_cook);
-        }
-        _storedHistory.clear();
-        _seededHistoryKeys.clear();
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        _historyError = std::current_exception();
-    }
-    _updatingHistoryPersistence = false;
-    notify();
+    auto switching = _heatCurves->setKept(_cook->sessionId(), enabled);
+    co_await std::move(switching);
 }
 
 QCoro::Task<> ProbeMonitor::leaveCook(QString sessionId)
 {
-    QPointer<ProbeMonitor> self(this);
     const auto provider = _deps.probes;
     const QStringList keys = _targetWatch.takeTargets();
     for (const QString &key : keys) {
-        try {
-            auto cancelling = cancelAlert(key, sessionId);
-            co_await std::move(cancelling);
-        } catch (...) {
-        }
-        if (!self) {
+        auto cancelled = co_await settle(this, cancelAlert(key, sessionId));
+        if (cancelled.gone()) {
             co_return;
         }
     }
     _targetWatch.reset();
-    if (_historyBuffer) {
-        _historyBuffer->clear();
-    }
-    _historyBuffer.reset();
-    _storedHistory.clear();
-    _seededHistoryKeys.clear();
-    _historyError = nullptr;
+    _heatCurves->clear();
 
     if (auto *manual = dynamic_cast<ManualTemperatureProbeController *>(provider.get())) {
-        try {
-            auto clearing = manual->clearSession(sessionId);
-            co_await std::move(clearing);
-        } catch (...) {
-        }
+        co_await awaitQuietly(manual->clearSession(sessionId));
     }
     if (auto *discovery = dynamic_cast<TemperatureProbeDiscoveryController *>(provider.get())) {
-        try {
-            auto clearing = discovery->clearCookAssignments(sessionId);
-            co_await std::move(clearing);
-        } catch (...) {
-        }
+        co_await awaitQuietly(discovery->clearCookAssignments(sessionId));
     }
 }
 
@@ -610,28 +475,19 @@ QCoro::Task<bool> ProbeMonitor::manageProbe(std::function<QCoro::Task<>()> actio
         || !dynamic_cast<TemperatureProbeDiscoveryController *>(_deps.probes.get())) {
         co_return false;
     }
-    QPointer<ProbeMonitor> self(this);
     _managingProbe = true;
-    _discoveryError = nullptr;
+    _discoveryFailure.reset();
     notify();
-    try {
-        auto running = action();
-        co_await std::move(running);
-    } catch (...) {
-        if (!self) {
-            co_return false;
-        }
-        _discoveryError = std::current_exception();
-        _managingProbe = false;
-        notify();
+    auto managed = co_await settle(this, action());
+    if (managed.gone()) {
         co_return false;
     }
-    if (!self) {
-        co_return false;
+    if (managed.failed()) {
+        _discoveryFailure = managed.failure();
     }
     _managingProbe = false;
     notify();
-    co_return true;
+    co_return !managed.failed();
 }
 
 QCoro::Task<bool> ProbeMonitor::startProbeDiscovery()
@@ -673,7 +529,6 @@ QCoro::Task<bool> ProbeMonitor::unassignProbe(QString serialNumber)
     if (!_cook) {
         co_return false;
     }
-    QPointer<ProbeMonitor> self(this);
     std::vector<TemperatureProbeChannelSnapshot> noted;
     for (const TemperatureProbeChannelSnapshot &channel : cookChannels()) {
         if (channel.deviceId() == serialNumber) {
@@ -681,15 +536,14 @@ QCoro::Task<bool> ProbeMonitor::unassignProbe(QString serialNumber)
         }
     }
     const auto discovery = discoveryOf(_deps.probes);
-    auto managing = manageProbe([discovery, serialNumber] { return discovery->unassignDevice(serialNumber); });
-    const bool done = co_await std::move(managing);
-    if (!done || !self) {
+    auto managed = co_await settle(
+        this, manageProbe([discovery, serialNumber] { return discovery->unassignDevice(serialNumber); }));
+    if (managed.gone() || !managed.take()) {
         co_return false;
     }
     for (const TemperatureProbeChannelSnapshot &channel : noted) {
-        auto clearing = clearProbeTarget(channel);
-        co_await std::move(clearing);
-        if (!self) {
+        auto cleared = co_await settle(this, clearProbeTarget(channel));
+        if (cleared.gone()) {
             co_return true;
         }
     }

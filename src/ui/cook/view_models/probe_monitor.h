@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/async.h"
+#include "core/failure.h"
 #include "core/subscription.h"
 #include "domain/models/active_cook_session.h"
 #include "domain/models/app_locale.h"
@@ -9,12 +9,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
-#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +19,8 @@
 
 class Clock;
 class CookSessionRepository;
+class ProbeAlertQueue;
+class ProbeHeatCurveKeeper;
 class TemperatureProbeAlertNotificationService;
 class TemperatureProbeHistoryRepository;
 class TemperatureProbeProvider;
@@ -30,7 +29,7 @@ class TemperatureProbeProvider;
 // cook's channels, their manual core targets and alerts, the heat curves,
 // manual readings and Bluetooth devices. Hands out all it shows as one
 // ProbeMonitorSnapshot and emits changed() after every change of it. Its
-// operations never throw: failures land in the snapshot's error of their area.
+// operations never throw: failures land in the snapshot's failure of their area.
 //
 // It follows the provider's readings by itself; which cook it follows and
 // when its clock moves on the cook session view model tells it.
@@ -59,7 +58,7 @@ public:
     std::optional<QString> buildProbeAcceptanceReport() const;
 
     // --- the cook followed ---
-    // Subscribes to the provider's readings and devices once; a failure is the probe error.
+    // Subscribes to the provider's readings and devices once; a failure is the probe failure.
     QCoro::Task<> start();
     // The cook whose channels it shows (none: no cook), read at `now`.
     void followCook(std::optional<ActiveCookSession> cook, QDateTime now);
@@ -95,12 +94,6 @@ Q_SIGNALS:
     void cookReread(const ActiveCookSession &cook);
 
 private:
-    struct QueuedAlertOperation
-    {
-        quint64 id = 0;
-        SharedTask<> task;
-    };
-
     void notify();
     void onSnapshot(const TemperatureProbeSnapshot &snapshot);
     // The provider's channels whose latest reading belongs to the cook.
@@ -110,7 +103,6 @@ private:
     void queueAlert(ProbeTargetWatch::Alert alert);
     // Shows `alert` once its turn has come, unless it no longer applies.
     QCoro::Task<> runAlert(ProbeTargetWatch::Alert alert, QString channelName, QString sessionId, QString title);
-    QCoro::Task<> enqueueAlertOperation(const QString &key, std::function<QCoro::Task<>()> operation);
     QCoro::Task<> cancelAlert(QString key, QString sessionId);
     QString channelName(const TemperatureProbeChannelSnapshot &channel) const;
     void recordHistory();
@@ -125,21 +117,16 @@ private:
     TemperatureProbeSnapshot _probeSnapshot;
     TemperatureProbeDiscoverySnapshot _discoverySnapshot{TemperatureProbeDiscoveryPermissionState::Unsupported};
     bool _recordingManualReading = false;
-    std::exception_ptr _probeError;
+    std::optional<Failure> _probeFailure;
     bool _managingProbe = false;
-    std::exception_ptr _discoveryError;
-    bool _updatingHistoryPersistence = false;
-    std::exception_ptr _historyError;
+    std::optional<Failure> _discoveryFailure;
     bool _updatingTarget = false;
-    std::exception_ptr _alertError;
+    std::optional<Failure> _alertFailure;
     bool _startRunning = false;
     Subscription _snapshotSubscription;
     Subscription _discoverySubscription;
 
     ProbeTargetWatch _targetWatch;
-    QHash<QString, QueuedAlertOperation> _alertOperations; // per channel, each after the one before
-    quint64 _nextOperationId = 0;
-    std::optional<TemperatureProbeHistoryBuffer> _historyBuffer;
-    QHash<QString, TemperatureProbeHistorySeries> _storedHistory;
-    QSet<QString> _seededHistoryKeys;
+    ProbeAlertQueue *_alertQueue = nullptr; // per channel, each after the one before
+    ProbeHeatCurveKeeper *_heatCurves = nullptr;
 };

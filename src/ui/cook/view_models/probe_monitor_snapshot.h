@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "data/services/notifications/notification_status.h"
 #include "domain/models/temperature_probe.h"
 #include "domain/models/temperature_probe_attention_forecast.h"
@@ -41,12 +42,12 @@ struct ProbeMonitorSnapshot
     bool acceptsManualReadings = false; // the provider takes manual readings
     bool isRecordingManualReading = false;
     bool isUpdatingProbeTarget = false;
-    bool probeError = false; // a probe or discovery error is set
+    std::optional<Failure> probeFailure; // the probes' failure, else the discovery's
     std::optional<TemperatureProbeAlertNotificationStatus> alertStatus;
-    bool probeAlertError = false;
+    std::optional<Failure> probeAlertFailure;
     bool historyKept = false; // the cook keeps its heat curve
     bool isUpdatingHistoryPersistence = false;
-    bool historyError = false; // the heat curve could not be read, stored or switched
+    std::optional<Failure> historyFailure; // the heat curve could not be read, stored or switched
     bool canDiscoverProbes = false;
     ProbeDiscoveryState discovery;
 };

@@ -2,11 +2,10 @@
 
 #include "ui/cook/view_models/cook_formatting.h"
 #include "core/async.h"
+#include "core/settle.h"
 #include "ui/core/widgets/modal_overlay.h"
 
 #include <QCoro/QCoroTask>
-
-#include <QPointer>
 
 #include <optional>
 
@@ -78,12 +77,15 @@ private:
 template<typename T, typename Owner, typename Deliver>
 void whenAnswered(Owner *owner, QCoro::Task<std::optional<T>> answer, Deliver deliver)
 {
-    auto run = [](QPointer<Owner> guard, QCoro::Task<std::optional<T>> task, Deliver then) -> QCoro::Task<> {
-        const std::optional<T> value = co_await std::move(task);
-        if (guard && value) {
+    auto run = [](Owner *answeredTo, QCoro::Task<std::optional<T>> task, Deliver then) -> QCoro::Task<> {
+        auto answered = co_await settle(answeredTo, std::move(task));
+        if (answered.gone()) {
+            co_return;
+        }
+        if (const std::optional<T> value = answered.take()) {
             then(*value);
         }
     };
     // A dialog's wait does not fail; nothing is dropped on purpose here.
-    detach(run(QPointer<Owner>(owner), std::move(answer), std::move(deliver)), [](std::exception_ptr) {});
+    detach(run(owner, std::move(answer), std::move(deliver)), [](std::exception_ptr) {});
 }

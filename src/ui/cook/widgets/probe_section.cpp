@@ -168,7 +168,7 @@ void ProbeTargetStatus::setState(const ProbeChannelState &channel, const ProbeSe
     const std::optional<QString> notice = alertNotice(section.alertStatus);
     _notice->setVisible(notice.has_value());
     _notice->setText(notice.value_or(QString()));
-    _alertError->setVisible(section.probeAlertError);
+    _alertError->setVisible(section.probeAlertFailure.has_value());
     _alertError->setText(localized(t::alertFailed));
     _edit->setText(localized(t::editTarget));
     _clear->setText(localized(t::clearTarget));
@@ -445,7 +445,7 @@ ProbeSection::ProbeSection(QWidget *parent)
 
 void ProbeSection::setState(const ProbeSectionState &state)
 {
-    const bool newError = state.probeError && !_state.probeError;
+    const bool newError = state.probeFailure && !_state.probeFailure;
     _state = state;
     if (!sameChannels(state.channels, _tileWidgets)) {
         qDeleteAll(_tileWidgets);
@@ -469,7 +469,7 @@ void ProbeSection::setState(const ProbeSectionState &state)
     }
     _manual->setVisible(state.acceptsManualReadings);
     _manual->setEnabled(!state.isRecordingManualReading);
-    _error->setVisible(state.probeError);
+    _error->setVisible(state.probeFailure.has_value());
     if (newError) {
         announce(_error);
     }
