@@ -117,7 +117,7 @@ std::unique_ptr<LibraryViewModel> loadedLibrary(int factor)
         co_await model->load();
         co_return true;
     }(viewModel.get()));
-    if (viewModel->error() || viewModel->totalCount() != 117 * factor) {
+    if (viewModel->failure() || viewModel->totalCount() != 117 * factor) {
         qFatal("the library did not load");
     }
     return viewModel;

@@ -138,7 +138,7 @@ void LibraryScreen::load()
 void LibraryScreen::showViewModel()
 {
     const bool loading = _viewModel->isLoading();
-    const bool failed = !loading && _viewModel->error();
+    const bool failed = !loading && _viewModel->failure();
     if (_wasLoading && !loading) {
         _refreshCards = true;
     }

@@ -90,7 +90,7 @@ protected:
 TEST_F(LibraryViewModelTest, LoadsEveryRecipeAndTheCategoriesThatHaveRecipes)
 {
     EXPECT_FALSE(viewModel.isLoading());
-    EXPECT_FALSE(viewModel.error());
+    EXPECT_EQ(viewModel.failure(), std::nullopt);
     EXPECT_EQ(viewModel.totalCount(), 5);
     EXPECT_EQ(visibleSlugs(viewModel),
               (QStringList{s("zsalyas-marhasteak"), s("aronias-marhanyars"), s("sult-hus-fokhagymas-paccal"),
@@ -172,8 +172,10 @@ TEST(LibraryViewModelLoadTest, TamperedBundleShowsNoRecipe)
 
     EXPECT_EQ(spy.count(), 2);
     EXPECT_FALSE(viewModel.isLoading());
-    ASSERT_TRUE(viewModel.error());
-    EXPECT_THROW(std::rethrow_exception(viewModel.error()), BundledContentException);
+    ASSERT_TRUE(viewModel.failure());
+    EXPECT_EQ(viewModel.failure()->kind, FailureKind::Content);
+    EXPECT_TRUE(viewModel.failure()->message.startsWith(s("assets/content/legacy_recipes.hu.json SHA-256 mismatch")))
+        << viewModel.failure()->message.toStdString();
     EXPECT_TRUE(viewModel.recipes().isEmpty());
     EXPECT_TRUE(viewModel.chapterFilters().isEmpty());
     EXPECT_EQ(viewModel.totalCount(), 0);
@@ -265,7 +267,7 @@ TEST(LibraryViewModelLoadTest, ReloadKeepsAValidSelectionDropsAStaleOneAndKeepsL
     EXPECT_EQ(visibleSlugs(viewModel), QStringList{s("a")});
 
     runTask(viewModel.load());
-    EXPECT_TRUE(viewModel.error());
+    EXPECT_EQ(viewModel.failure(), (Failure{FailureKind::Content, s("broken")}));
     EXPECT_EQ(visibleSlugs(viewModel), QStringList{s("a")});
     EXPECT_EQ(viewModel.chapterFilters().size(), 1);
 }

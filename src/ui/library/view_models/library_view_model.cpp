@@ -1,6 +1,6 @@
 #include "ui/library/view_models/library_view_model.h"
 
-#include <QPointer>
+#include "core/settle.h"
 
 #include <algorithm>
 
@@ -116,22 +116,18 @@ QCoro::Task<> LibraryViewModel::load()
         co_return;
     }
     _isLoading = true;
-    _error = nullptr;
+    _failure.reset();
     Q_EMIT changed();
 
-    const QPointer<LibraryViewModel> self(this);
     const std::shared_ptr<RecipeRepository> repository = _repository;
-    std::exception_ptr error;
-    QList<RecipeSummary> summaries;
-    try {
-        summaries = co_await repository->fetchRecipeSummaries();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) {
+    auto fetched = co_await settle(this, repository->fetchRecipeSummaries());
+    if (fetched.gone()) {
         co_return;
     }
-    if (!error) {
+    if (fetched.failed()) {
+        _failure = fetched.failure();
+    } else {
+        const QList<RecipeSummary> summaries = fetched.take();
         QList<IndexedRecipe> indexed;
         indexed.reserve(summaries.size());
         for (const RecipeSummary &summary : std::as_const(summaries)) {
@@ -149,7 +145,6 @@ QCoro::Task<> LibraryViewModel::load()
         }
         applyFilters(false);
     }
-    _error = error;
     _isLoading = false;
     Q_EMIT changed();
 }

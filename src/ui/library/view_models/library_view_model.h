@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "core/load_state.h"
 #include "data/repositories/recipe_repository.h"
 #include "domain/models/localized_text.h"
@@ -10,7 +11,6 @@
 #include <QObject>
 #include <QString>
 
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -34,7 +34,7 @@ public:
     explicit LibraryViewModel(std::shared_ptr<RecipeRepository> repository, QObject *parent = nullptr);
     ~LibraryViewModel() override;
 
-    // Loads the summaries. Ignored while a load runs; a failure is kept in error()
+    // Loads the summaries. Ignored while a load runs; a failure is kept in failure()
     // and the lists keep what they held. Never throws.
     QCoro::Task<> load();
 
@@ -50,11 +50,11 @@ public:
     const QString &searchQuery() const { return _searchQuery; }
     const std::optional<QString> &selectedChapterId() const { return _selectedChapterId; }
     bool isLoading() const { return _isLoading; }
-    // The failure of the last load, or null.
-    std::exception_ptr error() const { return _error; }
+    // The failure of the last load, if it failed.
+    std::optional<Failure> failure() const { return _failure; }
     LoadState loadState() const
     {
-        return _isLoading ? LoadState::Loading : _error ? LoadState::Failed : LoadState::Ready;
+        return _isLoading ? LoadState::Loading : _failure ? LoadState::Failed : LoadState::Ready;
     }
     bool hasActiveFilters() const { return !_searchQuery.isEmpty() || _selectedChapterId.has_value(); }
     int totalCount() const { return int(_indexedRecipes.size()); }
@@ -85,5 +85,5 @@ private:
     QString _searchQuery;
     std::optional<QString> _selectedChapterId;
     bool _isLoading = false;
-    std::exception_ptr _error;
+    std::optional<Failure> _failure;
 };
