@@ -1,6 +1,7 @@
 #include "ui/collection/collection_screen.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "data/repositories/recipe_repository.h"
 #include "routing/recipe_detail_location.h"
 #include "routing/router.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -329,7 +329,7 @@ void CollectionScreen::rebuildStrip()
 void CollectionScreen::showBody()
 {
     const bool loading = _viewModel->isLoading() || _collections->isLoading();
-    const bool failed = !loading && (_viewModel->error() || _collections->error());
+    const bool failed = !loading && (_viewModel->failure() || _collections->failure());
     if (_wasLoading && !loading) {
         _refreshCards = true;
     }
@@ -370,7 +370,6 @@ void CollectionScreen::updateFavorites()
 
 QCoro::Task<> CollectionScreen::confirmDelete(QString collectionId)
 {
-    const QPointer<CollectionScreen> self(this);
     const std::shared_ptr<RecipeCollectionsViewModel> collections = _collections;
 
     // A named local: g++ 12 destroys a braced temporary of an awaited call twice.
@@ -383,13 +382,16 @@ QCoro::Task<> CollectionScreen::confirmDelete(QString collectionId)
         QStringLiteral("collection-delete-confirm"),
         localized(texts::collection::deleteFolder)
     };
-    const bool confirmed = co_await confirmInOverlay(this, question, confirmDialogWidth);
-    if (!confirmed || !self) {
+    auto answered = co_await settle(this, confirmInOverlay(this, question, confirmDialogWidth));
+    if (answered.gone() || !answered.take()) {
         co_return;
     }
     // The view model selects the default collection when this one was selected.
-    const CollectionOperationResult result = co_await collections->deleteCollection(collectionId);
-    if (result == CollectionOperationResult::Failed && self) {
+    auto deleted = co_await settle(this, collections->deleteCollection(collectionId));
+    if (deleted.gone()) {
+        co_return;
+    }
+    if (deleted.take() == CollectionOperationResult::Failed) {
         MessageBar::showMessage(window(), localized(texts::collection::loadFailure));
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/collection/recipe_collection_dialogs.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "ui/collection/collection_texts.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "ui/collection/view_models/recipe_collections_view_model.h"
@@ -16,8 +17,12 @@ QCoro::Task<> toggleFavoriteWithFolderPrompt(QPointer<QWidget> screen, RecipeCol
 {
     const std::shared_ptr<FavoritesViewModel> favorites = models.favorites;
     const bool wasFavorite = favorites->isFavorite(recipeId);
-    co_await favorites->toggle(recipeId);
-    if (!screen || wasFavorite || !favorites->isFavorite(recipeId)) {
+    auto toggled = co_await settle(screen.data(), favorites->toggle(recipeId));
+    if (toggled.gone()) {
+        co_return;
+    }
+    toggled.rethrowFailure();
+    if (wasFavorite || !favorites->isFavorite(recipeId)) {
         co_return;
     }
     // Replaces the message shown now; stays until dismissed or acted on. It
@@ -40,10 +45,11 @@ QCoro::Task<> showRecipeCollectionPicker(QPointer<QWidget> screen, RecipeCollect
         co_return;
     }
     const std::shared_ptr<RecipeCollectionsViewModel> collections = models.collections;
-    std::optional<QSet<QString>> holding = co_await collections->collectionIdsForRecipe(recipeId);
-    if (!screen) {
+    auto read = co_await settle(screen.data(), collections->collectionIdsForRecipe(recipeId));
+    if (read.gone()) {
         co_return;
     }
+    std::optional<QSet<QString>> holding = read.take();
     if (!holding) {
         MessageBar::showMessage(screen->window(), localized(texts::collection::loadFailure));
         co_return;

@@ -194,7 +194,7 @@ TEST_F(CollectionScreenFailureTest, AFailedReadShowsTheFailureAndKeepsTheFolders
     const RecipeCollection trip = makeFolder(QStringLiteral("Trip"));
     ASSERT_TRUE(settleUntil([&] { return folderCards().size() == 2; }));
 
-    EXPECT_TRUE(collectionScreen->viewModel()->error());
+    EXPECT_EQ(collectionScreen->viewModel()->failure(), (Failure{FailureKind::State, QStringLiteral("unreadable")}));
     EXPECT_TRUE(find<QLabel>("collection-error")->isVisible());
     EXPECT_EQ(text("collection-error"), QStringLiteral("The recipes could not be loaded."));
     EXPECT_FALSE(find<QWidget>("collection-empty")->isVisible());

@@ -139,7 +139,7 @@ TEST_F(RecipeCollectionDialogsTest, AFailedMembershipWriteLeavesTheWorkingSetAnd
 
     runTask(picker()->setMembership(QStringLiteral("gone"), true));
 
-    EXPECT_EQ(collections->lastError(), QStringLiteral("Collection not found."));
+    EXPECT_EQ(collections->actionFailure(), (Failure{FailureKind::State, QStringLiteral("Collection not found.")}));
     ASSERT_NE(MessageBar::current(screen->window()), nullptr);
     EXPECT_EQ(MessageBar::current(screen->window())->text(), QStringLiteral("The recipes could not be loaded."));
     EXPECT_EQ(picker()->workingSet(), QSet<QString>{defaultId});

@@ -55,7 +55,7 @@ TEST_F(RecipeCollectionsViewModelTest, StartsOnTheDefaultCollectionAndCreatesWit
         return viewModel.collections().size() == 2 && viewModel.collections()[1].recipeCount == 1;
     }));
     runTask(viewModel.syncNow()); // nothing to do without accounts
-    EXPECT_EQ(viewModel.error(), nullptr);
+    EXPECT_EQ(viewModel.failure(), std::nullopt);
 }
 
 TEST_F(RecipeCollectionsViewModelTest, DeletingTheSelectedCollectionSelectsTheDefault)
@@ -74,10 +74,11 @@ TEST_F(RecipeCollectionsViewModelTest, DeletingTheSelectedCollectionSelectsTheDe
     EXPECT_EQ(viewModel().selectedRecipeIds(), QSet<QString>{"r2"});
     ASSERT_TRUE(settleUntil([&] { return listed() == QStringList{"Kedvencek:1"}; }));
     EXPECT_EQ(runTask(viewModel().deleteCollection(kDefaultRecipeCollectionId)), CollectionOperationResult::Failed);
-    EXPECT_EQ(viewModel().lastError(), QStringLiteral("The default collection cannot be deleted."));
+    EXPECT_EQ(viewModel().actionFailure(),
+              (Failure{FailureKind::Invalid, QStringLiteral("The default collection cannot be deleted.")}));
     // A success clears it.
     EXPECT_EQ(runTask(viewModel().selectCollection(kDefaultRecipeCollectionId)), CollectionOperationResult::Done);
-    EXPECT_TRUE(viewModel().lastError().isEmpty());
+    EXPECT_EQ(viewModel().actionFailure(), std::nullopt);
 }
 
 TEST_F(RecipeCollectionsViewModelTest, ACollectionDeletedByTheServerLeavesTheDefaultSelected)
@@ -129,7 +130,7 @@ TEST_F(RecipeCollectionsViewModelTest, SignedInItSyncsAfterTheSwitchAndEachChang
 
     _collectionSync->failures.push_back(std::make_exception_ptr(std::runtime_error("offline")));
     runTask(viewModel().syncNow());
-    EXPECT_NE(viewModel().error(), nullptr);
+    EXPECT_EQ(viewModel().failure(), (Failure{FailureKind::Unexpected, QStringLiteral("offline")}));
     EXPECT_EQ(viewModel().collections().size(), 2);
     EXPECT_EQ(viewModel().selectedCollectionId(), spicy.id);
 
@@ -156,7 +157,8 @@ TEST_F(RecipeCollectionsViewModelTest, WithoutASyncServiceNothingSyncsAndADispos
 
     viewModel().dispose();
     EXPECT_EQ(runTask(viewModel().selectCollection(kDefaultRecipeCollectionId)), CollectionOperationResult::Failed);
-    EXPECT_EQ(viewModel().lastError(), QStringLiteral("Recipe collections view model is disposed."));
+    EXPECT_EQ(viewModel().actionFailure(),
+              (Failure{FailureKind::State, QStringLiteral("Recipe collections view model is disposed.")}));
     EXPECT_EQ(runTask(viewModel().createCollection(QStringLiteral("Late"), RecipeCollectionIcon::Quick)), std::nullopt);
 }
 
@@ -188,7 +190,7 @@ TEST_F(RecipeCollectionsViewModelTest, ASignOutDuringACollectionsSyncWritesNothi
     ASSERT_TRUE(settleUntil([&] { return !collections.isLoading(); }));
     settle();
 
-    EXPECT_EQ(collections.error(), nullptr);
+    EXPECT_EQ(collections.failure(), std::nullopt);
     EXPECT_EQ(listed(), QStringList{"Kedvencek:0"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM recipe_collections WHERE account_scope = 'anonymous'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM app_metadata WHERE account_scope = 'anonymous'"), 0);

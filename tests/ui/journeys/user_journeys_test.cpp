@@ -334,7 +334,8 @@ TEST_F(UserJourneyTest, TheFavoritesFolderCannotBeDeleted)
         registry.get<RecipeCollectionRepository>()->deleteCollection(favoritesId));
     EXPECT_EQ(refusal.message(), QStringLiteral("The default collection cannot be deleted."));
     EXPECT_EQ(runTask(collections->deleteCollection(favoritesId)), CollectionOperationResult::Failed);
-    EXPECT_EQ(collections->lastError(), QStringLiteral("The default collection cannot be deleted."));
+    EXPECT_EQ(collections->actionFailure(),
+              (Failure{FailureKind::Invalid, QStringLiteral("The default collection cannot be deleted.")}));
 
     const QList<RecipeCollection> stored = runTask(registry.get<RecipeCollectionRepository>()->getCollections());
     ASSERT_EQ(stored.size(), 2);

@@ -1,8 +1,7 @@
 #include "ui/collection/view_models/collection_view_model.h"
 
+#include "core/settle.h"
 #include "data/repositories/recipe_repository.h"
-
-#include <QPointer>
 
 CollectionViewModel::CollectionViewModel(std::shared_ptr<RecipeRepository> repository, QObject *parent)
     : QObject(parent)
@@ -18,25 +17,18 @@ QCoro::Task<> CollectionViewModel::load()
         co_return;
     }
     _loading = true;
-    _error = nullptr;
+    _failure.reset();
     Q_EMIT changed();
 
-    QPointer<CollectionViewModel> self(this);
     const std::shared_ptr<RecipeRepository> repository = _repository;
-    std::optional<QList<RecipeSummary>> summaries;
-    std::exception_ptr failure;
-    try {
-        summaries = co_await repository->fetchRecipeSummaries();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
+    auto fetched = co_await settle(this, repository->fetchRecipeSummaries());
+    if (fetched.gone()) {
         co_return;
     }
-    if (summaries) {
-        _summaries = std::move(*summaries);
+    if (fetched.failed()) {
+        _failure = fetched.failure();
     } else {
-        _error = failure;
+        _summaries = fetched.take();
     }
     _loading = false;
     Q_EMIT changed();

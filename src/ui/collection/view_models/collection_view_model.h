@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "core/load_state.h"
 #include "domain/models/recipe_summary.h"
 
@@ -7,8 +8,8 @@
 #include <QList>
 #include <QObject>
 
-#include <exception>
 #include <memory>
+#include <optional>
 
 class RecipeRepository;
 
@@ -25,11 +26,11 @@ public:
 
     const QList<RecipeSummary> &summaries() const { return _summaries; }
     bool isLoading() const { return _loading; }
-    // The failure of the last load; null when none.
-    std::exception_ptr error() const { return _error; }
+    // The failure of the last load, if it failed.
+    std::optional<Failure> failure() const { return _failure; }
     LoadState loadState() const
     {
-        return _loading ? LoadState::Loading : _error ? LoadState::Failed : LoadState::Ready;
+        return _loading ? LoadState::Loading : _failure ? LoadState::Failed : LoadState::Ready;
     }
 
     // Reads the summaries; does nothing while a load runs. Never fails.
@@ -42,5 +43,5 @@ private:
     std::shared_ptr<RecipeRepository> _repository;
     QList<RecipeSummary> _summaries;
     bool _loading = false;
-    std::exception_ptr _error;
+    std::optional<Failure> _failure;
 };

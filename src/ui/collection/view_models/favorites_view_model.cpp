@@ -1,5 +1,6 @@
 #include "ui/collection/view_models/favorites_view_model.h"
 
+#include "core/settle.h"
 #include "data/repositories/device_identity_repository.h"
 #include "data/repositories/favorite_repository.h"
 #include "data/repositories/recipe_collection_repository.h"
@@ -7,8 +8,6 @@
 #include "data/services/sync/favorite_sync_service.h"
 #include "data/services/sync/http/favorite_sync_errors.h"
 #include "domain/models/recipe_collection.h"
-
-#include <QPointer>
 
 #include <vector>
 
@@ -37,6 +36,32 @@ QCoro::Task<> writeFavorite(std::shared_ptr<FavoriteRepository> favorites,
     } else {
         co_await collections->removeRecipeFromAllCollections(recipeId);
     }
+}
+
+// Files every favorite in the default collection (one transaction; nothing is
+// queued for a membership whose change is still queued).
+QCoro::Task<> fileFavoritesInDefaultCollection(std::shared_ptr<RecipeCollectionRepository> collections,
+                                               QSet<QString> ids)
+{
+    co_await collections->ensureDefaultCollection();
+    QStringList ordered(ids.cbegin(), ids.cend());
+    ordered.sort();
+    co_await collections->addRecipesToCollection(kDefaultRecipeCollectionId, ordered);
+}
+
+// One sync pass, then the favorites the store holds after it.
+QCoro::Task<QSet<QString>> favoritesAfterSync(std::shared_ptr<FavoriteSyncService> sync,
+                                              std::shared_ptr<FavoriteRepository> favorites)
+{
+    co_await sync->synchronize();
+    co_return co_await favorites->getFavoriteRecipeIds();
+}
+
+// Signs the account scope out and waits until the switch is over.
+QCoro::Task<> switchToSignedOut(std::shared_ptr<AccountScopeCoordinator> accountScope)
+{
+    co_await accountScope->requestScope(std::nullopt);
+    co_await accountScope->settled();
 }
 
 } // namespace
@@ -113,7 +138,6 @@ QCoro::Task<> FavoritesViewModel::drainForScopeSwitch()
 
 QCoro::Task<> FavoritesViewModel::leaveScope(AccountScopeChange change)
 {
-    QPointer<FavoritesViewModel> self(this);
     if (change.session && _revocationPrepared && !_revocationConfirmed && _revocationAccountScopeKey
         && *_revocationAccountScopeKey != *change.scope) {
         cancelPreparedCurrentDeviceRevocation();
@@ -128,22 +152,17 @@ QCoro::Task<> FavoritesViewModel::leaveScope(AccountScopeChange change)
     // A revoked installation gets a new identity before the store leaves the
     // revoked account's scope.
     if (_revocationPrepared && _revocationConfirmed && !change.session && !_deviceIdentityRotated) {
-        std::exception_ptr failure;
-        try {
-            if (_revocationAccountScopeKey) {
-                co_await _deviceIdentities->rotateDeviceIdentityForAccountScope(*_revocationAccountScopeKey);
-            } else {
-                co_await _favorites->rotateDeviceIdentity();
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) {
+        QCoro::Task<QString> rotation =
+            _revocationAccountScopeKey
+                ? _deviceIdentities->rotateDeviceIdentityForAccountScope(*_revocationAccountScopeKey)
+                : _favorites->rotateDeviceIdentity();
+        auto rotated = co_await settle(this, std::move(rotation));
+        if (rotated.gone()) {
             co_return;
         }
-        if (failure) {
-            _recoveryError = failure;
-            std::rethrow_exception(failure);
+        if (rotated.failed()) {
+            _recoveryError = rotated.error();
+            rotated.rethrowFailure();
         }
         _deviceIdentityRotated = true;
         _recoveryError = nullptr;
@@ -152,24 +171,20 @@ QCoro::Task<> FavoritesViewModel::leaveScope(AccountScopeChange change)
 
 QCoro::Task<> FavoritesViewModel::enterScope(AccountScopeChange change)
 {
-    QPointer<FavoritesViewModel> self(this);
     _activeAccountScopeKey = change.scope;
     ++_scopeEpoch;
 
     auto favorites = _favorites;
-    auto collections = _collections;
-    const QSet<QString> ids = co_await favorites->getFavoriteRecipeIds();
-    if (!self) {
+    auto read = co_await settle(this, favorites->getFavoriteRecipeIds());
+    const QSet<QString> ids = read.take();
+    if (read.gone()) {
         co_return;
     }
     _favoriteIds = ids;
-    co_await collections->ensureDefaultCollection();
-    // Every favorite sits in the default collection (one transaction; nothing
-    // is queued for a membership whose change is still queued).
-    QStringList ordered(ids.cbegin(), ids.cend());
-    ordered.sort();
-    co_await collections->addRecipesToCollection(kDefaultRecipeCollectionId, ordered);
-    if (!self || _disposed) {
+    // Every favorite sits in the default collection.
+    auto filed = co_await settle(this, fileFavoritesInDefaultCollection(_collections, ids));
+    filed.rethrowFailure();
+    if (filed.gone() || _disposed) {
         co_return;
     }
     subscribeToFavorites();
@@ -242,10 +257,10 @@ void FavoritesViewModel::showFavorite(const QString &recipeId, bool isFavorite)
 
 QCoro::Task<FavoriteToggleResult> FavoritesViewModel::toggle(QString recipeId)
 {
-    QPointer<FavoritesViewModel> self(this);
     if (isScopeSwitching()) {
-        co_await _accountScope->settled();
-        if (!self) {
+        auto switched = co_await settle(this, _accountScope->settled());
+        switched.rethrowFailure();
+        if (switched.gone()) {
             co_return FavoriteToggleResult::Disposed;
         }
     }
@@ -264,13 +279,9 @@ QCoro::Task<FavoriteToggleResult> FavoritesViewModel::toggle(QString recipeId)
     SharedTask<> write(writeFavorite(_favorites, _collections, _writeChains.value(recipeId).tail, recipeId, desired));
     _writeChains.insert(recipeId, WriteChain{toggle, SharedTask<>(swallowFailure(write))});
 
-    bool succeeded = true;
-    try {
-        co_await write.get();
-    } catch (...) {
-        succeeded = false;
-    }
-    if (!self) {
+    auto written = co_await settle(this, write.get());
+    const bool succeeded = !written.failed();
+    if (written.gone()) {
         co_return succeeded ? FavoriteToggleResult::Saved : FavoriteToggleResult::Failed;
     }
     const bool stillInFlight = _inFlightToggles.value(recipeId) == toggle;
@@ -295,15 +306,12 @@ QCoro::Task<FavoriteToggleResult> FavoritesViewModel::toggle(QString recipeId)
     if (_inFlightToggles.contains(recipeId)) {
         co_return FavoriteToggleResult::Saved;
     }
-    QSet<QString> stored;
-    try {
-        stored = co_await _favorites->getFavoriteRecipeIds();
-    } catch (...) {
-        co_return FavoriteToggleResult::Saved; // the watched set still brings the store's state
-    }
-    if (!self || _disposed) {
+    auto reread = co_await settle(this, _favorites->getFavoriteRecipeIds());
+    // On a failed read the watched set still brings the store's state.
+    if (reread.gone() || reread.failed() || _disposed) {
         co_return FavoriteToggleResult::Saved;
     }
+    const QSet<QString> stored = reread.take();
     if (epoch == _scopeEpoch && !isScopeSwitching() && _latestToggles.value(recipeId) == toggle) {
         applyFavoriteSnapshot(stored);
         detach(syncNow());
@@ -362,27 +370,20 @@ void FavoritesViewModel::setSyncFailure(std::exception_ptr failure)
 
 QCoro::Task<> FavoritesViewModel::runSyncLoop(quint64 epoch)
 {
-    QPointer<FavoritesViewModel> self(this);
     auto sync = _sync;
     auto favorites = _favorites;
     for (;;) {
         _syncRerunRequested = false;
         _status = FavoriteSyncStatus::Synchronizing;
         notify();
-        std::exception_ptr failure;
-        QSet<QString> stored;
-        try {
-            co_await sync->synchronize();
-            stored = co_await favorites->getFavoriteRecipeIds();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) {
+        auto synced = co_await settle(this, favoritesAfterSync(sync, favorites));
+        if (synced.gone()) {
             co_return;
         }
-        if (failure) {
-            setSyncFailure(failure);
+        if (synced.failed()) {
+            setSyncFailure(synced.error());
         } else {
+            const QSet<QString> stored = synced.take();
             if (epoch == _scopeEpoch && !isScopeSwitching() && !_disposed) {
                 applyFavoriteSnapshot(stored);
             }
@@ -453,12 +454,10 @@ QCoro::Task<> FavoritesViewModel::completeCurrentDeviceRevocationAfterSignOut()
     if (_disposed || !_revocationPrepared || !_revocationConfirmed) {
         throw DeviceReauthenticationRecoveryFailed();
     }
-    QPointer<FavoritesViewModel> self(this);
-    auto accountScope = _accountScope;
     // The switch rotates the revoked scope's identity before it leaves it.
-    co_await accountScope->requestScope(std::nullopt);
-    co_await accountScope->settled();
-    if (!self) {
+    auto switched = co_await settle(this, switchToSignedOut(_accountScope));
+    switched.rethrowFailure();
+    if (switched.gone()) {
         throw DeviceReauthenticationRecoveryFailed();
     }
     if (!_deviceIdentityRotated) {
@@ -473,17 +472,11 @@ QCoro::Task<> FavoritesViewModel::completeCurrentDeviceRevocationAfterOwnerSwitc
     if (_disposed || !current || current->accountScopeKey() == ownerKey) {
         throw DeviceReauthenticationRecoveryFailed();
     }
-    QPointer<FavoritesViewModel> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await _deviceIdentities->rotateDeviceIdentityForAccountScope(ownerKey);
-    } catch (...) {
-        failure = std::current_exception();
+    auto rotated = co_await settle(this, _deviceIdentities->rotateDeviceIdentityForAccountScope(ownerKey));
+    if (rotated.failed()) {
+        throw DeviceReauthenticationRecoveryFailed(rotated.error());
     }
-    if (failure) {
-        throw DeviceReauthenticationRecoveryFailed(failure);
-    }
-    if (!self) {
+    if (rotated.gone()) {
         co_return;
     }
     if (_revocationAccountScopeKey == ownerKey) {

@@ -1,6 +1,7 @@
 #include "ui/collection/view_models/recipe_collections_view_model.h"
 
 #include "core/errors.h"
+#include "core/settle.h"
 #include "data/repositories/recipe_collection_repository.h"
 #include "data/services/account_scope/account_scope_coordinator.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
@@ -35,17 +36,15 @@ QCoro::Task<CollectionOperationResult> resultOf(QCoro::Task<std::optional<bool>>
     co_return done ? CollectionOperationResult::Done : CollectionOperationResult::Failed;
 }
 
-QString messageOf(std::exception_ptr failure)
+// Creates a collection, with its first recipe when one is given.
+QCoro::Task<RecipeCollection> createWithRecipe(std::shared_ptr<RecipeCollectionRepository> store, QString name,
+                                               RecipeCollectionIcon icon, std::optional<QString> initialRecipeId)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const PyrelloError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
+    const RecipeCollection created = co_await store->createCollection(name, icon);
+    if (initialRecipeId) {
+        co_await store->setRecipeMembership(created.id, *initialRecipeId, true);
     }
-    return QStringLiteral("Unknown error.");
+    co_return created;
 }
 
 bool containsCollection(const QList<RecipeCollection> &collections, const QString &collectionId)
@@ -90,17 +89,17 @@ void RecipeCollectionsViewModel::notify()
     }
 }
 
-void RecipeCollectionsViewModel::setError(std::exception_ptr error)
+void RecipeCollectionsViewModel::setFailure(Failure failure)
 {
-    _error = std::move(error);
+    _failure = std::move(failure);
     _isLoading = false;
     notify();
 }
 
-void RecipeCollectionsViewModel::setErrorForRequest(quint64 generation, std::exception_ptr error)
+void RecipeCollectionsViewModel::setFailureForRequest(quint64 generation, Failure failure)
 {
     if (isLatestRequest(generation)) {
-        setError(std::move(error));
+        setFailure(std::move(failure));
     }
 }
 
@@ -140,7 +139,7 @@ void RecipeCollectionsViewModel::scopeRequested()
 {
     ++_generation; // what the old scope still delivers is dropped
     _isLoading = true;
-    _error = nullptr;
+    _failure.reset();
     notify();
 }
 
@@ -162,24 +161,24 @@ QCoro::Task<> RecipeCollectionsViewModel::leaveScope()
 
 QCoro::Task<> RecipeCollectionsViewModel::enterScope(AccountScopeChange change)
 {
-    QPointer<RecipeCollectionsViewModel> self(this);
     const quint64 generation = ++_generation;
     _activeAccountScopeKey = change.scope;
     auto store = _store;
-    co_await store->ensureDefaultCollection();
-    if (!self || !isLatestRequest(generation)) {
+    auto ensured = co_await settle(this, store->ensureDefaultCollection());
+    ensured.rethrowFailure();
+    if (ensured.gone() || !isLatestRequest(generation)) {
         co_return;
     }
     _collectionsSubscription = store->watchCollections(
         this, [this, generation](QList<RecipeCollection> collections) { onCollections(generation, collections); },
-        [this, generation](std::exception_ptr error) { setErrorForRequest(generation, error); });
+        [this, generation](std::exception_ptr error) { setFailureForRequest(generation, failureOf(error)); });
     co_await watchSelectedCollection(generation);
 }
 
 void RecipeCollectionsViewModel::scopeSettled(const AccountScopeChange &change, std::exception_ptr failure)
 {
     if (failure) {
-        setError(std::move(failure));
+        setFailure(failureOf(failure));
         return;
     }
     _isLoading = false;
@@ -203,7 +202,7 @@ void RecipeCollectionsViewModel::onCollections(quint64 generation, const QList<R
         detach(watchSelectedCollection(generation),
                [this, generation, self = QPointer(this)](std::exception_ptr error) {
                    if (self) {
-                       setErrorForRequest(generation, error);
+                       setFailureForRequest(generation, failureOf(error));
                    }
                });
     }
@@ -212,7 +211,6 @@ void RecipeCollectionsViewModel::onCollections(quint64 generation, const QList<R
 
 QCoro::Task<> RecipeCollectionsViewModel::watchSelectedCollection(quint64 generation)
 {
-    QPointer<RecipeCollectionsViewModel> self(this);
     const std::optional<QString> scopeKey = _activeAccountScopeKey;
     _recipeIdsSubscription.cancel();
     if (!isLatestRequest(generation)) {
@@ -232,9 +230,10 @@ QCoro::Task<> RecipeCollectionsViewModel::watchSelectedCollection(quint64 genera
                 notify();
             }
         },
-        [this, generation](std::exception_ptr error) { setErrorForRequest(generation, error); });
-    const QSet<QString> ids = co_await store->getRecipeIds(selected);
-    if (self && isCurrent()) {
+        [this, generation](std::exception_ptr error) { setFailureForRequest(generation, failureOf(error)); });
+    auto read = co_await settle(this, store->getRecipeIds(selected));
+    const QSet<QString> ids = read.take();
+    if (!read.gone() && isCurrent()) {
         _selectedRecipeIds = ids;
         notify();
     }
@@ -245,15 +244,15 @@ QCoro::Task<> RecipeCollectionsViewModel::watchSelectedCollection(quint64 genera
 template<typename T>
 QCoro::Task<T> RecipeCollectionsViewModel::runScopedOperation(std::function<QCoro::Task<T>()> operation)
 {
-    QPointer<RecipeCollectionsViewModel> self(this);
     auto accountScope = _accountScope;
-    co_await accountScope->settled();
-    if (!self || _disposed) {
+    auto switched = co_await settle(this, accountScope->settled());
+    switched.rethrowFailure();
+    if (switched.gone() || _disposed) {
         throw StateError(QStringLiteral("Recipe collections view model is disposed."));
     }
     SharedTask<T> shared(operation());
     const quint64 id = ++_nextOperation;
-    SharedTask<> tracker(afterward(shared, [self, id] {
+    SharedTask<> tracker(afterward(shared, [self = QPointer(this), id] {
         if (self) {
             self->_runningOperations.erase(id);
         }
@@ -267,20 +266,17 @@ QCoro::Task<T> RecipeCollectionsViewModel::runScopedOperation(std::function<QCor
 template<typename T>
 QCoro::Task<std::optional<T>> RecipeCollectionsViewModel::attempt(std::function<QCoro::Task<T>()> operation)
 {
-    QPointer<RecipeCollectionsViewModel> self(this);
+    auto ran = co_await settle(this, runScopedOperation<T>(std::move(operation)));
     std::optional<T> value;
-    std::exception_ptr failure;
-    try {
-        value = co_await runScopedOperation<T>(std::move(operation));
-    } catch (...) {
-        failure = std::current_exception();
+    std::optional<Failure> failure;
+    if (ran.failed()) {
+        failure = ran.failure();
+    } else {
+        value = ran.take();
     }
-    if (self) {
-        const QString message = failure ? messageOf(failure) : QString();
-        if (message != _lastError) {
-            _lastError = message;
-            notify();
-        }
+    if (!ran.gone() && failure != _actionFailure) {
+        _actionFailure = std::move(failure);
+        notify();
     }
     co_return value;
 }
@@ -318,13 +314,9 @@ RecipeCollectionsViewModel::createCollection(QString name, RecipeCollectionIcon 
 QCoro::Task<RecipeCollection> RecipeCollectionsViewModel::createInScope(QString name, RecipeCollectionIcon icon,
                                                                         std::optional<QString> initialRecipeId)
 {
-    QPointer<RecipeCollectionsViewModel> self(this);
-    auto store = _store;
-    const RecipeCollection created = co_await store->createCollection(name, icon);
-    if (initialRecipeId) {
-        co_await store->setRecipeMembership(created.id, *initialRecipeId, true);
-    }
-    if (self) {
+    auto made = co_await settle(this, createWithRecipe(_store, name, icon, initialRecipeId));
+    RecipeCollection created = made.take();
+    if (!made.gone()) {
         synchronizeIfSignedIn();
     }
     co_return created;
@@ -339,9 +331,9 @@ QCoro::Task<CollectionOperationResult> RecipeCollectionsViewModel::setRecipeMemb
 
 QCoro::Task<> RecipeCollectionsViewModel::setMembershipInScope(QString collectionId, bool isMember, QString recipeId)
 {
-    QPointer<RecipeCollectionsViewModel> self(this);
-    co_await _store->setRecipeMembership(collectionId, recipeId, isMember);
-    if (self) {
+    auto written = co_await settle(this, _store->setRecipeMembership(collectionId, recipeId, isMember));
+    written.rethrowFailure();
+    if (!written.gone()) {
         synchronizeIfSignedIn();
     }
 }
@@ -353,15 +345,16 @@ QCoro::Task<CollectionOperationResult> RecipeCollectionsViewModel::deleteCollect
 
 QCoro::Task<> RecipeCollectionsViewModel::deleteInScope(QString collectionId)
 {
-    QPointer<RecipeCollectionsViewModel> self(this);
-    co_await _store->deleteCollection(collectionId);
-    if (!self) {
+    auto deleted = co_await settle(this, _store->deleteCollection(collectionId));
+    deleted.rethrowFailure();
+    if (deleted.gone()) {
         co_return;
     }
     if (_selectedCollectionId == collectionId) {
         // Not a scoped operation of its own: this one already counts as running.
-        co_await selectInScope(kDefaultRecipeCollectionId);
-        if (!self) {
+        auto reselected = co_await settle(this, selectInScope(kDefaultRecipeCollectionId));
+        reselected.rethrowFailure();
+        if (reselected.gone()) {
             co_return;
         }
     }
@@ -385,17 +378,19 @@ void RecipeCollectionsViewModel::synchronizeIfSignedIn()
 
 QCoro::Task<> RecipeCollectionsViewModel::syncNow()
 {
-    QPointer<RecipeCollectionsViewModel> self(this);
     auto accountScope = _accountScope;
-    co_await accountScope->settled();
-    if (self && _activeAccountScopeKey && _sync->isConfigured() && !_disposed) {
+    auto switched = co_await settle(this, accountScope->settled());
+    switched.rethrowFailure();
+    if (switched.gone()) {
+        co_return;
+    }
+    if (_activeAccountScopeKey && _sync->isConfigured() && !_disposed) {
         co_await synchronize(*_activeAccountScopeKey);
     }
 }
 
 QCoro::Task<> RecipeCollectionsViewModel::synchronize(QString scope)
 {
-    QPointer<RecipeCollectionsViewModel> self(this);
     if (_disposed || isScopeSwitching() || _activeAccountScopeKey != scope) {
         co_return;
     }
@@ -409,8 +404,9 @@ QCoro::Task<> RecipeCollectionsViewModel::synchronize(QString scope)
     SharedTask<> running = _syncOperation;
     if (_syncScope != scope) {
         // Another scope's loop: this scope's turn comes after it.
-        co_await running.get();
-        if (self) {
+        auto previous = co_await settle(this, running.get());
+        previous.rethrowFailure();
+        if (!previous.gone()) {
             co_await synchronize(scope);
         }
         co_return;
@@ -421,25 +417,28 @@ QCoro::Task<> RecipeCollectionsViewModel::synchronize(QString scope)
 
 QCoro::Task<> RecipeCollectionsViewModel::runSyncLoop(QString scope)
 {
-    QPointer<RecipeCollectionsViewModel> self(this);
     auto sync = _sync;
     for (;;) {
         _syncRerunRequested = false;
-        std::exception_ptr failure;
-        try {
-            co_await sync->synchronize(scope);
-            if (self) {
-                co_await refreshAfterSync(scope);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) {
+        auto synced = co_await settle(this, sync->synchronize(scope));
+        if (synced.gone()) {
             co_return;
+        }
+        std::optional<Failure> failure;
+        if (synced.failed()) {
+            failure = synced.failure();
+        } else {
+            auto refreshed = co_await settle(this, refreshAfterSync(scope));
+            if (refreshed.gone()) {
+                co_return;
+            }
+            if (refreshed.failed()) {
+                failure = refreshed.failure();
+            }
         }
         if (failure) {
             if (_activeAccountScopeKey == scope && !isScopeSwitching()) {
-                setError(failure);
+                setFailure(*failure);
             }
             co_return;
         }
@@ -451,11 +450,11 @@ QCoro::Task<> RecipeCollectionsViewModel::runSyncLoop(QString scope)
 
 QCoro::Task<> RecipeCollectionsViewModel::refreshAfterSync(QString scope)
 {
-    QPointer<RecipeCollectionsViewModel> self(this);
     const quint64 generation = _generation;
     auto store = _store;
-    const QList<RecipeCollection> collections = co_await store->getCollections();
-    if (!self || _disposed || isScopeSwitching() || _activeAccountScopeKey != scope
+    auto read = co_await settle(this, store->getCollections());
+    const QList<RecipeCollection> collections = read.take();
+    if (read.gone() || _disposed || isScopeSwitching() || _activeAccountScopeKey != scope
         || generation != _generation) {
         co_return;
     }

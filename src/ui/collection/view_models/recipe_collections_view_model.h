@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/load_state.h"
 #include "core/async.h"
+#include "core/failure.h"
+#include "core/load_state.h"
 #include "core/subscription.h"
 #include "domain/models/recipe_collection.h"
 
@@ -23,7 +24,7 @@ class RecipeCollectionSyncService;
 
 enum class CollectionOperationResult {
     Done,
-    Failed, // lastError() says why
+    Failed, // actionFailure() says why
 };
 
 // The application-wide recipe collections: the live collections of the active
@@ -31,7 +32,7 @@ enum class CollectionOperationResult {
 // account-scope switches of the AccountScopeCoordinator (which switches the
 // collections store), watching the new scope after each, and syncs the
 // signed-in scope after each switch and each change. A failed switch, stream
-// or sync shows as error(); the lists keep their last values.
+// or sync shows as failure(); the lists keep their last values.
 //
 // A switch waits for the running sync and every running operation; operations
 // wait for a pending switch, so none writes into a scope that is being left.
@@ -53,11 +54,11 @@ public:
     std::optional<RecipeCollection> selectedCollection() const;
     // True from the start of a scope switch until it completes or fails.
     bool isLoading() const { return _isLoading; }
-    // The last failure of a switch, a stream or a sync; null when none.
-    std::exception_ptr error() const { return _error; }
+    // The last failure of a switch, a stream or a sync, if one failed.
+    std::optional<Failure> failure() const { return _failure; }
     LoadState loadState() const
     {
-        return _isLoading ? LoadState::Loading : _error ? LoadState::Failed : LoadState::Ready;
+        return _isLoading ? LoadState::Loading : _failure ? LoadState::Failed : LoadState::Ready;
     }
 
     // Waits for a pending switch, then syncs the signed-in scope (or joins its
@@ -66,15 +67,15 @@ public:
 
     // The operations wait for a pending switch and never throw: a failure (the
     // store's error, or "Recipe collections view model is disposed.") ends as
-    // Failed (or none) and as lastError(); a success clears lastError().
+    // Failed (or none) and as actionFailure(); a success clears actionFailure().
     QCoro::Task<CollectionOperationResult> selectCollection(QString collectionId);
     QCoro::Task<std::optional<RecipeCollection>> createCollection(QString name, RecipeCollectionIcon icon,
                                                                   std::optional<QString> initialRecipeId = std::nullopt);
     QCoro::Task<CollectionOperationResult> setRecipeMembership(QString collectionId, bool isMember, QString recipeId);
     QCoro::Task<CollectionOperationResult> deleteCollection(QString collectionId);
     QCoro::Task<std::optional<QSet<QString>>> collectionIdsForRecipe(QString recipeId);
-    // The message of the last failed operation; empty after a success.
-    const QString &lastError() const { return _lastError; }
+    // The failure of the last operation; none after a success.
+    std::optional<Failure> actionFailure() const { return _actionFailure; }
 
     // Stops notifications and subscriptions; running work stops at its next test.
     void dispose();
@@ -102,7 +103,7 @@ private:
 
     template<typename T>
     QCoro::Task<T> runScopedOperation(std::function<QCoro::Task<T>()> operation);
-    // runScopedOperation, with its failure kept as lastError() and given as none.
+    // runScopedOperation, with its failure kept as actionFailure() and given as none.
     template<typename T>
     QCoro::Task<std::optional<T>> attempt(std::function<QCoro::Task<T>()> operation);
     QCoro::Task<CollectionOperationResult> attemptStep(std::function<QCoro::Task<>()> step);
@@ -114,8 +115,8 @@ private:
     bool isSyncRunning() const { return _syncOperation.isValid() && !_syncOperation.isDone(); }
     bool isLatestRequest(quint64 generation) const { return generation == _generation && !_disposed; }
 
-    void setError(std::exception_ptr error);
-    void setErrorForRequest(quint64 generation, std::exception_ptr error);
+    void setFailure(Failure failure);
+    void setFailureForRequest(quint64 generation, Failure failure);
     void notify();
 
     std::shared_ptr<RecipeCollectionRepository> _store;
@@ -126,8 +127,8 @@ private:
     QString _selectedCollectionId;
     QSet<QString> _selectedRecipeIds;
     bool _isLoading = false;
-    std::exception_ptr _error;
-    QString _lastError;
+    std::optional<Failure> _failure;
+    std::optional<Failure> _actionFailure;
 
     quint64 _generation = 0; // raised by every requested and entered scope; older results are dropped
     SharedTask<> _syncOperation;   // done when no loop runs

@@ -1,6 +1,7 @@
 #include "ui/collection/widgets/create_recipe_collection_dialog.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "ui/collection/collection_texts.h"
 #include "ui/collection/recipe_collection_dialogs.h"
 #include "ui/collection/view_models/recipe_collections_view_model.h"
@@ -228,14 +229,13 @@ QCoro::Task<> CreateRecipeCollectionDialog::save()
     setSaving(true);
     setError(nullptr);
 
-    QPointer<CreateRecipeCollectionDialog> self(this);
     const std::shared_ptr<RecipeCollectionsViewModel> collections = _collections;
     // A failure of the store or the view model leaves the form as typed.
-    const std::optional<RecipeCollection> created =
-        co_await collections->createCollection(name->value(), _chosenIcon, _initialRecipeId);
-    if (!self) {
+    auto made = co_await settle(this, collections->createCollection(name->value(), _chosenIcon, _initialRecipeId));
+    if (made.gone()) {
         co_return;
     }
+    const std::optional<RecipeCollection> created = made.take();
     if (!created) {
         setSaving(false);
         setError(&texts::collection::loadFailure);

@@ -1,6 +1,7 @@
 #include "ui/collection/widgets/recipe_collection_picker.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "ui/collection/collection_texts.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/collection/recipe_collection_dialogs.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -195,91 +195,94 @@ RecipeCollectionPicker::~RecipeCollectionPicker() = default;
 
 void RecipeCollectionPicker::run(QCoro::Task<> change)
 {
-    detach([](QPointer<RecipeCollectionPicker> sheet, QCoro::Task<> inner) -> QCoro::Task<> {
-        try {
-            co_await std::move(inner);
-        } catch (...) {
-            // A failed write leaves the working set as it was; nothing is shown.
+    detach([](RecipeCollectionPicker *sheet, QCoro::Task<> inner) -> QCoro::Task<> {
+        // A failed write leaves the working set as it was; nothing is shown.
+        auto changed = co_await settle(sheet, std::move(inner));
+        if (changed.gone()) {
+            co_return;
         }
-        if (sheet) {
-            sheet->rebuild();
-            Q_EMIT sheet->changeFinished();
-        }
-    }(QPointer<RecipeCollectionPicker>(this), std::move(change)));
+        sheet->rebuild();
+        Q_EMIT sheet->changeFinished();
+    }(this, std::move(change)));
 }
 
 QCoro::Task<> RecipeCollectionPicker::setMembership(QString collectionId, bool isMember)
 {
-    QPointer<RecipeCollectionPicker> self(this);
     const std::shared_ptr<FavoritesViewModel> favorites = _favorites;
     const std::shared_ptr<RecipeCollectionsViewModel> collections = _collections;
     const QString recipeId = _recipeId;
 
-    const CollectionOperationResult written =
-        co_await collections->setRecipeMembership(collectionId, isMember, recipeId);
-    if (!self) {
+    auto written = co_await settle(this, collections->setRecipeMembership(collectionId, isMember, recipeId));
+    if (written.gone()) {
         co_return;
     }
-    if (written == CollectionOperationResult::Failed) {
+    if (written.take() == CollectionOperationResult::Failed) {
         // The working set stays as it was.
         MessageBar::showMessage(window(), localized(texts::collection::loadFailure));
         co_return;
     }
     if (isMember && !favorites->isFavorite(recipeId)) {
         // Becoming a favorite also files the recipe into the default collection.
-        co_await favorites->toggle(recipeId);
-        if (!self) {
+        auto favored = co_await settle(this, favorites->toggle(recipeId));
+        if (favored.gone()) {
             co_return;
         }
-        self->_workingSet.insert(kDefaultRecipeCollectionId);
+        favored.rethrowFailure();
+        _workingSet.insert(kDefaultRecipeCollectionId);
     }
     if (isMember) {
-        self->_workingSet.insert(collectionId);
+        _workingSet.insert(collectionId);
     } else {
-        self->_workingSet.remove(collectionId);
+        _workingSet.remove(collectionId);
     }
-    if (self->_workingSet.isEmpty() && favorites->isFavorite(recipeId)) {
+    if (_workingSet.isEmpty() && favorites->isFavorite(recipeId)) {
         // Out of its last folder: no longer a favorite.
-        co_await favorites->toggle(recipeId);
-        if (!self) {
+        auto unfavored = co_await settle(this, favorites->toggle(recipeId));
+        if (unfavored.gone()) {
             co_return;
         }
+        unfavored.rethrowFailure();
     }
-    self->rebuild();
+    rebuild();
 }
 
 QCoro::Task<> RecipeCollectionPicker::createFolder()
 {
-    QPointer<RecipeCollectionPicker> self(this);
     const std::shared_ptr<FavoritesViewModel> favorites = _favorites;
     const QString recipeId = _recipeId;
 
-    const std::optional<RecipeCollection> created = co_await showCreateRecipeCollectionDialog(this, _collections, recipeId);
-    if (!self || !created) {
+    auto made = co_await settle(this, showCreateRecipeCollectionDialog(this, _collections, recipeId));
+    if (made.gone()) {
+        co_return;
+    }
+    const std::optional<RecipeCollection> created = made.take();
+    if (!created) {
         co_return;
     }
     // The new folder already holds the recipe.
-    self->_workingSet.insert(created->id);
+    _workingSet.insert(created->id);
     if (!favorites->isFavorite(recipeId)) {
-        co_await favorites->toggle(recipeId);
-        if (!self) {
+        auto favored = co_await settle(this, favorites->toggle(recipeId));
+        if (favored.gone()) {
             co_return;
         }
-        self->_workingSet.insert(kDefaultRecipeCollectionId);
+        favored.rethrowFailure();
+        _workingSet.insert(kDefaultRecipeCollectionId);
     }
-    self->rebuild();
+    rebuild();
 }
 
 QCoro::Task<> RecipeCollectionPicker::removeFromEveryFolder()
 {
-    QPointer<RecipeCollectionPicker> self(this);
     const std::shared_ptr<FavoritesViewModel> favorites = _favorites;
     // It is a favorite (the button shows only then): the toggle takes it out
     // of the favorites and of every collection.
-    co_await favorites->toggle(_recipeId);
-    if (self) {
-        self->accept();
+    auto toggled = co_await settle(this, favorites->toggle(_recipeId));
+    if (toggled.gone()) {
+        co_return;
     }
+    toggled.rethrowFailure();
+    accept();
 }
 
 void RecipeCollectionPicker::rebuild()
