@@ -1,6 +1,7 @@
 #include "ui/shopping/shopping_list_screen.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
 #include "ui/core/ui/keyboard_focus.h"
@@ -312,26 +313,34 @@ void ShoppingListScreen::placeAddButton()
 
 QCoro::Task<> ShoppingListScreen::editItem(std::optional<ShoppingListEntry> entry)
 {
-    const QPointer<ShoppingListScreen> self(this);
     const bool editing = entry.has_value();
     const QString initialText = editing ? entry->rawText : QString();
     // The task in its own statement: g++ 12 mishandles temporaries inside a co_await expression.
     auto ask = ManualShoppingItemDialog::ask(this, initialText, editing);
-    const std::optional<QString> text = co_await std::move(ask);
-    if (!text || !self) {
+    auto asked = co_await settle(this, std::move(ask));
+    if (asked.gone()) {
+        co_return;
+    }
+    const std::optional<QString> text = asked.take();
+    if (!text) {
         co_return;
     }
     // Both result enumerations run: done, already there, invalid, failed.
     int result = 0;
     if (editing) {
         auto edit = _viewModel->editManualItem(*entry, *text);
-        result = int(co_await std::move(edit));
+        auto edited = co_await settle(this, std::move(edit));
+        if (edited.gone()) {
+            co_return;
+        }
+        result = int(edited.take());
     } else {
         auto add = _viewModel->addManualItem(*text);
-        result = int(co_await std::move(add));
-    }
-    if (!self) {
-        co_return;
+        auto added = co_await settle(this, std::move(add));
+        if (added.gone()) {
+            co_return;
+        }
+        result = int(added.take());
     }
     static constexpr const Tr *addMessages[] = {&t::itemAdded, &t::addExists, &t::invalidItem, &t::changeFailure};
     static constexpr const Tr *editMessages[] = {&t::itemUpdated, &t::editExists, &t::invalidItem, &t::changeFailure};
@@ -340,7 +349,6 @@ QCoro::Task<> ShoppingListScreen::editItem(std::optional<ShoppingListEntry> entr
 
 QCoro::Task<> ShoppingListScreen::confirmClearAll()
 {
-    const QPointer<ShoppingListScreen> self(this);
     // A named local: g++ 12 destroys a braced temporary of an awaited call twice.
     const ConfirmationTexts question{
         QStringLiteral("shopping-clear-dialog"),
@@ -351,8 +359,8 @@ QCoro::Task<> ShoppingListScreen::confirmClearAll()
         QStringLiteral("shopping-confirm-clear-all"),
         localized(t::clearConfirm)
     };
-    const bool confirmed = co_await confirmInOverlay(this, question, confirmDialogWidth);
-    if (!confirmed || !self) {
+    auto answered = co_await settle(this, confirmInOverlay(this, question, confirmDialogWidth));
+    if (answered.gone() || !answered.take()) {
         co_return;
     }
     auto clear = runOperation(_viewModel->clearAll());
@@ -361,9 +369,11 @@ QCoro::Task<> ShoppingListScreen::confirmClearAll()
 
 QCoro::Task<> ShoppingListScreen::runOperation(QCoro::Task<bool> operation)
 {
-    const QPointer<ShoppingListScreen> self(this);
-    const bool succeeded = co_await std::move(operation);
-    if (!succeeded && self) {
+    auto ran = co_await settle(this, std::move(operation));
+    if (ran.gone()) {
+        co_return;
+    }
+    if (!ran.take()) {
         showMessage(localized(t::changeFailure));
     }
 }

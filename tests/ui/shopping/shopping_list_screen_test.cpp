@@ -90,10 +90,12 @@ TEST_F(ShoppingListViewModelTest, AFailedReadEmptiesTheListUntilARetry)
     EXPECT_EQ(model.checkedCount(), 1);
     store->fail();
     EXPECT_EQ(model.loadState(), LoadState::Failed);
+    EXPECT_EQ(model.failure(), (Failure{FailureKind::Unexpected, s("the list could not be read")}));
     EXPECT_TRUE(model.entries().isEmpty());
 
     model.load();
     EXPECT_EQ(model.loadState(), LoadState::Loading);
+    EXPECT_EQ(model.failure(), std::nullopt);
     store->deliver({});
     EXPECT_EQ(model.loadState(), LoadState::Ready);
     EXPECT_EQ(store->watchCount, 2);

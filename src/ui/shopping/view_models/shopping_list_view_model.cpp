@@ -1,8 +1,7 @@
 #include "ui/shopping/view_models/shopping_list_view_model.h"
 
+#include "core/settle.h"
 #include "data/repositories/shopping_list_repository.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -38,12 +37,12 @@ void ShoppingListViewModel::load()
 {
     _subscription.cancel();
     _state = LoadState::Loading;
-    _error = nullptr;
+    _failure.reset();
     Q_EMIT changed();
     const auto fail = [this](std::exception_ptr error) {
         _entries.clear();
         _state = LoadState::Failed;
-        _error = error;
+        _failure = failureOf(error);
         Q_EMIT changed();
     };
     try {
@@ -52,7 +51,7 @@ void ShoppingListViewModel::load()
             [this](ShoppingListEntries entries) {
                 _entries = std::move(entries);
                 _state = LoadState::Ready;
-                _error = nullptr;
+                _failure.reset();
                 Q_EMIT changed();
             },
             fail);
@@ -75,18 +74,15 @@ QCoro::Task<ShoppingListAddResult> ShoppingListViewModel::addManualItem(QString 
     if (!display) {
         co_return ShoppingListAddResult::invalid;
     }
-    QPointer<ShoppingListViewModel> self(this);
     setAdding(true);
-    ShoppingListAddResult result = ShoppingListAddResult::failed;
-    try {
-        auto add = _store->addManualItem(*display);
-        result = co_await std::move(add) ? ShoppingListAddResult::added : ShoppingListAddResult::alreadyExists;
-    } catch (...) {
-    }
-    if (self) {
+    auto added = co_await settle(this, _store->addManualItem(*display));
+    if (!added.gone()) {
         setAdding(false);
     }
-    co_return result;
+    if (added.failed()) {
+        co_return ShoppingListAddResult::failed;
+    }
+    co_return added.take() ? ShoppingListAddResult::added : ShoppingListAddResult::alreadyExists;
 }
 
 QCoro::Task<ShoppingListEditResult> ShoppingListViewModel::editManualItem(ShoppingListEntry entry, QString text)
@@ -98,18 +94,15 @@ QCoro::Task<ShoppingListEditResult> ShoppingListViewModel::editManualItem(Shoppi
     if (!display) {
         co_return ShoppingListEditResult::invalid;
     }
-    QPointer<ShoppingListViewModel> self(this);
     setBusyKey(entry.normalizedKey);
-    ShoppingListEditResult result = ShoppingListEditResult::failed;
-    try {
-        auto rename = _store->renameManualItem(entry.normalizedKey, *display);
-        result = co_await std::move(rename) ? ShoppingListEditResult::saved : ShoppingListEditResult::alreadyExists;
-    } catch (...) {
-    }
-    if (self) {
+    auto renamed = co_await settle(this, _store->renameManualItem(entry.normalizedKey, *display));
+    if (!renamed.gone()) {
         setBusyKey(std::nullopt);
     }
-    co_return result;
+    if (renamed.failed()) {
+        co_return ShoppingListEditResult::failed;
+    }
+    co_return renamed.take() ? ShoppingListEditResult::saved : ShoppingListEditResult::alreadyExists;
 }
 
 QCoro::Task<bool> ShoppingListViewModel::toggle(ShoppingListEntry entry)
@@ -140,7 +133,6 @@ QCoro::Task<bool> ShoppingListViewModel::runOperation(std::optional<QString> key
     if (isBusy()) {
         co_return false;
     }
-    QPointer<ShoppingListViewModel> self(this);
     // An entry operation marks its line busy; one without a line is a clear.
     const auto setRunning = [this, &key](bool running) {
         if (key) {
@@ -150,17 +142,11 @@ QCoro::Task<bool> ShoppingListViewModel::runOperation(std::optional<QString> key
         }
     };
     setRunning(true);
-    bool succeeded = true;
-    try {
-        auto run = operation();
-        co_await std::move(run);
-    } catch (...) {
-        succeeded = false;
-    }
-    if (self) {
+    auto ran = co_await settle(this, operation());
+    if (!ran.gone()) {
         setRunning(false);
     }
-    co_return succeeded;
+    co_return !ran.failed();
 }
 
 void ShoppingListViewModel::setBusyKey(std::optional<QString> key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "core/load_state.h"
 #include "core/subscription.h"
 #include "domain/models/shopping_list_entry.h"
@@ -7,7 +8,6 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,8 +28,8 @@ public:
     ~ShoppingListViewModel() override;
 
     LoadState loadState() const { return _state; }
-    // Why the list could not be read; null unless loadState() is Failed.
-    std::exception_ptr error() const { return _error; }
+    // Why the list could not be read; none unless loadState() is Failed.
+    std::optional<Failure> failure() const { return _failure; }
     const ShoppingListEntries &entries() const { return _entries; }
     // The key of the line whose toggle, delete or edit runs.
     const std::optional<QString> &busyKey() const { return _busyKey; }
@@ -64,7 +64,7 @@ private:
     std::shared_ptr<ShoppingListRepository> _store;
     Subscription _subscription;
     LoadState _state = LoadState::Loading;
-    std::exception_ptr _error;
+    std::optional<Failure> _failure;
     ShoppingListEntries _entries;
     std::optional<QString> _busyKey;
     bool _clearing = false;
