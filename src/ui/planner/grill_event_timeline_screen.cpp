@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/settle.h"
 #include "data/services/grill_events/grill_event_schedule_shift_service.h"
 #include "data/services/grill_events/grill_event_shopping_service.h"
 #include "domain/services/grill_event_intervention.h"
@@ -31,7 +32,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -435,37 +435,42 @@ void GrillEventTimelineScreen::renderSegments(const QDateTime &now, const QStrin
 
 QCoro::Task<> GrillEventTimelineScreen::setStepChecked(GrillRunSegment segment, bool checked)
 {
-    QPointer<GrillEventTimelineScreen> self(this);
-    QPointer<GrillEventTimelineViewModel> model(_viewModel);
     const QDateTime at = _contentNow.isValid() ? _contentNow : _clock->nowUtc();
-    try {
-        auto write = model->setStepChecked(std::move(segment), checked, at);
-        co_await std::move(write);
-    } catch (...) {
-        if (self) {
-            MessageBar::showMessage(self, localized(t::markFailed));
-        }
+    auto write = _viewModel->setStepChecked(std::move(segment), checked, at);
+    auto written = co_await settle(this, std::move(write));
+    if (written.gone()) {
+        co_return;
+    }
+    if (written.failed()) {
+        MessageBar::showMessage(this, localized(t::markFailed));
     }
 }
 
 QCoro::Task<> GrillEventTimelineScreen::shiftSchedule()
 {
-    QPointer<GrillEventTimelineScreen> self(this);
     const auto &event = _viewModel->event();
     if (!event || _viewModel->isShiftingSchedule()) {
         co_return;
     }
     auto ask = chooseScheduleDelay(this, event->servingAtUtc());
-    const std::optional<int> minutes = co_await std::move(ask);
-    if (!self || !minutes) {
+    auto asked = co_await settle(this, std::move(ask));
+    if (asked.gone()) {
+        co_return;
+    }
+    const std::optional<int> minutes = asked.take();
+    if (!minutes) {
+        co_return;
+    }
+    AppLocale locale = Localization::instance().locale();
+    QDateTime now = _contentNow.isValid() ? _contentNow : _clock->nowUtc();
+    auto shift = _viewModel->shiftSchedule(*minutes, std::move(locale), std::move(now));
+    auto shifted = co_await settle(this, std::move(shift));
+    if (shifted.gone()) {
         co_return;
     }
     QString message;
     try {
-        AppLocale locale = Localization::instance().locale();
-        QDateTime now = _contentNow.isValid() ? _contentNow : _clock->nowUtc();
-        auto shift = _viewModel->shiftSchedule(*minutes, std::move(locale), std::move(now));
-        const GrillEventScheduleShiftResult result = co_await std::move(shift);
+        const GrillEventScheduleShiftResult result = shifted.take();
         const QString n = QString::number(*minutes);
         switch (result.reminder) {
         case GrillEventShiftReminderOutcome::unchanged:
@@ -483,21 +488,22 @@ QCoro::Task<> GrillEventTimelineScreen::shiftSchedule()
     } catch (...) {
         message = localized(t::shiftFailed);
     }
-    if (self) {
-        MessageBar::showMessage(self, message);
-    }
+    MessageBar::showMessage(this, message);
 }
 
 QCoro::Task<> GrillEventTimelineScreen::addToShoppingList()
 {
-    QPointer<GrillEventTimelineScreen> self(this);
     if (!_viewModel->event() || _viewModel->isAddingToShoppingList()) {
+        co_return;
+    }
+    auto add = _viewModel->addEventToShoppingList();
+    auto added = co_await settle(this, std::move(add));
+    if (added.gone()) {
         co_return;
     }
     QString message;
     try {
-        auto add = _viewModel->addEventToShoppingList();
-        const GrillEventShoppingResult result = co_await std::move(add);
+        const GrillEventShoppingResult result = added.take();
         message = result.addedLines > 0 ? QString::number(result.addedLines) + localized(t::linesAddedSuffix)
                                         : localized(t::allOnList);
     } catch (const GrillEventShoppingIncompleteException &) {
@@ -505,9 +511,7 @@ QCoro::Task<> GrillEventTimelineScreen::addToShoppingList()
     } catch (...) {
         message = localized(t::shoppingFailed);
     }
-    if (self) {
-        MessageBar::showMessage(self, message);
-    }
+    MessageBar::showMessage(this, message);
 }
 
 void GrillEventTimelineScreen::push(const QString &location)

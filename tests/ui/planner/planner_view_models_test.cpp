@@ -72,10 +72,12 @@ TEST_F(TimingPlansViewModelTest, AFailedDeliveryKeepsTheLastPlansAndALaterListIs
 
     store->fail(std::make_exception_ptr(StateError(s("unreadable"))));
     EXPECT_EQ(model.state(), LoadState::Failed);
+    EXPECT_EQ(model.failure(), (Failure{FailureKind::State, s("unreadable")}));
     EXPECT_EQ(model.plans().size(), 1u);
 
     store->deliver({});
     EXPECT_EQ(model.state(), LoadState::Ready);
+    EXPECT_EQ(model.failure(), std::nullopt);
     EXPECT_TRUE(model.plans().empty());
 }
 

@@ -119,10 +119,12 @@ TEST_F(GrillEventConflictsViewModelTest, AFailedStreamKeepsTheListUntilTheNextOn
     ASSERT_EQ(model.state(), LoadState::Ready);
     repository->fail(std::make_exception_ptr(StateError(QStringLiteral("read failed"))));
     EXPECT_EQ(model.state(), LoadState::Failed);
+    EXPECT_EQ(model.failure(), (Failure{FailureKind::State, QStringLiteral("read failed")}));
     EXPECT_EQ(model.conflicts().size(), 2u);
 
     repository->deliver({});
     EXPECT_EQ(model.state(), LoadState::Ready);
+    EXPECT_EQ(model.failure(), std::nullopt);
     EXPECT_TRUE(model.conflicts().empty());
 }
 

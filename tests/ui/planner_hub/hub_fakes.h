@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "data/local/database_errors.h"
 #include "data/repositories/cook_log_repository.h"
 #include "data/repositories/grill_event_repository.h"
 #include "data/repositories/grill_profile_repository.h"
@@ -197,10 +198,18 @@ public:
 class HubGrills final : public GrillProfileRepository
 {
 public:
-    QCoro::Task<std::vector<GrillProfile>> loadAll() override { co_return profiles; }
+    QCoro::Task<std::vector<GrillProfile>> loadAll() override
+    {
+        if (failLoad) {
+            throw DatabaseError(10, QStringLiteral("disk I/O error"));
+        }
+        std::vector<GrillProfile> stored = profiles; // a co_return of the member would move it away
+        co_return stored;
+    }
     QCoro::Task<> save(GrillProfile) override { co_return; }
     QCoro::Task<> setPrimary(QString, QDateTime) override { co_return; }
     QCoro::Task<> remove(QString) override { co_return; }
 
     std::vector<GrillProfile> profiles;
+    bool failLoad = false;
 };

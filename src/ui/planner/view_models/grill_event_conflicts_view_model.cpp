@@ -1,11 +1,47 @@
 #include "ui/planner/view_models/grill_event_conflicts_view_model.h"
 
+#include "core/settle.h"
 #include "data/services/sync/grill_event_sync_lifecycle.h"
-
-#include <QPointer>
 
 #include <algorithm>
 #include <functional>
+
+namespace {
+
+// Applies the choice in the store, then syncs when the lifecycle can. Runs to
+// its end with the collaborators alone, whether or not the view model stays.
+QCoro::Task<GrillEventConflictResolutionResult>
+applyConflictChoice(std::shared_ptr<GrillEventSyncRepository> repository,
+                    std::shared_ptr<GrillEventSyncLifecycle> lifecycle, QString eventId,
+                    GrillEventConflictChoice choice)
+{
+    using Result = GrillEventConflictResolutionResult;
+    bool applied = true;
+    try {
+        if (choice == GrillEventConflictChoice::KeepLocal) {
+            co_await repository->resolveConflictWithLocal(eventId);
+        } else {
+            co_await repository->resolveConflictWithRemote(eventId);
+        }
+    } catch (...) {
+        applied = false;
+    }
+    if (!applied) {
+        co_return Result::Failed;
+    }
+    if (!lifecycle->canSync()) {
+        co_return Result::SavedForRetry;
+    }
+    std::optional<GrillEventSyncResult> synced;
+    try {
+        synced = co_await lifecycle->syncNow();
+    } catch (...) {
+        co_return Result::SavedForRetry;
+    }
+    co_return synced ? Result::Synchronized : Result::SavedForRetry;
+}
+
+} // namespace
 
 GrillEventConflictsViewModel::GrillEventConflictsViewModel(std::shared_ptr<GrillEventSyncRepository> repository,
                                                            std::shared_ptr<GrillEventSyncLifecycle> lifecycle,
@@ -58,39 +94,12 @@ QCoro::Task<GrillEventConflictResolutionResult> GrillEventConflictsViewModel::re
     Q_EMIT changed();
 
     // The collaborators stay alive to the end even when this view model goes.
-    const QPointer<GrillEventConflictsViewModel> self(this);
-    const auto repository = _repository;
-    const auto lifecycle = _lifecycle;
-    const auto finish = [self, eventId](Result result) {
-        if (self) {
-            self->finishResolving(eventId);
-        }
-        return result;
-    };
-
-    bool applied = true;
-    try {
-        if (choice == GrillEventConflictChoice::KeepLocal) {
-            co_await repository->resolveConflictWithLocal(eventId);
-        } else {
-            co_await repository->resolveConflictWithRemote(eventId);
-        }
-    } catch (...) {
-        applied = false;
+    auto resolved = co_await settle(this, applyConflictChoice(_repository, _lifecycle, eventId, choice));
+    const Result result = resolved.take();
+    if (!resolved.gone()) {
+        finishResolving(eventId);
     }
-    if (!applied) {
-        co_return finish(Result::Failed);
-    }
-    if (!lifecycle->canSync()) {
-        co_return finish(Result::SavedForRetry);
-    }
-    std::optional<GrillEventSyncResult> synced;
-    try {
-        synced = co_await lifecycle->syncNow();
-    } catch (...) {
-        co_return finish(Result::SavedForRetry);
-    }
-    co_return finish(synced ? Result::Synchronized : Result::SavedForRetry);
+    co_return result;
 }
 
 GrillEventConflictsViewModel *createGrillEventConflictsViewModel(std::shared_ptr<GrillEventSyncRepository> repository,

@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QString>
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,7 +36,7 @@ public:
     // Loading until the first list, Ready with each list, Failed after a
     // failed read (the last list stays, and the next list makes it Ready).
     LoadState state() const { return _conflicts.state(); }
-    std::exception_ptr error() const { return _conflicts.error(); }
+    std::optional<Failure> failure() const { return _conflicts.failure(); }
     const std::vector<GrillEventConflict> &conflicts() const { return _conflicts.items(); }
 
     // The event whose resolution is running, if any.

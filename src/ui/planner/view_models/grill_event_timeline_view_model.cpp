@@ -1,6 +1,7 @@
 #include "ui/planner/view_models/grill_event_timeline_view_model.h"
 
 #include "core/errors.h"
+#include "core/settle.h"
 #include "data/repositories/grill_event_progress_repository.h"
 #include "data/repositories/grill_event_repository.h"
 #include "data/repositories/timing_plan_repository.h"
@@ -168,23 +169,17 @@ QCoro::Task<> GrillEventTimelineViewModel::setStepChecked(GrillRunSegment segmen
     }
     Q_EMIT changed();
 
-    QPointer<GrillEventTimelineViewModel> self(this);
     const auto progress = _deps.progress;
     const QString eventId = _event->eventId();
-    try {
-        co_await progress->setStepChecked(eventId, key, checked, at);
-    } catch (...) {
-        if (self) {
+    auto written = co_await settle(this, progress->setStepChecked(eventId, key, checked, at));
+    if (!written.gone()) {
+        if (written.failed()) {
             _checkedStepKeys = previous;
-            _updatingStepKeys.remove(key);
-            Q_EMIT changed();
         }
-        throw;
-    }
-    if (self) {
         _updatingStepKeys.remove(key);
         Q_EMIT changed();
     }
+    written.rethrowFailure();
 }
 
 QCoro::Task<GrillEventScheduleShiftResult> GrillEventTimelineViewModel::shiftSchedule(int delayMinutes,

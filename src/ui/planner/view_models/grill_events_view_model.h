@@ -7,7 +7,6 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,7 +44,7 @@ public:
 
     // Loading, Ready or Failed.
     LoadState state() const { return _events.state(); }
-    std::exception_ptr error() const { return _events.error(); }
+    std::optional<Failure> failure() const { return _events.failure(); }
     const std::vector<GrillEvent> &events() const { return _events.items(); }
 
     // (Re)subscribes to the store's events.

@@ -1,8 +1,7 @@
 #include "ui/planner/view_models/planner_grill_profile_view_model.h"
 
+#include "core/settle.h"
 #include "data/repositories/grill_profile_repository.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -17,32 +16,25 @@ PlannerGrillProfileViewModel::~PlannerGrillProfileViewModel() = default;
 
 QCoro::Task<> PlannerGrillProfileViewModel::load()
 {
-    QPointer<PlannerGrillProfileViewModel> self(this);
     _state = LoadState::Loading;
     Q_EMIT changed();
     const auto store = _store;
-    std::vector<GrillProfile> profiles;
-    std::exception_ptr error;
-    try {
-        auto read = store->loadAll();
-        profiles = co_await std::move(read);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) {
+    auto read = co_await settle(this, store->loadAll());
+    if (read.gone()) {
         co_return;
     }
-    if (error) {
+    if (read.failed()) {
+        _failure = read.failure();
         _profiles.clear();
         _primary.reset();
         _state = LoadState::Failed;
     } else {
-        _profiles = std::move(profiles);
+        _failure.reset();
+        _profiles = read.take();
         const auto primary = std::find_if(_profiles.cbegin(), _profiles.cend(),
                                           [](const GrillProfile &profile) { return profile.isPrimary(); });
         _primary = primary == _profiles.cend() ? std::nullopt : std::optional<GrillProfile>(*primary);
         _state = LoadState::Ready;
     }
-    _error = error;
     Q_EMIT changed();
 }

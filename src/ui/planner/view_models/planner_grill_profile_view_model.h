@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/failure.h"
 #include "core/load_state.h"
 #include "domain/models/grill_profile.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,7 +24,8 @@ public:
 
     // Loading, Ready or Failed.
     LoadState state() const { return _state; }
-    std::exception_ptr error() const { return _error; }
+    // Why the last load failed; none unless state() is Failed.
+    std::optional<Failure> failure() const { return _failure; }
     // In the store's order: the primary first, then by name.
     const std::vector<GrillProfile> &profiles() const { return _profiles; }
     // The first profile marked primary, or none.
@@ -38,7 +39,7 @@ Q_SIGNALS:
 private:
     std::shared_ptr<GrillProfileRepository> _store;
     LoadState _state = LoadState::Loading;
-    std::exception_ptr _error;
+    std::optional<Failure> _failure;
     std::vector<GrillProfile> _profiles;
     std::optional<GrillProfile> _primary;
 };

@@ -2,13 +2,12 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/settle.h"
 #include "data/repositories/timing_plan_repository.h"
 #include "data/services/notifications/timing_plan_notification_service.h"
 #include "domain/services/timing_engine.h"
 #include "l10n/app_localizations.h"
 #include "ui/planner/view_models/timing_plans_view_model.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -27,6 +26,44 @@ std::optional<TimingPlanField> minimumOf(TimingPlanField field)
     case TimingPlanField::restingMaximum: return TimingPlanField::restingMinimum;
     default: return std::nullopt;
     }
+}
+
+// How writing a plan ended when the plan itself was saved.
+enum class TimingPlanWrite { saved, reminderFailed };
+
+// Saves the plan, then schedules its reminder or withdraws an earlier one. A
+// reminder that cannot be scheduled leaves the plan saved without one. A
+// failed save throws.
+QCoro::Task<TimingPlanWrite> writeTimingPlan(std::shared_ptr<TimingPlanRepository> plans,
+                                             std::shared_ptr<TimingPlanNotificationService> notifications,
+                                             TimingPlan plan, QString recipeId, QDateTime startAt)
+{
+    auto write = plans->save(plan);
+    co_await std::move(write);
+    if (!plan.reminderEnabled()) {
+        co_await cancelPlanReminderQuietly(notifications, recipeId);
+        co_return TimingPlanWrite::saved;
+    }
+    bool scheduled = true;
+    try {
+        const AppLocale locale = Localization::instance().locale();
+        auto schedule = notifications->scheduleTimingPlan(locale, plan, startAt);
+        co_await std::move(schedule);
+    } catch (...) {
+        scheduled = false;
+    }
+    if (scheduled) {
+        co_return TimingPlanWrite::saved;
+    }
+    TimingPlan::Fields fields = plan.fields();
+    fields.reminderEnabled = false;
+    TimingPlan withoutReminder(std::move(fields));
+    auto resave = plans->save(std::move(withoutReminder));
+    co_await std::move(resave);
+    // The plan now says it has no reminder: one an earlier version of it
+    // scheduled must not ring either.
+    co_await cancelPlanReminderQuietly(notifications, recipeId);
+    co_return TimingPlanWrite::reminderFailed;
 }
 
 } // namespace
@@ -237,25 +274,27 @@ void TimingPlanSheetViewModel::fail(TimingPlanSheetError error)
 
 QCoro::Task<> TimingPlanSheetViewModel::load()
 {
-    QPointer<TimingPlanSheetViewModel> self(this);
     const auto plans = _d.plans;
     const auto notifications = _d.notifications;
+    auto read = plans->load(_recipeId);
+    auto loaded = co_await settle(this, std::move(read));
+    if (loaded.gone() || !_open) {
+        co_return;
+    }
     std::optional<TimingPlan> stored;
     CookTimerNotificationStatus status = CookTimerNotificationStatus::notRequested;
-    bool failed = false;
-    try {
-        auto read = plans->load(_recipeId);
-        stored = co_await std::move(read);
-        if (!self || !self->_open) {
+    bool failed = loaded.failed();
+    if (!failed) {
+        stored = loaded.take();
+        auto initialize = notifications->initialize();
+        auto initialized = co_await settle(this, std::move(initialize));
+        if (initialized.gone() || !_open) {
             co_return;
         }
-        auto initialize = notifications->initialize();
-        status = co_await std::move(initialize);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self || !_open) {
-        co_return;
+        failed = initialized.failed();
+        if (!failed) {
+            status = initialized.take();
+        }
     }
     if (failed) {
         _error = TimingPlanSheetError::loadFailed;
@@ -288,11 +327,11 @@ QCoro::Task<> TimingPlanSheetViewModel::setReminder(bool enabled)
         Q_EMIT changed();
         co_return;
     }
-    QPointer<TimingPlanSheetViewModel> self(this);
     const auto notifications = _d.notifications;
     auto request = notifications->requestAuthorization();
-    const CookTimerNotificationStatus status = co_await std::move(request);
-    if (!self || !_open) {
+    auto answered = co_await settle(this, std::move(request));
+    const CookTimerNotificationStatus status = answered.take();
+    if (answered.gone() || !_open) {
         co_return;
     }
     _status = status;
@@ -304,7 +343,6 @@ QCoro::Task<> TimingPlanSheetViewModel::setReminder(bool enabled)
 
 QCoro::Task<bool> TimingPlanSheetViewModel::save()
 {
-    QPointer<TimingPlanSheetViewModel> self(this);
     _error.reset();
     // 1. Each field's own range.
     bool formValid = true;
@@ -332,8 +370,9 @@ QCoro::Task<bool> TimingPlanSheetViewModel::save()
     // 3. The permission the reminder needs.
     if (_reminder && !allowsScheduling(_status)) {
         auto request = notifications->requestAuthorization();
-        const CookTimerNotificationStatus status = co_await std::move(request);
-        if (!self || !_open) {
+        auto answered = co_await settle(this, std::move(request));
+        const CookTimerNotificationStatus status = answered.take();
+        if (answered.gone() || !_open) {
             co_return false;
         }
         _status = status;
@@ -365,49 +404,22 @@ QCoro::Task<bool> TimingPlanSheetViewModel::save()
     _saving = true;
     Q_EMIT changed();
     const TimingPlan plan = *buildPlan(now);
-    const QString recipeId = _recipeId;
-    try {
-        auto write = plans->save(plan);
-        co_await std::move(write);
-        if (plan.reminderEnabled()) {
-            bool scheduled = true;
-            try {
-                const AppLocale locale = Localization::instance().locale();
-                auto schedule = notifications->scheduleTimingPlan(locale, plan, startAt);
-                co_await std::move(schedule);
-            } catch (...) {
-                scheduled = false;
-            }
-            if (!scheduled) {
-                TimingPlan::Fields fields = plan.fields();
-                fields.reminderEnabled = false;
-                TimingPlan withoutReminder(std::move(fields));
-                auto resave = plans->save(std::move(withoutReminder));
-                co_await std::move(resave);
-                // The plan now says it has no reminder: one an earlier version
-                // of it scheduled must not ring either.
-                co_await cancelPlanReminderQuietly(notifications, recipeId);
-                if (!self || !_open) {
-                    co_return false;
-                }
-                _saving = false;
-                _reminder = false;
-                _status = CookTimerNotificationStatus::failed;
-                refreshDraft();
-                fail(TimingPlanSheetError::reminderFailed);
-                co_return false;
-            }
-        } else {
-            co_await cancelPlanReminderQuietly(notifications, recipeId);
-        }
-    } catch (...) {
-        if (self && _open) {
-            _saving = false;
-            fail(TimingPlanSheetError::saveFailed);
-        }
+    auto write = writeTimingPlan(plans, notifications, plan, _recipeId, startAt);
+    auto written = co_await settle(this, std::move(write));
+    if (written.gone() || !_open) {
         co_return false;
     }
-    if (!self || !_open) {
+    if (written.failed()) {
+        _saving = false;
+        fail(TimingPlanSheetError::saveFailed);
+        co_return false;
+    }
+    if (written.take() == TimingPlanWrite::reminderFailed) {
+        _saving = false;
+        _reminder = false;
+        _status = CookTimerNotificationStatus::failed;
+        refreshDraft();
+        fail(TimingPlanSheetError::reminderFailed);
         co_return false;
     }
     co_return true;

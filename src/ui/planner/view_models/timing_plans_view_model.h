@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QStringList>
 
-#include <exception>
 #include <memory>
 #include <vector>
 
@@ -31,7 +30,7 @@ public:
 
     // Loading, Ready or Failed.
     LoadState state() const { return _plans.state(); }
-    std::exception_ptr error() const { return _plans.error(); }
+    std::optional<Failure> failure() const { return _plans.failure(); }
     const std::vector<TimingPlan> &plans() const { return _plans.items(); }
     // The same list, shared without a copy; the next list replaces it.
     std::shared_ptr<const std::vector<TimingPlan>> sharedPlans() const { return _plans.sharedItems(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "core/load_state.h"
 #include "core/subscription.h"
 
@@ -8,11 +9,12 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 // A store's watched list as a planner view model holds it: where the loading
-// stands, the last error and the last list delivered, which a failed read
+// stands, the last failure and the last list delivered, which a failed read
 // keeps.
 template<typename T>
 class WatchedList
@@ -23,7 +25,7 @@ public:
                                              std::function<void(std::exception_ptr)>)>;
 
     LoadState state() const { return _state; }
-    std::exception_ptr error() const { return _error; }
+    std::optional<Failure> failure() const { return _failure; }
     const std::vector<T> &items() const { return *_items; }
     // The same list, shared: it never changes, a new list replaces it.
     std::shared_ptr<const std::vector<T>> sharedItems() const { return _items; }
@@ -38,7 +40,7 @@ public:
         _subscription.cancel();
         const auto fail = [this, changed](std::exception_ptr error) {
             _state = LoadState::Failed;
-            _error = error;
+            _failure = failureOf(error);
             changed();
         };
         try {
@@ -47,7 +49,7 @@ public:
                 [this, changed](std::vector<T> items) {
                     _items = std::make_shared<const std::vector<T>>(std::move(items));
                     _state = LoadState::Ready;
-                    _error = nullptr;
+                    _failure.reset();
                     changed();
                 },
                 fail);
@@ -61,6 +63,6 @@ public:
 private:
     Subscription _subscription;
     LoadState _state = LoadState::Loading;
-    std::exception_ptr _error;
+    std::optional<Failure> _failure;
     std::shared_ptr<const std::vector<T>> _items = std::make_shared<const std::vector<T>>();
 };

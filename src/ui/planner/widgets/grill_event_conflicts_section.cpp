@@ -1,6 +1,7 @@
 #include "ui/planner/widgets/grill_event_conflicts_section.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "ui/core/themes/app_theme.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/circular_progress.h"
@@ -121,21 +122,24 @@ void GrillEventConflictCard::changeEvent(QEvent *event)
 
 QCoro::Task<> GrillEventConflictCard::review()
 {
-    const QPointer<GrillEventConflictCard> self(this);
     const GrillEventConflict conflict = _conflict;
-    const std::optional<GrillEventConflictChoice> choice = co_await compareGrillEventVersions(this, conflict);
-    if (!choice || !self) {
+    auto compared = co_await settle(this, compareGrillEventVersions(this, conflict));
+    if (compared.gone()) {
         co_return;
     }
-    const bool confirmed = co_await confirmGrillEventConflictChoice(self, *choice);
-    if (!confirmed || !self || !self->_viewModel) {
+    const std::optional<GrillEventConflictChoice> choice = compared.take();
+    if (!choice) {
         co_return;
     }
-    const GrillEventConflictResolutionResult result = co_await self->_viewModel->resolve(conflict, *choice);
-    if (!self) {
+    auto answered = co_await settle(this, confirmGrillEventConflictChoice(this, *choice));
+    if (answered.gone() || !answered.take() || !_viewModel) {
         co_return;
     }
-    MessageBar::showMessage(self->window(), resultMessage(result, *choice));
+    auto resolved = co_await settle(this, _viewModel->resolve(conflict, *choice));
+    if (resolved.gone()) {
+        co_return;
+    }
+    MessageBar::showMessage(window(), resultMessage(resolved.take(), *choice));
 }
 
 GrillEventConflictsSection::GrillEventConflictsSection(GrillEventConflictsViewModel *viewModel, QWidget *parent)

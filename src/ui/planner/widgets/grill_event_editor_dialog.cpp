@@ -1,6 +1,7 @@
 #include "ui/planner/widgets/grill_event_editor_dialog.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/chip.h"
 #include "ui/core/widgets/flow_layout.h"
@@ -160,12 +161,15 @@ void GrillEventEditorDialog::trySave()
 
 QCoro::Task<> GrillEventEditorDialog::chooseServingDate()
 {
-    QPointer<GrillEventEditorDialog> self(this);
     const QDate today = QDate::currentDate();
     const QDate current = _state.servingAtLocal().date();
     auto pick = chooseDate(this, current, std::min(today, current), today.addDays(730));
-    const std::optional<QDate> date = co_await std::move(pick);
-    if (date && self && self->isVisible()) {
+    auto picked = co_await settle(this, std::move(pick));
+    if (picked.gone()) {
+        co_return;
+    }
+    const std::optional<QDate> date = picked.take();
+    if (date && isVisible()) {
         change([&](GrillEventEditorState &state) {
             state.setServingAtLocal(QDateTime(*date, state.servingAtLocal().time(), Qt::LocalTime));
         });
@@ -174,10 +178,13 @@ QCoro::Task<> GrillEventEditorDialog::chooseServingDate()
 
 QCoro::Task<> GrillEventEditorDialog::chooseServingTime()
 {
-    QPointer<GrillEventEditorDialog> self(this);
     auto pick = chooseTime(this, _state.servingAtLocal().time());
-    const std::optional<QTime> time = co_await std::move(pick);
-    if (time && self && self->isVisible()) {
+    auto picked = co_await settle(this, std::move(pick));
+    if (picked.gone()) {
+        co_return;
+    }
+    const std::optional<QTime> time = picked.take();
+    if (time && isVisible()) {
         change([&](GrillEventEditorState &state) {
             state.setServingAtLocal(QDateTime(state.servingAtLocal().date(), *time, Qt::LocalTime));
         });

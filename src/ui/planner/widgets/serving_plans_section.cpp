@@ -1,6 +1,7 @@
 #include "ui/planner/widgets/serving_plans_section.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "domain/services/timing_engine.h"
 #include "l10n/unit_text.h"
 #include "routing/recipe_detail_location.h"
@@ -235,7 +236,6 @@ void IncompleteGrillEventCard::setInputs(GrillEvent event, SharedPlans allPlans)
 
 QCoro::Task<> IncompleteGrillEventCard::repair()
 {
-    QPointer<IncompleteGrillEventCard> self(this);
     const GrillEvent event = _event;
     const SharedPlans allPlans = _allPlans;
     const ServingPlansDependencies deps = _deps;
@@ -244,18 +244,19 @@ QCoro::Task<> IncompleteGrillEventCard::repair()
         available << plan.recipeId();
     }
     auto editor = showGrillEventEditor(this, eventEditorInput(event, *allPlans, deps, available));
-    const std::optional<GrillEventEditorResult> result = co_await std::move(editor);
-    if (!result || !self) {
+    auto edited = co_await settle(this, std::move(editor));
+    if (edited.gone()) {
         co_return;
     }
-    try {
-        // A repair is an edit: a reminder that is on moves with the event.
-        auto store = storeEditedEvent(deps, event, *result, allPlans);
-        co_await std::move(store);
-    } catch (...) {
-        if (self) {
-            MessageBar::showMessage(self->window(), localized(texts::planner::grillEventSaveFailed));
-        }
+    const std::optional<GrillEventEditorResult> result = edited.take();
+    if (!result) {
+        co_return;
+    }
+    // A repair is an edit: a reminder that is on moves with the event.
+    auto store = storeEditedEvent(deps, event, *result, allPlans);
+    auto stored = co_await settle(this, std::move(store));
+    if (!stored.gone() && stored.failed()) {
+        MessageBar::showMessage(window(), localized(texts::planner::grillEventSaveFailed));
     }
 }
 
@@ -317,15 +318,14 @@ void TimingPlanCard::setPlan(TimingPlan plan)
 
 QCoro::Task<> TimingPlanCard::confirmDelete()
 {
-    QPointer<TimingPlanCard> self(this);
     const QString recipeId = _plan.recipeId();
     TimingPlansViewModel *plans = _deps.plans;
     ConfirmationTexts texts{QStringLiteral("timing-plan-delete-dialog"), localized(t::deletePlanTitle),
                             localized(t::deletePlanText), QStringLiteral("timing-plan-delete-cancel"),
                             localized(t::cancel), QStringLiteral("timing-plan-delete-confirm"),
                             localized(t::deletePlan)};
-    const bool confirmed = co_await confirmInOverlay(window(), std::move(texts), confirmWidth);
-    if (!confirmed || !self) {
+    auto answered = co_await settle(this, confirmInOverlay(window(), std::move(texts), confirmWidth));
+    if (answered.gone() || !answered.take()) {
         co_return;
     }
     try {

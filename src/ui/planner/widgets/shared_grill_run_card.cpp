@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/settle.h"
 #include "data/services/notifications/grill_event_notification_service.h"
 #include "domain/services/multi_recipe_timing_engine.h"
 #include "l10n/unit_text.h"
@@ -60,6 +61,55 @@ QStringList namesOf(const GrillEvent::StationNames &names)
     return result;
 }
 
+// Stores the event with its reminder off.
+QCoro::Task<> storeReminderOff(const ServingPlansDependencies &deps, const GrillEvent &event)
+{
+    GrillEventsViewModel::Update off;
+    off.reminderEnabled = false;
+    return deps.events->update(event, off);
+}
+
+// Moves the reminder of an event whose cooking capacity changed to the new
+// start, or, when that start has passed, stores it off and cancels it rather
+// than let it ring late.
+QCoro::Task<> followCapacityWithReminder(ServingPlansDependencies deps, GrillEvent event, int capacity,
+                                         SharedPlans allPlans)
+{
+    const QDateTime now = deps.clock->nowUtc();
+    GrillEvent::Changes copyChanges;
+    copyChanges.cookingCapacity = capacity;
+    copyChanges.updatedAtUtc = now;
+    GrillEvent copy = event.copyWith(copyChanges);
+    const std::optional<QDateTime> start = grillEventStart(copy, *allPlans);
+    if (start && *start > now) {
+        auto schedule = deps.eventReminders->scheduleGrillEvent(copy, Localization::instance().locale(), *start);
+        co_await std::move(schedule);
+    } else {
+        auto store = storeReminderOff(deps, copy);
+        co_await std::move(store);
+        auto cancel = deps.eventReminders->cancelGrillEvent(event.eventId());
+        co_await std::move(cancel);
+    }
+}
+
+// Switches the event's reminder on: the plan reminders of its recipes off,
+// the event stored with its reminder, the reminder scheduled at `start`.
+QCoro::Task<> switchEventReminderOn(ServingPlansDependencies deps, GrillEvent event, QDateTime now, QDateTime start)
+{
+    auto disable = deps.plans->disableReminders(event.recipeIds());
+    co_await std::move(disable);
+    GrillEventsViewModel::Update onUpdate;
+    onUpdate.reminderEnabled = true;
+    auto update = deps.events->update(event, onUpdate);
+    co_await std::move(update);
+    GrillEvent::Changes changes;
+    changes.reminderEnabled = true;
+    changes.updatedAtUtc = now;
+    auto schedule =
+        deps.eventReminders->scheduleGrillEvent(event.copyWith(changes), Localization::instance().locale(), start);
+    co_await std::move(schedule);
+}
+
 } // namespace
 
 void discardLater(QWidget *widget)
@@ -72,21 +122,19 @@ void discardLater(QWidget *widget)
 
 QCoro::Task<> confirmGrillEventDelete(QWidget *asker, ServingPlansDependencies deps, GrillEvent event)
 {
-    QPointer<QWidget> guard(asker);
     ConfirmationTexts texts{QStringLiteral("grill-event-delete-dialog"), localized(t::deleteEventTitle),
                             localized(t::deleteEventText), QStringLiteral("grill-event-delete-cancel"),
                             localized(t::cancel), QStringLiteral("grill-event-delete-confirm"),
                             localized(t::deleteEvent)};
-    const bool confirmed = co_await confirmInOverlay(asker->window(), std::move(texts), confirmWidth);
-    if (!confirmed || !guard) {
+    auto answered = co_await settle(asker, confirmInOverlay(asker->window(), std::move(texts), confirmWidth));
+    if (answered.gone() || !answered.take()) {
         co_return;
     }
-    try {
-        auto removal = deps.events->remove(event.eventId());
-        co_await std::move(removal);
-    } catch (...) {
-        if (guard) {
-            MessageBar::showMessage(guard->window(), localized(texts::planner::grillEventSaveFailed));
+    auto removal = deps.events->remove(event.eventId());
+    auto removed = co_await settle(asker, std::move(removal));
+    if (removed.failed()) {
+        if (!removed.gone()) {
+            MessageBar::showMessage(asker->window(), localized(texts::planner::grillEventSaveFailed));
         }
         co_return;
     }
@@ -376,7 +424,6 @@ void SharedGrillRunCard::showMessage(const QString &text)
 
 QCoro::Task<> SharedGrillRunCard::setCapacity(int capacity)
 {
-    QPointer<SharedGrillRunCard> self(this);
     const int previous = _capacity.capacity();
     _capacity.choose(capacity, _inputs.event.has_value());
     rebuild();
@@ -386,44 +433,31 @@ QCoro::Task<> SharedGrillRunCard::setCapacity(int capacity)
     const GrillEvent event = *_inputs.event;
     const SharedPlans allPlans = _inputs.allPlans;
     const ServingPlansDependencies deps = _deps;
-    try {
-        GrillEventsViewModel::Update changes;
-        changes.cookingCapacity = capacity;
-        auto update = deps.events->update(event, changes);
-        co_await std::move(update);
-        if (event.reminderEnabled() && self) {
-            const QDateTime now = deps.clock->nowUtc();
-            GrillEvent::Changes copyChanges;
-            copyChanges.cookingCapacity = capacity;
-            copyChanges.updatedAtUtc = now;
-            GrillEvent copy = event.copyWith(copyChanges);
-            const std::optional<QDateTime> start = grillEventStart(copy, *allPlans);
-            if (start && *start > now) {
-                auto schedule = deps.eventReminders->scheduleGrillEvent(copy, Localization::instance().locale(), *start);
-                co_await std::move(schedule);
-            } else {
-                // The new capacity moved the start into the past: the reminder
-                // goes off rather than ringing late.
-                GrillEventsViewModel::Update off;
-                off.reminderEnabled = false;
-                auto store = deps.events->update(copy, off);
-                co_await std::move(store);
-                auto cancel = deps.eventReminders->cancelGrillEvent(event.eventId());
-                co_await std::move(cancel);
-            }
+    GrillEventsViewModel::Update changes;
+    changes.cookingCapacity = capacity;
+    auto update = deps.events->update(event, changes);
+    auto updated = co_await settle(this, std::move(update));
+    if (updated.gone()) {
+        co_return;
+    }
+    bool failed = updated.failed();
+    if (!failed && event.reminderEnabled()) {
+        auto follow = followCapacityWithReminder(deps, event, capacity, allPlans);
+        auto followed = co_await settle(this, std::move(follow));
+        if (followed.gone()) {
+            co_return;
         }
-    } catch (...) {
-        if (self) {
-            self->_capacity.restore(previous);
-            self->rebuild();
-            self->showMessage(localized(texts::planner::grillEventSaveFailed));
-        }
+        failed = followed.failed();
+    }
+    if (failed) {
+        _capacity.restore(previous);
+        rebuild();
+        showMessage(localized(texts::planner::grillEventSaveFailed));
     }
 }
 
 QCoro::Task<> SharedGrillRunCard::saveAsEvent()
 {
-    QPointer<SharedGrillRunCard> self(this);
     // The card makes way for the event's card, maybe before the saving ends.
     QPointer<QWidget> host(window());
     GrillEventEditorInput input;
@@ -442,8 +476,12 @@ QCoro::Task<> SharedGrillRunCard::saveAsEvent()
     input.initialServingAt = _inputs.runPlans.front().servingAtUtc();
     input.confirmKey = QStringLiteral("grill-event-create-confirm");
     auto editor = showGrillEventEditor(this, std::move(input));
-    const std::optional<GrillEventEditorResult> result = co_await std::move(editor);
-    if (!result || !self) {
+    auto edited = co_await settle(this, std::move(editor));
+    if (edited.gone()) {
+        co_return;
+    }
+    const std::optional<GrillEventEditorResult> result = edited.take();
+    if (!result) {
         co_return;
     }
     GrillEventRepository::NewEvent values{result->name,
@@ -455,15 +493,14 @@ QCoro::Task<> SharedGrillRunCard::saveAsEvent()
                                           result->grills,
                                           result->recipeGrillAssignments,
                                           result->recipeGrillZoneAssignments};
-    std::optional<GrillEvent> created;
-    try {
-        auto create = _deps.events->create(std::move(values));
-        created = co_await std::move(create);
-    } catch (...) {
-        created.reset();
-    }
-    if (!self || !host) {
+    auto create = _deps.events->create(std::move(values));
+    auto made = co_await settle(this, std::move(create));
+    if (made.gone() || !host) {
         co_return;
+    }
+    std::optional<GrillEvent> created;
+    if (!made.failed()) {
+        created = made.take();
     }
     MessageBar::showMessage(host, localized(created ? texts::planner::grillEventSaved : texts::planner::grillEventSaveFailed));
     // Its card, when it has already taken this one's place, comes clear of the message.
@@ -478,7 +515,6 @@ QCoro::Task<> SharedGrillRunCard::saveAsEvent()
 
 QCoro::Task<> SharedGrillRunCard::editEvent()
 {
-    QPointer<SharedGrillRunCard> self(this);
     const GrillEvent event = *_inputs.event;
     const SharedPlans allPlans = _inputs.allPlans;
     const ServingPlansDependencies deps = _deps;
@@ -487,41 +523,40 @@ QCoro::Task<> SharedGrillRunCard::editEvent()
         available << plan.recipeId();
     }
     auto editor = showGrillEventEditor(this, eventEditorInput(event, *allPlans, deps, available));
-    const std::optional<GrillEventEditorResult> result = co_await std::move(editor);
-    if (!result || !self) {
+    auto edited = co_await settle(this, std::move(editor));
+    if (edited.gone()) {
         co_return;
     }
-    bool saved = true;
-    try {
-        auto store = storeEditedEvent(deps, event, *result, allPlans);
-        co_await std::move(store);
-    } catch (...) {
-        saved = false;
+    const std::optional<GrillEventEditorResult> result = edited.take();
+    if (!result) {
+        co_return;
     }
-    if (self) {
-        self->showMessage(localized(saved ? t::eventUpdated : texts::planner::grillEventSaveFailed));
+    auto store = storeEditedEvent(deps, event, *result, allPlans);
+    auto stored = co_await settle(this, std::move(store));
+    if (stored.gone()) {
+        co_return;
     }
+    const bool saved = !stored.failed();
+    showMessage(localized(saved ? t::eventUpdated : texts::planner::grillEventSaveFailed));
 }
 
 QCoro::Task<> SharedGrillRunCard::setEventReminder(bool on)
 {
-    QPointer<SharedGrillRunCard> self(this);
     const GrillEvent event = *_inputs.event;
     const SharedPlans allPlans = _inputs.allPlans;
     const ServingPlansDependencies deps = _deps;
-    const auto showStored = [&self] {
-        if (self && self->_reminder && self->_inputs.event) {
-            self->_reminder->setChecked(self->_inputs.event->reminderEnabled());
+    const auto showStored = [this] {
+        if (_reminder && _inputs.event) {
+            _reminder->setChecked(_inputs.event->reminderEnabled());
         }
     };
     if (!on) {
-        try {
-            GrillEventsViewModel::Update off;
-            off.reminderEnabled = false;
-            auto update = deps.events->update(event, off);
-            co_await std::move(update);
-        } catch (...) {
-            showStored();
+        auto update = storeReminderOff(deps, event);
+        auto updated = co_await settle(this, std::move(update));
+        if (updated.failed()) {
+            if (!updated.gone()) {
+                showStored();
+            }
             co_return;
         }
         try {
@@ -533,60 +568,46 @@ QCoro::Task<> SharedGrillRunCard::setEventReminder(bool on)
         co_return;
     }
     auto authorization = deps.eventReminders->requestAuthorization();
-    const CookTimerNotificationStatus status = co_await std::move(authorization);
-    if (!self) {
+    auto answered = co_await settle(this, std::move(authorization));
+    if (answered.gone()) {
         co_return;
     }
+    const CookTimerNotificationStatus status = answered.take();
     if (status != CookTimerNotificationStatus::ready && status != CookTimerNotificationStatus::approximate) {
         showStored();
-        self->showMessage(localized(t::permissionDenied));
+        showMessage(localized(t::permissionDenied));
         co_return;
     }
     const QDateTime now = deps.clock->nowUtc();
     const std::optional<QDateTime> start = grillEventStart(event, *allPlans);
     if (!start || *start <= now) {
         showStored();
-        self->showMessage(localized(t::startPassed));
+        showMessage(localized(t::startPassed));
         co_return;
     }
-    try {
-        auto disable = deps.plans->disableReminders(event.recipeIds());
-        co_await std::move(disable);
-        GrillEventsViewModel::Update onUpdate;
-        onUpdate.reminderEnabled = true;
-        auto update = deps.events->update(event, onUpdate);
-        co_await std::move(update);
-        GrillEvent::Changes changes;
-        changes.reminderEnabled = true;
-        changes.updatedAtUtc = now;
-        auto schedule =
-            deps.eventReminders->scheduleGrillEvent(event.copyWith(changes), Localization::instance().locale(), *start);
-        co_await std::move(schedule);
-    } catch (...) {
-        if (!self) {
-            co_return;
-        }
-        detach(revertReminder(deps, event, self));
+    auto switchOn = switchEventReminderOn(deps, event, now, *start);
+    auto switched = co_await settle(this, std::move(switchOn));
+    if (switched.gone()) {
+        co_return;
+    }
+    if (switched.failed()) {
+        detach(revertReminder(deps, event));
     }
 }
 
-QCoro::Task<> SharedGrillRunCard::revertReminder(ServingPlansDependencies deps, GrillEvent event,
-                                                 QPointer<SharedGrillRunCard> self)
+QCoro::Task<> SharedGrillRunCard::revertReminder(ServingPlansDependencies deps, GrillEvent event)
 {
-    try {
-        GrillEventsViewModel::Update off;
-        off.reminderEnabled = false;
-        auto update = deps.events->update(event, off);
-        co_await std::move(update);
-    } catch (...) {
-        // The message below still tells the user the reminder is not set.
+    auto update = storeReminderOff(deps, event);
+    // A failure changes nothing: the message below still tells the user the
+    // reminder is not set.
+    auto reverted = co_await settle(this, std::move(update));
+    if (reverted.gone()) {
+        co_return;
     }
-    if (self) {
-        if (self->_reminder && self->_inputs.event) {
-            self->_reminder->setChecked(self->_inputs.event->reminderEnabled());
-        }
-        self->showMessage(localized(texts::planner::grillEventSaveFailed));
+    if (_reminder && _inputs.event) {
+        _reminder->setChecked(_inputs.event->reminderEnabled());
     }
+    showMessage(localized(texts::planner::grillEventSaveFailed));
 }
 
 QCoro::Task<> storeEditedEvent(ServingPlansDependencies deps, GrillEvent event, GrillEventEditorResult result,

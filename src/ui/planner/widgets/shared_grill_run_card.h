@@ -8,7 +8,6 @@
 #include "ui/planner/view_models/serving_plans_model.h"
 
 #include <QCoro/QCoroTask>
-#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -83,8 +82,7 @@ private:
     void buildActions(QVBoxLayout *layout, QWidget *body);
     void showMessage(const QString &text);
     // Stores the reminder off after a failed switch-on and says so.
-    static QCoro::Task<> revertReminder(ServingPlansDependencies deps, GrillEvent event,
-                                        QPointer<SharedGrillRunCard> self);
+    QCoro::Task<> revertReminder(ServingPlansDependencies deps, GrillEvent event);
     QString eventKey(const QString &suffix) const;
 
     ServingPlansDependencies _deps;

@@ -1,6 +1,7 @@
 #include "ui/planner/widgets/timing_plan_sheet.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "core/clock.h"
 #include "l10n/unit_text.h"
 #include "ui/core/themes/theme_manager.h"
@@ -16,7 +17,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -291,14 +291,16 @@ void TimingPlanSheet::done(int result)
 
 QCoro::Task<> TimingPlanSheet::save()
 {
-    QPointer<TimingPlanSheet> self(this);
     auto saving = _model->save();
-    const bool saved = co_await std::move(saving);
-    if (saved && self && self->isVisible()) {
-        self->accept();
-    } else if (self) {
+    auto finished = co_await settle(this, std::move(saving));
+    if (finished.gone()) {
+        co_return;
+    }
+    if (finished.take() && isVisible()) {
+        accept();
+    } else {
         // Once the page has laid the message out.
-        QMetaObject::invokeMethod(self, &TimingPlanSheet::revealProblem, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TimingPlanSheet::revealProblem, Qt::QueuedConnection);
     }
 }
 
@@ -332,21 +334,25 @@ void TimingPlanSheet::revealProblem()
 
 QCoro::Task<> TimingPlanSheet::chooseServingDate()
 {
-    QPointer<TimingPlanSheet> self(this);
     const QDate today = QDate::currentDate();
     auto pick = chooseDate(this, _model->servingAtLocal().date(), today, today.addDays(730));
-    const std::optional<QDate> date = co_await std::move(pick);
-    if (date && self) {
+    auto picked = co_await settle(this, std::move(pick));
+    if (picked.gone()) {
+        co_return;
+    }
+    if (const std::optional<QDate> date = picked.take()) {
         _model->setServingDate(*date);
     }
 }
 
 QCoro::Task<> TimingPlanSheet::chooseServingTime()
 {
-    QPointer<TimingPlanSheet> self(this);
     auto pick = chooseTime(this, _model->servingAtLocal().time());
-    const std::optional<QTime> time = co_await std::move(pick);
-    if (time && self) {
+    auto picked = co_await settle(this, std::move(pick));
+    if (picked.gone()) {
+        co_return;
+    }
+    if (const std::optional<QTime> time = picked.take()) {
         _model->setServingTime(*time);
     }
 }
