@@ -1,5 +1,6 @@
 #include "ui/recipe_detail/recipe_detail_actions.h"
 
+#include "core/settle.h"
 #include "data/repositories/cook_session_repository.h"
 #include "data/repositories/shopping_list_repository.h"
 #include "l10n/app_localizations.h"
@@ -66,46 +67,41 @@ QCoro::Task<> startCook(QPointer<QWidget> screen, RecipeDetailServices services,
         co_return;
     }
 
-    std::optional<ActiveCookSession> active;
-    try {
-        active = co_await sessions->loadActiveSession();
-    } catch (...) {
-        if (screen) {
-            showMessage(screen, localized(t::startFailure));
-        }
+    auto loaded = co_await settle(screen.data(), sessions->loadActiveSession());
+    if (loaded.gone()) {
         co_return;
     }
-    if (!screen) {
+    if (loaded.failed()) {
+        showMessage(screen, localized(t::startFailure));
         co_return;
     }
+    const std::optional<ActiveCookSession> active = loaded.take();
     if (active && active->recipeId() == recipe.id) {
         goTo(screen, routes::cook);
         co_return;
     }
     if (active) {
         const QString title = active->title().resolve(Localization::instance().locale());
-        const bool replace = co_await confirmReplace(screen, title);
-        if (!replace || !screen) {
+        auto answered = co_await settle(screen.data(), confirmReplace(screen, title));
+        if (answered.gone() || !answered.take()) {
             co_return;
         }
     }
 
-    const bool confirmed = co_await preflight->showCookPreflight(screen, recipe.id);
-    if (!confirmed || !screen) {
+    auto checked = co_await settle(screen.data(), preflight->showCookPreflight(screen, recipe.id));
+    if (checked.gone() || !checked.take()) {
         co_return;
     }
 
-    try {
-        co_await sessions->start(recipe, active.has_value());
-    } catch (...) {
-        if (screen) {
-            showMessage(screen, localized(t::startFailure));
-        }
+    auto started = co_await settle(screen.data(), sessions->start(recipe, active.has_value()));
+    if (started.gone()) {
         co_return;
     }
-    if (screen) {
-        goTo(screen, routes::cook);
+    if (started.failed()) {
+        showMessage(screen, localized(t::startFailure));
+        co_return;
     }
+    goTo(screen, routes::cook);
 }
 
 QCoro::Task<> planTiming(QPointer<QWidget> screen, RecipeDetailServices services, RecipeDetail recipe)
@@ -114,8 +110,11 @@ QCoro::Task<> planTiming(QPointer<QWidget> screen, RecipeDetailServices services
     if (!screen || !sheet) {
         co_return;
     }
-    const bool saved = co_await sheet->showTimingPlanSheet(screen, std::move(recipe));
-    if (saved && screen) {
+    auto shown = co_await settle(screen.data(), sheet->showTimingPlanSheet(screen, std::move(recipe)));
+    if (shown.gone()) {
+        co_return;
+    }
+    if (shown.take()) {
         showMessage(screen, localized(t::planSaved));
     }
 }
@@ -126,14 +125,16 @@ QCoro::Task<> addToShoppingList(QPointer<QWidget> screen, RecipeDetailServices s
     if (!screen || !list) {
         co_return;
     }
+    auto written = co_await settle(screen.data(), list->addRecipe(std::move(recipe)));
+    if (written.gone()) {
+        co_return;
+    }
     QString message;
-    try {
-        const int added = co_await list->addRecipe(std::move(recipe));
-        message = added != 0 ? t::shoppingAdded(added) : localized(t::shoppingNothingNew);
-    } catch (...) {
+    if (written.failed()) {
         message = localized(t::shoppingFailure);
+    } else {
+        const int added = written.take();
+        message = added != 0 ? t::shoppingAdded(added) : localized(t::shoppingNothingNew);
     }
-    if (screen) {
-        showMessage(screen, message);
-    }
+    showMessage(screen, message);
 }

@@ -183,6 +183,8 @@ TEST_F(CookPreflightSheetTest, AFailingClearKeepsTheSheetOpenWithItsError)
 
     EXPECT_EQ(error->text(),
               QStringLiteral("The check could not be saved. Cooking can start only after a complete saved checklist."));
+    EXPECT_EQ(model()->actionFailure(),
+              (Failure{FailureKind::Unexpected, QStringLiteral("the checklist could not be cleared")}));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(answer.has_value());
     EXPECT_TRUE(startButton()->isEnabled()); // the user can try again
@@ -221,12 +223,15 @@ TEST_F(CookPreflightSheetTest, AFailedReadOffersRetry)
     store->failRead = true;
     open();
     ASSERT_EQ(model()->state(), LoadState::Failed);
+    EXPECT_EQ(model()->failure(),
+              (Failure{FailureKind::Unexpected, QStringLiteral("the checklist could not be read")}));
     EXPECT_TRUE(key(QStringLiteral("cook-preflight-error"))->isVisibleTo(sheet));
 
     store->failRead = false;
     QTest::mouseClick(key<QPushButton>(QStringLiteral("cook-preflight-retry")), Qt::LeftButton);
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return model()->state() == LoadState::Ready; }, 5000));
+    EXPECT_EQ(model()->failure(), std::nullopt);
     EXPECT_TRUE(key(QStringLiteral("cook-preflight-checklist"))->isVisibleTo(sheet));
 }
 

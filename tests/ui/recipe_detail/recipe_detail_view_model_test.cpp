@@ -73,10 +73,12 @@ TEST(RecipeDetailViewModelTest, FailedReadIsAnErrorThatRetryRecovers)
 
     runTask(model.load());
     EXPECT_EQ(model.state(), LoadState::Failed);
+    EXPECT_EQ(model.failure(), (Failure{FailureKind::Unexpected, QStringLiteral("the catalog could not be read")}));
     EXPECT_FALSE(model.recipe());
 
     runTask(model.load());
     EXPECT_EQ(model.state(), LoadState::Ready);
+    EXPECT_EQ(model.failure(), std::nullopt);
     EXPECT_EQ(recipes->reads, 2);
 }
 

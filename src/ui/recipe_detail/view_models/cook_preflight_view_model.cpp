@@ -1,8 +1,7 @@
 #include "ui/recipe_detail/view_models/cook_preflight_view_model.h"
 
+#include "core/settle.h"
 #include "data/repositories/cook_preflight_repository.h"
-
-#include <QPointer>
 
 CookPreflightViewModel::CookPreflightViewModel(std::shared_ptr<CookPreflightRepository> repository,
                                                QString recipeId, QObject *parent)
@@ -18,11 +17,13 @@ void CookPreflightViewModel::load()
 {
     _subscription.cancel();
     _state = LoadState::Loading;
-    _actionFailed = false;
+    _failure.reset();
+    _actionFailure.reset();
     Q_EMIT changed();
-    const auto failed = [this](std::exception_ptr) {
+    const auto failed = [this](std::exception_ptr error) {
         _checkedItems.clear();
         _state = LoadState::Failed;
+        _failure = failureOf(error);
         Q_EMIT changed();
     };
     try {
@@ -31,6 +32,7 @@ void CookPreflightViewModel::load()
             [this](CookPreflightItems items) {
                 _checkedItems = std::move(items);
                 _state = LoadState::Ready;
+                _failure.reset();
                 Q_EMIT changed();
             },
             failed);
@@ -44,22 +46,18 @@ QCoro::Task<> CookPreflightViewModel::toggle(CookPreflightItem item)
     if (_pendingItem || _consuming) {
         co_return;
     }
-    QPointer<CookPreflightViewModel> self(this);
     const std::shared_ptr<CookPreflightRepository> repository = _repository;
     _pendingItem = item;
-    _actionFailed = false;
+    _actionFailure.reset();
     Q_EMIT changed();
-    bool failed = false;
-    try {
-        auto write = repository->setChecked(_recipeId, item, !isChecked(item));
-        co_await std::move(write);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self) {
+    auto write = repository->setChecked(_recipeId, item, !isChecked(item));
+    auto written = co_await settle(this, std::move(write));
+    if (written.gone()) {
         co_return;
     }
-    _actionFailed = failed;
+    if (written.failed()) {
+        _actionFailure = written.failure();
+    }
     _pendingItem.reset();
     Q_EMIT changed();
 }
@@ -69,23 +67,20 @@ QCoro::Task<bool> CookPreflightViewModel::consume()
     if (!allChecked() || _pendingItem || _consuming) {
         co_return false;
     }
-    QPointer<CookPreflightViewModel> self(this);
     const std::shared_ptr<CookPreflightRepository> repository = _repository;
     _consuming = true;
-    _actionFailed = false;
+    _actionFailure.reset();
     Q_EMIT changed();
-    bool cleared = true;
-    try {
-        auto write = repository->clear(_recipeId);
-        co_await std::move(write);
-    } catch (...) {
-        cleared = false;
-    }
-    if (!self) {
+    auto write = repository->clear(_recipeId);
+    auto written = co_await settle(this, std::move(write));
+    const bool cleared = !written.failed();
+    if (written.gone()) {
         co_return cleared;
     }
     _consuming = false;
-    _actionFailed = !cleared;
+    if (!cleared) {
+        _actionFailure = written.failure();
+    }
     Q_EMIT changed();
     co_return cleared;
 }

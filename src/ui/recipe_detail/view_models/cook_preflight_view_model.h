@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "core/load_state.h"
 #include "core/subscription.h"
 #include "domain/models/cook_preflight_item.h"
@@ -29,10 +30,13 @@ public:
     const QString &recipeId() const { return _recipeId; }
     // Loading, Ready or Failed (the read failed; load() retries).
     LoadState state() const { return _state; }
+    // Why the read failed; none unless state() is Failed.
+    std::optional<Failure> failure() const { return _failure; }
     const CookPreflightItems &checkedItems() const { return _checkedItems; }
     std::optional<CookPreflightItem> pendingItem() const { return _pendingItem; }
     bool isConsuming() const { return _consuming; }
-    bool actionFailed() const { return _actionFailed; }
+    // Why the last toggle or clear failed; none once the next one starts.
+    std::optional<Failure> actionFailure() const { return _actionFailure; }
     int checkedCount() const { return int(_checkedItems.size()); }
     bool allChecked() const { return checkedCount() == itemCount; }
     bool isChecked(CookPreflightItem item) const { return _checkedItems.contains(item); }
@@ -42,12 +46,12 @@ public:
     void load();
 
     // Checks or unchecks `item`; ignored while another change runs. A failed
-    // write sets actionFailed.
+    // write sets actionFailure.
     QCoro::Task<> toggle(CookPreflightItem item);
 
     // With all five checked and nothing else running, clears the checklist so
     // the next cook starts afresh: true when the clear succeeded. A failed
-    // clear sets actionFailed and gives false.
+    // clear sets actionFailure and gives false.
     QCoro::Task<bool> consume();
 
     // Ends the subscription.
@@ -60,9 +64,10 @@ private:
     std::shared_ptr<CookPreflightRepository> _repository;
     QString _recipeId;
     LoadState _state = LoadState::Loading;
+    std::optional<Failure> _failure;
     CookPreflightItems _checkedItems;
     std::optional<CookPreflightItem> _pendingItem;
     bool _consuming = false;
-    bool _actionFailed = false;
+    std::optional<Failure> _actionFailure;
     Subscription _subscription;
 };

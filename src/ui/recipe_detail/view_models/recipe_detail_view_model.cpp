@@ -1,8 +1,8 @@
 #include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
 
+#include "core/settle.h"
 #include "data/repositories/recipe_repository.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 
 RecipeDetailViewModel::RecipeDetailViewModel(std::shared_ptr<RecipeRepository> repository, QString recipeId,
@@ -35,25 +35,20 @@ QCoro::Task<> RecipeDetailViewModel::load()
     }
     _loading = true;
     _recipe.reset();
+    _failure.reset();
     _state = LoadState::Loading;
     notify();
 
     // The repository outlives this call even when the view model does not.
     const std::shared_ptr<RecipeRepository> repository = _repository;
-    const QPointer<RecipeDetailViewModel> self(this);
-    std::optional<RecipeDetail> recipe;
-    bool failed = false;
-    try {
-        recipe = co_await repository->fetchRecipeById(_recipeId);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self) {
+    auto read = co_await settle(this, repository->fetchRecipeById(_recipeId));
+    if (read.gone()) {
         co_return;
     }
-    if (failed) {
+    if (read.failed()) {
+        _failure = read.failure();
         _state = LoadState::Failed;
-    } else if (recipe) {
+    } else if (std::optional<RecipeDetail> recipe = read.take()) {
         _recipe = std::move(recipe);
         _state = LoadState::Ready;
     } else {

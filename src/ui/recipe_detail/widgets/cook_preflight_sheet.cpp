@@ -1,6 +1,7 @@
 #include "ui/recipe_detail/widgets/cook_preflight_sheet.h"
 
 #include "core/async.h"
+#include "core/settle.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/circular_progress.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -204,11 +204,13 @@ CookPreflightSheet::~CookPreflightSheet()
 
 QCoro::Task<> CookPreflightSheet::start()
 {
-    QPointer<CookPreflightSheet> self(this);
     auto consume = _model->consume();
-    const bool cleared = co_await std::move(consume);
-    if (cleared && self && self->isVisible()) {
-        self->accept();
+    auto consumed = co_await settle(this, std::move(consume));
+    if (consumed.gone()) {
+        co_return;
+    }
+    if (consumed.take() && isVisible()) {
+        accept();
     }
 }
 
@@ -236,7 +238,7 @@ void CookPreflightSheet::update()
     _start->setAccessibleName(localized(t::start));
     _startProgress->setVisible(consuming);
     _cancel->setEnabled(!consuming);
-    const bool failed = _model->actionFailed();
+    const bool failed = _model->actionFailure().has_value();
     if (failed != _saveError->isVisible()) {
         _saveError->setVisible(failed);
         if (failed) {
