@@ -10,7 +10,7 @@
 # status 1 when there is a cycle, 0 when there is none; --allow-within 'ui/*'
 # still lists, but lets pass, a cycle of folders that all lie in one top
 # folder matching the pattern (a feature's screen and its widgets/ sharing the
-# feature's texts). Plain Python 3; the test suite runs it (folder_cycles).
+# feature's texts). Plain Python 3; the test suite runs it (pyrello_folder_cycles).
 #
 #   tools/folder_cycles.py [--root SRC_DIR] [--examples N] [--allow-within PATTERN]...
 
