@@ -34,7 +34,8 @@ TEST(ProbeAlertQueueTest, AChannelsOperationsTakeTurnsEvenAfterAFailureWhileOthe
 
     auto first = queue.enqueue(QStringLiteral("core"), [&] { return notedOperation(&log, "first", &gate, true); });
     auto second = queue.enqueue(QStringLiteral("core"), [&] { return notedOperation(&log, "second", nullptr, false); });
-    auto other = queue.enqueue(QStringLiteral("ambient"), [&] { return notedOperation(&log, "other", nullptr, false); });
+    auto other =
+        queue.enqueue(QStringLiteral("ambient"), [&] { return notedOperation(&log, "other", nullptr, false); });
     QCoreApplication::processEvents();
     EXPECT_EQ(log, QStringList({"first starts", "other starts", "other ends"}));
 
@@ -43,8 +44,8 @@ TEST(ProbeAlertQueueTest, AChannelsOperationsTakeTurnsEvenAfterAFailureWhileOthe
     runTask(std::move(second));
     runTask(std::move(other));
 
-    EXPECT_EQ(log, QStringList({"first starts", "other starts", "other ends", "first ends", "second starts",
-                                "second ends"}));
+    EXPECT_EQ(
+        log, QStringList({"first starts", "other starts", "other ends", "first ends", "second starts", "second ends"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return queue.busyChannelCount() == 0; }, 1000)); // nothing is kept once done
 }
 

@@ -16,9 +16,7 @@ class ProbeHeatCurvesTest : public CookSessionViewModelTest
 protected:
     TemperatureProbeChannelSnapshot coreAt(const ActiveCookSession &cook, double celsius) const
     {
-        return bluetoothSnapshot(cook, celsius, clock->nowUtc(), TemperatureProbeBatteryState::Okay)
-            .channels()
-            .front();
+        return bluetoothSnapshot(cook, celsius, clock->nowUtc(), TemperatureProbeBatteryState::Okay).channels().front();
     }
 };
 
@@ -28,8 +26,9 @@ TEST_F(ProbeHeatCurvesTest, AChannelStartsFromItsStoredCurveOnceAndTakesEachNewe
     const TemperatureProbeChannelSnapshot first = coreAt(cook, 40.0);
     const QDateTime start = clock->nowUtc();
     const QDateTime earlier = start.addSecs(-300);
-    const TemperatureProbeHistorySeries stored(temperatureProbeChannelKeyHash(first.key()), QStringLiteral("ble"),
-                                               TemperatureProbeReadingKind::FoodCore, {{30.0, earlier}});
+    const TemperatureProbeHistorySeries stored(temperatureProbeChannelKeyHash(first.key()),
+                                               QStringLiteral("ble"), TemperatureProbeReadingKind::FoodCore,
+                                                              {{30.0, earlier}});
     ProbeHeatCurves curves;
     curves.follow(cook.sessionId());
     curves.setStored({stored});

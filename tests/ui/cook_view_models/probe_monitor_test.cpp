@@ -82,8 +82,7 @@ TEST_F(ProbeMonitorTest, InvalidTargetsAndTargetsOnOtherChannelsAreRefused)
     for (const double refused : {150.5, -1.0}) {
         runTask(model.setProbeTarget(channel, refused));
         EXPECT_EQ(model.snapshot().probeAlertFailure,
-                  (Failure{FailureKind::Invalid, QStringLiteral("must be between 0 and 150")}))
-            << refused;
+                  (Failure{FailureKind::Invalid, QStringLiteral("must be between 0 and 150")})) << refused;
         EXPECT_FALSE(assessmentOf(channel).has_value()) << refused;
     }
     runTask(model.setProbeTarget(channel, 150.0));

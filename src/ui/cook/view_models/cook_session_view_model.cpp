@@ -201,8 +201,8 @@ QCoro::Task<> CookSessionViewModel::load()
             }
             _recipe = fetched.take();
             std::vector<CookTimer> scheduled(timers.begin(), timers.end());
-            auto reconciled = co_await settle(
-                this, awaitQuietly(deps.timerNotifications->reconcile(_locale, _now, sessionTitle(), std::move(scheduled))));
+            auto reconciled = co_await settle(this, awaitQuietly(deps.timerNotifications->reconcile(
+                                                        _locale, _now, sessionTitle(), std::move(scheduled))));
             if (superseded(reconciled)) {
                 co_return;
             }

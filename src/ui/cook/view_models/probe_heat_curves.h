@@ -38,5 +38,5 @@ public:
 private:
     std::optional<TemperatureProbeHistoryBuffer> _buffer;
     QHash<QString, TemperatureProbeHistorySeries> _stored; // by channel key hash
-    QSet<QString> _startedKeys;                             // channel key hashes whose curve took the stored one
+    QSet<QString> _startedKeys;                            // channel key hashes whose curve took the stored one
 };

@@ -302,8 +302,7 @@ QCoro::Task<> ProbeMonitor::runAlert(ProbeTargetWatch::Alert alert, QString chan
         case ProbeTargetWatch::AlertKind::monitoringInterrupted:
             break;
         }
-        return alerts->showProbeTargetMonitoringInterrupted(key, channelName, locale, title, sessionId,
-                                                            targetCelsius);
+        return alerts->showProbeTargetMonitoringInterrupted(key, channelName, locale, title, sessionId, targetCelsius);
     }();
     auto shown = co_await settle(this, std::move(showing));
     if (shown.gone() || !shown.failed()) {
@@ -410,8 +409,8 @@ QCoro::Task<> ProbeMonitor::recordManualCoreTemperature(double celsius)
     _recordingManualReading = true;
     _probeFailure.reset();
     notify();
-    auto recorded = co_await settle(this, manual->recordFoodCoreTemperature(_cook->sessionId(), _cook->recipeId(),
-                                                                            celsius, _deps.clock->nowUtc()));
+    auto recorded = co_await settle(
+        this, manual->recordFoodCoreTemperature(_cook->sessionId(), _cook->recipeId(), celsius, _deps.clock->nowUtc()));
     if (recorded.gone()) {
         co_return;
     }
