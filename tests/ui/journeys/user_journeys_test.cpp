@@ -346,7 +346,7 @@ TEST_F(UserJourneyTest, TheFavoritesFolderCannotBeDeleted)
     ASSERT_EQ(runTask(collections->collectionIdsForRecipe(catalog.at(0).id)).value(), QSet<QString>{});
     QCoreApplication::processEvents();
     EXPECT_EQ(folderTiles().size(), 2);
-    EXPECT_FALSE(bool(collections->error()));
+    EXPECT_EQ(collections->failure(), std::nullopt);
     EXPECT_EQ(collections->selectedCollectionId(), favoritesId);
     EXPECT_FALSE(shown(QStringLiteral("collection-error")));
 }
