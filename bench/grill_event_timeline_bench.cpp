@@ -8,9 +8,9 @@
 #include "core/clock.h"
 #include "data/repositories/grill_event_progress_repository.h"
 #include "data/repositories/grill_event_repository.h"
-#include "data/repositories/timing_plan_repository.h"
 #include "l10n/app_localizations.h"
 #include "support/bench_support.h"
+#include "support/fake_timing_plan_repository.h"
 #include "support/planner_bench_support.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/planner/grill_event_timeline_screen.h"
@@ -56,26 +56,16 @@ public:
     QCoro::Task<> deleteEvent(QString) override { co_return; }
 };
 
-class Plans final : public TimingPlanRepository
+std::shared_ptr<FakeTimingPlanRepository> eventPlans()
 {
-public:
-    Subscription watchPlans(QObject *, std::function<void(std::vector<TimingPlan>)> onPlans,
-                            std::function<void(std::exception_ptr)>) override
-    {
-        std::vector<TimingPlan> plans;
-        for (int i = 0; i < 12; ++i) {
-            plans.emplace_back(TimingPlan::Fields{
-                recipeId(i), LocalizedText({{QStringLiteral("en"), QStringLiteral("Recipe %1").arg(i)}},
-                                           QStringLiteral("en")),
-                at(19, 0), 10 + i, 15 + i, 15, 20, 20 + 3 * i, 30 + 3 * i, 5, 10, 5, false, at(9, 0)});
-        }
-        onPlans(std::move(plans));
-        return {};
+    auto plans = std::make_shared<FakeTimingPlanRepository>();
+    for (int i = 0; i < 12; ++i) {
+        const LocalizedText title({{QStringLiteral("en"), QStringLiteral("Recipe %1").arg(i)}}, QStringLiteral("en"));
+        plans->plans.emplace_back(TimingPlan::Fields{recipeId(i), title, at(19, 0), 10 + i, 15 + i, 15, 20, 20 + 3 * i,
+                                                     30 + 3 * i, 5, 10, 5, false, at(9, 0)});
     }
-    QCoro::Task<std::optional<TimingPlan>> load(QString) override { co_return std::nullopt; }
-    QCoro::Task<> save(TimingPlan) override { co_return; }
-    QCoro::Task<> remove(QString) override { co_return; }
-};
+    return plans;
+}
 
 class Progress final : public GrillEventProgressRepository
 {
@@ -97,9 +87,8 @@ void BM_TimelineMinuteTick(benchmark::State &state)
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *screen = new GrillEventTimelineScreen(
-        GrillEventTimelineDependencies{std::make_shared<Events>(), std::make_shared<Plans>(),
-                                       std::make_shared<Progress>(), std::make_shared<QuietEventReminders>(), nullptr, nullptr,
-                                       clock},
+        GrillEventTimelineDependencies{std::make_shared<Events>(), eventPlans(), std::make_shared<Progress>(),
+                                       std::make_shared<QuietEventReminders>(), nullptr, nullptr, clock},
         QStringLiteral("e1"), &window);
     layout->addWidget(screen);
     window.show();

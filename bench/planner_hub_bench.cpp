@@ -12,8 +12,8 @@
 #include "core/clock.h"
 #include "data/repositories/cook_log_repository.h"
 #include "data/repositories/grill_event_repository.h"
-#include "data/repositories/timing_plan_repository.h"
 #include "support/bench_support.h"
+#include "support/fake_timing_plan_repository.h"
 #include "support/planner_bench_support.h"
 #include "support/repaint_bench_support.h"
 #include "ui/core/themes/theme_manager.h"
@@ -49,24 +49,6 @@ TimingPlan plan(int index, int plans, int cookingMaximum = 40)
                                          servingAt(slotOf(index, plans)), 10, 20, 15, 25, 30, cookingMaximum, 5, 10,
                                          10, false, firstServing.addDays(-1)});
 }
-
-class Plans final : public TimingPlanRepository
-{
-public:
-    Subscription watchPlans(QObject *, std::function<void(std::vector<TimingPlan>)> onPlans,
-                            std::function<void(std::exception_ptr)>) override
-    {
-        deliver = std::move(onPlans);
-        deliver(plans);
-        return {};
-    }
-    QCoro::Task<std::optional<TimingPlan>> load(QString) override { co_return std::nullopt; }
-    QCoro::Task<> save(TimingPlan) override { co_return; }
-    QCoro::Task<> remove(QString) override { co_return; }
-
-    std::vector<TimingPlan> plans;
-    std::function<void(std::vector<TimingPlan>)> deliver;
-};
 
 class Events final : public GrillEventRepository
 {
@@ -151,7 +133,7 @@ struct Hub
     }
 
     int count;
-    std::shared_ptr<Plans> plans = std::make_shared<Plans>();
+    std::shared_ptr<FakeTimingPlanRepository> plans = std::make_shared<FakeTimingPlanRepository>();
     std::shared_ptr<Events> events = std::make_shared<Events>();
 };
 
@@ -194,7 +176,7 @@ void BM_PlanChanged(benchmark::State &state)
         hub.plans->plans[2] = plan(2, hub.count, cookingMaximum); // a plan of the second event
         frames.arm(card);
         if (!timeStep(state, hub.count, perPlan, [&] {
-                hub.plans->deliver(hub.plans->plans);
+                hub.plans->publish();
                 return frames.waitForFrame();
             })) {
             return;
@@ -220,7 +202,7 @@ void BM_PlanRemoved(benchmark::State &state)
     double perPlan = 0;
     const auto deliverUntilPainted = [&] {
         frames.arm(card);
-        hub.plans->deliver(hub.plans->plans);
+        hub.plans->publish();
         return frames.waitForFrame();
     };
     for (auto _ : state) {

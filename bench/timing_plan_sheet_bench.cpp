@@ -2,9 +2,9 @@
 // preview: the text goes in, the draft schedule is built again, the preview's
 // rows take their new texts and the sheet paints (offscreen). Goal: < 16 ms.
 #include "core/clock.h"
-#include "data/repositories/timing_plan_repository.h"
 #include "l10n/app_localizations.h"
 #include "support/bench_support.h"
+#include "support/fake_timing_plan_repository.h"
 #include "support/planner_bench_support.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/planner/widgets/timing_plan_sheet.h"
@@ -18,29 +18,16 @@
 
 namespace {
 
-class NoPlans final : public TimingPlanRepository
-{
-public:
-    Subscription watchPlans(QObject *, std::function<void(std::vector<TimingPlan>)>,
-                            std::function<void(std::exception_ptr)>) override
-    {
-        return {};
-    }
-    QCoro::Task<std::optional<TimingPlan>> load(QString) override { co_return std::nullopt; }
-    QCoro::Task<> save(TimingPlan) override { co_return; }
-    QCoro::Task<> remove(QString) override { co_return; }
-};
-
 void BM_KeystrokeToRepaintedPreview(benchmark::State &state)
 {
     QWidget host;
     host.resize(1280, 900);
     host.show();
-    auto *sheet = new TimingPlanSheet(&host, QStringLiteral("recipe-1"),
-                                      LocalizedText({{QStringLiteral("en"), QStringLiteral("Ribs")}}, QStringLiteral("en")),
-                                      TimingPlanSheetViewModel::Dependencies{std::make_shared<NoPlans>(),
-                                                                             std::make_shared<QuietPlanReminders>(),
-                                                                             std::make_shared<SystemClock>()});
+    const LocalizedText title({{QStringLiteral("en"), QStringLiteral("Ribs")}}, QStringLiteral("en"));
+    const TimingPlanSheetViewModel::Dependencies dependencies{std::make_shared<FakeTimingPlanRepository>(),
+                                                              std::make_shared<QuietPlanReminders>(),
+                                                              std::make_shared<SystemClock>()};
+    auto *sheet = new TimingPlanSheet(&host, QStringLiteral("recipe-1"), title, dependencies);
     sheet->open();
     while (sheet->viewModel()->isLoading()) {
         QCoreApplication::processEvents();
