@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "support/task_helpers.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -11,13 +11,13 @@
 
 namespace {
 
-// An alert operation that notes its start, waits for `gate` to fire when
-// given one, notes its end and fails when asked to.
+// An alert operation that notes its start, waits for the running `gate` to
+// fire when given one, notes its end and fails when asked to.
 QCoro::Task<> notedOperation(QStringList *log, QString name, QTimer *gate, bool fails)
 {
     *log << name + QStringLiteral(" starts");
     if (gate) {
-        co_await qCoro(gate, &QTimer::timeout);
+        co_await qCoro(gate).waitForTimeout();
     }
     *log << name + QStringLiteral(" ends");
     if (fails) {
@@ -29,8 +29,9 @@ TEST(ProbeAlertQueueTest, AChannelsOperationsTakeTurnsEvenAfterAFailureWhileOthe
 {
     ProbeAlertQueue queue;
     QStringList log;
-    QTimer gate;
+    QTimer gate; // holds the first operation until it fires
     gate.setSingleShot(true);
+    gate.start(std::chrono::hours(1));
 
     auto first = queue.enqueue(QStringLiteral("core"), [&] { return notedOperation(&log, "first", &gate, true); });
     auto second = queue.enqueue(QStringLiteral("core"), [&] { return notedOperation(&log, "second", nullptr, false); });
@@ -39,7 +40,7 @@ TEST(ProbeAlertQueueTest, AChannelsOperationsTakeTurnsEvenAfterAFailureWhileOthe
     QCoreApplication::processEvents();
     EXPECT_EQ(log, QStringList({"first starts", "other starts", "other ends"}));
 
-    gate.start(0);
+    gate.setInterval(0); // fires at once
     EXPECT_THROW(runTask(std::move(first)), StateError);
     runTask(std::move(second));
     runTask(std::move(other));
