@@ -73,11 +73,13 @@ TEST_F(TimelineViewModelTest, AFailingStreamShowsTheErrorAndRetrySubscribesAgain
 
     events->fail(std::make_exception_ptr(StateError(s("locked"))));
     EXPECT_EQ(model->loadState(), State::Failed);
+    EXPECT_EQ(model->failure(), (Failure{FailureKind::State, s("locked")}));
     EXPECT_TRUE(model->event()); // kept, only hidden
 
     model->load();
     EXPECT_EQ(events->watches, 2);
     EXPECT_EQ(model->loadState(), State::Ready);
+    EXPECT_EQ(model->failure(), std::nullopt);
     EXPECT_TRUE(model->schedule());
 }
 

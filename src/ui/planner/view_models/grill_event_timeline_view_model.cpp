@@ -62,6 +62,7 @@ GrillEventTimelineViewModel::~GrillEventTimelineViewModel() = default;
 void GrillEventTimelineViewModel::load()
 {
     _loadState = LoadState::Loading;
+    _failure.reset();
     _event.reset();
     _plans.clear();
     _schedule.reset();
@@ -81,14 +82,14 @@ void GrillEventTimelineViewModel::load()
             _latestEvents = std::move(events);
             rebuild();
         },
-        [this](std::exception_ptr) { fail(); });
+        [this](std::exception_ptr error) { fail(error); });
     _plansWatch = _deps.plans->watchPlans(
         this,
         [this](std::vector<TimingPlan> plans) {
             _latestPlans = std::move(plans);
             rebuild();
         },
-        [this](std::exception_ptr) { fail(); });
+        [this](std::exception_ptr error) { fail(error); });
     _checksWatch = _deps.progress->watchCheckedStepKeys(
         _eventId, this,
         [this](QStringList keys) {
@@ -110,6 +111,7 @@ void GrillEventTimelineViewModel::rebuild()
         _plans.clear();
         _schedule.reset();
         _loadState = LoadState::NotFound;
+        _failure.reset();
         Q_EMIT changed();
         return;
     }
@@ -130,6 +132,7 @@ void GrillEventTimelineViewModel::rebuild()
     _plans = std::move(taken);
     _schedule.reset();
     _loadState = LoadState::Ready;
+    _failure.reset();
     if (complete) {
         try {
             _schedule = _engine.buildEvent(*_event, _plans);
@@ -140,9 +143,10 @@ void GrillEventTimelineViewModel::rebuild()
     Q_EMIT changed();
 }
 
-void GrillEventTimelineViewModel::fail()
+void GrillEventTimelineViewModel::fail(std::exception_ptr error)
 {
     _loadState = LoadState::Failed;
+    _failure = failureOf(error);
     Q_EMIT changed();
 }
 

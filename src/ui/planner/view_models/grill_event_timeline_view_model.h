@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "core/load_state.h"
 #include "core/subscription.h"
 #include "data/services/grill_events/grill_event_schedule_shift_service.h"
@@ -50,6 +51,8 @@ public:
     // Ready once the event and the plans are read (the schedule may still be
     // missing: see schedule()); NotFound when the event is not among them.
     LoadState loadState() const { return _loadState; }
+    // Why the event or the plans could not be read; none unless loadState() is Failed.
+    std::optional<Failure> failure() const { return _failure; }
     const std::optional<GrillEvent> &event() const { return _event; }
     using QObject::event; // the accessor above must not hide the event handler
     // The event's plans in the order of its recipes.
@@ -86,7 +89,7 @@ Q_SIGNALS:
 
 private:
     void rebuild();
-    void fail();
+    void fail(std::exception_ptr error);
 
     Dependencies _deps;
     QString _eventId;
@@ -97,6 +100,7 @@ private:
     std::optional<std::vector<GrillEvent>> _latestEvents;
     std::optional<std::vector<TimingPlan>> _latestPlans;
     LoadState _loadState = LoadState::Loading;
+    std::optional<Failure> _failure;
     std::optional<GrillEvent> _event;
     std::vector<TimingPlan> _plans;
     std::optional<MultiRecipeTimingSchedule> _schedule;
