@@ -149,13 +149,13 @@ public:
             timer.start();
             writeAccountExportFile(_path, write);
             seconds = double(timer.nsecsElapsed()) / 1e9;
-            co_return AccountExportSaveResult{AccountExportSaveStatus::saved, _path};
+            co_return AccountExportSaveResult{AccountExportSaveStatus::Saved, _path};
         }
         peakBeforeKib = statusKib("VmHWM:"); // the export's kernel peak so far, before the reset
         PeakWatch watch;
         writeAccountExportFile(_path, write);
         growthKib = watch.stop();
-        co_return AccountExportSaveResult{AccountExportSaveStatus::saved, _path};
+        co_return AccountExportSaveResult{AccountExportSaveStatus::Saved, _path};
     }
     // Timed rounds run without the memory watch, whose sampling thread would
     // take a share of the export's processors.

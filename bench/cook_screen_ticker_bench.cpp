@@ -66,27 +66,27 @@ private:
 class QuietNotifications final : public CookTimerNotificationService, public TemperatureProbeAlertNotificationService
 {
 public:
-    QCoro::Task<CookTimerNotificationStatus> initialize() override { co_return CookTimerNotificationStatus::ready; }
+    QCoro::Task<CookTimerNotificationStatus> initialize() override { co_return CookTimerNotificationStatus::Ready; }
     QCoro::Task<CookTimerNotificationStatus> requestAuthorization() override
     {
-        co_return CookTimerNotificationStatus::ready;
+        co_return CookTimerNotificationStatus::Ready;
     }
-    CookTimerNotificationStatus notificationStatus() const override { return CookTimerNotificationStatus::ready; }
+    CookTimerNotificationStatus notificationStatus() const override { return CookTimerNotificationStatus::Ready; }
     QCoro::Task<> schedule(AppLocale, QString, CookTimer) override { co_return; }
     QCoro::Task<> cancel(QString) override { co_return; }
     QCoro::Task<> reconcile(AppLocale, QDateTime, QString, std::vector<CookTimer>) override { co_return; }
 
     QCoro::Task<TemperatureProbeAlertNotificationStatus> initializeProbeAlerts() override
     {
-        co_return TemperatureProbeAlertNotificationStatus::ready;
+        co_return TemperatureProbeAlertNotificationStatus::Ready;
     }
     QCoro::Task<TemperatureProbeAlertNotificationStatus> requestProbeAlertAuthorization() override
     {
-        co_return TemperatureProbeAlertNotificationStatus::ready;
+        co_return TemperatureProbeAlertNotificationStatus::Ready;
     }
     TemperatureProbeAlertNotificationStatus probeAlertNotificationStatus() const override
     {
-        return TemperatureProbeAlertNotificationStatus::ready;
+        return TemperatureProbeAlertNotificationStatus::Ready;
     }
     QCoro::Task<> showProbeTargetReached(QString, QString, AppLocale, QString, QString, double, double) override
     {

@@ -52,7 +52,7 @@ void BM_CookWidgetsTick(benchmark::State &state)
     auto tick = [&] {
         at = at.addSecs(1);
         next->setState({CookIntervention::fromTimers(at, list), false});
-        timers->setState({list, at, CookTimerNotificationStatus::ready, false});
+        timers->setState({list, at, CookTimerNotificationStatus::Ready, false});
         ProbeSectionState copy = probeState; // the view model hands out fresh copies each second
         copy.now = at;
         probes->setState(copy);

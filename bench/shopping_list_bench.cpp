@@ -268,7 +268,7 @@ void BM_LineRenamed(benchmark::State &state)
                 [&] { return model->entries().front().normalizedKey == key; }, perLine, list.count)) {
             return;
         }
-        if (finish(std::move(*edit)) != ShoppingListEditResult::saved) {
+        if (finish(std::move(*edit)) != ShoppingListEditResult::Saved) {
             state.SkipWithError("the rename failed");
             return;
         }

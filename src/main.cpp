@@ -77,8 +77,7 @@ QCoro::Task<> runStart(CompositionRoot *root, LaunchOptions options, std::unique
                        StartOutcome *outcome)
 {
     try {
-        auto started = root->start(options, std::move(preferences));
-        co_await std::move(started);
+        co_await root->start(options, std::move(preferences));
         onStarted(root, options);
         if (outcome->quitRequested) {
             detach(shutDown(root));

@@ -9,10 +9,10 @@
 class QuietPlanReminders final : public TimingPlanNotificationService
 {
 public:
-    QCoro::Task<CookTimerNotificationStatus> initialize() override { co_return CookTimerNotificationStatus::ready; }
+    QCoro::Task<CookTimerNotificationStatus> initialize() override { co_return CookTimerNotificationStatus::Ready; }
     QCoro::Task<CookTimerNotificationStatus> requestAuthorization() override
     {
-        co_return CookTimerNotificationStatus::ready;
+        co_return CookTimerNotificationStatus::Ready;
     }
     QCoro::Task<> scheduleTimingPlan(AppLocale, TimingPlan, QDateTime) override { co_return; }
     QCoro::Task<> cancelTimingPlan(QString) override { co_return; }
@@ -24,7 +24,7 @@ class QuietEventReminders final : public GrillEventNotificationService
 public:
     QCoro::Task<CookTimerNotificationStatus> requestAuthorization() override
     {
-        co_return CookTimerNotificationStatus::ready;
+        co_return CookTimerNotificationStatus::Ready;
     }
     QCoro::Task<> scheduleGrillEvent(GrillEvent, AppLocale, QDateTime) override { co_return; }
     QCoro::Task<> cancelGrillEvent(QString) override { co_return; }

@@ -194,8 +194,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     const bool firstStart = readAhead->startsFresh();
     if (!firstStart) {
         try {
-            auto load = readAhead->takeResult();
-            preferences = co_await std::move(load);
+            preferences = co_await readAhead->takeResult();
         } catch (...) {
             preferencesError = currentFailure();
         }
@@ -307,8 +306,7 @@ QCoro::Task<> CompositionRoot::shutDown()
         }
     }
     if (_app) {
-        auto closed = _app->close();
-        co_await std::move(closed);
+        co_await _app->close();
         _app.reset();
     }
     // The reminders' reconciliation ends before what it uses is disposed:

@@ -41,7 +41,7 @@ QCoro::Task<> startScopeSettled(QPointer<AuthViewModel> auth, std::shared_ptr<Ac
                                 QPointer<StartUpStop> stop)
 {
     requireStartRunning(stop);
-    while (auth && auth->status() == AuthStatus::initializing) {
+    while (auth && auth->status() == AuthStatus::Initializing) {
         // Woken by the sign-in's next change or by the shut-down: the wait
         // is on `stop`, which outlives the sign-in.
         const QMetaObject::Connection relay =
@@ -50,7 +50,6 @@ QCoro::Task<> startScopeSettled(QPointer<AuthViewModel> auth, std::shared_ptr<Ac
         QObject::disconnect(relay);
         requireStartRunning(stop);
     }
-    auto settled = scope->settled();
-    co_await std::move(settled);
+    co_await scope->settled();
     requireStartRunning(stop);
 }

@@ -226,9 +226,9 @@ extern "C" Q_DECL_EXPORT void pyrelloNormalizeCookLogPhoto(const QByteArray &byt
     }
     std::optional<QByteArray> jpeg = encode(rgb, limits.quality, exifWithoutOrientation(bytes), icc);
     if (!jpeg) {
-        result.outcome = Outcome::encodeFailed;
+        result.outcome = Outcome::EncodeFailed;
         return;
     }
-    result.outcome = Outcome::normalized;
+    result.outcome = Outcome::Normalized;
     result.photo = NormalizedCookLogPhoto{std::move(*jpeg), rgb.size()};
 }

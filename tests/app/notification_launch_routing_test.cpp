@@ -115,7 +115,7 @@ TEST(NotificationLaunchRoutingTest, OpensTheCookOnlyWhileItsTargetStillQualifies
     for (const LaunchCase &c : launchCases) {
         FakeNotificationFacility facility;
         facility.launch = NotificationLaunchDetails{
-            true, NotificationResponse{NotificationResponseKind::notificationSelected, s("default"), s(c.payload)}};
+            true, NotificationResponse{NotificationResponseKind::NotificationSelected, s("default"), s(c.payload)}};
         ManualClock clock(noon);
         LocalCookTimerNotificationService service(unowned(facility), unowned(clock));
         FakeCookSessions sessions;

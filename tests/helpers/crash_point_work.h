@@ -48,7 +48,7 @@ class NoNotifications final : public CookTimerNotificationService,
 public:
     QCoro::Task<CookTimerNotificationStatus> initialize() override { co_return notificationStatus(); }
     QCoro::Task<CookTimerNotificationStatus> requestAuthorization() override { co_return notificationStatus(); }
-    CookTimerNotificationStatus notificationStatus() const override { return CookTimerNotificationStatus::unsupported; }
+    CookTimerNotificationStatus notificationStatus() const override { return CookTimerNotificationStatus::Unsupported; }
     QCoro::Task<> schedule(AppLocale, QString, CookTimer) override { co_return; }
     QCoro::Task<> cancel(QString) override { co_return; }
     QCoro::Task<> reconcile(AppLocale, QDateTime, QString, std::vector<CookTimer>) override { co_return; }
@@ -102,7 +102,7 @@ inline QCoro::Task<> eraseAlice(std::shared_ptr<PyrelloDatabase> database,
         std::make_shared<SqliteAccountErasureCheckpointRepository>(database),
         std::make_shared<DeviceAccountErasureFinalizer>(gateway, std::move(local), std::move(scope),
                                                         std::make_shared<DeviceErasureFileScrub>(database)));
-    co_await coordinator.erase(DeviceLocalDataDisposition::keep, alice, QStringLiteral("en"));
+    co_await coordinator.erase(DeviceLocalDataDisposition::Keep, alice, QStringLiteral("en"));
 }
 
 } // namespace crash_point

@@ -123,9 +123,9 @@ protected:
     {
         machine.router().go(routes::settings);
         const auto auth = machine.registry().get<AuthViewModel>();
-        ASSERT_TRUE(settleUntil([&] { return auth->status() == AuthStatus::signedOut; }));
+        ASSERT_TRUE(settleUntil([&] { return auth->status() == AuthStatus::SignedOut; }));
         ASSERT_TRUE(machine.click(s("account-sign-in")));
-        ASSERT_TRUE(settleUntil([&] { return auth->status() == AuthStatus::signedIn; }))
+        ASSERT_TRUE(settleUntil([&] { return auth->status() == AuthStatus::SignedIn; }))
             << "status " << int(auth->status());
         EXPECT_EQ(auth->session()->subject, kAccount);
         EXPECT_EQ(browserRelay.browser.landingStatus, 200);
@@ -136,7 +136,7 @@ protected:
     void expectSignedInAtStart(Machine &machine)
     {
         const auto auth = machine.registry().get<AuthViewModel>();
-        ASSERT_TRUE(settleUntil([&] { return auth->status() == AuthStatus::signedIn; }))
+        ASSERT_TRUE(settleUntil([&] { return auth->status() == AuthStatus::SignedIn; }))
             << "status " << int(auth->status());
     }
 
@@ -486,7 +486,7 @@ TEST_F(AccountJourneysTest, AnExportedAccountIsErasedWithThisDevicesHistoryKeepi
 
     // Signed out, the server account gone, this device's history gone.
     const auto auth = a.registry().get<AuthViewModel>();
-    EXPECT_TRUE(settleUntil([&] { return auth->status() == AuthStatus::signedOut; })) << int(auth->status());
+    EXPECT_TRUE(settleUntil([&] { return auth->status() == AuthStatus::SignedOut; })) << int(auth->status());
     EXPECT_TRUE(a.waitFor(s("account-sign-in")));
     EXPECT_EQ(apiStatusForAccount(s("api/v1/profile")), 401);
     a.stop();

@@ -87,7 +87,7 @@ QCoro::Task<AccountExportSaveResult> FolderExportFileSaver::save(AccountExportAr
     const QString path = QDir(_folder).filePath(suggestedName);
     writeAccountExportFile(path, write);
     _saved.append(path);
-    co_return AccountExportSaveResult{AccountExportSaveStatus::saved, path};
+    co_return AccountExportSaveResult{AccountExportSaveStatus::Saved, path};
 }
 
 bool settleUntil(const std::function<bool()> &condition)

@@ -118,10 +118,10 @@ Outcome outcomeOf(QCoro::Task<T> task)
     try {
         runTask(std::move(task));
     } catch (const AccountExportServerException &error) {
-        const bool unavailable = error.reason() == AccountExportServerFailureReason::unavailable;
+        const bool unavailable = error.reason() == AccountExportServerFailureReason::Unavailable;
         return {unavailable ? QStringLiteral("export unavailable") : QStringLiteral("export other"), error.message()};
     } catch (const AccountErasureServerException &error) {
-        const bool unavailable = error.reason() == AccountErasureServerFailureReason::unavailable;
+        const bool unavailable = error.reason() == AccountErasureServerFailureReason::Unavailable;
         return {unavailable ? QStringLiteral("erasure unavailable") : QStringLiteral("erasure other"), error.message()};
     } catch (const OidcError &error) {
         return {QStringLiteral("oidc ") + error.code(), error.message()};

@@ -88,8 +88,7 @@ QCoro::Task<std::optional<CookLogEntry>> SqliteCookLogRepository::updateReflecti
         },
         "WHERE log_id = ?", {id});
     co_await std::move(write);
-    auto read = loadById(id);
-    co_return co_await std::move(read);
+    co_return co_await loadById(id);
 }
 
 QCoro::Task<> SqliteCookLogRepository::remove(QString logId)

@@ -583,8 +583,7 @@ QCoro::Task<GrillEvent> SqliteGrillEventRepository::create(NewEvent event)
         .createdAtUtc = now,
         .updatedAtUtc = now,
     });
-    auto write = save(created);
-    co_await std::move(write);
+    co_await save(created);
     co_return created;
 }
 
@@ -610,8 +609,7 @@ QCoro::Task<> SqliteGrillEventRepository::save(GrillEvent event)
         }
         queueDesiredUpsert(tx, scope, ids, event, serverVersion);
     };
-    auto write = _database->transaction(std::move(work));
-    co_await std::move(write);
+    co_await _database->transaction(std::move(work));
 }
 
 QCoro::Task<> SqliteGrillEventRepository::deleteEvent(QString eventId)
@@ -645,8 +643,7 @@ QCoro::Task<> SqliteGrillEventRepository::deleteEvent(QString eventId)
             deleteEventRow(tx, scope, eventId);
         }
     };
-    auto write = _database->transaction(std::move(work));
-    co_await std::move(write);
+    co_await _database->transaction(std::move(work));
 }
 
 QCoro::Task<> SqliteGrillEventRepository::activateAccountScope(std::optional<QString> accountScope)
@@ -700,8 +697,7 @@ QCoro::Task<QList<PendingGrillEventOperation>> SqliteGrillEventRepository::getPe
         }
         return operations;
     };
-    auto read = _database->read(std::move(work));
-    co_return co_await std::move(read);
+    co_return co_await _database->read(std::move(work));
 }
 
 QCoro::Task<> SqliteGrillEventRepository::markOperationsAttempted(QStringList operationIds)
@@ -730,8 +726,7 @@ QCoro::Task<> SqliteGrillEventRepository::acknowledgeOperations(QList<GrillEvent
             acknowledge(tx, scope, ids, result, now);
         }
     };
-    auto write = _database->transaction(std::move(work));
-    co_await std::move(write);
+    co_await _database->transaction(std::move(work));
 }
 
 QCoro::Task<> SqliteGrillEventRepository::applyRemoteChanges(QList<RemoteGrillEventChange> changes, QString cursor)
@@ -753,8 +748,7 @@ QCoro::Task<> SqliteGrillEventRepository::applyRemoteChanges(QList<RemoteGrillEv
         }
         tx.upsert(AppMetadataCompanion{.accountScope = scope, .key = grillEventsCursorKey, .value = cursor});
     };
-    auto write = _database->transaction(std::move(work));
-    co_await std::move(write);
+    co_await _database->transaction(std::move(work));
 }
 
 QCoro::Task<std::optional<QString>> SqliteGrillEventRepository::getSyncCursor()
@@ -764,8 +758,7 @@ QCoro::Task<std::optional<QString>> SqliteGrillEventRepository::getSyncCursor()
             tx.selectFirst<AppMetadataTable>("WHERE account_scope = ? AND key = ?", {scope, grillEventsCursorKey});
         return row ? std::optional(row->value) : std::nullopt;
     };
-    auto read = _database->read(std::move(work));
-    co_return co_await std::move(read);
+    co_return co_await _database->read(std::move(work));
 }
 
 QCoro::Task<> SqliteGrillEventRepository::clearSyncCursor()
@@ -815,8 +808,7 @@ QCoro::Task<> SqliteGrillEventRepository::resolveConflictWithLocal(QString event
         }
         tx.deleteWhere<GrillEventConflictsTable>("WHERE account_scope = ? AND event_id = ?", {scope, eventId});
     };
-    auto write = _database->transaction(std::move(work));
-    co_await std::move(write);
+    co_await _database->transaction(std::move(work));
 }
 
 QCoro::Task<> SqliteGrillEventRepository::resolveConflictWithRemote(QString eventId)
@@ -839,6 +831,5 @@ QCoro::Task<> SqliteGrillEventRepository::resolveConflictWithRemote(QString even
         applyCleanRemote(tx, scope, change, storedEvent(tx, scope, eventId));
         tx.deleteWhere<GrillEventConflictsTable>("WHERE account_scope = ? AND event_id = ?", {scope, eventId});
     };
-    auto write = _database->transaction(std::move(work));
-    co_await std::move(write);
+    co_await _database->transaction(std::move(work));
 }

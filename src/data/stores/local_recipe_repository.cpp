@@ -92,8 +92,7 @@ QCoro::Task<LocalRecipeRepository::LoadedContent> LocalRecipeRepository::load(Bu
     prepareStartUpTaskMemory(catalogMemoryBytes);
     LoadedContent content;
     {
-        auto loading = service.loadLegacyContentPackage();
-        const BundledContentPackage package = co_await std::move(loading);
+        const BundledContentPackage package = co_await service.loadLegacyContentPackage();
         content = LoadedContent{mapper.fromJson(package.catalogJson), package.manifest, {}};
     } // the decoded file goes here, once mapped
     content.summaries = summariesOf(content.catalog);

@@ -20,8 +20,7 @@ QCoro::Task<QStringList> NotificationAwareCookSessionRepository::activeTimerIds(
 {
     const std::shared_ptr<CookSessionRepository> inner = _inner;
     const std::shared_ptr<CookTimerRepository> timers = _timers;
-    auto load = inner->loadActiveSession();
-    const std::optional<ActiveCookSession> active = co_await std::move(load);
+    const std::optional<ActiveCookSession> active = co_await inner->loadActiveSession();
     QStringList ids;
     if (active && matches(*active)) {
         auto read = timers->loadForSession(active->sessionId());
@@ -37,8 +36,7 @@ QCoro::Task<> NotificationAwareCookSessionRepository::cancelBestEffort(QStringLi
     const std::shared_ptr<CookTimerNotificationService> notifications = _notifications;
     for (const QString &timerId : std::as_const(timerIds)) {
         try {
-            auto cancel = notifications->cancel(timerId);
-            co_await std::move(cancel);
+            co_await notifications->cancel(timerId);
         } catch (...) {
             // That notification stays scheduled; it opens nothing once its timer is gone.
         }
@@ -57,10 +55,8 @@ QCoro::Task<ActiveCookSession> NotificationAwareCookSessionRepository::start(Rec
     auto collect = activeTimerIds(
         [replace, recipeId = recipe.id](const ActiveCookSession &active) { return replace && active.recipeId() != recipeId; });
     const QStringList replaced = co_await std::move(collect);
-    auto started = inner->start(std::move(recipe), replace);
-    ActiveCookSession session = co_await std::move(started);
-    auto cancel = cancelBestEffort(replaced);
-    co_await std::move(cancel);
+    ActiveCookSession session = co_await inner->start(std::move(recipe), replace);
+    co_await cancelBestEffort(replaced);
     co_return session;
 }
 
@@ -81,10 +77,8 @@ QCoro::Task<> NotificationAwareCookSessionRepository::finish(QString sessionId)
     // A stale caller finishes nothing, so it cancels nothing of the cook that runs.
     auto collect = activeTimerIds([sessionId](const ActiveCookSession &active) { return active.sessionId() == sessionId; });
     const QStringList ended = co_await std::move(collect);
-    auto finished = inner->finish(sessionId);
-    co_await std::move(finished);
-    auto cancel = cancelBestEffort(ended);
-    co_await std::move(cancel);
+    co_await inner->finish(sessionId);
+    co_await cancelBestEffort(ended);
 }
 
 QCoro::Task<> NotificationAwareCookSessionRepository::discard()
@@ -92,8 +86,6 @@ QCoro::Task<> NotificationAwareCookSessionRepository::discard()
     const std::shared_ptr<CookSessionRepository> inner = _inner;
     auto collect = activeTimerIds([](const ActiveCookSession &) { return true; });
     const QStringList ended = co_await std::move(collect);
-    auto discarded = inner->discard();
-    co_await std::move(discarded);
-    auto cancel = cancelBestEffort(ended);
-    co_await std::move(cancel);
+    co_await inner->discard();
+    co_await cancelBestEffort(ended);
 }

@@ -30,5 +30,5 @@ std::optional<CookIntervention> CookIntervention::fromTimers(const QDateTime &no
 
 CookInterventionState CookIntervention::state() const
 {
-    return _timer.isExpiredAt(_evaluatedAt) ? CookInterventionState::due : CookInterventionState::upcoming;
+    return _timer.isExpiredAt(_evaluatedAt) ? CookInterventionState::Due : CookInterventionState::Upcoming;
 }

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <optional>
 
-enum class CookInterventionState { due, upcoming };
+enum class CookInterventionState { Due, Upcoming };
 
 // Which of the cook's timers needs attention next, and how many are due.
 // Computed, never stored.

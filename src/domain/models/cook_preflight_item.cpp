@@ -3,15 +3,15 @@
 QString storageKey(CookPreflightItem item)
 {
     switch (item) {
-    case CookPreflightItem::safeGrillArea:
+    case CookPreflightItem::SafeGrillArea:
         return QStringLiteral("safe-grill-area");
-    case CookPreflightItem::extinguishingReady:
+    case CookPreflightItem::ExtinguishingReady:
         return QStringLiteral("extinguishing-ready");
-    case CookPreflightItem::ingredientsAndToolsReady:
+    case CookPreflightItem::IngredientsAndToolsReady:
         return QStringLiteral("ingredients-and-tools-ready");
-    case CookPreflightItem::cleanHandsAndSurfaces:
+    case CookPreflightItem::CleanHandsAndSurfaces:
         return QStringLiteral("clean-hands-and-surfaces");
-    case CookPreflightItem::rawAndReadySeparated:
+    case CookPreflightItem::RawAndReadySeparated:
         return QStringLiteral("raw-and-ready-separated");
     }
     Q_UNREACHABLE();

@@ -8,17 +8,17 @@
 
 // The five confirmations of the checklist before a cook, in the order of its rows.
 enum class CookPreflightItem {
-    safeGrillArea,
-    extinguishingReady,
-    ingredientsAndToolsReady,
-    cleanHandsAndSurfaces,
-    rawAndReadySeparated,
+    SafeGrillArea,
+    ExtinguishingReady,
+    IngredientsAndToolsReady,
+    CleanHandsAndSurfaces,
+    RawAndReadySeparated,
 };
 
 inline constexpr std::array<CookPreflightItem, 5> allCookPreflightItems{
-    CookPreflightItem::safeGrillArea,         CookPreflightItem::extinguishingReady,
-    CookPreflightItem::ingredientsAndToolsReady, CookPreflightItem::cleanHandsAndSurfaces,
-    CookPreflightItem::rawAndReadySeparated,
+    CookPreflightItem::SafeGrillArea,         CookPreflightItem::ExtinguishingReady,
+    CookPreflightItem::IngredientsAndToolsReady, CookPreflightItem::CleanHandsAndSurfaces,
+    CookPreflightItem::RawAndReadySeparated,
 };
 
 // The stored key: "safe-grill-area", "extinguishing-ready", ...

@@ -655,7 +655,7 @@ void CookScreen::refreshActive()
 
     _intervention->setState({vm.nextIntervention(), busy});
     _interventionPane->setPinnable(vm.nextIntervention()
-                                   && vm.nextIntervention()->state() == CookInterventionState::due);
+                                   && vm.nextIntervention()->state() == CookInterventionState::Due);
 
     _doThisNow->setText(localized(t::doThisNow).toUpper());
     _currentStep->setText(session.steps().at(step));

@@ -473,15 +473,15 @@ QCoro::Task<> GrillEventTimelineScreen::shiftSchedule()
         const GrillEventScheduleShiftResult result = shifted.take();
         const QString n = QString::number(*minutes);
         switch (result.reminder) {
-        case GrillEventShiftReminderOutcome::unchanged:
-        case GrillEventShiftReminderOutcome::rescheduled:
+        case GrillEventShiftReminderOutcome::Unchanged:
+        case GrillEventShiftReminderOutcome::Rescheduled:
             message = localized(t::movedBefore) + n + localized(t::movedAfter, *minutes);
             break;
-        case GrillEventShiftReminderOutcome::disabled:
+        case GrillEventShiftReminderOutcome::Disabled:
             message = localized(t::movedDisabledBefore) + n + localized(t::movedDisabledAfter, *minutes);
             break;
-        case GrillEventShiftReminderOutcome::schedulingFailed:
-        case GrillEventShiftReminderOutcome::cancellationFailed:
+        case GrillEventShiftReminderOutcome::SchedulingFailed:
+        case GrillEventShiftReminderOutcome::CancellationFailed:
             message = localized(t::movedDisabledBefore) + n + localized(t::movedReconcileAfter, *minutes);
             break;
         }

@@ -253,13 +253,13 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     {
         const char *key;
         CookLogFilter filter;
-    } pillFilters[] = {{"cook-log-filter-all", CookLogFilter::all},
-                       {"cook-log-filter-notes", CookLogFilter::withNotes},
-                       {"cook-log-filter-four-plus", CookLogFilter::fourPlus}};
+    } pillFilters[] = {{"cook-log-filter-all", CookLogFilter::All},
+                       {"cook-log-filter-notes", CookLogFilter::WithNotes},
+                       {"cook-log-filter-four-plus", CookLogFilter::FourPlus}};
     for (const auto &pill : pillFilters) {
         auto *button = new PlannerFilterPill(_filters);
         button->setObjectName(QString::fromLatin1(pill.key));
-        if (pill.filter == CookLogFilter::fourPlus) {
+        if (pill.filter == CookLogFilter::FourPlus) {
             button->setLeading(new CookFlameMark(pillFlameSize, true));
         }
         const CookLogFilter filter = pill.filter;
@@ -411,9 +411,9 @@ void PlannerScreen::refreshPlans()
 void PlannerScreen::refreshFilterPills()
 {
     const CookLogFilter filter = cookLog()->filter();
-    const std::pair<const char *, CookLogFilter> pills[] = {{"cook-log-filter-all", CookLogFilter::all},
-                                                          {"cook-log-filter-notes", CookLogFilter::withNotes},
-                                                          {"cook-log-filter-four-plus", CookLogFilter::fourPlus}};
+    const std::pair<const char *, CookLogFilter> pills[] = {{"cook-log-filter-all", CookLogFilter::All},
+                                                          {"cook-log-filter-notes", CookLogFilter::WithNotes},
+                                                          {"cook-log-filter-four-plus", CookLogFilter::FourPlus}};
     for (const auto &[key, pillFilter] : pills) {
         if (auto *pill = _filters->findChild<PlannerFilterPill *>(QString::fromLatin1(key))) {
             pill->setChecked(pillFilter == filter);
@@ -475,7 +475,7 @@ void PlannerScreen::refreshCookLog()
         auto *clear = new QPushButton(localized(t::showAll), block);
         clear->setObjectName(QStringLiteral("cook-log-clear-filter"));
         clear->setProperty("buttonStyle", QStringLiteral("tonal"));
-        connect(clear, &QPushButton::clicked, this, [this] { _cookLog->setFilter(CookLogFilter::all); });
+        connect(clear, &QPushButton::clicked, this, [this] { _cookLog->setFilter(CookLogFilter::All); });
         layout->addWidget(clear, 0, Qt::AlignHCenter);
         _cookLogLayout->addWidget(block, 0, Qt::AlignHCenter);
         return;

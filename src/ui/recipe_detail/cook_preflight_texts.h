@@ -42,15 +42,15 @@ inline constexpr Tr cancel{"Cancel", "Mégse"};
 inline const Tr &item(CookPreflightItem item)
 {
     switch (item) {
-    case CookPreflightItem::safeGrillArea:
+    case CookPreflightItem::SafeGrillArea:
         return safeGrillArea;
-    case CookPreflightItem::extinguishingReady:
+    case CookPreflightItem::ExtinguishingReady:
         return extinguishingReady;
-    case CookPreflightItem::ingredientsAndToolsReady:
+    case CookPreflightItem::IngredientsAndToolsReady:
         return ingredientsAndToolsReady;
-    case CookPreflightItem::cleanHandsAndSurfaces:
+    case CookPreflightItem::CleanHandsAndSurfaces:
         return cleanHandsAndSurfaces;
-    case CookPreflightItem::rawAndReadySeparated:
+    case CookPreflightItem::RawAndReadySeparated:
         break;
     }
     return rawAndReadySeparated;

@@ -98,8 +98,7 @@ void registerSettings(Registry &registry, AppPreferences preferences, std::optio
         },
         [](AppSettingsViewModel &settings) -> QCoro::Task<> {
             settings.dispose();
-            auto saved = settings.idle();
-            co_await std::move(saved);
+            co_await settings.idle();
         });
     // Sign-in for the whole app: built while the registry is first shown and
     // initialised at once, which restores a stored session.

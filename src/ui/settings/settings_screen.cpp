@@ -222,7 +222,7 @@ SettingsScreen::~SettingsScreen()
 
 void SettingsScreen::placeSignedInCards()
 {
-    const bool signedIn = _auth->status() == AuthStatus::signedIn;
+    const bool signedIn = _auth->status() == AuthStatus::SignedIn;
     if (signedIn && _profile && !_profileCard) {
         _profileCard = new ProfileSettingsCard(_profile, _column->parentWidget());
         insertCardAfter(_profileCardAfter, _profileCard);
@@ -233,7 +233,7 @@ void SettingsScreen::placeSignedInCards()
             _export,
             [auth]() -> std::optional<AuthSession> {
                 const std::shared_ptr<AuthViewModel> model = auth.lock();
-                if (!model || model->status() != AuthStatus::signedIn) {
+                if (!model || model->status() != AuthStatus::SignedIn) {
                     return std::nullopt;
                 }
                 return model->session();

@@ -363,8 +363,7 @@ QCoro::Task<> ShoppingListScreen::confirmClearAll()
     if (answered.gone() || !answered.take()) {
         co_return;
     }
-    auto clear = runOperation(_viewModel->clearAll());
-    co_await std::move(clear);
+    co_await runOperation(_viewModel->clearAll());
 }
 
 QCoro::Task<> ShoppingListScreen::runOperation(QCoro::Task<bool> operation)

@@ -55,7 +55,7 @@ public:
         }
     }
 
-    CookTimerNotificationStatus status = CookTimerNotificationStatus::ready;
+    CookTimerNotificationStatus status = CookTimerNotificationStatus::Ready;
     QStringList log;
     std::function<void(const QString &)> hook;
 };
@@ -275,7 +275,7 @@ private:
 TEST_F(AccountErasureTest, ErasingTheDeviceTooCancelsThenDeletesFilesThenRowsAndSignsOut)
 {
     const QStringList before = rows();
-    runTask(erase(DeviceLocalDataDisposition::erase));
+    runTask(erase(DeviceLocalDataDisposition::Erase));
 
     EXPECT_EQ(deleteRequests(), 1);
     const LoggedSyncRequest request = server.requests().constLast();
@@ -304,7 +304,7 @@ TEST_F(AccountErasureTest, ErasingTheDeviceTooCancelsThenDeletesFilesThenRowsAnd
     gateway.setSession(alice);
     gateway.setAccessToken(QStringLiteral("alice-token"));
     const auto refused = expectThrows<AccountErasureServerException>(api->erasePrimary(aliceScope, QStringLiteral("en")));
-    EXPECT_EQ(refused.reason(), AccountErasureServerFailureReason::unauthenticated);
+    EXPECT_EQ(refused.reason(), AccountErasureServerFailureReason::Unauthenticated);
 }
 
 // The erased texts are gone from the bytes of the database file and its
@@ -344,7 +344,7 @@ TEST_F(AccountErasureTest, ErasingTheDeviceTooLeavesNoErasedTextInTheFileOrItsJo
     }
     const QStringList before = rows();
 
-    runTask(erase(DeviceLocalDataDisposition::erase));
+    runTask(erase(DeviceLocalDataDisposition::Erase));
 
     const QByteArray after = fileBytes();
     for (const QByteArray &text : {folder, event, displayName, grill}) {
@@ -358,7 +358,7 @@ TEST_F(AccountErasureTest, ErasingTheDeviceTooLeavesNoErasedTextInTheFileOrItsJo
 TEST_F(AccountErasureTest, KeepingTheDeviceLeavesTheCookAndItsNotificationsAndClearsOnlyTheMediaCache)
 {
     const QStringList before = rows();
-    runTask(erase(DeviceLocalDataDisposition::keep));
+    runTask(erase(DeviceLocalDataDisposition::Keep));
 
     for (const QString &entry : notifications->log) {
         EXPECT_TRUE(entry.startsWith(u"event ")) << entry.toStdString();
@@ -378,13 +378,13 @@ TEST_F(AccountErasureTest, AFailedDeviceHalfKeepsTheCheckpointAndARetryFinishesW
             throw StateError(QStringLiteral("cancel failed"));
         }
     };
-    expectThrows<AccountErasureLocalFinalizationFailed>(erase(DeviceLocalDataDisposition::erase));
+    expectThrows<AccountErasureLocalFinalizationFailed>(erase(DeviceLocalDataDisposition::Erase));
     EXPECT_TRUE(runTask(checkpoints->isPrimaryConfirmed(aliceScope)));
     EXPECT_TRUE(gateway.currentSession().has_value());
 
     notifications->hook = nullptr;
     notifications->log.clear();
-    runTask(erase(DeviceLocalDataDisposition::erase));
+    runTask(erase(DeviceLocalDataDisposition::Erase));
     EXPECT_EQ(deleteRequests(), 1);
     EXPECT_EQ(gateway.stepUpCount(), 1);
     // The whole device half ran again, from the start.
@@ -416,12 +416,12 @@ TEST_P(AccountErasureSessionTest, ASessionChangeStopsTheDeviceHalfButASignOutDoe
         }
     };
     if (c.fails) {
-        expectThrows<AccountErasureSessionChanged>(erase(DeviceLocalDataDisposition::erase));
+        expectThrows<AccountErasureSessionChanged>(erase(DeviceLocalDataDisposition::Erase));
         // The other account's credentials are left alone.
         EXPECT_EQ(gateway.currentSession(), std::optional(bob));
         EXPECT_TRUE(runTask(checkpoints->isPrimaryConfirmed(aliceScope)));
     } else {
-        runTask(erase(DeviceLocalDataDisposition::erase));
+        runTask(erase(DeviceLocalDataDisposition::Erase));
     }
     const QStringList after = rows();
     // Once the account's rows are gone, its checkpoint row is all that may be left.
@@ -475,7 +475,7 @@ TEST_F(AccountErasureTest, AnotherAccountSignedInWhileTheServerAnsweredLeavesThe
     coordinator = std::make_shared<DefaultAccountErasureCoordinator>(gateway, api, hooked, finalizer);
     const QStringList before = rows();
 
-    expectThrows<AccountErasureSessionChanged>(erase(DeviceLocalDataDisposition::erase));
+    expectThrows<AccountErasureSessionChanged>(erase(DeviceLocalDataDisposition::Erase));
     // The server erased the account; this device kept everything and the mark.
     EXPECT_EQ(deleteRequests(), 1);
     EXPECT_TRUE(runTask(checkpoints->isPrimaryConfirmed(aliceScope)));
@@ -486,7 +486,7 @@ TEST_F(AccountErasureTest, AnotherAccountSignedInWhileTheServerAnsweredLeavesThe
     // Back as the erased account, the device half finishes without the server.
     build();
     gateway.setSession(alice);
-    runTask(erase(DeviceLocalDataDisposition::erase));
+    runTask(erase(DeviceLocalDataDisposition::Erase));
     EXPECT_EQ(deleteRequests(), 1);
     EXPECT_FALSE(runTask(checkpoints->isPrimaryConfirmed(aliceScope)));
     EXPECT_EQ(matching(rows(), aliceScope), QStringList());
@@ -515,8 +515,8 @@ TEST_F(AccountErasureTest, TheRegisteredCoordinatorReachesTheServerOnlyWithAnAcc
         EXPECT_EQ(registry.get<AccountErasureServerApi>()->isConfigured(), configured);
         if (!configured) {
             const auto error = expectThrows<AccountErasureServerException>(
-                coordinator->erase(DeviceLocalDataDisposition::erase, alice, QStringLiteral("en")));
-            EXPECT_EQ(error.reason(), AccountErasureServerFailureReason::unavailable);
+                coordinator->erase(DeviceLocalDataDisposition::Erase, alice, QStringLiteral("en")));
+            EXPECT_EQ(error.reason(), AccountErasureServerFailureReason::Unavailable);
             EXPECT_EQ(deleteRequests(), 0);
             EXPECT_TRUE(notifications->log.isEmpty());
             EXPECT_FALSE(runTask(checkpoints->isPrimaryConfirmed(aliceScope)));
@@ -535,26 +535,26 @@ TEST_F(AccountErasureTest, AnUnacceptedServerAnswerLeavesTheDeviceUntouched)
     };
     using R = AccountErasureServerFailureReason;
     const QList<Case> cases = {
-        {R"({"set":{"extra":1}})", R::protocol, QStringLiteral("Account deletion response state is invalid.")},
-        {R"({"replace":[["primary-erased","primary-kept"]]})", R::protocol,
+        {R"({"set":{"extra":1}})", R::Protocol, QStringLiteral("Account deletion response state is invalid.")},
+        {R"({"replace":[["primary-erased","primary-kept"]]})", R::Protocol,
          QStringLiteral("Account deletion response state is invalid.")},
         // Checked before the body: an unreadable body still reports the headers.
-        {R"({"responseHeaders":{"x-content-type-options":null},"replace":[["{","<"]]})", R::protocol,
+        {R"({"responseHeaders":{"x-content-type-options":null},"replace":[["{","<"]]})", R::Protocol,
          QStringLiteral("Account deletion response security headers are invalid.")},
-        {R"({"responseHeaders":{"cache-control":"private"}})", R::protocol,
+        {R"({"responseHeaders":{"cache-control":"private"}})", R::Protocol,
          QStringLiteral("Account deletion response security headers are invalid.")},
-        {R"({"responseHeaders":{"content-type":"text/plain"}})", R::protocol,
+        {R"({"responseHeaders":{"content-type":"text/plain"}})", R::Protocol,
          QStringLiteral("Account deletion response security headers are invalid.")},
-        {R"({"replace":[["{","["]]})", R::protocol, QStringLiteral("Account deletion response is not valid JSON.")},
-        {R"({"padTo":16385})", R::protocol, QStringLiteral("Account deletion response is too large.")},
-        {R"({"respond":{"status":429,"json":{"detail":"  Slow down. "}}})", R::protocol, QStringLiteral("Slow down.")},
-        {R"({"respond":{"status":503,"json":{"detail":" "}}})", R::unavailable,
+        {R"({"replace":[["{","["]]})", R::Protocol, QStringLiteral("Account deletion response is not valid JSON.")},
+        {R"({"padTo":16385})", R::Protocol, QStringLiteral("Account deletion response is too large.")},
+        {R"({"respond":{"status":429,"json":{"detail":"  Slow down. "}}})", R::Protocol, QStringLiteral("Slow down.")},
+        {R"({"respond":{"status":503,"json":{"detail":" "}}})", R::Unavailable,
          QStringLiteral("Account deletion request failed with HTTP 503.")},
-        {R"({"respond":{"status":504}})", R::unavailable, QStringLiteral("Account deletion request failed with HTTP 504.")},
-        {R"({"respond":{"status":401}})", R::unauthenticated,
+        {R"({"respond":{"status":504}})", R::Unavailable, QStringLiteral("Account deletion request failed with HTTP 504.")},
+        {R"({"respond":{"status":401}})", R::Unauthenticated,
          QStringLiteral("Account deletion request failed with HTTP 401.")},
-        {R"({"respond":{"status":403}})", R::forbidden, QStringLiteral("Account deletion request failed with HTTP 403.")},
-        {R"({"redirectTo":"other"})", R::protocol, QStringLiteral("Account deletion request failed with HTTP 302.")},
+        {R"({"respond":{"status":403}})", R::Forbidden, QStringLiteral("Account deletion request failed with HTTP 403.")},
+        {R"({"redirectTo":"other"})", R::Protocol, QStringLiteral("Account deletion request failed with HTTP 302.")},
     };
     const QStringList before = rows();
     for (const Case &c : cases) {
@@ -566,7 +566,7 @@ TEST_F(AccountErasureTest, AnUnacceptedServerAnswerLeavesTheDeviceUntouched)
         server.reset(true);
         server.addToken(QStringLiteral("alice-token"), QStringLiteral("alice"), {QStringLiteral("account:delete")});
         server.addFault(QJsonDocument(fault).toJson(QJsonDocument::Compact));
-        const auto error = expectThrows<AccountErasureServerException>(erase(DeviceLocalDataDisposition::erase));
+        const auto error = expectThrows<AccountErasureServerException>(erase(DeviceLocalDataDisposition::Erase));
         EXPECT_EQ(error.reason(), c.reason);
         EXPECT_EQ(error.message(), c.message);
         EXPECT_FALSE(runTask(checkpoints->isPrimaryConfirmed(aliceScope)));
@@ -580,11 +580,11 @@ TEST_F(AccountErasureTest, AFreshSignInAsAnotherAccountSendsNothing)
 {
     gateway.setSession(bob);
     const auto error = expectThrows<AccountErasureServerException>(api->erasePrimary(aliceScope, QStringLiteral("en")));
-    EXPECT_EQ(error.reason(), AccountErasureServerFailureReason::accountChanged);
+    EXPECT_EQ(error.reason(), AccountErasureServerFailureReason::AccountChanged);
     EXPECT_EQ(error.message(), QStringLiteral("The signed-in account changed during deletion authorization."));
     EXPECT_EQ(deleteRequests(), 0);
     // The coordinator itself refuses a session that is no longer the current one.
-    expectThrows<AccountErasureSessionChanged>(erase(DeviceLocalDataDisposition::keep));
+    expectThrows<AccountErasureSessionChanged>(erase(DeviceLocalDataDisposition::Keep));
     EXPECT_EQ(gateway.stepUpCount(), 1);
 }
 

@@ -121,9 +121,9 @@ public:
         write(out);
         savedBytes = out.data();
         if (dismiss) {
-            co_return AccountExportSaveResult{AccountExportSaveStatus::dismissed, QString()};
+            co_return AccountExportSaveResult{AccountExportSaveStatus::Dismissed, QString()};
         }
-        co_return AccountExportSaveResult{AccountExportSaveStatus::saved, s("/chosen/") + suggestedName};
+        co_return AccountExportSaveResult{AccountExportSaveStatus::Saved, s("/chosen/") + suggestedName};
     }
 
     QStringList saves;
@@ -217,7 +217,7 @@ TEST_F(AccountExportCoordinatorTest, ACompleteExportSynchronisesDownloadsAndSave
 {
     const AccountExportResult result = create(true);
 
-    EXPECT_EQ(result.saveStatus, AccountExportSaveStatus::saved);
+    EXPECT_EQ(result.saveStatus, AccountExportSaveStatus::Saved);
     EXPECT_EQ(result.completeness, s("complete"));
     const QString scope = alice.accountScopeKey();
     EXPECT_EQ(journal.steps, (QStringList{s("favorites"), s("collections ") + scope, s("profile ") + scope,
@@ -240,7 +240,7 @@ TEST_F(AccountExportCoordinatorTest, AFailedSynchronisationMarksTheArchiveAndThe
 
     const AccountExportResult result = create(true);
 
-    EXPECT_EQ(result.saveStatus, AccountExportSaveStatus::saved);
+    EXPECT_EQ(result.saveStatus, AccountExportSaveStatus::Saved);
     EXPECT_EQ(result.completeness, s("incomplete"));
     EXPECT_EQ(journal.steps.size(), 3); // the first failure ends the preflight
     const ZipContents zip = readWithPython(saver->savedBytes);
@@ -280,7 +280,7 @@ TEST_F(AccountExportCoordinatorTest, AFailedDownloadEndsTheCompleteExportWithout
     const AccountExportServerException error =
         expectThrows<AccountExportServerException>(exporter.create(alice, true, s("en")));
 
-    EXPECT_EQ(error.reason(), AccountExportServerFailureReason::unavailable);
+    EXPECT_EQ(error.reason(), AccountExportServerFailureReason::Unavailable);
     EXPECT_TRUE(saver->saves.isEmpty());
 }
 
@@ -290,7 +290,7 @@ TEST_F(AccountExportCoordinatorTest, AnOfflineExportSkipsTheServerAndIsMarkedInc
 
     const AccountExportResult result = create(false);
 
-    EXPECT_EQ(result.saveStatus, AccountExportSaveStatus::dismissed);
+    EXPECT_EQ(result.saveStatus, AccountExportSaveStatus::Dismissed);
     EXPECT_EQ(result.completeness, s("incomplete"));
     EXPECT_TRUE(journal.steps.isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());

@@ -118,7 +118,7 @@ TEST_F(AccountExportServerTest, ASuccessfulAnswerNeedsItsSecurityHeadersAndAMatc
             continue;
         }
         const Failure failure = failureOf(client()->download(sessionOf(s("alice")).accountScopeKey(), s("hu")));
-        EXPECT_EQ(failure.reason, Reason::protocol);
+        EXPECT_EQ(failure.reason, Reason::Protocol);
         EXPECT_EQ(failure.message, QByteArray(c.failure) == "headers" ? invalidHeaders : wrongDigest);
     }
 }
@@ -133,22 +133,22 @@ TEST_F(AccountExportServerTest, AFailedStatusGivesItsReasonAndTheProblemDetail)
         const char *message;
     };
     const Case cases[] = {
-        {R"("respond":{"status":503,"json":{"detail":"  Maintenance window.\n"}})", Reason::unavailable,
+        {R"("respond":{"status":503,"json":{"detail":"  Maintenance window.\n"}})", Reason::Unavailable,
          "Maintenance window."},
-        {R"("respond":{"status":502,"body":"<html>bad gateway</html>"})", Reason::unavailable,
+        {R"("respond":{"status":502,"body":"<html>bad gateway</html>"})", Reason::Unavailable,
          "Account export request failed with HTTP 502."},
-        {R"("respond":{"status":504,"json":{"detail":"   "}})", Reason::unavailable,
+        {R"("respond":{"status":504,"json":{"detail":"   "}})", Reason::Unavailable,
          "Account export request failed with HTTP 504."},
-        {R"("respond":{"status":404,"body":""})", Reason::protocol, "Account export request failed with HTTP 404."},
-        {R"("respond":{"status":429,"json":{"detail":"Slow down."}})", Reason::rateLimited, "Slow down."},
-        {R"("respond":{"status":401,"json":{"detail":42}})", Reason::unauthenticated,
+        {R"("respond":{"status":404,"body":""})", Reason::Protocol, "Account export request failed with HTTP 404."},
+        {R"("respond":{"status":429,"json":{"detail":"Slow down."}})", Reason::RateLimited, "Slow down."},
+        {R"("respond":{"status":401,"json":{"detail":42}})", Reason::Unauthenticated,
          "Account export request failed with HTTP 401."},
-        {R"("respond":{"status":403,"json":["detail"]})", Reason::forbidden,
+        {R"("respond":{"status":403,"json":["detail"]})", Reason::Forbidden,
          "Account export request failed with HTTP 403."},
-        {R"("respond":{"status":500,"json":{"detail":"Oops."}})", Reason::protocol, "Oops."},
-        {R"("respond":{"status":204,"body":""})", Reason::protocol, "Account export request failed with HTTP 204."},
-        {R"("redirectTo":"other")", Reason::protocol, "Account export request failed with HTTP 302."},
-        {R"("redirectTo":"other","status":307)", Reason::protocol, "Account export request failed with HTTP 307."},
+        {R"("respond":{"status":500,"json":{"detail":"Oops."}})", Reason::Protocol, "Oops."},
+        {R"("respond":{"status":204,"body":""})", Reason::Protocol, "Account export request failed with HTTP 204."},
+        {R"("redirectTo":"other")", Reason::Protocol, "Account export request failed with HTTP 302."},
+        {R"("redirectTo":"other","status":307)", Reason::Protocol, "Account export request failed with HTTP 307."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -170,10 +170,10 @@ TEST_F(AccountExportServerTest, TheServersOwnRefusalsMapToTheirReasons)
 {
     gateway.setAccessToken(s("unknown-token"));
     EXPECT_EQ(failureOf(client()->download(sessionOf(s("alice")).accountScopeKey(), s("en"))).reason,
-              Reason::unauthenticated);
+              Reason::Unauthenticated);
     gateway.setAccessToken(s("profile-only"));
     EXPECT_EQ(failureOf(client()->download(sessionOf(s("alice")).accountScopeKey(), s("en"))).reason,
-              Reason::forbidden);
+              Reason::Forbidden);
 }
 
 // The cap counts the whole body before the status is looked at.
@@ -195,7 +195,7 @@ TEST_F(AccountExportServerTest, TheBodyIsCappedAtThirtyTwoMebibytesOnAnyStatus)
         server.addFault(fault);
         const Failure failure =
             failureOf(client(30s)->download(sessionOf(s("alice")).accountScopeKey(), s("en")));
-        EXPECT_EQ(failure.reason, Reason::protocol);
+        EXPECT_EQ(failure.reason, Reason::Protocol);
         EXPECT_EQ(failure.message, s("Account export response is too large."));
     }
     // A reply stopped at the cap is not reported failed a second time by what
@@ -221,7 +221,7 @@ TEST_F(AccountExportServerTest, ASlowOrBrokenConnectionIsUnavailable)
         server.addFault(QByteArray(R"({"method":"GET","path":"/api/v1/account/export/",)") + c.fault + "}");
         const Failure failure =
             failureOf(client(500ms)->download(sessionOf(s("alice")).accountScopeKey(), s("en")));
-        EXPECT_EQ(failure.reason, Reason::unavailable);
+        EXPECT_EQ(failure.reason, Reason::Unavailable);
         EXPECT_TRUE(failure.message.startsWith(s(c.prefix))) << failure.message.toStdString();
     }
 
@@ -230,7 +230,7 @@ TEST_F(AccountExportServerTest, ASlowOrBrokenConnectionIsUnavailable)
         QUrl(s("http://127.0.0.1:1/")), gateway,
         std::make_shared<NetworkModuleSyncTransport>(QStringLiteral(PYRELLO_NETWORK_MODULE)));
     const Failure refused = failureOf(unreachable->download(sessionOf(s("alice")).accountScopeKey(), s("en")));
-    EXPECT_EQ(refused.reason, Reason::unavailable);
+    EXPECT_EQ(refused.reason, Reason::Unavailable);
     EXPECT_TRUE(refused.message.startsWith(s("Account export network request failed: ")));
 }
 
@@ -240,7 +240,7 @@ TEST_F(AccountExportServerTest, AnotherAccountsAuthorizationSendsNothing)
 
     const Failure failure = failureOf(client()->download(sessionOf(s("alice")).accountScopeKey(), s("en")));
 
-    EXPECT_EQ(failure.reason, Reason::accountChanged);
+    EXPECT_EQ(failure.reason, Reason::AccountChanged);
     EXPECT_EQ(failure.message, s("The signed-in account changed during export authorization."));
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -259,7 +259,7 @@ TEST_F(AccountExportServerTest, TheDisabledAndTheReleasedClientsSendNothing)
 {
     DisabledAccountExportServerApi disabled;
     const Failure off = failureOf(disabled.download(s("scope"), s("en")));
-    EXPECT_EQ(off.reason, Reason::unavailable);
+    EXPECT_EQ(off.reason, Reason::Unavailable);
     EXPECT_EQ(off.message, s("Account export is not configured."));
 
     auto released = client();

@@ -35,15 +35,15 @@ protected:
 TEST_F(CookPreflightRepositoryTest, CheckedItemsAreKeptPerTrimmedRecipeAndCleared)
 {
     runTask(preflight->setChecked(QStringLiteral("  ") + recipeA + QStringLiteral(" "),
-                                  CookPreflightItem::safeGrillArea, true));
-    runTask(preflight->setChecked(recipeA, CookPreflightItem::rawAndReadySeparated, true));
-    runTask(preflight->setChecked(recipeA, CookPreflightItem::rawAndReadySeparated, true)); // again: one row
-    runTask(preflight->setChecked(recipeA, CookPreflightItem::extinguishingReady, true));
-    runTask(preflight->setChecked(recipeA, CookPreflightItem::extinguishingReady, false));
-    runTask(preflight->setChecked(recipeB, CookPreflightItem::cleanHandsAndSurfaces, true));
+                                  CookPreflightItem::SafeGrillArea, true));
+    runTask(preflight->setChecked(recipeA, CookPreflightItem::RawAndReadySeparated, true));
+    runTask(preflight->setChecked(recipeA, CookPreflightItem::RawAndReadySeparated, true)); // again: one row
+    runTask(preflight->setChecked(recipeA, CookPreflightItem::ExtinguishingReady, true));
+    runTask(preflight->setChecked(recipeA, CookPreflightItem::ExtinguishingReady, false));
+    runTask(preflight->setChecked(recipeB, CookPreflightItem::CleanHandsAndSurfaces, true));
 
     EXPECT_EQ(watchUntil(recipeA, 1).back(),
-              (CookPreflightItems{CookPreflightItem::safeGrillArea, CookPreflightItem::rawAndReadySeparated}));
+              (CookPreflightItems{CookPreflightItem::SafeGrillArea, CookPreflightItem::RawAndReadySeparated}));
     const auto stored = runTask(database->select<CookPreflightChecksTable>("WHERE recipe_id = ? ORDER BY item_key",
                                                                           {recipeA}));
     ASSERT_EQ(stored.size(), 2u);
@@ -63,10 +63,10 @@ TEST_F(CookPreflightRepositoryTest, TheWatchFollowsEveryCommittedChange)
     ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 1; }, 5000));
     EXPECT_TRUE(delivered.back().isEmpty());
 
-    runTask(preflight->setChecked(recipeA, CookPreflightItem::cleanHandsAndSurfaces, true));
+    runTask(preflight->setChecked(recipeA, CookPreflightItem::CleanHandsAndSurfaces, true));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 2; }, 5000));
-    EXPECT_EQ(delivered.back(), CookPreflightItems{CookPreflightItem::cleanHandsAndSurfaces});
+    EXPECT_EQ(delivered.back(), CookPreflightItems{CookPreflightItem::CleanHandsAndSurfaces});
 }
 
 TEST_F(CookPreflightRepositoryTest, ABlankRecipeIdWatchesOneEmptySetAndCannotBeChecked)
@@ -74,7 +74,7 @@ TEST_F(CookPreflightRepositoryTest, ABlankRecipeIdWatchesOneEmptySetAndCannotBeC
     EXPECT_EQ(watchUntil(QStringLiteral(" \t"), 1), std::vector<CookPreflightItems>{CookPreflightItems{}});
 
     const auto error = expectThrows<ArgumentError>(
-        preflight->setChecked(QStringLiteral(" "), CookPreflightItem::safeGrillArea, true));
+        preflight->setChecked(QStringLiteral(" "), CookPreflightItem::SafeGrillArea, true));
     EXPECT_EQ(error.name(), QStringLiteral("recipeId"));
     EXPECT_EQ(error.message(), QStringLiteral("Must not be empty."));
 }

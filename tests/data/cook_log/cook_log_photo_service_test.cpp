@@ -55,7 +55,7 @@ protected:
     CookLogPhoto store(const QString &path, const QString &logId = QStringLiteral("log-1"))
     {
         picker->path = path;
-        const auto photo = runTask(service->pickAndStore(logId, CookLogPhotoSource::file));
+        const auto photo = runTask(service->pickAndStore(logId, CookLogPhotoSource::File));
         EXPECT_TRUE(photo);
         return photo.value_or(CookLogPhoto(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x"), 1, 1, 1, {}));
     }
@@ -68,7 +68,7 @@ protected:
             return error.reason();
         }
         ADD_FAILURE() << "stored";
-        return Reason::storage;
+        return Reason::Storage;
     }
 
     QByteArray stored(const CookLogPhoto &photo)
@@ -210,15 +210,15 @@ TEST_F(ManagedCookLogPhotoServiceTest, TheInputIsCheckedBeforeAnythingIsStored)
         QString path;
         Reason reason;
     } cases[] = {
-        {"one byte over 25 MiB", oneMore, Reason::tooLarge},
-        {"empty", input(QStringLiteral("empty.jpg"), {}), Reason::unsupported},
-        {"11 bytes", input(QStringLiteral("short.jpg"), jpeg.left(11)), Reason::unsupported},
-        {"text named .jpg", input(QStringLiteral("notes.jpg"), "These are not the pixels you want."), Reason::unsupported},
-        {"GIF", input(QStringLiteral("a.gif"), "GIF89a\x01\x00\x01\x00\x00\x00\x00;"), Reason::unsupported},
+        {"one byte over 25 MiB", oneMore, Reason::TooLarge},
+        {"empty", input(QStringLiteral("empty.jpg"), {}), Reason::Unsupported},
+        {"11 bytes", input(QStringLiteral("short.jpg"), jpeg.left(11)), Reason::Unsupported},
+        {"text named .jpg", input(QStringLiteral("notes.jpg"), "These are not the pixels you want."), Reason::Unsupported},
+        {"GIF", input(QStringLiteral("a.gif"), "GIF89a\x01\x00\x01\x00\x00\x00\x00;"), Reason::Unsupported},
         {"PNG signature then garbage", input(QStringLiteral("broken.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(200, 'x')),
-         Reason::decodeFailed},
+         Reason::DecodeFailed},
         {"a 60000 x 60000 PNG", input(QStringLiteral("bomb.png"), test_images::pngDeclaring(60000, 60000)),
-         Reason::decodeFailed},
+         Reason::DecodeFailed},
     };
     ASSERT_LT(test_images::pngDeclaring(60000, 60000).size(), 1024);
     for (const auto &c : cases) {
@@ -234,20 +234,20 @@ TEST_F(ManagedCookLogPhotoServiceTest, WithoutThePhotosModuleAPictureIsRefusedAn
     service = std::make_shared<ManagedCookLogPhotoService>(root(), picker, clock, uuids,
                                                            root() + QStringLiteral("/missing/pyrello_photos.so"));
 
-    EXPECT_EQ(refusal(input(QStringLiteral("p.jpg"), test_images::encoded(64, 48, "JPG"))), Reason::decodeFailed);
+    EXPECT_EQ(refusal(input(QStringLiteral("p.jpg"), test_images::encoded(64, 48, "JPG"))), Reason::DecodeFailed);
     EXPECT_TRUE(filesInStore().isEmpty());
 }
 
 TEST_F(ManagedCookLogPhotoServiceTest, CancellingOrACameraOrABlankEntryStoresNothing)
 {
     picker->path.reset();
-    EXPECT_FALSE(runTask(service->pickAndStore(QStringLiteral("log-1"), CookLogPhotoSource::file)));
-    EXPECT_EQ(expectThrows<CookLogPhotoException>(service->pickAndStore(QStringLiteral("log-1"), CookLogPhotoSource::camera))
+    EXPECT_FALSE(runTask(service->pickAndStore(QStringLiteral("log-1"), CookLogPhotoSource::File)));
+    EXPECT_EQ(expectThrows<CookLogPhotoException>(service->pickAndStore(QStringLiteral("log-1"), CookLogPhotoSource::Camera))
                   .reason(),
-              Reason::unsupported);
-    EXPECT_EQ(expectThrows<CookLogPhotoException>(service->pickAndStore(QStringLiteral(" "), CookLogPhotoSource::file))
+              Reason::Unsupported);
+    EXPECT_EQ(expectThrows<CookLogPhotoException>(service->pickAndStore(QStringLiteral(" "), CookLogPhotoSource::File))
                   .reason(),
-              Reason::storage);
+              Reason::Storage);
     EXPECT_EQ(picker->opened, 1);
     EXPECT_FALSE(service->supportsCamera());
     EXPECT_FALSE(runTask(service->recoverPendingCameraPhoto()));
@@ -262,7 +262,7 @@ TEST_F(ManagedCookLogPhotoServiceTest, AFailedWriteLeavesNoPartFileAndNoPhoto)
 
     const Reason reason = refusal(input(QStringLiteral("p.jpg"), test_images::encoded(64, 48, "JPG")));
 
-    EXPECT_EQ(reason, Reason::storage);
+    EXPECT_EQ(reason, Reason::Storage);
     EXPECT_FALSE(QFile::exists(finalPath + QStringLiteral(".part")));
     EXPECT_TRUE(filesInStore().isEmpty());
 }
@@ -316,10 +316,10 @@ TEST_F(ManagedCookLogPhotoServiceTest, DeletingTheLastPhotoRemovesTheEntryFolder
 TEST(UnavailableCookLogPhotoServiceTest, StoresResolvesAndDeletesNothing)
 {
     UnavailableCookLogPhotoService service;
-    EXPECT_EQ(expectThrows<CookLogPhotoException>(service.pickAndStore(QStringLiteral("log"), CookLogPhotoSource::file))
+    EXPECT_EQ(expectThrows<CookLogPhotoException>(service.pickAndStore(QStringLiteral("log"), CookLogPhotoSource::File))
                   .reason(),
-              Reason::storage);
-    EXPECT_EQ(expectThrows<CookLogPhotoException>(service.eraseManagedPhotoStore()).reason(), Reason::storage);
+              Reason::Storage);
+    EXPECT_EQ(expectThrows<CookLogPhotoException>(service.eraseManagedPhotoStore()).reason(), Reason::Storage);
     EXPECT_FALSE(service.resolvePath(QStringLiteral("cook_log_photos/abc/p.jpg")));
     runTask(service.remove(QStringLiteral("cook_log_photos/abc/p.jpg")));
     EXPECT_FALSE(runTask(service.recoverPendingCameraPhoto()));

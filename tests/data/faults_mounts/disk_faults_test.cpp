@@ -132,17 +132,17 @@ TEST_F(DatabaseOnSmallDiskTest, AFullDiskFailsTheTransactionAndKeepsEveryCommitt
 {
     {
         ShoppingList shopping(path);
-        ASSERT_EQ(runTask(shopping.list.addManualItem(s("Charcoal"))), ShoppingListAddResult::added);
+        ASSERT_EQ(runTask(shopping.list.addManualItem(s("Charcoal"))), ShoppingListAddResult::Added);
         ASSERT_TRUE(disk.fill());
 
         const DatabaseError full = expectThrows<DatabaseError>(addManyLines(*shopping.database, 2000));
         EXPECT_EQ(full.primaryCode(), SQLITE_FULL);
         EXPECT_EQ(full.message(), s("database or disk is full"));
-        EXPECT_EQ(runTask(shopping.list.addManualItem(s("Tongs"))), ShoppingListAddResult::failed);
+        EXPECT_EQ(runTask(shopping.list.addManualItem(s("Tongs"))), ShoppingListAddResult::Failed);
         EXPECT_EQ(shopping.shown(), QStringList{s("Charcoal")});
 
         ASSERT_TRUE(disk.makeRoom());
-        EXPECT_EQ(runTask(shopping.list.addManualItem(s("Tongs"))), ShoppingListAddResult::added);
+        EXPECT_EQ(runTask(shopping.list.addManualItem(s("Tongs"))), ShoppingListAddResult::Added);
         runTask(shopping.database->close());
     }
 
@@ -159,15 +159,15 @@ TEST_F(DatabaseOnSmallDiskTest, AFileTurnedReadOnlyKeepsEverySavedRowAndRefusesN
 {
     {
         ShoppingList shopping(path);
-        ASSERT_EQ(runTask(shopping.list.addManualItem(s("Charcoal"))), ShoppingListAddResult::added);
+        ASSERT_EQ(runTask(shopping.list.addManualItem(s("Charcoal"))), ShoppingListAddResult::Added);
         ASSERT_TRUE(disk.makeFileReadOnly(path));
-        EXPECT_EQ(runTask(shopping.list.addManualItem(s("Tongs"))), ShoppingListAddResult::added);
+        EXPECT_EQ(runTask(shopping.list.addManualItem(s("Tongs"))), ShoppingListAddResult::Added);
         runTask(shopping.database->close());
     }
 
     ShoppingList reopened(path);
     EXPECT_EQ(reopened.shown(), (QStringList{s("Charcoal"), s("Tongs")}));
-    EXPECT_EQ(runTask(reopened.list.addManualItem(s("Foil"))), ShoppingListAddResult::failed);
+    EXPECT_EQ(runTask(reopened.list.addManualItem(s("Foil"))), ShoppingListAddResult::Failed);
     const DatabaseError refused = expectThrows<DatabaseError>(reopened.store->addManualItem(s("Foil")));
     EXPECT_EQ(refused.primaryCode(), SQLITE_READONLY);
     EXPECT_EQ(reopened.shown(), (QStringList{s("Charcoal"), s("Tongs")}));
@@ -229,7 +229,7 @@ TEST_F(PhotoOnFullDiskTest, FailsThePhotoAndKeepsTheEarlierOne)
                                                           DisabledTemperatureProbeHistoryRepository::instance()},
                                 s("log-1"));
     runTask(page.load());
-    ASSERT_TRUE(runTask(page.addPhoto(CookLogPhotoSource::file)));
+    ASSERT_TRUE(runTask(page.addPhoto(CookLogPhotoSource::File)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.photos().size() == 1; }, 10'000));
     const CookLogPhoto earlier = page.photos().front();
     const QString earlierFile = *service->resolvePath(earlier.storageKey());
@@ -237,9 +237,9 @@ TEST_F(PhotoOnFullDiskTest, FailsThePhotoAndKeepsTheEarlierOne)
     ASSERT_FALSE(earlierBytes.isEmpty());
     ASSERT_TRUE(disk.fill());
 
-    EXPECT_FALSE(runTask(page.addPhoto(CookLogPhotoSource::file)));
+    EXPECT_FALSE(runTask(page.addPhoto(CookLogPhotoSource::File)));
 
-    EXPECT_EQ(page.photoFailure(), CookLogPhotoActionFailure::storage);
+    EXPECT_EQ(page.photoFailure(), CookLogPhotoActionFailure::Storage);
     EXPECT_FALSE(page.isPhotoBusy());
     ASSERT_EQ(page.photos().size(), 1u);
     EXPECT_EQ(page.photos().front().photoId(), earlier.photoId());

@@ -120,7 +120,7 @@ TEST_F(GrillEventScheduleShiftTest, TheDelayIsOneToOneHundredEightyMinutes)
     EXPECT_EQ(reloaded().servingAtUtc(), at(serving));
 
     for (const int accepted : {1, 180}) {
-        EXPECT_EQ(shift(accepted, e, 1'700'000'100), GrillEventShiftReminderOutcome::unchanged);
+        EXPECT_EQ(shift(accepted, e, 1'700'000'100), GrillEventShiftReminderOutcome::Unchanged);
         EXPECT_EQ(reloaded().servingAtUtc(), at(serving + accepted * 60));
         EXPECT_EQ(reloaded().updatedAtUtc(), at(1'700'000'100));
     }
@@ -132,13 +132,13 @@ TEST_F(GrillEventScheduleShiftTest, TheReminderFollowsTheMovedCautiousStart)
     const GrillEvent e = stored(true);
     const qint64 start = cautiousStart(e, 30);
 
-    EXPECT_EQ(shift(30, e, start - 1), GrillEventShiftReminderOutcome::rescheduled);
+    EXPECT_EQ(shift(30, e, start - 1), GrillEventShiftReminderOutcome::Rescheduled);
     EXPECT_EQ(reminders->calls, QStringList{QStringLiteral("schedule e1 hu %1").arg(start)});
     EXPECT_TRUE(reloaded().reminderEnabled());
 
     // Already past the new start: stored with the reminder off and cancelled.
     reminders->calls.clear();
-    EXPECT_EQ(shift(30, e, start), GrillEventShiftReminderOutcome::disabled);
+    EXPECT_EQ(shift(30, e, start), GrillEventShiftReminderOutcome::Disabled);
     EXPECT_FALSE(reloaded().reminderEnabled());
     EXPECT_EQ(reloaded().servingAtUtc(), at(serving + 30 * 60));
     EXPECT_EQ(reminders->calls, QStringList{QStringLiteral("cancel e1")});
@@ -151,9 +151,9 @@ TEST_F(GrillEventScheduleShiftTest, FailedReminderCallsAreOutcomesAfterTheSave)
     reminders->failSchedule = true;
     reminders->failCancel = true;
 
-    EXPECT_EQ(shift(10, e, start - 60), GrillEventShiftReminderOutcome::schedulingFailed);
+    EXPECT_EQ(shift(10, e, start - 60), GrillEventShiftReminderOutcome::SchedulingFailed);
     EXPECT_EQ(reloaded().servingAtUtc(), at(serving + 600));
-    EXPECT_EQ(shift(10, e, start + 60), GrillEventShiftReminderOutcome::cancellationFailed);
+    EXPECT_EQ(shift(10, e, start + 60), GrillEventShiftReminderOutcome::CancellationFailed);
     EXPECT_FALSE(reloaded().reminderEnabled());
 }
 

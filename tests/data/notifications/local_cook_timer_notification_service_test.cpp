@@ -107,11 +107,11 @@ TEST_F(NotificationServiceTest, InitializesOnceAsPyrelloForEveryCaller)
     auto first = service.initialize();
     auto second = service.requestAuthorization();
 
-    EXPECT_EQ(runTask(std::move(first)), Status::ready);
-    EXPECT_EQ(runTask(std::move(second)), Status::ready);
+    EXPECT_EQ(runTask(std::move(first)), Status::Ready);
+    EXPECT_EQ(runTask(std::move(second)), Status::Ready);
     EXPECT_EQ(facility.initializeCalls, 1);
     EXPECT_EQ(facility.identity.displayName, s("Pyrello"));
-    EXPECT_EQ(service.notificationStatus(), Status::ready);
+    EXPECT_EQ(service.notificationStatus(), Status::Ready);
 }
 
 TEST_F(NotificationServiceTest, CookTimerIsScheduledAtItsDeadlineInTheLocaleLanguage)
@@ -146,7 +146,7 @@ TEST_F(NotificationServiceTest, AfterAFailedStartNothingIsScheduledButCancelStil
 {
     facility.failInitialize = true;
 
-    EXPECT_EQ(runTask(service.requestAuthorization()), Status::failed);
+    EXPECT_EQ(runTask(service.requestAuthorization()), Status::Failed);
     runTask(service.schedule(english, s("Brisket"), timer("t1", "Wrap", at(12, 30))));
     runTask(service.scheduleTimingPlan(english, plan("r1", true), at(16, 50)));
     runTask(service.reconcileTimingPlans(english, at(12, 0), {plan("r1", true)}));
@@ -158,20 +158,20 @@ TEST_F(NotificationServiceTest, AfterAFailedStartNothingIsScheduledButCancelStil
     facility.failCancel = true;
     const StateError error = expectThrows<StateError>(service.cancelTimingPlan(s("r1")));
     EXPECT_EQ(error.message(), s("the notification server went away"));
-    EXPECT_EQ(runTask(service.requestAuthorization()), Status::failed);
+    EXPECT_EQ(runTask(service.requestAuthorization()), Status::Failed);
 }
 
 TEST_F(NotificationServiceTest, AFailedScheduleReportsFailedUntilAuthorizationIsAskedAgain)
 {
     facility.failSchedule = true;
     expectThrows<StateError>(service.schedule(english, s("Brisket"), timer("t1", "Wrap", at(12, 30))));
-    EXPECT_EQ(service.notificationStatus(), Status::failed);
+    EXPECT_EQ(service.notificationStatus(), Status::Failed);
 
     facility.failSchedule = false;
     runTask(service.scheduleTimingPlan(english, plan("r1", true), at(16, 50))); // failed forbids reminders
     EXPECT_TRUE(facility.scheduled.empty());
 
-    EXPECT_EQ(runTask(service.requestAuthorization()), Status::ready);
+    EXPECT_EQ(runTask(service.requestAuthorization()), Status::Ready);
     runTask(service.scheduleTimingPlan(english, plan("r1", true), at(16, 50)));
     EXPECT_EQ(scheduledIds(), std::vector<int>{notificationIdForTimingPlan(s("r1"))});
 }
@@ -304,7 +304,7 @@ TEST_F(NotificationServiceTest, AFailedProbeAlertLastsOnlyUntilTheNextProbeOpera
 {
     facility.failShow = true;
     expectThrows<StateError>(service.showProbeTargetBatteryLow(s("k"), s("P"), english, s("R"), s("s1"), 74));
-    EXPECT_EQ(service.probeAlertNotificationStatus(), ProbeStatus::failed);
+    EXPECT_EQ(service.probeAlertNotificationStatus(), ProbeStatus::Failed);
 
     facility.failShow = false;
     runTask(service.showProbeTargetBatteryLow(s("k"), s("P"), english, s("R"), s("s1"), 74));
@@ -312,14 +312,14 @@ TEST_F(NotificationServiceTest, AFailedProbeAlertLastsOnlyUntilTheNextProbeOpera
 
     EXPECT_EQ(facility.shown.size(), 1u);
     EXPECT_EQ(facility.cancelled, std::vector<int>{notificationIdForProbeTarget(s("s1"), s("k"))});
-    EXPECT_EQ(service.probeAlertNotificationStatus(), ProbeStatus::ready);
+    EXPECT_EQ(service.probeAlertNotificationStatus(), ProbeStatus::Ready);
 }
 
 TEST_F(NotificationServiceTest, ProbeAlertsFailWithTheFacilityStart)
 {
     facility.failInitialize = true;
 
-    EXPECT_EQ(runTask(service.requestProbeAlertAuthorization()), ProbeStatus::failed);
+    EXPECT_EQ(runTask(service.requestProbeAlertAuthorization()), ProbeStatus::Failed);
     runTask(service.showProbeTargetBatteryLow(s("k"), s("P"), english, s("R"), s("s1"), 74));
 
     EXPECT_TRUE(facility.shown.empty());
@@ -338,7 +338,7 @@ protected:
 
     NotificationResponse selected(const char *payload)
     {
-        return {NotificationResponseKind::notificationSelected, s("default"), s(payload)};
+        return {NotificationResponseKind::NotificationSelected, s("default"), s(payload)};
     }
 
     std::vector<LocalNotificationLaunchIntent> heard;
@@ -361,9 +361,9 @@ TEST_F(LaunchIntentTest, OnlySelectingTheNotificationWithAValidPayloadPublishes)
     runTask(service.initializeNotificationLaunchIntents());
     ASSERT_TRUE(facility.onResponse);
 
-    facility.onResponse({NotificationResponseKind::actionSelected, s("snooze"), s("cook-timer:t1")});
+    facility.onResponse({NotificationResponseKind::ActionSelected, s("snooze"), s("cook-timer:t1")});
     facility.onResponse(selected("cook-timer:../t1"));
-    facility.onResponse({NotificationResponseKind::notificationSelected, s("default"), std::nullopt});
+    facility.onResponse({NotificationResponseKind::NotificationSelected, s("default"), std::nullopt});
     facility.onResponse(selected("grill-event:3f2a"));
 
     EXPECT_EQ(heard, std::vector<LocalNotificationLaunchIntent>{GrillEventNotificationLaunchIntent{s("3f2a")}});

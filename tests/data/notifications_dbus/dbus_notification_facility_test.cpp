@@ -235,8 +235,8 @@ TEST_F(DbusNotificationTest, SelectionsReachTheRunningAppAsResponses)
     QTest::qWait(200);
 
     ASSERT_EQ(responses.size(), 2u);
-    EXPECT_EQ(responses[0].kind, NotificationResponseKind::actionSelected);
-    EXPECT_EQ(responses[1].kind, NotificationResponseKind::notificationSelected);
+    EXPECT_EQ(responses[0].kind, NotificationResponseKind::ActionSelected);
+    EXPECT_EQ(responses[1].kind, NotificationResponseKind::NotificationSelected);
     EXPECT_EQ(responses[1].payload, s("cook-timer:t3"));
     EXPECT_FALSE(QFile::exists(argvFile)); // the app runs: nothing is started
 }
@@ -270,7 +270,7 @@ TEST_F(DbusNotificationTest, OnlyTheServersSignalsAndTheAgentsCallsAreHeard)
 
     EXPECT_EQ(refused.error().type(), QDBusError::AccessDenied);
     ASSERT_EQ(responses.size(), 1u);
-    EXPECT_EQ(responses[0].kind, NotificationResponseKind::actionSelected);
+    EXPECT_EQ(responses[0].kind, NotificationResponseKind::ActionSelected);
     EXPECT_EQ(responses[0].actionId, s("snooze"));
     QDBusConnection::disconnectFromBus(intruderName);
 }

@@ -56,11 +56,11 @@ TEST_F(ProfileOfflineEditTest, AnEditMadeOfflineIsQueuedAndArrivesWithTheNextSyn
         R"({"method":"*","path":"/api/v1/profile","times":2,"respond":{"status":503,"json":{"detail":"Down."}}})");
 
     runTask(model->initialize());
-    EXPECT_EQ(model->status(), ProfileStatus::offline);
+    EXPECT_EQ(model->status(), ProfileStatus::Offline);
     ASSERT_TRUE(model->canSave());
 
     runTask(model->saveDisplayName(QStringLiteral("Weekend pitmaster")));
-    EXPECT_EQ(model->status(), ProfileStatus::queued);
+    EXPECT_EQ(model->status(), ProfileStatus::Queued);
     EXPECT_EQ(model->profile()->displayName, QStringLiteral("Weekend pitmaster"));
 
     // The next sync (the background run's profile step) sends the queued edit.
@@ -68,7 +68,7 @@ TEST_F(ProfileOfflineEditTest, AnEditMadeOfflineIsQueuedAndArrivesWithTheNextSyn
     EXPECT_EQ(runTask(api->getProfile()).displayName, QStringLiteral("Weekend pitmaster"));
 
     runTask(model->retry());
-    EXPECT_EQ(model->status(), ProfileStatus::ready);
+    EXPECT_EQ(model->status(), ProfileStatus::Ready);
     EXPECT_FALSE(model->hasPendingUpdate());
     EXPECT_EQ(model->profile()->displayName, QStringLiteral("Weekend pitmaster"));
 }

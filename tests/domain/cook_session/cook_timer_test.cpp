@@ -119,13 +119,13 @@ TEST(CookInterventionTest, PicksTheEarliestDeadlineThenCreationThenIdentifier)
     EXPECT_EQ(byCreation->timer().timerId(), QStringLiteral("b"));
     const auto byId = CookIntervention::fromTimers(at(0), {timer("d", 10, 100), timer("c", 10, 100)});
     EXPECT_EQ(byId->timer().timerId(), QStringLiteral("c"));
-    EXPECT_EQ(byId->state(), CookInterventionState::upcoming);
+    EXPECT_EQ(byId->state(), CookInterventionState::Upcoming);
     EXPECT_EQ(byId->remaining(), seconds(100));
     EXPECT_EQ(byId->dueCount(), 0);
 
     const auto due = CookIntervention::fromTimers(at(200), {timer("x", 0, 300), timer("y", 0, 150), timer("z", 0, 100)});
     EXPECT_EQ(due->timer().timerId(), QStringLiteral("z"));
-    EXPECT_EQ(due->state(), CookInterventionState::due);
+    EXPECT_EQ(due->state(), CookInterventionState::Due);
     EXPECT_EQ(due->dueCount(), 2);
     EXPECT_EQ(due->remaining(), milliseconds(0));
     EXPECT_EQ(due->evaluatedAt(), at(200));

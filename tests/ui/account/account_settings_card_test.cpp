@@ -146,7 +146,7 @@ TEST_F(AccountSettingsCardTest, SignInInTheInterfaceLanguageWithoutAUserEndsSign
     spinEventLoop();
 
     EXPECT_EQ(_gateway->lastSignInLocale(), QStringLiteral("hu"));
-    EXPECT_EQ(_model->status(), AuthStatus::signedOut);
+    EXPECT_EQ(_model->status(), AuthStatus::SignedOut);
     EXPECT_EQ(statusText(),
               QStringLiteral("Jelentkezz be, hogy a profilod és a kedvenceid az eszközeid között is szinkronban maradjanak."));
     EXPECT_EQ(buttons(), QStringList{QStringLiteral("account-sign-in")});
@@ -181,7 +181,7 @@ TEST_F(AccountSettingsCardTest, AfterSigningInFromTheKeyboardFocusStaysInTheCard
     browser.open();
     spinEventLoop();
 
-    ASSERT_EQ(_model->status(), AuthStatus::signedIn);
+    ASSERT_EQ(_model->status(), AuthStatus::SignedIn);
     QWidget *focused = QApplication::focusWidget();
     EXPECT_NE(focused, below);
     EXPECT_TRUE(focused == card || card->isAncestorOf(focused));

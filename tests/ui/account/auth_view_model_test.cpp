@@ -41,10 +41,10 @@ TEST_F(AuthViewModelTest, ABuildWithoutAccountsStaysNotConfigured)
     runTask(model.initialize());
     runTask(model.signIn(QStringLiteral("en")));
 
-    EXPECT_EQ(model.status(), AuthStatus::notConfigured);
+    EXPECT_EQ(model.status(), AuthStatus::NotConfigured);
     EXPECT_FALSE(model.isInitialized());
     EXPECT_THROW(runTask(model.signOutForSecurityBoundary()), SecurityBoundarySignOutIncomplete);
-    EXPECT_EQ(model.status(), AuthStatus::notConfigured);
+    EXPECT_EQ(model.status(), AuthStatus::NotConfigured);
 }
 
 TEST_F(AuthViewModelTest, SessionsAnnouncedDuringInitialisationAreOnlyStored)
@@ -60,20 +60,20 @@ TEST_F(AuthViewModelTest, SessionsAnnouncedDuringInitialisationAreOnlyStored)
     detach(model.initialize());
     _gateway->setSession(std::nullopt);
     _gateway->setSession(anna());
-    EXPECT_EQ(model.status(), AuthStatus::initializing);
+    EXPECT_EQ(model.status(), AuthStatus::Initializing);
     EXPECT_FALSE(model.isInitialized());
     EXPECT_TRUE(seen.isEmpty());
 
     initializing.open();
     spinEventLoop();
     EXPECT_TRUE(model.isInitialized());
-    EXPECT_EQ(model.status(), AuthStatus::signedIn);
+    EXPECT_EQ(model.status(), AuthStatus::SignedIn);
     EXPECT_EQ(model.session(), anna());
-    EXPECT_EQ(seen, QList<AuthStatus>{AuthStatus::signedIn});
+    EXPECT_EQ(seen, QList<AuthStatus>{AuthStatus::SignedIn});
 
     // Once initialised, every announcement moves the status.
     _gateway->setSession(std::nullopt);
-    EXPECT_EQ(model.status(), AuthStatus::signedOut);
+    EXPECT_EQ(model.status(), AuthStatus::SignedOut);
 }
 
 TEST_F(AuthViewModelTest, SignInEndsInTheSessionOrSignedOutOrFailed)
@@ -81,22 +81,22 @@ TEST_F(AuthViewModelTest, SignInEndsInTheSessionOrSignedOutOrFailed)
     auto model = ready(std::nullopt);
 
     runTask(model->signIn(QStringLiteral("hu")));
-    EXPECT_EQ(model->status(), AuthStatus::signedOut);
+    EXPECT_EQ(model->status(), AuthStatus::SignedOut);
     EXPECT_EQ(model->failure(), std::nullopt);
     EXPECT_EQ(_gateway->lastSignInLocale(), QStringLiteral("hu"));
 
     _gateway->setSignInResult(anna());
     runTask(model->signIn(QStringLiteral("en")));
-    EXPECT_EQ(model->status(), AuthStatus::signedIn);
+    EXPECT_EQ(model->status(), AuthStatus::SignedIn);
     EXPECT_EQ(model->session(), anna());
 
     runTask(model->signOut());
-    EXPECT_EQ(model->status(), AuthStatus::signedOut);
+    EXPECT_EQ(model->status(), AuthStatus::SignedOut);
     EXPECT_EQ(model->session(), std::nullopt);
 
     _gateway->setSignInFailure(QStringLiteral("invalid_grant"));
     runTask(model->signIn(QStringLiteral("en")));
-    EXPECT_EQ(model->status(), AuthStatus::failed);
+    EXPECT_EQ(model->status(), AuthStatus::Failed);
     EXPECT_EQ(model->failure(), (Failure{FailureKind::State, QStringLiteral("invalid_grant")}));
 }
 
@@ -109,15 +109,15 @@ TEST_F(AuthViewModelTest, RequestsWhileBusyAreIgnored)
     _gateway->setSignInResult(anna());
 
     detach(model->signIn(QStringLiteral("en")));
-    ASSERT_EQ(model->status(), AuthStatus::working);
+    ASSERT_EQ(model->status(), AuthStatus::Working);
     runTask(model->signIn(QStringLiteral("en")));
     runTask(model->retry());
     EXPECT_EQ(_gateway->signInCount(), 1);
-    EXPECT_EQ(model->status(), AuthStatus::working);
+    EXPECT_EQ(model->status(), AuthStatus::Working);
 
     browser.open();
     spinEventLoop();
-    EXPECT_EQ(model->status(), AuthStatus::signedIn);
+    EXPECT_EQ(model->status(), AuthStatus::SignedIn);
     // Signed in: retry acts only after a failure.
     runTask(model->retry());
     EXPECT_EQ(_gateway->initializeCount(), 1);
@@ -128,7 +128,7 @@ TEST_F(AuthViewModelTest, AFailedInitialisationIsRetried)
     _gateway->setInitializeFailure(QStringLiteral("discovery failed"));
     AuthViewModel model(_gateway);
     runTask(model.initialize());
-    ASSERT_EQ(model.status(), AuthStatus::failed);
+    ASSERT_EQ(model.status(), AuthStatus::Failed);
     EXPECT_TRUE(model.isInitialized());
 
     Gate initializing;
@@ -137,11 +137,11 @@ TEST_F(AuthViewModelTest, AFailedInitialisationIsRetried)
     _gateway->setInitializeFailure(std::nullopt);
     _gateway->setRestoredSession(anna());
     detach(model.retry());
-    EXPECT_EQ(model.status(), AuthStatus::initializing);
+    EXPECT_EQ(model.status(), AuthStatus::Initializing);
     initializing.open();
     spinEventLoop();
 
-    EXPECT_EQ(model.status(), AuthStatus::signedIn);
+    EXPECT_EQ(model.status(), AuthStatus::SignedIn);
     EXPECT_EQ(_gateway->initializeCount(), 2);
     // The second initialisation follows the gateway once, not twice.
     int changes = 0;
@@ -154,7 +154,7 @@ TEST_F(AuthViewModelTest, SecurityBoundarySignOutRefusesAtOnceWithoutSessionOrWh
 {
     auto signedOut = ready(std::nullopt);
     EXPECT_THROW(runTask(signedOut->signOutForSecurityBoundary()), SecurityBoundarySignOutIncomplete);
-    EXPECT_EQ(signedOut->status(), AuthStatus::signedOut);
+    EXPECT_EQ(signedOut->status(), AuthStatus::SignedOut);
 
     Gate initializing;
     initializing.close();
@@ -163,7 +163,7 @@ TEST_F(AuthViewModelTest, SecurityBoundarySignOutRefusesAtOnceWithoutSessionOrWh
     _gateway->setSession(anna());
     detach(starting.initialize());
     EXPECT_THROW(runTask(starting.signOutForSecurityBoundary()), SecurityBoundarySignOutIncomplete);
-    EXPECT_EQ(starting.status(), AuthStatus::initializing);
+    EXPECT_EQ(starting.status(), AuthStatus::Initializing);
     EXPECT_EQ(_gateway->signOutCount(), 0);
     initializing.open();
     spinEventLoop();
@@ -190,7 +190,7 @@ TEST_F(AuthViewModelTest, SecurityBoundarySignOutFailsWhenASessionRemains)
         } else {
             expectThrows<SecurityBoundarySignOutIncomplete>(model->signOutForSecurityBoundary());
         }
-        EXPECT_EQ(model->status(), AuthStatus::failed);
+        EXPECT_EQ(model->status(), AuthStatus::Failed);
         EXPECT_EQ(model->failure(), (Failure{FailureKind::State,
                                              c.failure.value_or(QStringLiteral("SecurityBoundarySignOutIncomplete"))}));
     }
@@ -202,7 +202,7 @@ TEST_F(AuthViewModelTest, SecurityBoundarySignOutCompletesSignedOut)
 
     runTask(model->signOutForSecurityBoundary());
 
-    EXPECT_EQ(model->status(), AuthStatus::signedOut);
+    EXPECT_EQ(model->status(), AuthStatus::SignedOut);
     EXPECT_EQ(model->session(), std::nullopt);
     EXPECT_EQ(_gateway->currentSession(), std::nullopt);
 }
@@ -220,11 +220,11 @@ TEST_F(AuthViewModelTest, TheSettingsModuleBuildsItOnFirstDisplayAndDisposesItWi
     const std::shared_ptr<AuthViewModel> model = registry.find<AuthViewModel>();
     ASSERT_TRUE(model);
     EXPECT_EQ(_gateway->initializeCount(), 1);
-    EXPECT_EQ(model->status(), AuthStatus::signedIn);
+    EXPECT_EQ(model->status(), AuthStatus::SignedIn);
 
     runTask(registry.dispose());
     _gateway->setSession(std::nullopt);
-    EXPECT_EQ(model->status(), AuthStatus::signedIn);
+    EXPECT_EQ(model->status(), AuthStatus::SignedIn);
 }
 
 } // namespace

@@ -154,7 +154,7 @@ TEST_F(AccountErasureDialogTest, ReturnInTheWordFieldPressesTheFinalActionOnceIt
     QTest::keyClick(field, Qt::Key_Return);
     settle();
     ASSERT_EQ(coordinator->calls.size(), 1);
-    EXPECT_EQ(coordinator->calls[0].disposition, DeviceLocalDataDisposition::erase);
+    EXPECT_EQ(coordinator->calls[0].disposition, DeviceLocalDataDisposition::Erase);
 }
 
 TEST_F(AccountErasureDialogTest, WhileWorkingNothingDismissesTheDialogAndEveryControlWaits)
@@ -165,7 +165,7 @@ TEST_F(AccountErasureDialogTest, WhileWorkingNothingDismissesTheDialogAndEveryCo
     find<QPushButton>(*dialog, "account-erasure-confirm")->click();
     settle();
 
-    ASSERT_EQ(model.status(), AccountErasureStatus::working);
+    ASSERT_EQ(model.status(), AccountErasureStatus::Working);
     EXPECT_TRUE(shown(*dialog, "account-erasure-working"));
     for (const char *key : {"account-erasure-keep", "account-erasure-erase-device", "account-erasure-confirmation",
                             "account-erasure-cancel", "account-erasure-confirm"}) {
@@ -183,13 +183,13 @@ TEST_F(AccountErasureDialogTest, WhileWorkingNothingDismissesTheDialogAndEveryCo
     EXPECT_TRUE(find<AccountErasureDialog>(window, "account-erasure-dialog"));
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_EQ(coordinator->calls.size(), 1);
-    EXPECT_EQ(coordinator->calls[0].disposition, DeviceLocalDataDisposition::erase);
+    EXPECT_EQ(coordinator->calls[0].disposition, DeviceLocalDataDisposition::Erase);
     EXPECT_EQ(coordinator->calls[0].session, alice);
     EXPECT_EQ(coordinator->calls[0].uiLocale, QStringLiteral("en"));
 
     coordinator->gate.open();
     settle();
-    EXPECT_EQ(model.status(), AccountErasureStatus::completed);
+    EXPECT_EQ(model.status(), AccountErasureStatus::Completed);
 }
 
 TEST_F(AccountErasureDialogTest, EachFailureShowsItsTextAndLeavesBothActionsForARetry)
@@ -203,46 +203,46 @@ TEST_F(AccountErasureDialogTest, EachFailureShowsItsTextAndLeavesBothActionsForA
         const char *hungarian;
     } cases[] = {
         {"not configured", [] { return std::make_exception_ptr(AuthenticationNotConfigured()); },
-         AccountErasureFailureKind::authorization,
+         AccountErasureFailureKind::Authorization,
          "The fresh sign-in did not authorize deletion. Nothing was deleted; you can retry.",
          "A friss bejelentkezés nem engedélyezte a törlést. Semmi nem törlődött; újrapróbálhatod."},
         {"fresh sign-in refused",
          [] { return std::make_exception_ptr(AccountErasureAuthorizationFailed(QStringLiteral("no-user"))); },
-         AccountErasureFailureKind::authorization,
+         AccountErasureFailureKind::Authorization,
          "The fresh sign-in did not authorize deletion. Nothing was deleted; you can retry.",
          "A friss bejelentkezés nem engedélyezte a törlést. Semmi nem törlődött; újrapróbálhatod."},
-        {"401", [] { return serverFailure(AccountErasureServerFailureReason::unauthenticated); },
-         AccountErasureFailureKind::authorization,
+        {"401", [] { return serverFailure(AccountErasureServerFailureReason::Unauthenticated); },
+         AccountErasureFailureKind::Authorization,
          "The fresh sign-in did not authorize deletion. Nothing was deleted; you can retry.",
          "A friss bejelentkezés nem engedélyezte a törlést. Semmi nem törlődött; újrapróbálhatod."},
-        {"403", [] { return serverFailure(AccountErasureServerFailureReason::forbidden); },
-         AccountErasureFailureKind::authorization,
+        {"403", [] { return serverFailure(AccountErasureServerFailureReason::Forbidden); },
+         AccountErasureFailureKind::Authorization,
          "The fresh sign-in did not authorize deletion. Nothing was deleted; you can retry.",
          "A friss bejelentkezés nem engedélyezte a törlést. Semmi nem törlődött; újrapróbálhatod."},
-        {"another account signed in", [] { return serverFailure(AccountErasureServerFailureReason::accountChanged); },
-         AccountErasureFailureKind::accountChanged,
+        {"another account signed in", [] { return serverFailure(AccountErasureServerFailureReason::AccountChanged); },
+         AccountErasureFailureKind::AccountChanged,
          "The signed-in account changed, so deletion stopped before another account could be touched.",
          "Közben megváltozott a bejelentkezett fiók, ezért a törlés leállt, mielőtt másik fiókot érinthetett volna."},
         {"session changed", [] { return std::make_exception_ptr(AccountErasureSessionChanged()); },
-         AccountErasureFailureKind::accountChanged,
+         AccountErasureFailureKind::AccountChanged,
          "The signed-in account changed, so deletion stopped before another account could be touched.",
          "Közben megváltozott a bejelentkezett fiók, ezért a törlés leállt, mielőtt másik fiókot érinthetett volna."},
-        {"503, time-out or network", [] { return serverFailure(AccountErasureServerFailureReason::unavailable); },
-         AccountErasureFailureKind::unavailable,
+        {"503, time-out or network", [] { return serverFailure(AccountErasureServerFailureReason::Unavailable); },
+         AccountErasureFailureKind::Unavailable,
          "Account deletion is temporarily unavailable. Nothing was removed from this device; try again later.",
          "A fióktörlés átmenetileg nem elérhető. Erről az eszközről semmi nem törlődött; próbáld később."},
         {"device half", [] { return std::make_exception_ptr(AccountErasureLocalFinalizationFailed()); },
-         AccountErasureFailureKind::localCleanup,
+         AccountErasureFailureKind::LocalCleanup,
          "The primary account was deleted, but cleanup on this device did not finish. Do not uninstall the app; "
          "retry here to complete it.",
          "Az elsődleges fiók törlődött, de az eszköz takarítása nem fejeződött be. Ne távolítsd el az alkalmazást; "
          "itt próbáld újra a befejezéshez."},
-        {"429 or unexpected answer", [] { return serverFailure(AccountErasureServerFailureReason::protocol); },
-         AccountErasureFailureKind::failed,
+        {"429 or unexpected answer", [] { return serverFailure(AccountErasureServerFailureReason::Protocol); },
+         AccountErasureFailureKind::Failed,
          "The account could not be deleted safely. Review your connection and try again.",
          "A fiókot nem sikerült biztonságosan törölni. Ellenőrizd a kapcsolatot, majd próbáld újra."},
         {"identity provider error", [] { return std::make_exception_ptr(StateError(QStringLiteral("login_required"))); },
-         AccountErasureFailureKind::failed,
+         AccountErasureFailureKind::Failed,
          "The account could not be deleted safely. Review your connection and try again.",
          "A fiókot nem sikerült biztonságosan törölni. Ellenőrizd a kapcsolatot, majd próbáld újra."},
     };
@@ -254,7 +254,7 @@ TEST_F(AccountErasureDialogTest, EachFailureShowsItsTextAndLeavesBothActionsForA
         find<QPushButton>(*dialog, "account-erasure-confirm")->click();
         settle();
 
-        EXPECT_EQ(model.status(), AccountErasureStatus::failed);
+        EXPECT_EQ(model.status(), AccountErasureStatus::Failed);
         EXPECT_EQ(model.failure(), c.kind);
         EXPECT_EQ(labelText(*dialog, "account-erasure-failure-text"), QString::fromUtf8(c.english));
         prepareUiForTest(QStringLiteral("hu"));
@@ -280,9 +280,9 @@ TEST_F(AccountErasureDialogTest, EachFailureShowsItsTextAndLeavesBothActionsForA
     coordinator->gate.open();
     settle();
     ASSERT_EQ(coordinator->calls.size(), 2);
-    EXPECT_EQ(coordinator->calls[1].disposition, DeviceLocalDataDisposition::keep);
+    EXPECT_EQ(coordinator->calls[1].disposition, DeviceLocalDataDisposition::Keep);
     EXPECT_EQ(coordinator->calls[1].session, alice);
-    EXPECT_EQ(model.status(), AccountErasureStatus::completed);
+    EXPECT_EQ(model.status(), AccountErasureStatus::Completed);
 }
 
 TEST_F(AccountErasureDialogTest, CompletionShowsOnePanelAndCloseEndsTheDialog)
@@ -293,7 +293,7 @@ TEST_F(AccountErasureDialogTest, CompletionShowsOnePanelAndCloseEndsTheDialog)
     find<QPushButton>(*dialog, "account-erasure-confirm")->click();
     settle();
 
-    ASSERT_EQ(model.status(), AccountErasureStatus::completed);
+    ASSERT_EQ(model.status(), AccountErasureStatus::Completed);
     EXPECT_EQ(coordinator->calls.at(0).uiLocale, QStringLiteral("hu"));
     EXPECT_EQ(labelText(*dialog, "account-erasure-dialog-title"), QStringLiteral("Fiók törlése"));
     EXPECT_TRUE(shown(*dialog, "account-erasure-completed"));
@@ -333,8 +333,8 @@ TEST_F(AccountErasureDialogTest, CardShowsOnlyForASessionWithErasureConfigured)
     EXPECT_TRUE(hiddenCard.isHidden());
 
     // Erasing through a view model that is not configured does nothing.
-    runTask(disabledModel.erase(DeviceLocalDataDisposition::keep, alice, QStringLiteral("en")));
-    EXPECT_EQ(disabledModel.status(), AccountErasureStatus::idle);
+    runTask(disabledModel.erase(DeviceLocalDataDisposition::Keep, alice, QStringLiteral("en")));
+    EXPECT_EQ(disabledModel.status(), AccountErasureStatus::Idle);
     EXPECT_TRUE(disabled->calls.isEmpty());
 }
 

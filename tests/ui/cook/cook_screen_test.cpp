@@ -477,7 +477,7 @@ TEST_F(CookScreenTest, ANotificationFailureShowsOnlyForATimerThatExists)
             runTask(timers->create(12min, QStringLiteral("Turn the ribs"), cook.sessionId(), 0));
         }
         CookScreen *screen = openCook();
-        ASSERT_EQ(screen->viewModel()->notificationStatus(), CookTimerNotificationStatus::failed);
+        ASSERT_EQ(screen->viewModel()->notificationStatus(), CookTimerNotificationStatus::Failed);
         EXPECT_TRUE(shown(screen, QString::fromLatin1(c.notice)));
         const bool saysFailed = shown(screen, QStringLiteral("cook-timer-notification-failed"));
         EXPECT_EQ(saysFailed, c.withTimer);

@@ -141,15 +141,15 @@ TEST_F(CookLogDetailViewModelTest, AddingPhotosStopsAtSixAndACancelIsNoFailure)
     const auto viewModel = open(QStringLiteral("log-1"));
 
     picker->next.reset();
-    EXPECT_FALSE(runTask(viewModel->addPhoto(CookLogPhotoSource::file)));
+    EXPECT_FALSE(runTask(viewModel->addPhoto(CookLogPhotoSource::File)));
     EXPECT_FALSE(viewModel->photoFailure());
     picker->next = picture;
     for (int n = 0; n < 6; ++n) {
-        EXPECT_TRUE(runTask(viewModel->addPhoto(CookLogPhotoSource::file)));
+        EXPECT_TRUE(runTask(viewModel->addPhoto(CookLogPhotoSource::File)));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel->photos().size() == 6; }, 5000));
-    EXPECT_FALSE(runTask(viewModel->addPhoto(CookLogPhotoSource::file)));
-    EXPECT_EQ(viewModel->photoFailure(), CookLogPhotoActionFailure::limit);
+    EXPECT_FALSE(runTask(viewModel->addPhoto(CookLogPhotoSource::File)));
+    EXPECT_EQ(viewModel->photoFailure(), CookLogPhotoActionFailure::Limit);
     const QFileInfoList folders = QDir(storeFolder()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(folders.size(), 1);
     EXPECT_EQ(QDir(folders.front().filePath()).entryList(QDir::Files).size(), 6); // the refused one left no file
@@ -165,9 +165,9 @@ TEST_F(CookLogDetailViewModelTest, APhotoRegisteredMeanwhilePastTheLimitLeavesNo
     ASSERT_LT(viewModel->photos().size(), 6u);
     picker->next = picture;
 
-    EXPECT_FALSE(runTask(viewModel->addPhoto(CookLogPhotoSource::file)));
+    EXPECT_FALSE(runTask(viewModel->addPhoto(CookLogPhotoSource::File)));
 
-    EXPECT_EQ(viewModel->photoFailure(), CookLogPhotoActionFailure::limit);
+    EXPECT_EQ(viewModel->photoFailure(), CookLogPhotoActionFailure::Limit);
     const QFileInfoList folders = QDir(storeFolder()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(folders.size(), 1);
     EXPECT_EQ(QDir(folders.front().filePath()).entryList(QDir::Files).size(), 6);

@@ -40,14 +40,14 @@ TEST_F(CookLogViewModelTest, TheFiltersNarrowTheDeliveredEntries)
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.state() == LoadState::Ready; }, 5000));
 
     EXPECT_EQ(ids(viewModel.entries()).size(), 5);
-    viewModel.setFilter(CookLogFilter::withNotes);
+    viewModel.setFilter(CookLogFilter::WithNotes);
     EXPECT_EQ(ids(viewModel.entries()), (QStringList{QStringLiteral("five"), QStringLiteral("three")}));
-    viewModel.setFilter(CookLogFilter::fourPlus);
+    viewModel.setFilter(CookLogFilter::FourPlus);
     EXPECT_EQ(ids(viewModel.entries()), (QStringList{QStringLiteral("five"), QStringLiteral("four")}));
     EXPECT_EQ(viewModel.allEntries().size(), 5u);
 
     QSignalSpy changed(&viewModel, &CookLogViewModel::changed);
-    viewModel.setFilter(CookLogFilter::fourPlus);
+    viewModel.setFilter(CookLogFilter::FourPlus);
     EXPECT_EQ(changed.count(), 0);
 }
 
@@ -55,7 +55,7 @@ TEST_F(CookLogViewModelTest, AnUnreadableRowEmptiesTheListAndRetryRecovers)
 {
     addRated(QStringLiteral("good"), t0, std::nullopt, 4);
     CookLogViewModel viewModel(log);
-    viewModel.setFilter(CookLogFilter::fourPlus);
+    viewModel.setFilter(CookLogFilter::FourPlus);
     viewModel.load();
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.state() == LoadState::Ready; }, 5000));
 
@@ -73,7 +73,7 @@ TEST_F(CookLogViewModelTest, AnUnreadableRowEmptiesTheListAndRetryRecovers)
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.state() == LoadState::Ready; }, 5000));
     EXPECT_EQ(viewModel.entries().size(), 1u);
     EXPECT_EQ(viewModel.failure(), std::nullopt);
-    EXPECT_EQ(viewModel.filter(), CookLogFilter::fourPlus); // the filter survives the reload
+    EXPECT_EQ(viewModel.filter(), CookLogFilter::FourPlus); // the filter survives the reload
 }
 
 } // namespace

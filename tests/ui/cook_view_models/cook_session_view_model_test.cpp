@@ -199,7 +199,7 @@ TEST_F(CookSessionViewModelTest, TheTickerStopsAfterTheTickThatFindsNothingCount
     clock->advanceSeconds(30);
     model.tick();
     EXPECT_FALSE(model.isTickerRunning());
-    EXPECT_EQ(model.nextIntervention()->state(), CookInterventionState::due);
+    EXPECT_EQ(model.nextIntervention()->state(), CookInterventionState::Due);
 }
 
 TEST_F(CookSessionViewModelTest, RemovingATimerDeletesItAndCancelsItsNotification)

@@ -82,7 +82,7 @@ inline ProbeSectionState activeProbes()
     ProbeSectionState state;
     state.now = at;
     state.acceptsManualReadings = true;
-    state.alertStatus = TemperatureProbeAlertNotificationStatus::ready;
+    state.alertStatus = TemperatureProbeAlertNotificationStatus::Ready;
     const TemperatureProbeChannelSnapshot core = channel(TemperatureProbeTransport::Bluetooth,
                                                          TemperatureProbeReadingKind::FoodCore, 64.0, at.addSecs(-4));
     const TemperatureProbeTarget target(core.key(), 68.0);

@@ -138,7 +138,7 @@ TEST_F(ProbeSectionTest, TargetBlockReadsTheStateAndItsRemainingDegrees)
     EXPECT_EQ(line->text(), QStringLiteral("Target reached — check the food now."));
     state.channels[0].assessment = TemperatureProbeTargetAssessment{
         TemperatureProbeTarget(coreKey, 68.0), TemperatureProbeTargetState::BelowTarget, 60.0};
-    state.alertStatus = TemperatureProbeAlertNotificationStatus::notRequested;
+    state.alertStatus = TemperatureProbeAlertNotificationStatus::NotRequested;
     section->setState(state);
     settle();
     EXPECT_EQ(line->text(), QStringLiteral("8.0\u00a0°C remaining"));

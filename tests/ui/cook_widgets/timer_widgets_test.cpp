@@ -44,7 +44,7 @@ TEST_F(TimerWidgetsTest, TilesCountDownInPlaceAndTurnExpiredAtTheDeadline)
     auto *section = new TimerSection(&host);
     const QList<CookTimer> timers{timer("a", "Mop the ribs", 600, now().addSecs(65), 1),
                                   timer("b", "Wrap", 3600, now().addSecs(3725), 0)};
-    section->setState({timers, now(), CookTimerNotificationStatus::ready, false});
+    section->setState({timers, now(), CookTimerNotificationStatus::Ready, false});
     TabularLabel *first = find<TabularLabel>("cook-timer-value-a");
     EXPECT_EQ(first->text(), QStringLiteral("1:05"));
     EXPECT_EQ(find<TabularLabel>("cook-timer-value-b")->text(), QStringLiteral("1:02:05"));
@@ -52,11 +52,11 @@ TEST_F(TimerWidgetsTest, TilesCountDownInPlaceAndTurnExpiredAtTheDeadline)
     EXPECT_FALSE(find<QLabel>("cook-timers-empty")->isVisibleTo(&host));
     EXPECT_TRUE(find("cook-timer-notification-ready"));
 
-    section->setState({timers, now().addSecs(1), CookTimerNotificationStatus::ready, false});
+    section->setState({timers, now().addSecs(1), CookTimerNotificationStatus::Ready, false});
     EXPECT_EQ(find<TabularLabel>("cook-timer-value-a"), first) << "a tick rebuilt the tile";
     EXPECT_EQ(first->text(), QStringLiteral("1:04"));
 
-    section->setState({timers, now().addSecs(65), CookTimerNotificationStatus::failed, true});
+    section->setState({timers, now().addSecs(65), CookTimerNotificationStatus::Failed, true});
     EXPECT_EQ(first->text(), QStringLiteral("EXPIRED"));
     EXPECT_EQ(first->tone(), TabularLabel::Tone::Error);
     EXPECT_EQ(find("cook-timer-a")->accessibleName(), QStringLiteral("Mop the ribs timer expired."));
@@ -67,7 +67,7 @@ TEST_F(TimerWidgetsTest, TilesCountDownInPlaceAndTurnExpiredAtTheDeadline)
     EXPECT_FALSE(find<QPushButton>("cook-add-timer")->isEnabled());
 
     QSignalSpy removed(section, &TimerSection::removeRequested);
-    section->setState({{timers[1]}, now().addSecs(66), CookTimerNotificationStatus::ready, false});
+    section->setState({{timers[1]}, now().addSecs(66), CookTimerNotificationStatus::Ready, false});
     EXPECT_EQ(host.findChild<QWidget *>(QStringLiteral("cook-timer-a")), nullptr);
     QTest::mouseClick(find<QPushButton>("cook-remove-timer-b"), Qt::LeftButton);
     ASSERT_EQ(removed.size(), 1);
@@ -77,7 +77,7 @@ TEST_F(TimerWidgetsTest, TilesCountDownInPlaceAndTurnExpiredAtTheDeadline)
 TEST_F(TimerWidgetsTest, WithoutTimersTheSectionSaysSo)
 {
     auto *section = new TimerSection(&host);
-    section->setState({{}, now(), CookTimerNotificationStatus::notRequested, false});
+    section->setState({{}, now(), CookTimerNotificationStatus::NotRequested, false});
     EXPECT_TRUE(find<QLabel>("cook-timers-empty")->isVisibleTo(&host));
     EXPECT_EQ(find<QLabel>("cook-timers-empty")->text(), QStringLiteral("There are no timers for this cook yet."));
     EXPECT_TRUE(find("cook-timer-notification-notRequested"));
@@ -87,7 +87,7 @@ TEST_F(TimerWidgetsTest, AddTimerAsksAndSendsTheDraft)
 {
     host.show();
     auto *section = new TimerSection(&host);
-    section->setState({{}, now(), CookTimerNotificationStatus::ready, false});
+    section->setState({{}, now(), CookTimerNotificationStatus::Ready, false});
     section->show();
     QSignalSpy drafted(section, &TimerSection::timerDrafted);
     QTest::mouseClick(find<QPushButton>("cook-add-timer"), Qt::LeftButton);

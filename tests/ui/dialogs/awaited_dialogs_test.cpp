@@ -229,8 +229,8 @@ TEST_F(ExportSaveInLoopTest, TheSaveDialogsAnswerEndsTheExport)
         AccountExportStatus status;
     };
     const Case cases[] = {
-        {"saved with Return", true, AccountExportStatus::saved},
-        {"dismissed with Escape", false, AccountExportStatus::dismissed},
+        {"saved with Return", true, AccountExportStatus::Saved},
+        {"dismissed with Escape", false, AccountExportStatus::Dismissed},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

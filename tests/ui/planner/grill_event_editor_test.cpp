@@ -52,12 +52,12 @@ TEST(GrillEventEditorState, SaveReportsTheFirstBrokenRuleInOrder)
         GrillEventEditorError expected;
     };
     const Case cases[] = {
-        {"   ", 4, true, " prep ", GrillEventEditorError::nameOrRecipes},
-        {"Sunday", 1, true, " prep ", GrillEventEditorError::nameOrRecipes},
-        {"Sunday", 4, true, " prep ", GrillEventEditorError::zones},
-        {"Sunday", 4, false, " prep ", GrillEventEditorError::duplicateStations},
-        {"Sunday", 4, false, "prep", GrillEventEditorError::duplicateStations}, // the case alone differs
-        {"Sunday", 4, false, "Grill side", GrillEventEditorError::grillInputs},
+        {"   ", 4, true, " prep ", GrillEventEditorError::NameOrRecipes},
+        {"Sunday", 1, true, " prep ", GrillEventEditorError::NameOrRecipes},
+        {"Sunday", 4, true, " prep ", GrillEventEditorError::Zones},
+        {"Sunday", 4, false, " prep ", GrillEventEditorError::DuplicateStations},
+        {"Sunday", 4, false, "prep", GrillEventEditorError::DuplicateStations}, // the case alone differs
+        {"Sunday", 4, false, "Grill side", GrillEventEditorError::GrillInputs},
     };
     for (const Case &c : cases) {
         GrillEventEditorInput in = input(4);
@@ -118,7 +118,7 @@ TEST(GrillEventEditorState, AFullSetOfOneZoneGrillsRefusesAnother)
 
     state.setGrillSelected(s("c"), true);
 
-    EXPECT_EQ(state.error(), GrillEventEditorError::zones);
+    EXPECT_EQ(state.error(), GrillEventEditorError::Zones);
     EXPECT_EQ(state.selectedGrills().size(), 2u);
 }
 
@@ -142,7 +142,7 @@ TEST(GrillEventEditorState, StationsAndTargetsFollowTheirRules)
     for (const char *bad : {"39", "6o0", "601"}) {
         state.setGrillTemperature(s("a"), s(bad));
         EXPECT_FALSE(state.save()) << bad;
-        EXPECT_EQ(state.error(), GrillEventEditorError::grillInputs) << bad;
+        EXPECT_EQ(state.error(), GrillEventEditorError::GrillInputs) << bad;
     }
     state.setGrillTemperature(s("a"), QString());
     state.setPreparationCapacity(std::nullopt);

@@ -61,25 +61,25 @@ TEST_F(TimingPlanSheetTest, RefusesWhatTheFieldsCannotPlan)
 {
     auto model = openModel();
     ASSERT_TRUE(model->draft());
-    EXPECT_EQ(model->status(), CookTimerNotificationStatus::ready);
+    EXPECT_EQ(model->status(), CookTimerNotificationStatus::Ready);
 
-    model->setText(TimingPlanField::preparationMinimum, s("30"));
+    model->setText(TimingPlanField::PreparationMinimum, s("30"));
     EXPECT_FALSE(model->draft());
     EXPECT_FALSE(runTask(model->save()));
-    EXPECT_EQ(model->error(), TimingPlanSheetError::maximumBelowMinimum);
+    EXPECT_EQ(model->error(), TimingPlanSheetError::MaximumBelowMinimum);
 
-    model->setText(TimingPlanField::preparationMinimum, s("20"));
-    model->setText(TimingPlanField::preparationMaximum, s("1000"));
-    model->setText(TimingPlanField::heatingMaximum, s("1000"));
-    model->setText(TimingPlanField::cookingMaximum, s("900"));
-    model->setText(TimingPlanField::restingMaximum, s("100"));
+    model->setText(TimingPlanField::PreparationMinimum, s("20"));
+    model->setText(TimingPlanField::PreparationMaximum, s("1000"));
+    model->setText(TimingPlanField::HeatingMaximum, s("1000"));
+    model->setText(TimingPlanField::CookingMaximum, s("900"));
+    model->setText(TimingPlanField::RestingMaximum, s("100"));
     EXPECT_FALSE(model->draft());
     EXPECT_FALSE(runTask(model->save()));
-    EXPECT_EQ(model->error(), TimingPlanSheetError::invalidNumber);
+    EXPECT_EQ(model->error(), TimingPlanSheetError::InvalidNumber);
 
-    model->setText(TimingPlanField::cookingMinimum, s("0"));
+    model->setText(TimingPlanField::CookingMinimum, s("0"));
     EXPECT_FALSE(runTask(model->save()));
-    EXPECT_TRUE(model->isFieldInvalid(TimingPlanField::cookingMinimum));
+    EXPECT_TRUE(model->isFieldInvalid(TimingPlanField::CookingMinimum));
     EXPECT_EQ(runTask(plans->load(s("recipe-1"))), std::nullopt);
 }
 
@@ -87,7 +87,7 @@ TEST_F(TimingPlanSheetTest, SchedulesTheReminderAtTheCautiousStartWithBuffer)
 {
     auto model = openModel();
     runTask(model->setReminder(true));
-    model->setText(TimingPlanField::cookingMaximum, s("45"));
+    model->setText(TimingPlanField::CookingMaximum, s("45"));
 
     ASSERT_TRUE(runTask(model->save()));
 
@@ -112,9 +112,9 @@ TEST_F(TimingPlanSheetTest, AFailedReminderKeepsThePlanWithoutOneAndNoEarlierRem
     ASSERT_TRUE(stored);
     EXPECT_FALSE(stored->reminderEnabled());
     EXPECT_FALSE(facility.pendingById.contains(reminderId()));
-    EXPECT_EQ(model->error(), TimingPlanSheetError::reminderFailed);
+    EXPECT_EQ(model->error(), TimingPlanSheetError::ReminderFailed);
     EXPECT_FALSE(model->isReminderEnabled());
-    EXPECT_EQ(model->status(), CookTimerNotificationStatus::failed);
+    EXPECT_EQ(model->status(), CookTimerNotificationStatus::Failed);
     EXPECT_FALSE(model->isSaving());
 }
 

@@ -149,10 +149,10 @@ class HubPlanReminders final : public TimingPlanNotificationService
 {
 public:
     explicit HubPlanReminders(Journal journal) : journal(std::move(journal)) {}
-    QCoro::Task<CookTimerNotificationStatus> initialize() override { co_return CookTimerNotificationStatus::ready; }
+    QCoro::Task<CookTimerNotificationStatus> initialize() override { co_return CookTimerNotificationStatus::Ready; }
     QCoro::Task<CookTimerNotificationStatus> requestAuthorization() override
     {
-        co_return CookTimerNotificationStatus::ready;
+        co_return CookTimerNotificationStatus::Ready;
     }
     QCoro::Task<> scheduleTimingPlan(AppLocale, TimingPlan plan, QDateTime) override
     {
@@ -192,7 +192,7 @@ public:
     }
 
     Journal journal;
-    CookTimerNotificationStatus status = CookTimerNotificationStatus::ready;
+    CookTimerNotificationStatus status = CookTimerNotificationStatus::Ready;
 };
 
 class HubGrills final : public GrillProfileRepository

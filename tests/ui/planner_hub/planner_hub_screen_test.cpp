@@ -113,14 +113,14 @@ TEST_F(PlannerHubTest, FilterWithoutMatchesShowsTheNoMatchBlockAndShowAllResetsI
 
     click(QStringLiteral("cook-log-filter-notes"));
 
-    EXPECT_EQ(screen->cookLog()->filter(), CookLogFilter::withNotes);
+    EXPECT_EQ(screen->cookLog()->filter(), CookLogFilter::WithNotes);
     EXPECT_NE(find(QStringLiteral("cook-log-no-match")), nullptr);
     EXPECT_EQ(find(QStringLiteral("cook-log-card-l1")), nullptr);
     EXPECT_TRUE(find(QStringLiteral("cook-log-filters"))->isVisible());
 
     click(QStringLiteral("cook-log-clear-filter"));
 
-    EXPECT_EQ(screen->cookLog()->filter(), CookLogFilter::all);
+    EXPECT_EQ(screen->cookLog()->filter(), CookLogFilter::All);
     EXPECT_NE(find(QStringLiteral("cook-log-card-l2")), nullptr);
     EXPECT_EQ(find(QStringLiteral("cook-log-no-match")), nullptr);
 }

@@ -66,7 +66,7 @@ TEST_F(ProfileSettingsCardTest, TypingIsNeverResetButAChangedProfileIs)
 
     QTest::keyClick(field(), Qt::Key_Return); // the done key saves; the push fails offline
     spinEventLoop();
-    EXPECT_EQ(model->status(), ProfileStatus::queued);
+    EXPECT_EQ(model->status(), ProfileStatus::Queued);
     EXPECT_EQ(status(), QStringLiteral("Your edit is safely queued on this device and will synchronize "
                                        "automatically when the network returns."));
     EXPECT_EQ(field()->text(), QStringLiteral("Ada Lovelace"));
@@ -129,13 +129,13 @@ TEST_F(ProfileSettingsCardTest, EachStatusShowsItsMessageToneAndControls)
     };
     const QStringList editor{"profile-display-name", "profile-save"};
     const QList<Case> cases{
-        {"ready", [](ProfileFixture &) {}, ProfileStatus::ready, {}, {}, false, editor, true},
+        {"ready", [](ProfileFixture &) {}, ProfileStatus::Ready, {}, {}, false, editor, true},
         {"offline",
          [&](ProfileFixture &f) {
              f.cache(QStringLiteral("Ada"));
              offline(f);
          },
-         ProfileStatus::offline,
+         ProfileStatus::Offline,
          QStringLiteral("Showing the last profile saved on this device. Edits are stored locally and synchronized "
                         "later."),
          QStringLiteral("Az eszközre utoljára mentett profil látható. A módosítást helyben elmentjük, és később "
@@ -147,7 +147,7 @@ TEST_F(ProfileSettingsCardTest, EachStatusShowsItsMessageToneAndControls)
              f.pend(QStringLiteral("Mine"));
              f.sync->failure = std::make_exception_ptr(ProfileUnavailable(QStringLiteral("down")));
          },
-         ProfileStatus::queued,
+         ProfileStatus::Queued,
          QStringLiteral("Your edit is safely queued on this device and will synchronize automatically when the "
                         "network returns."),
          QStringLiteral("A módosítás biztonságosan ezen az eszközön várakozik, és hálózatnál automatikusan "
@@ -158,7 +158,7 @@ TEST_F(ProfileSettingsCardTest, EachStatusShowsItsMessageToneAndControls)
              f.cache(QStringLiteral("Ada"));
              f.api->failure = std::make_exception_ptr(ProfileForbidden(QStringLiteral("no"), 403));
          },
-         ProfileStatus::forbidden,
+         ProfileStatus::Forbidden,
          QStringLiteral("This sign-in does not grant profile editing. Sign in again with profile access."),
          QStringLiteral("Ez a bejelentkezés nem ad profilírási jogosultságot. Jelentkezz be újra profilhozzáféréssel."),
          true, editor, false},
@@ -167,11 +167,11 @@ TEST_F(ProfileSettingsCardTest, EachStatusShowsItsMessageToneAndControls)
              f.cache(QStringLiteral("Ada"));
              f.pend(QStringLiteral("Mine"), true);
          },
-         ProfileStatus::conflict,
+         ProfileStatus::Conflict,
          QStringLiteral("The profile also changed on another device. Choose which name should be kept."),
          QStringLiteral("A profil közben egy másik eszközön is megváltozott. Válaszd ki, melyik név maradjon meg."),
          true, editor + QStringList{"profile-use-server", "profile-keep-local"}, false},
-        {"failed", offline, ProfileStatus::failed, QStringLiteral("The profile cannot be loaded safely right now."),
+        {"failed", offline, ProfileStatus::Failed, QStringLiteral("The profile cannot be loaded safely right now."),
          QStringLiteral("A profil most nem tölthető be biztonságosan."), true, {"profile-retry"}, false},
     };
     const QStringList allKeys{"profile-display-name", "profile-save", "profile-use-server", "profile-keep-local",
@@ -215,7 +215,7 @@ TEST_F(ProfileSettingsCardTest, TheConflictButtonsSettleItEitherWay)
         QTest::mouseClick(child<QPushButton>(keepMine ? "profile-keep-local" : "profile-use-server"), Qt::LeftButton);
         spinEventLoop();
 
-        EXPECT_EQ(model->status(), ProfileStatus::ready);
+        EXPECT_EQ(model->status(), ProfileStatus::Ready);
         EXPECT_EQ(field()->text(), keepMine ? QStringLiteral("Mine") : QStringLiteral("Theirs"));
         EXPECT_TRUE(field()->isEnabled());
         EXPECT_FALSE(shown("profile-use-server"));
@@ -242,7 +242,7 @@ TEST_F(ProfileSettingsCardTest, SaveReadsSavingWhileThePushRuns)
     f.sync->gate.open();
     spinEventLoop();
     EXPECT_EQ(child<QPushButton>("profile-save")->text(), QStringLiteral("Save name"));
-    EXPECT_EQ(model->status(), ProfileStatus::ready);
+    EXPECT_EQ(model->status(), ProfileStatus::Ready);
 }
 
 } // namespace

@@ -58,8 +58,8 @@ TEST_P(ProfileActivation, EndsInTheStatusItsStartCallsFor)
     EXPECT_EQ(model->failure(), failed ? std::optional<Failure>(failureOf(failed)) : std::nullopt);
     EXPECT_EQ(f.shownName(*model), c.shown);
     EXPECT_EQ(!f.sync->runs.isEmpty(), c.reachesServer);
-    EXPECT_EQ(model->canSave(), c.status == ProfileStatus::ready || c.status == ProfileStatus::offline
-                                    || c.status == ProfileStatus::queued);
+    EXPECT_EQ(model->canSave(), c.status == ProfileStatus::Ready || c.status == ProfileStatus::Offline
+                                    || c.status == ProfileStatus::Queued);
 }
 
 const QString none = QStringLiteral("<no profile>");
@@ -67,27 +67,27 @@ const QString none = QStringLiteral("<no profile>");
 INSTANTIATE_TEST_SUITE_P(
     Starts, ProfileActivation,
     ::testing::Values(
-        ActivationCase{"FirstSignInTakesTheServersProfile", Cached::nothing, true, {}, {}, ProfileStatus::ready,
+        ActivationCase{"FirstSignInTakesTheServersProfile", Cached::nothing, true, {}, {}, ProfileStatus::Ready,
                        QStringLiteral("Ada"), true},
-        ActivationCase{"FirstSignInOfflineFails", Cached::nothing, true, {}, unavailable(), ProfileStatus::failed,
+        ActivationCase{"FirstSignInOfflineFails", Cached::nothing, true, {}, unavailable(), ProfileStatus::Failed,
                        none, true},
         ActivationCase{"CachedAndOfflineShowsTheCache", Cached::profile, true, {}, unavailable(),
-                       ProfileStatus::offline, QStringLiteral("Cached"), true},
+                       ProfileStatus::Offline, QStringLiteral("Cached"), true},
         ActivationCase{"QueuedEditThatCannotBeSentStaysQueued", Cached::pendingEdit, true, unavailable(), {},
-                       ProfileStatus::queued, QStringLiteral("Mine"), true},
+                       ProfileStatus::Queued, QStringLiteral("Mine"), true},
         ActivationCase{"QueuedEditIsSentAndTheServerRefreshes", Cached::pendingEdit, true, {}, {},
-                       ProfileStatus::ready, QStringLiteral("Ada"), true},
+                       ProfileStatus::Ready, QStringLiteral("Ada"), true},
         ActivationCase{"ForbiddenKeepsTheCacheVisible", Cached::profile, true, {}, forbidden(),
-                       ProfileStatus::forbidden, QStringLiteral("Cached"), true},
-        ActivationCase{"ForbiddenWithoutCache", Cached::nothing, true, forbidden(), {}, ProfileStatus::forbidden,
+                       ProfileStatus::Forbidden, QStringLiteral("Cached"), true},
+        ActivationCase{"ForbiddenWithoutCache", Cached::nothing, true, forbidden(), {}, ProfileStatus::Forbidden,
                        none, true},
         ActivationCase{"UnresolvedConflictStaysOffTheNetwork", Cached::unresolvedConflict, true, {}, {},
-                       ProfileStatus::conflict, QStringLiteral("Mine"), false},
-        ActivationCase{"WithoutAccountsTheCacheIsOffline", Cached::profile, false, {}, {}, ProfileStatus::offline,
+                       ProfileStatus::Conflict, QStringLiteral("Mine"), false},
+        ActivationCase{"WithoutAccountsTheCacheIsOffline", Cached::profile, false, {}, {}, ProfileStatus::Offline,
                        QStringLiteral("Cached"), false},
         ActivationCase{"WithoutAccountsAQueuedEditStaysQueued", Cached::pendingEdit, false, {}, {},
-                       ProfileStatus::queued, QStringLiteral("Mine"), false},
-        ActivationCase{"WithoutAccountsNorCacheFails", Cached::nothing, false, {}, {}, ProfileStatus::failed, none,
+                       ProfileStatus::Queued, QStringLiteral("Mine"), false},
+        ActivationCase{"WithoutAccountsNorCacheFails", Cached::nothing, false, {}, {}, ProfileStatus::Failed, none,
                        false}),
     [](const ::testing::TestParamInfo<ActivationCase> &info) { return std::string(info.param.name); });
 
@@ -101,7 +101,7 @@ TEST(ProfileViewModel, ASyncConflictAtActivationShowsTheUnresolvedEdit)
 
     runTask(model->initialize());
 
-    EXPECT_EQ(model->status(), ProfileStatus::conflict);
+    EXPECT_EQ(model->status(), ProfileStatus::Conflict);
     EXPECT_TRUE(model->canResolveConflict());
     EXPECT_FALSE(model->canSave());
     EXPECT_EQ(f.api->gets, 0);
@@ -115,11 +115,11 @@ TEST(ProfileViewModel, SavingQueuesTheTrimmedNameOnTheCachedVersionAndPushesIt)
     f.sync->failure = unavailable();
     auto model = f.make();
     runTask(model->initialize());
-    ASSERT_EQ(model->status(), ProfileStatus::offline);
+    ASSERT_EQ(model->status(), ProfileStatus::Offline);
 
     runTask(model->saveDisplayName(QStringLiteral("\u00A0 Ada Lovelace \uFEFF")));
 
-    EXPECT_EQ(model->status(), ProfileStatus::queued);
+    EXPECT_EQ(model->status(), ProfileStatus::Queued);
     EXPECT_EQ(f.shownName(*model), QStringLiteral("Ada Lovelace"));
     const PendingUserProfileUpdate pending = *f.store->states.value(f.scope()).pending;
     EXPECT_EQ(pending.displayName, QStringLiteral("Ada Lovelace"));
@@ -131,7 +131,7 @@ TEST(ProfileViewModel, SavingQueuesTheTrimmedNameOnTheCachedVersionAndPushesIt)
     // Once the network is back, the next save goes through and the name is confirmed.
     f.sync->failure = nullptr;
     runTask(model->saveDisplayName(QStringLiteral("Ada")));
-    EXPECT_EQ(model->status(), ProfileStatus::ready);
+    EXPECT_EQ(model->status(), ProfileStatus::Ready);
     EXPECT_FALSE(model->hasPendingUpdate());
     EXPECT_EQ(f.sync->pushed.last().displayName, QStringLiteral("Ada"));
     EXPECT_EQ(f.sync->pushed.last().expectedVersion, 2); // still the cached server version
@@ -187,10 +187,10 @@ TEST(ProfileViewModel, AFailedPushEndsInTheStatusItsFailureCallsFor)
         bool reloads;
     };
     const QList<Case> cases{
-        {"forbidden", forbidden(), ProfileStatus::forbidden, false},
-        {"unauthenticated", unauthenticated(), ProfileStatus::failed, false},
-        {"unavailable", unavailable(), ProfileStatus::queued, true},
-        {"protocol", protocol(), ProfileStatus::failed, true},
+        {"forbidden", forbidden(), ProfileStatus::Forbidden, false},
+        {"unauthenticated", unauthenticated(), ProfileStatus::Failed, false},
+        {"unavailable", unavailable(), ProfileStatus::Queued, true},
+        {"protocol", protocol(), ProfileStatus::Failed, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,7 +222,7 @@ TEST(ProfileViewModel, AStoreFailureWhileQueueingReachesTheCallerWithoutAStatusC
     const StateError error = expectThrows<StateError>(model->saveDisplayName(QStringLiteral("Mine")));
 
     EXPECT_EQ(error.message(), QStringLiteral("disk full"));
-    EXPECT_EQ(model->status(), ProfileStatus::ready);
+    EXPECT_EQ(model->status(), ProfileStatus::Ready);
     EXPECT_EQ(f.shownName(*model), QStringLiteral("Ada"));
 }
 
@@ -236,7 +236,7 @@ protected:
         f.cache(QStringLiteral("Theirs"), 7);
         model = f.make();
         runTask(model->initialize());
-        ASSERT_EQ(model->status(), ProfileStatus::conflict);
+        ASSERT_EQ(model->status(), ProfileStatus::Conflict);
     }
 
     ProfileFixture f;
@@ -251,7 +251,7 @@ TEST_F(ProfileConflictTest, KeepingMyVersionSendsItAgainOnTheServersVersion)
     EXPECT_EQ(f.sync->pushed[0].displayName, QStringLiteral("Mine"));
     EXPECT_EQ(f.sync->pushed[0].expectedVersion, 7);
     EXPECT_NE(f.sync->pushed[0].operationId, QStringLiteral("op-1"));
-    EXPECT_EQ(model->status(), ProfileStatus::ready);
+    EXPECT_EQ(model->status(), ProfileStatus::Ready);
     EXPECT_EQ(f.shownName(*model), QStringLiteral("Mine"));
     EXPECT_FALSE(model->hasPendingUpdate());
 }
@@ -262,7 +262,7 @@ TEST_F(ProfileConflictTest, UsingTheOtherDevicesVersionDropsMyEdit)
 
     runTask(model->useServerAfterConflict());
 
-    EXPECT_EQ(model->status(), ProfileStatus::ready);
+    EXPECT_EQ(model->status(), ProfileStatus::Ready);
     EXPECT_EQ(f.shownName(*model), QStringLiteral("Theirs"));
     EXPECT_FALSE(f.store->states.value(f.scope()).pending.has_value());
     EXPECT_TRUE(f.sync->pushed.isEmpty());
@@ -283,11 +283,11 @@ TEST(ProfileViewModel, SigningOutWhileASaveIsInFlightDropsItsLateResult)
         co_await std::move(inner);
         *done = true;
     }(model.get(), &saved);
-    ASSERT_EQ(model->status(), ProfileStatus::saving);
+    ASSERT_EQ(model->status(), ProfileStatus::Saving);
 
     f.gateway->setSession(std::nullopt);
     spinEventLoop();
-    ASSERT_EQ(model->status(), ProfileStatus::signedOut);
+    ASSERT_EQ(model->status(), ProfileStatus::SignedOut);
     int changes = 0;
     QObject::connect(model.get(), &ProfileViewModel::changed, [&changes] { ++changes; });
     f.sync->gate.open();
@@ -295,7 +295,7 @@ TEST(ProfileViewModel, SigningOutWhileASaveIsInFlightDropsItsLateResult)
 
     EXPECT_TRUE(saved);
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(model->status(), ProfileStatus::signedOut);
+    EXPECT_EQ(model->status(), ProfileStatus::SignedOut);
     EXPECT_FALSE(model->profile().has_value());
 }
 
@@ -315,7 +315,7 @@ TEST(ProfileViewModel, AnotherAccountsSessionSupersedesALoadInFlight)
     spinEventLoop();
     runTask(std::move(starting));
 
-    EXPECT_EQ(model->status(), ProfileStatus::ready);
+    EXPECT_EQ(model->status(), ProfileStatus::Ready);
     EXPECT_EQ(f.shownName(*model), QStringLiteral("Grace"));
     EXPECT_EQ(f.store->states.value(f.scope()).cached.displayName, QStringLiteral("Ada's"));
 }

@@ -132,9 +132,9 @@ protected:
 TEST_F(CookPreflightSheetTest, ReopeningShowsTheItemsCheckedEarlier)
 {
     open();
-    tap(CookPreflightItem::safeGrillArea);
-    tap(CookPreflightItem::cleanHandsAndSurfaces);
-    tap(CookPreflightItem::rawAndReadySeparated);
+    tap(CookPreflightItem::SafeGrillArea);
+    tap(CookPreflightItem::CleanHandsAndSurfaces);
+    tap(CookPreflightItem::RawAndReadySeparated);
     QTest::mouseClick(key<QPushButton>(QStringLiteral("cook-preflight-cancel")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return answer.has_value(); }, 5000));
     EXPECT_FALSE(*answer);
@@ -143,9 +143,9 @@ TEST_F(CookPreflightSheetTest, ReopeningShowsTheItemsCheckedEarlier)
 
     EXPECT_EQ(counter(), QStringLiteral("3 of 5 checked"));
     for (const CookPreflightItem item : allCookPreflightItems) {
-        const bool expected = item == CookPreflightItem::safeGrillArea ||
-                              item == CookPreflightItem::cleanHandsAndSurfaces ||
-                              item == CookPreflightItem::rawAndReadySeparated;
+        const bool expected = item == CookPreflightItem::SafeGrillArea ||
+                              item == CookPreflightItem::CleanHandsAndSurfaces ||
+                              item == CookPreflightItem::RawAndReadySeparated;
         EXPECT_EQ(row(item)->isChecked(), expected) << storageKey(item).toStdString();
     }
     EXPECT_FALSE(startButton()->isEnabled());
@@ -200,14 +200,14 @@ TEST_F(CookPreflightSheetTest, ASecondRowWaitsForTheFirstRowsSave)
     open();
     store->gate.close();
 
-    QTest::mouseClick(row(CookPreflightItem::safeGrillArea), Qt::LeftButton);
-    QTest::mouseClick(row(CookPreflightItem::extinguishingReady), Qt::LeftButton);
+    QTest::mouseClick(row(CookPreflightItem::SafeGrillArea), Qt::LeftButton);
+    QTest::mouseClick(row(CookPreflightItem::ExtinguishingReady), Qt::LeftButton);
     store->gate.open();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return row(CookPreflightItem::safeGrillArea)->isChecked(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return row(CookPreflightItem::SafeGrillArea)->isChecked(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !model()->pendingItem(); }, 5000));
 
-    EXPECT_EQ(store->changes, QList<CookPreflightItem>{CookPreflightItem::safeGrillArea});
-    EXPECT_FALSE(row(CookPreflightItem::extinguishingReady)->isChecked());
+    EXPECT_EQ(store->changes, QList<CookPreflightItem>{CookPreflightItem::SafeGrillArea});
+    EXPECT_FALSE(row(CookPreflightItem::ExtinguishingReady)->isChecked());
 }
 
 TEST_F(CookPreflightSheetTest, EscapeDismissesWithFalse)
@@ -239,7 +239,7 @@ TEST_F(CookPreflightSheetTest, SpeaksHungarian)
 {
     prepareUiForTest(QStringLiteral("hu"));
     open();
-    tap(CookPreflightItem::ingredientsAndToolsReady);
+    tap(CookPreflightItem::IngredientsAndToolsReady);
 
     EXPECT_EQ(counter(), QStringLiteral("1 / 5 ellenőrizve"));
     EXPECT_EQ(startButton()->text(), QStringLiteral("Minden rendben – sütés indítása"));
@@ -261,9 +261,9 @@ TEST_F(CookPreflightSheetTest, RendersInBothLanguagesAndThemes)
             delete sheet.data();
             runTask(store->clear(recipeA));
             open();
-            tap(CookPreflightItem::safeGrillArea);
-            tap(CookPreflightItem::extinguishingReady);
-            tap(CookPreflightItem::ingredientsAndToolsReady);
+            tap(CookPreflightItem::SafeGrillArea);
+            tap(CookPreflightItem::ExtinguishingReady);
+            tap(CookPreflightItem::IngredientsAndToolsReady);
 
             const QImage image = window.grab().toImage();
             const QString name = QStringLiteral("cook-preflight-%1-%2.png")
@@ -278,8 +278,8 @@ TEST_F(CookPreflightSheetTest, RendersInBothLanguagesAndThemes)
             }
             SCOPED_TRACE(name.toStdString());
             const ColorScheme &colors = appTheme().colors;
-            const QWidget *checked = row(CookPreflightItem::safeGrillArea);
-            const QWidget *unchecked = row(CookPreflightItem::rawAndReadySeparated);
+            const QWidget *checked = row(CookPreflightItem::SafeGrillArea);
+            const QWidget *unchecked = row(CookPreflightItem::RawAndReadySeparated);
             const auto fillAt = [&](const QWidget *w) {
                 return QColor(image.pixel(w->mapTo(&window, QPoint(w->width() - 8, w->height() / 2))));
             };

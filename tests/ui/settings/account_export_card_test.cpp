@@ -54,7 +54,7 @@ public:
 
     Gate gate;
     QStringList calls;
-    AccountExportResult result{AccountExportSaveStatus::saved, s("complete")};
+    AccountExportResult result{AccountExportSaveStatus::Saved, s("complete")};
     std::exception_ptr failure;
 };
 
@@ -74,19 +74,19 @@ TEST(AccountExportViewModel, EachFailureBecomesItsKind)
         return std::make_exception_ptr(AccountExportServerException(reason, s("x")));
     };
     const Case cases[] = {
-        {"account changed", std::make_exception_ptr(AccountExportAccountChanged()), Kind::accountChanged,
-         Kind::accountChanged},
-        {"server: account changed", server(Reason::accountChanged), Kind::accountChanged, Kind::accountChanged},
-        {"server: unavailable", server(Reason::unavailable), Kind::unavailable, Kind::unavailable},
-        {"server: rate limited", server(Reason::rateLimited), Kind::unavailable, Kind::unavailable},
-        {"server: unauthenticated", server(Reason::unauthenticated), Kind::authorization, Kind::authorization},
-        {"server: forbidden", server(Reason::forbidden), Kind::authorization, Kind::authorization},
-        {"server: protocol", server(Reason::protocol), Kind::failed, Kind::failed},
-        {"device part", std::make_exception_ptr(DeviceAccountExportException(s("x"))), Kind::failed, Kind::failed},
-        {"saving", std::make_exception_ptr(AccountExportFileSaveException()), Kind::failed, Kind::failed},
+        {"account changed", std::make_exception_ptr(AccountExportAccountChanged()), Kind::AccountChanged,
+         Kind::AccountChanged},
+        {"server: account changed", server(Reason::AccountChanged), Kind::AccountChanged, Kind::AccountChanged},
+        {"server: unavailable", server(Reason::Unavailable), Kind::Unavailable, Kind::Unavailable},
+        {"server: rate limited", server(Reason::RateLimited), Kind::Unavailable, Kind::Unavailable},
+        {"server: unauthenticated", server(Reason::Unauthenticated), Kind::Authorization, Kind::Authorization},
+        {"server: forbidden", server(Reason::Forbidden), Kind::Authorization, Kind::Authorization},
+        {"server: protocol", server(Reason::Protocol), Kind::Failed, Kind::Failed},
+        {"device part", std::make_exception_ptr(DeviceAccountExportException(s("x"))), Kind::Failed, Kind::Failed},
+        {"saving", std::make_exception_ptr(AccountExportFileSaveException()), Kind::Failed, Kind::Failed},
         {"cancelled step-up", std::make_exception_ptr(AccountExportAuthorizationFailed(s("cancelled"))),
-         Kind::authorization, Kind::failed},
-        {"anything else", std::make_exception_ptr(std::runtime_error("x")), Kind::authorization, Kind::failed},
+         Kind::Authorization, Kind::Failed},
+        {"anything else", std::make_exception_ptr(std::runtime_error("x")), Kind::Authorization, Kind::Failed},
     };
     const auto coordinator = std::make_shared<FakeAccountExportCoordinator>();
     AccountExportViewModel viewModel(coordinator);
@@ -95,7 +95,7 @@ TEST(AccountExportViewModel, EachFailureBecomesItsKind)
         coordinator->failure = c.error;
 
         runTask(viewModel.createComplete(sessionOf(s("ada")), s("en")));
-        EXPECT_EQ(viewModel.status(), AccountExportStatus::failed);
+        EXPECT_EQ(viewModel.status(), AccountExportStatus::Failed);
         EXPECT_EQ(viewModel.failure(), c.complete);
 
         runTask(viewModel.createOffline(sessionOf(s("ada"))));
@@ -157,7 +157,7 @@ TEST_F(AccountExportCardTest, ASecondTapWhileWorkingIsIgnored)
     coordinator->gate.open();
     settleWithDeletes();
     EXPECT_EQ(coordinator->calls, QStringList{s("complete ada en")});
-    EXPECT_EQ(viewModel.status(), AccountExportStatus::saved);
+    EXPECT_EQ(viewModel.status(), AccountExportStatus::Saved);
     EXPECT_TRUE(enabled("account-export-complete"));
     EXPECT_FALSE(card.findChild<QWidget *>(s("account-export-progress"))->isVisibleTo(&card));
 }
@@ -175,13 +175,13 @@ TEST_F(AccountExportCardTest, ThePanelTellsHowTheLastExportEnded)
         bool error;
     };
     const Case cases[] = {
-        {"dismissed", "account-export-complete", {AccountExportSaveStatus::dismissed, s("complete")}, nullptr,
+        {"dismissed", "account-export-complete", {AccountExportSaveStatus::Dismissed, s("complete")}, nullptr,
          t::dismissed, false},
-        {"complete", "account-export-complete", {AccountExportSaveStatus::saved, s("complete")}, nullptr,
+        {"complete", "account-export-complete", {AccountExportSaveStatus::Saved, s("complete")}, nullptr,
          t::savedComplete, false},
-        {"offline", "account-export-offline", {AccountExportSaveStatus::saved, s("incomplete")}, nullptr,
+        {"offline", "account-export-offline", {AccountExportSaveStatus::Saved, s("incomplete")}, nullptr,
          t::savedIncomplete, false},
-        {"complete with issues", "account-export-complete", {AccountExportSaveStatus::saved, s("incomplete")},
+        {"complete with issues", "account-export-complete", {AccountExportSaveStatus::Saved, s("incomplete")},
          nullptr, t::savedIncomplete, false},
         {"cancelled step-up, complete", "account-export-complete", {},
          std::make_exception_ptr(AccountExportAuthorizationFailed(s("cancelled"))), t::authorization, true},
@@ -189,7 +189,7 @@ TEST_F(AccountExportCardTest, ThePanelTellsHowTheLastExportEnded)
          std::make_exception_ptr(AccountExportAuthorizationFailed(s("cancelled"))), t::failed, true},
         {"rate limited", "account-export-complete", {},
          std::make_exception_ptr(
-             AccountExportServerException(AccountExportServerFailureReason::rateLimited, s("Slow down."))),
+             AccountExportServerException(AccountExportServerFailureReason::RateLimited, s("Slow down."))),
          t::unavailable, true},
         {"account changed", "account-export-offline", {}, std::make_exception_ptr(AccountExportAccountChanged()),
          t::accountChanged, true},
@@ -210,7 +210,7 @@ TEST_F(AccountExportCardTest, ThePanelTellsHowTheLastExportEnded)
 
 TEST_F(AccountExportCardTest, TheCardSpeaksHungarian)
 {
-    coordinator->result = {AccountExportSaveStatus::dismissed, s("complete")};
+    coordinator->result = {AccountExportSaveStatus::Dismissed, s("complete")};
     tap("account-export-complete");
     prepareUiForTest(s("hu"));
     settleWithDeletes();
@@ -321,7 +321,7 @@ TEST_F(AccountExportFileSaverTest, SavesTheWholeArchiveAtTheChosenPathReplacingA
 
     const AccountExportSaveResult result = runTask(saver.save(writingArchive("PK new"), s("pyrello-account-export.zip")));
 
-    EXPECT_EQ(result.status, AccountExportSaveStatus::saved);
+    EXPECT_EQ(result.status, AccountExportSaveStatus::Saved);
     EXPECT_EQ(result.path, chosen);
     EXPECT_EQ(suggested, QStringList{s("pyrello-account-export.zip")});
     EXPECT_EQ(contentsOf(chosen), QByteArray("PK new"));
@@ -333,7 +333,7 @@ TEST_F(AccountExportFileSaverTest, ADismissedDialogWritesNothing)
 
     const AccountExportSaveResult result = runTask(saver.save(writingArchive("PK"), s("a.zip")));
 
-    EXPECT_EQ(result.status, AccountExportSaveStatus::dismissed);
+    EXPECT_EQ(result.status, AccountExportSaveStatus::Dismissed);
     EXPECT_TRUE(result.path.isEmpty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }

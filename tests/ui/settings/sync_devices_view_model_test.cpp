@@ -95,8 +95,8 @@ TEST_F(SyncDevicesViewModelTest, IsDisabledWithoutAConfiguredServiceOrGatewayAnd
     runTask(withoutGateway.initialize());
     runTask(withoutGateway.retry());
 
-    EXPECT_EQ(withoutService.status(), SyncDevicesStatus::disabled);
-    EXPECT_EQ(withoutGateway.status(), SyncDevicesStatus::disabled);
+    EXPECT_EQ(withoutService.status(), SyncDevicesStatus::Disabled);
+    EXPECT_EQ(withoutGateway.status(), SyncDevicesStatus::Disabled);
     EXPECT_TRUE(service->log.isEmpty());
 }
 
@@ -104,7 +104,7 @@ TEST_F(SyncDevicesViewModelTest, ListsTheOwnersDevicesMarkingThisInstallationAnd
 {
     const auto model = initialized();
 
-    ASSERT_EQ(model->status(), SyncDevicesStatus::loaded);
+    ASSERT_EQ(model->status(), SyncDevicesStatus::Loaded);
     ASSERT_EQ(model->devices().size(), 2);
     EXPECT_EQ(model->devices()[0].device.deviceId, laptop);
     EXPECT_FALSE(model->devices()[0].isCurrent);
@@ -116,14 +116,14 @@ TEST_F(SyncDevicesViewModelTest, ListsTheOwnersDevicesMarkingThisInstallationAnd
         std::exception_ptr failure;
         SyncDevicesStatus status;
     } cases[] = {
-        {std::make_exception_ptr(FavoriteSyncUnauthenticated()), SyncDevicesStatus::signInRequired},
-        {std::make_exception_ptr(FavoriteSyncForbidden(QStringLiteral("no"), 403)), SyncDevicesStatus::forbidden},
+        {std::make_exception_ptr(FavoriteSyncUnauthenticated()), SyncDevicesStatus::SignInRequired},
+        {std::make_exception_ptr(FavoriteSyncForbidden(QStringLiteral("no"), 403)), SyncDevicesStatus::Forbidden},
         {std::make_exception_ptr(FavoriteSyncDeviceRevoked(QStringLiteral("gone"), 410)),
-         SyncDevicesStatus::reauthenticationRequired},
-        {std::make_exception_ptr(FavoriteSyncUnavailable(QStringLiteral("timed out"))), SyncDevicesStatus::unavailable},
-        {std::make_exception_ptr(FavoriteSyncProtocolException(QStringLiteral("bad"))), SyncDevicesStatus::failed},
-        {std::make_exception_ptr(DeviceManagementNotConfigured()), SyncDevicesStatus::failed},
-        {std::make_exception_ptr(StateError(QStringLiteral("store"))), SyncDevicesStatus::failed},
+         SyncDevicesStatus::ReauthenticationRequired},
+        {std::make_exception_ptr(FavoriteSyncUnavailable(QStringLiteral("timed out"))), SyncDevicesStatus::Unavailable},
+        {std::make_exception_ptr(FavoriteSyncProtocolException(QStringLiteral("bad"))), SyncDevicesStatus::Failed},
+        {std::make_exception_ptr(DeviceManagementNotConfigured()), SyncDevicesStatus::Failed},
+        {std::make_exception_ptr(StateError(QStringLiteral("store"))), SyncDevicesStatus::Failed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.status));
@@ -136,10 +136,10 @@ TEST_F(SyncDevicesViewModelTest, ListsTheOwnersDevicesMarkingThisInstallationAnd
     service->loadFailure = nullptr;
     service->inventories[alice.accountScopeKey()].devices.clear();
     runTask(model->retry());
-    EXPECT_EQ(model->status(), SyncDevicesStatus::empty);
+    EXPECT_EQ(model->status(), SyncDevicesStatus::Empty);
 
     gateway->setSession(std::nullopt);
-    EXPECT_EQ(model->status(), SyncDevicesStatus::signedOut);
+    EXPECT_EQ(model->status(), SyncDevicesStatus::SignedOut);
 }
 
 TEST_F(SyncDevicesViewModelTest, ALateListOfThePreviousAccountIsDropped)
@@ -149,7 +149,7 @@ TEST_F(SyncDevicesViewModelTest, ALateListOfThePreviousAccountIsDropped)
     gate.close();
     service->gate = &gate;
     detach(model->retry());
-    ASSERT_EQ(model->status(), SyncDevicesStatus::loading);
+    ASSERT_EQ(model->status(), SyncDevicesStatus::Loading);
 
     gateway->setSession(bob);
     gate.open();
@@ -191,43 +191,43 @@ TEST_F(SyncDevicesViewModelTest, RevocationOutcomesFollowTheSecurityBoundaryRule
         int remaining;
     } cases[] = {
         {"another device", laptop, nullptr, {false, false}, nullptr, false,
-         {"revoke " + laptop}, SyncDeviceActionNotice::revoked, SyncDeviceActionFailure::none,
-         SyncDevicesStatus::loaded, 1},
+         {"revoke " + laptop}, SyncDeviceActionNotice::Revoked, SyncDeviceActionFailure::None,
+         SyncDevicesStatus::Loaded, 1},
         {"another device, already revoked", laptop, nullptr, {false, true}, nullptr, false,
-         {"revoke " + laptop}, SyncDeviceActionNotice::alreadyRevoked, SyncDeviceActionFailure::none,
-         SyncDevicesStatus::loaded, 1},
+         {"revoke " + laptop}, SyncDeviceActionNotice::AlreadyRevoked, SyncDeviceActionFailure::None,
+         SyncDevicesStatus::Loaded, 1},
         {"this installation", thisInstallation, nullptr, {true, false}, nullptr, false,
          {"pause", "revoke " + thisInstallation, "confirm", "sign out"},
-         SyncDeviceActionNotice::currentInstallationRevoked, SyncDeviceActionFailure::none,
-         SyncDevicesStatus::signedOut, 0},
+         SyncDeviceActionNotice::CurrentInstallationRevoked, SyncDeviceActionFailure::None,
+         SyncDevicesStatus::SignedOut, 0},
         {"this installation, 404", thisInstallation, unavailable(404), {}, nullptr, false,
-         {"pause", "revoke " + thisInstallation, "cancel"}, SyncDeviceActionNotice::none,
-         SyncDeviceActionFailure::notFound, SyncDevicesStatus::loaded, 2},
+         {"pause", "revoke " + thisInstallation, "cancel"}, SyncDeviceActionNotice::None,
+         SyncDeviceActionFailure::NotFound, SyncDevicesStatus::Loaded, 2},
         {"this installation, time-out keeps the pause", thisInstallation, unavailable(std::nullopt), {}, nullptr,
-         false, {"pause", "revoke " + thisInstallation}, SyncDeviceActionNotice::none,
-         SyncDeviceActionFailure::unavailable, SyncDevicesStatus::loaded, 2},
+         false, {"pause", "revoke " + thisInstallation}, SyncDeviceActionNotice::None,
+         SyncDeviceActionFailure::Unavailable, SyncDevicesStatus::Loaded, 2},
         {"this installation, 503 keeps the pause", thisInstallation, unavailable(503), {}, nullptr, false,
-         {"pause", "revoke " + thisInstallation}, SyncDeviceActionNotice::none,
-         SyncDeviceActionFailure::unavailable, SyncDevicesStatus::loaded, 2},
+         {"pause", "revoke " + thisInstallation}, SyncDeviceActionNotice::None,
+         SyncDeviceActionFailure::Unavailable, SyncDevicesStatus::Loaded, 2},
         {"this installation, 401", thisInstallation, std::make_exception_ptr(FavoriteSyncUnauthenticated()), {},
-         nullptr, false, {"pause", "revoke " + thisInstallation, "cancel"}, SyncDeviceActionNotice::none,
-         SyncDeviceActionFailure::signInRequired, SyncDevicesStatus::loaded, 2},
+         nullptr, false, {"pause", "revoke " + thisInstallation, "cancel"}, SyncDeviceActionNotice::None,
+         SyncDeviceActionFailure::SignInRequired, SyncDevicesStatus::Loaded, 2},
         {"this installation, 403", thisInstallation,
          std::make_exception_ptr(FavoriteSyncForbidden(QStringLiteral("no"), 403)), {}, nullptr, false,
-         {"pause", "revoke " + thisInstallation, "cancel"}, SyncDeviceActionNotice::none,
-         SyncDeviceActionFailure::forbidden, SyncDevicesStatus::loaded, 2},
+         {"pause", "revoke " + thisInstallation, "cancel"}, SyncDeviceActionNotice::None,
+         SyncDeviceActionFailure::Forbidden, SyncDevicesStatus::Loaded, 2},
         {"this installation, malformed answer keeps the pause", thisInstallation,
          std::make_exception_ptr(FavoriteSyncProtocolException(QStringLiteral("bad"))), {}, nullptr, false,
-         {"pause", "revoke " + thisInstallation}, SyncDeviceActionNotice::none, SyncDeviceActionFailure::failed,
-         SyncDevicesStatus::loaded, 2},
+         {"pause", "revoke " + thisInstallation}, SyncDeviceActionNotice::None, SyncDeviceActionFailure::Failed,
+         SyncDevicesStatus::Loaded, 2},
         {"this installation, the sign-out leaves a session", thisInstallation, nullptr, {true, false},
          std::make_exception_ptr(StateError(QStringLiteral("SecurityBoundarySignOutIncomplete"))), true,
-         {"pause", "revoke " + thisInstallation, "confirm", "sign out"}, SyncDeviceActionNotice::none,
-         SyncDeviceActionFailure::secureSignOutIncomplete, SyncDevicesStatus::loaded, 2},
+         {"pause", "revoke " + thisInstallation, "confirm", "sign out"}, SyncDeviceActionNotice::None,
+         SyncDeviceActionFailure::SecureSignOutIncomplete, SyncDevicesStatus::Loaded, 2},
         {"this installation, the identity replacement fails", thisInstallation, nullptr, {true, false},
          std::make_exception_ptr(DeviceReauthenticationRecoveryFailed()), false,
-         {"pause", "revoke " + thisInstallation, "confirm", "sign out"}, SyncDeviceActionNotice::none,
-         SyncDeviceActionFailure::localIdentityRepairRequired, SyncDevicesStatus::signedOut, 0},
+         {"pause", "revoke " + thisInstallation, "confirm", "sign out"}, SyncDeviceActionNotice::None,
+         SyncDeviceActionFailure::LocalIdentityRepairRequired, SyncDevicesStatus::SignedOut, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,12 +266,12 @@ TEST_F(SyncDevicesViewModelTest, AFailedIdentityRepairStaysAcrossTheFollowingSig
 
     gateway->setSession(std::nullopt);
 
-    EXPECT_EQ(model->failure(), SyncDeviceActionFailure::localIdentityRepairRequired);
-    EXPECT_EQ(model->status(), SyncDevicesStatus::signedOut);
+    EXPECT_EQ(model->failure(), SyncDeviceActionFailure::LocalIdentityRepairRequired);
+    EXPECT_EQ(model->status(), SyncDevicesStatus::SignedOut);
 
     // Only another sign-in clears it.
     gateway->setSession(bob);
-    EXPECT_EQ(model->failure(), SyncDeviceActionFailure::none);
+    EXPECT_EQ(model->failure(), SyncDeviceActionFailure::None);
 }
 
 TEST_F(SyncDevicesViewModelTest, AnAccountSwitchDuringTheRevocationReplacesTheOldIdentityAndDropsTheOutcome)
@@ -290,8 +290,8 @@ TEST_F(SyncDevicesViewModelTest, AnAccountSwitchDuringTheRevocationReplacesTheOl
 
     EXPECT_EQ(service->log, QStringList({"pause", "revoke " + thisInstallation, "load", "replace alice"}));
     EXPECT_EQ(model->owner(), bob);
-    EXPECT_EQ(model->notice(), SyncDeviceActionNotice::none);
-    EXPECT_EQ(model->status(), SyncDevicesStatus::loaded);
+    EXPECT_EQ(model->notice(), SyncDeviceActionNotice::None);
+    EXPECT_EQ(model->status(), SyncDevicesStatus::Loaded);
     EXPECT_FALSE(model->isRevoking());
 }
 
@@ -314,7 +314,7 @@ TEST_F(SyncDevicesViewModelTest, RevokesOneAtATimeOnlyListedItemsAndNothingAfter
 
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(model->devices().size(), 2);
-    EXPECT_EQ(model->notice(), SyncDeviceActionNotice::none);
+    EXPECT_EQ(model->notice(), SyncDeviceActionNotice::None);
 }
 
 } // namespace

@@ -55,8 +55,8 @@ TEST_F(ShoppingListViewModelTest, OneWriteRunsAtATime)
     EXPECT_FALSE(runTask(model.remove(entry(s("faszén"), false, true))));
     EXPECT_FALSE(runTask(model.clearChecked()));
     EXPECT_FALSE(runTask(model.clearAll()));
-    EXPECT_EQ(runTask(model.addManualItem(s("Tojás"))), ShoppingListAddResult::failed);
-    EXPECT_EQ(runTask(model.editManualItem(entry(s("faszén"), false, true), s("Szén"))), ShoppingListEditResult::failed);
+    EXPECT_EQ(runTask(model.addManualItem(s("Tojás"))), ShoppingListAddResult::Failed);
+    EXPECT_EQ(runTask(model.editManualItem(entry(s("faszén"), false, true), s("Szén"))), ShoppingListEditResult::Failed);
     store->gate.open();
     EXPECT_TRUE(runTask(std::move(toggle)));
 
@@ -67,16 +67,16 @@ TEST_F(ShoppingListViewModelTest, OneWriteRunsAtATime)
 TEST_F(ShoppingListViewModelTest, ResultsOfManualItemsAndFailedWrites)
 {
     model.load();
-    EXPECT_EQ(runTask(model.addManualItem(s(" \u00a0\ufeff "))), ShoppingListAddResult::invalid);
-    EXPECT_EQ(runTask(model.addManualItem(QString(501, QLatin1Char('x')))), ShoppingListAddResult::invalid);
-    EXPECT_EQ(runTask(model.addManualItem(s("  Papír   törlő "))), ShoppingListAddResult::added);
+    EXPECT_EQ(runTask(model.addManualItem(s(" \u00a0\ufeff "))), ShoppingListAddResult::Invalid);
+    EXPECT_EQ(runTask(model.addManualItem(QString(501, QLatin1Char('x')))), ShoppingListAddResult::Invalid);
+    EXPECT_EQ(runTask(model.addManualItem(s("  Papír   törlő "))), ShoppingListAddResult::Added);
     store->manualResult = false;
-    EXPECT_EQ(runTask(model.addManualItem(s("Papírtörlő"))), ShoppingListAddResult::alreadyExists);
+    EXPECT_EQ(runTask(model.addManualItem(s("Papírtörlő"))), ShoppingListAddResult::AlreadyExists);
     EXPECT_EQ(runTask(model.editManualItem(entry(s("papír törlő"), false, true), s("Szén"))),
-              ShoppingListEditResult::alreadyExists);
-    EXPECT_EQ(runTask(model.editManualItem(entry(s("só"), false, false), s("Só"))), ShoppingListEditResult::failed);
+              ShoppingListEditResult::AlreadyExists);
+    EXPECT_EQ(runTask(model.editManualItem(entry(s("só"), false, false), s("Só"))), ShoppingListEditResult::Failed);
     store->failWrites = true;
-    EXPECT_EQ(runTask(model.addManualItem(s("Tojás"))), ShoppingListAddResult::failed);
+    EXPECT_EQ(runTask(model.addManualItem(s("Tojás"))), ShoppingListAddResult::Failed);
     EXPECT_FALSE(runTask(model.toggle(entry(s("só"), true, false))));
     EXPECT_FALSE(model.isBusy());
     EXPECT_EQ(store->calls.first(), s("addManualItem Papír törlő")); // the display form reaches the store

@@ -3,7 +3,7 @@
 #include "core/errors.h"
 
 // Why the server half of an account erasure did not complete.
-enum class AccountErasureServerFailureReason { unauthenticated, forbidden, unavailable, accountChanged, protocol };
+enum class AccountErasureServerFailureReason { Unauthenticated, Forbidden, Unavailable, AccountChanged, Protocol };
 
 // A failure of the erasure request; nothing was erased on the device and no
 // checkpoint was written. Its text form is "AccountErasureServerException: "

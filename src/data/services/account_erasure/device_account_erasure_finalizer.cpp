@@ -32,10 +32,8 @@ QCoro::Task<> DeviceAccountErasureFinalizer::finalizeAfterPrimaryConfirmation(De
     co_await fileScrub->begin();
     std::exception_ptr failure;
     try {
-        auto applying = localCleanup->applyExplicitDisposition(disposition, verifySession);
-        co_await std::move(applying);
-        auto erasing = scopeCleanup->eraseAfterPrimaryConfirmation(session);
-        co_await std::move(erasing);
+        co_await localCleanup->applyExplicitDisposition(disposition, verifySession);
+        co_await scopeCleanup->eraseAfterPrimaryConfirmation(session);
         co_await fileScrub->compact();
     } catch (...) {
         failure = std::current_exception();

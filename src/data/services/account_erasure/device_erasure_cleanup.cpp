@@ -90,7 +90,7 @@ TableSet changedBy(std::string_view name, const QStringList &present, const QStr
 
 bool notificationsSupported(const CookTimerNotificationService &service)
 {
-    return service.notificationStatus() != CookTimerNotificationStatus::unsupported;
+    return service.notificationStatus() != CookTimerNotificationStatus::Unsupported;
 }
 
 template<std::size_t N>
@@ -103,8 +103,7 @@ QCoro::Task<> emptyTables(PyrelloDatabase &database, const std::array<TableState
             tx.execute(statement.sql, {}, changedBy(statement.name, present, missing), WriteKind::Delete);
         }
     };
-    auto running = database.transaction(work);
-    co_await std::move(running);
+    co_await database.transaction(work);
 }
 
 QStringList textColumn(SqlExecutor &tx, SqlText sql, const SqlParams &params)
@@ -134,8 +133,7 @@ QCoro::Task<DeviceLocalErasureInventory> SqliteDeviceLocalErasureRepository::loa
         inventory.timingPlanRecipeIds = textColumn(tx, "SELECT recipe_id FROM timing_plans ORDER BY recipe_id", {});
         return inventory;
     };
-    auto reading = database->read(work);
-    co_return co_await std::move(reading);
+    co_return co_await database->read(work);
 }
 
 QCoro::Task<> SqliteDeviceLocalErasureRepository::erasePersonalDataAndContentCache()
@@ -189,15 +187,13 @@ QCoro::Task<> DeviceLocalErasureCleanupService::applyExplicitDisposition(DeviceL
     const auto repository = _repository;
     const auto artifacts = _artifacts;
     verifySession();
-    if (disposition == DeviceLocalDataDisposition::keep) {
+    if (disposition == DeviceLocalDataDisposition::Keep) {
         co_await repository->clearContentCache();
         co_return;
     }
-    auto loading = repository->loadErasureInventory();
-    DeviceLocalErasureInventory inventory = co_await std::move(loading);
+    DeviceLocalErasureInventory inventory = co_await repository->loadErasureInventory();
     verifySession();
-    auto cleaning = artifacts->erase(std::move(inventory));
-    co_await std::move(cleaning);
+    co_await artifacts->erase(std::move(inventory));
     verifySession();
     co_await repository->erasePersonalDataAndContentCache();
 }
@@ -217,8 +213,7 @@ QCoro::Task<QStringList> SqliteDeviceAccountScopeCleanupRepository::loadGrillEve
         return textColumn(tx, "SELECT event_id FROM grill_events WHERE account_scope = ? ORDER BY event_id",
                           {accountScope});
     };
-    auto reading = database->read(work);
-    co_return co_await std::move(reading);
+    co_return co_await database->read(work);
 }
 
 QCoro::Task<> SqliteDeviceAccountScopeCleanupRepository::eraseAccountScope(QString accountScope)
@@ -235,8 +230,7 @@ QCoro::Task<> SqliteDeviceAccountScopeCleanupRepository::eraseAccountScope(QStri
             tx.execute(statement.sql, params, changedBy(statement.name, present, missing), WriteKind::Delete);
         }
     };
-    auto running = database->transaction(work);
-    co_await std::move(running);
+    co_await database->transaction(work);
 }
 
 DeviceAccountScopeArtifactCleanup::DeviceAccountScopeArtifactCleanup(
@@ -274,12 +268,9 @@ QCoro::Task<> DeviceAccountScopeCleanupService::eraseAfterPrimaryConfirmation(Au
         throw DeviceAccountScopeCleanupSessionMismatch();
     }
     const QString scope = session.accountScopeKey();
-    auto loading = repository->loadGrillEventIds(scope);
-    QStringList eventIds = co_await std::move(loading);
-    auto cancelling = artifacts->cancelGrillEventReminders(std::move(eventIds));
-    co_await std::move(cancelling);
-    auto erasing = repository->eraseAccountScope(scope);
-    co_await std::move(erasing);
+    QStringList eventIds = co_await repository->loadGrillEventIds(scope);
+    co_await artifacts->cancelGrillEventReminders(std::move(eventIds));
+    co_await repository->eraseAccountScope(scope);
     const std::optional<AuthSession> now = _credentials.currentSession();
     if (now && *now != session) {
         throw DeviceAccountScopeCleanupSessionChanged();

@@ -75,15 +75,15 @@ std::optional<Json> jsonObject(const QByteArray &body)
     }
     switch (status) {
     case 401:
-        fail(Reason::unauthenticated, message);
+        fail(Reason::Unauthenticated, message);
     case 403:
-        fail(Reason::forbidden, message);
+        fail(Reason::Forbidden, message);
     case 502:
     case 503:
     case 504:
-        fail(Reason::unavailable, message);
+        fail(Reason::Unavailable, message);
     default:
-        fail(Reason::protocol, message);
+        fail(Reason::Protocol, message);
     }
 }
 
@@ -91,7 +91,7 @@ std::optional<Json> jsonObject(const QByteArray &body)
 
 QCoro::Task<> DisabledAccountErasureServerApi::erasePrimary(QString, QString)
 {
-    fail(Reason::unavailable, QStringLiteral("Account deletion is not configured."));
+    fail(Reason::Unavailable, QStringLiteral("Account deletion is not configured."));
     co_return;
 }
 
@@ -119,10 +119,9 @@ void HttpAccountErasureServerApi::close()
 
 QCoro::Task<> HttpAccountErasureServerApi::erasePrimary(QString accountScopeKey, QString uiLocale)
 {
-    auto authorizing = _gateway.authorizeAccountErasure(uiLocale);
-    const AccountErasureAuthorization authorization = co_await std::move(authorizing);
+    const AccountErasureAuthorization authorization = co_await _gateway.authorizeAccountErasure(uiLocale);
     if (authorization.session.accountScopeKey() != accountScopeKey) {
-        fail(Reason::accountChanged, QStringLiteral("The signed-in account changed during deletion authorization."));
+        fail(Reason::AccountChanged, QStringLiteral("The signed-in account changed during deletion authorization."));
     }
 
     Json body = Json::object();
@@ -142,37 +141,36 @@ QCoro::Task<> HttpAccountErasureServerApi::erasePrimary(QString accountScopeKey,
     request.bodyTimeoutIsIdle = true;
     request.maxBodyBytes = maxBodyBytes;
 
-    auto sending = _transport->send(std::move(request));
-    const SyncHttpResponse response = co_await std::move(sending);
+    const SyncHttpResponse response = co_await _transport->send(std::move(request));
     switch (response.outcome) {
     case SyncHttpOutcome::Completed:
         break;
     case SyncHttpOutcome::HeadTimedOut:
-        fail(Reason::unavailable, QStringLiteral("Account deletion request timed out: ") + response.errorText);
+        fail(Reason::Unavailable, QStringLiteral("Account deletion request timed out: ") + response.errorText);
     case SyncHttpOutcome::NetworkError:
     case SyncHttpOutcome::SendFailed:
-        fail(Reason::unavailable, QStringLiteral("Account deletion network request failed: ") + response.errorText);
+        fail(Reason::Unavailable, QStringLiteral("Account deletion network request failed: ") + response.errorText);
     case SyncHttpOutcome::BodyTooLarge:
-        fail(Reason::protocol, QStringLiteral("Account deletion response is too large."));
+        fail(Reason::Protocol, QStringLiteral("Account deletion response is too large."));
     case SyncHttpOutcome::BodyTimedOut:
-        fail(Reason::unavailable, QStringLiteral("Account deletion response timed out: ") + response.errorText);
+        fail(Reason::Unavailable, QStringLiteral("Account deletion response timed out: ") + response.errorText);
     case SyncHttpOutcome::ReadFailed:
-        fail(Reason::unavailable, QStringLiteral("Account deletion response failed: ") + response.errorText);
+        fail(Reason::Unavailable, QStringLiteral("Account deletion response failed: ") + response.errorText);
     }
     if (response.status != 200) {
         failForStatus(response.status, response.body);
     }
     // The headers first: a body is not even parsed without them.
     if (!securityHeadersValid(response)) {
-        fail(Reason::protocol, QStringLiteral("Account deletion response security headers are invalid."));
+        fail(Reason::Protocol, QStringLiteral("Account deletion response security headers are invalid."));
     }
     const std::optional<Json> answer = jsonObject(response.body);
     if (!answer) {
-        fail(Reason::protocol, QStringLiteral("Account deletion response is not valid JSON."));
+        fail(Reason::Protocol, QStringLiteral("Account deletion response is not valid JSON."));
     }
     const auto status = answer->find("status");
     if (answer->size() != 1 || status == answer->end() || !status->is_string()
         || status->get_ref<const std::string &>() != kConfirmedStatus.toStdString()) {
-        fail(Reason::protocol, QStringLiteral("Account deletion response state is invalid."));
+        fail(Reason::Protocol, QStringLiteral("Account deletion response state is invalid."));
     }
 }

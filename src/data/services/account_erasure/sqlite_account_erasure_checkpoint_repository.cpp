@@ -41,8 +41,7 @@ QCoro::Task<> SqliteAccountErasureCheckpointRepository::markPrimaryConfirmed(QSt
     const AppMetadataCompanion row{.accountScope = accountScope,
                                    .key = account_erasure_checkpoint::kKey,
                                    .value = account_erasure_checkpoint::kValue};
-    auto writing = database->upsert(row);
-    co_await std::move(writing);
+    co_await database->upsert(row);
 }
 
 QCoro::Task<> SqliteAccountErasureCheckpointRepository::clearPrimaryConfirmed(QString accountScope)

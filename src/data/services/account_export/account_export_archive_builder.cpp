@@ -181,7 +181,7 @@ void AccountExportArchiveArtifact::writeWithoutDigestTo(QIODevice &out) const
 
 QString AccountExportArchiveArtifact::write(QIODevice &out, bool digest) const
 {
-    StoredZipWriter zip(out, digest ? StoredZipWriter::Digest::taken : StoredZipWriter::Digest::notWanted);
+    StoredZipWriter zip(out, digest ? StoredZipWriter::Digest::Taken : StoredZipWriter::Digest::NotWanted);
     QByteArray buffer;
     for (const AccountExportArchiveEntry &entry : *_entries) {
         if (entry.photoStorageKey.isNull()) {

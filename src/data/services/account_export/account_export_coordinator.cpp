@@ -39,8 +39,7 @@ QCoro::Task<AccountExportResult> DefaultAccountExportCoordinator::create(AuthSes
     if (includeServerComponent) {
         bool synchronized = true;
         try {
-            auto preflight = d.preflight->run(scope);
-            co_await std::move(preflight);
+            co_await d.preflight->run(scope);
         } catch (const AccountExportAccountChanged &) {
             throw;
         } catch (...) {
@@ -50,15 +49,13 @@ QCoro::Task<AccountExportResult> DefaultAccountExportCoordinator::create(AuthSes
             issues.insert(syncPreflightFailed);
         }
         checkAccountExportAccount(*d.gateway, scope);
-        auto downloading = d.server->download(scope, uiLocale);
-        serverComponent = co_await std::move(downloading);
+        serverComponent = co_await d.server->download(scope, uiLocale);
     } else {
         issues.insert(offlineExportRequested);
     }
 
     checkAccountExportAccount(*d.gateway, scope);
-    auto building = d.device->build(scope, issues);
-    DeviceAccountExportArtifact device = co_await std::move(building);
+    DeviceAccountExportArtifact device = co_await d.device->build(scope, issues);
     const QString name = suggestedFileName(device.generatedAtUtc);
 
     checkAccountExportAccount(*d.gateway, scope);

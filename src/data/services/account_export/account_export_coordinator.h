@@ -17,7 +17,7 @@ class DeviceAccountExportService;
 // How an export ended: saved or dismissed, and what the archive says of itself.
 struct AccountExportResult
 {
-    AccountExportSaveStatus saveStatus = AccountExportSaveStatus::dismissed;
+    AccountExportSaveStatus saveStatus = AccountExportSaveStatus::Dismissed;
     QString completeness; // "complete" or "incomplete"
 };
 

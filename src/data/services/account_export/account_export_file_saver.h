@@ -10,11 +10,11 @@
 
 class QIODevice;
 
-enum class AccountExportSaveStatus { saved, dismissed };
+enum class AccountExportSaveStatus { Saved, Dismissed };
 
 struct AccountExportSaveResult
 {
-    AccountExportSaveStatus status = AccountExportSaveStatus::dismissed;
+    AccountExportSaveStatus status = AccountExportSaveStatus::Dismissed;
     QString path; // the chosen file, only when saved
 };
 

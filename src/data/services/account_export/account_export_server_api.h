@@ -7,7 +7,7 @@
 #include <QString>
 
 // Why the server component could not be had.
-enum class AccountExportServerFailureReason { unauthenticated, forbidden, unavailable, rateLimited, accountChanged, protocol };
+enum class AccountExportServerFailureReason { Unauthenticated, Forbidden, Unavailable, RateLimited, AccountChanged, Protocol };
 
 // A failed download of the server component. Its text form is
 // "AccountExportServerException: " followed by the message.

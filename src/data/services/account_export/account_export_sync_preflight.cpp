@@ -37,16 +37,12 @@ QCoro::Task<> AccountExportSyncPreflight::run(QString accountScopeKey)
     const std::shared_ptr<GrillEventSyncService> grillEvents = _grillEvents;
 
     checkAccountExportAccount(*gateway, accountScopeKey);
-    auto favoritesRun = favorites->synchronize();
-    co_await std::move(favoritesRun);
+    co_await favorites->synchronize();
     checkAccountExportAccount(*gateway, accountScopeKey);
-    auto collectionsRun = collections->synchronize(accountScopeKey);
-    co_await std::move(collectionsRun);
+    co_await collections->synchronize(accountScopeKey);
     checkAccountExportAccount(*gateway, accountScopeKey);
-    auto profileRun = profile->synchronize(accountScopeKey);
-    co_await std::move(profileRun);
+    co_await profile->synchronize(accountScopeKey);
     checkAccountExportAccount(*gateway, accountScopeKey);
-    auto grillEventsRun = grillEvents->synchronize(accountScopeKey);
-    co_await std::move(grillEventsRun);
+    co_await grillEvents->synchronize(accountScopeKey);
     checkAccountExportAccount(*gateway, accountScopeKey);
 }

@@ -36,17 +36,17 @@ Reason reasonForStatus(int status)
 {
     switch (status) {
     case 401:
-        return Reason::unauthenticated;
+        return Reason::Unauthenticated;
     case 403:
-        return Reason::forbidden;
+        return Reason::Forbidden;
     case 429:
-        return Reason::rateLimited;
+        return Reason::RateLimited;
     case 502:
     case 503:
     case 504:
-        return Reason::unavailable;
+        return Reason::Unavailable;
     default:
-        return Reason::protocol;
+        return Reason::Protocol;
     }
 }
 
@@ -54,7 +54,7 @@ Reason reasonForStatus(int status)
 
 QCoro::Task<QByteArray> DisabledAccountExportServerApi::download(QString, QString)
 {
-    fail(Reason::unavailable, QStringLiteral("Account export is not configured."));
+    fail(Reason::Unavailable, QStringLiteral("Account export is not configured."));
     co_return QByteArray();
 }
 
@@ -81,10 +81,9 @@ void HttpAccountExportServerApi::release()
 QCoro::Task<QByteArray> HttpAccountExportServerApi::download(QString accountScopeKey, QString uiLocale)
 {
     // The re-authorisation's own failures go up unchanged.
-    auto authorizing = _gateway.authorizeAccountExport(uiLocale);
-    const AccountExportAuthorization authorization = co_await std::move(authorizing);
+    const AccountExportAuthorization authorization = co_await _gateway.authorizeAccountExport(uiLocale);
     if (authorization.session.accountScopeKey() != accountScopeKey) {
-        fail(Reason::accountChanged, QStringLiteral("The signed-in account changed during export authorization."));
+        fail(Reason::AccountChanged, QStringLiteral("The signed-in account changed during export authorization."));
     }
 
     SyncHttpRequest request;
@@ -99,23 +98,22 @@ QCoro::Task<QByteArray> HttpAccountExportServerApi::download(QString accountScop
     request.maxBodyBytes = maxBodyBytes;
 
     const std::shared_ptr<SyncHttpTransport> transport = _transport;
-    auto sending = transport->send(std::move(request));
-    const SyncHttpResponse response = co_await std::move(sending);
+    const SyncHttpResponse response = co_await transport->send(std::move(request));
     switch (response.outcome) {
     case SyncHttpOutcome::Completed:
         break;
     case SyncHttpOutcome::HeadTimedOut:
-        fail(Reason::unavailable, QStringLiteral("Account export request timed out: ") + response.errorText);
+        fail(Reason::Unavailable, QStringLiteral("Account export request timed out: ") + response.errorText);
     case SyncHttpOutcome::NetworkError:
-        fail(Reason::unavailable, QStringLiteral("Account export network request failed: ") + response.errorText);
+        fail(Reason::Unavailable, QStringLiteral("Account export network request failed: ") + response.errorText);
     case SyncHttpOutcome::SendFailed:
         throw StateError(response.errorText);
     case SyncHttpOutcome::BodyTooLarge:
-        fail(Reason::protocol, QStringLiteral("Account export response is too large."));
+        fail(Reason::Protocol, QStringLiteral("Account export response is too large."));
     case SyncHttpOutcome::BodyTimedOut:
-        fail(Reason::unavailable, QStringLiteral("Account export response timed out: ") + response.errorText);
+        fail(Reason::Unavailable, QStringLiteral("Account export response timed out: ") + response.errorText);
     case SyncHttpOutcome::ReadFailed:
-        fail(Reason::unavailable, QStringLiteral("Account export response failed: ") + response.errorText);
+        fail(Reason::Unavailable, QStringLiteral("Account export response failed: ") + response.errorText);
     }
     if (response.status != 200) {
         fail(reasonForStatus(response.status), failureMessage(response.status, response.body));
@@ -139,9 +137,9 @@ void HttpAccountExportServerApi::checkSuccessfulResponse(const QList<std::pair<Q
     }
     if (!contentType || !contentType->startsWith(u"application/json") || !noStore || typeOptions != u"nosniff"
         || !digest || !isSha256Hex(*digest)) {
-        fail(Reason::protocol, QStringLiteral("Account export response security headers are invalid."));
+        fail(Reason::Protocol, QStringLiteral("Account export response security headers are invalid."));
     }
     if (*digest != sha256Hex(body)) {
-        fail(Reason::protocol, QStringLiteral("Account export response digest does not match its content."));
+        fail(Reason::Protocol, QStringLiteral("Account export response digest does not match its content."));
     }
 }

@@ -89,7 +89,7 @@ void StoredZipEntryDigest::add(QByteArrayView piece)
 StoredZipWriter::StoredZipWriter(QIODevice &out, Digest digest)
     : _out(out)
 {
-    if (digest == Digest::taken) {
+    if (digest == Digest::Taken) {
         _sha256.emplace();
     }
     if (const auto *file = qobject_cast<QFileDevice *>(&out)) {

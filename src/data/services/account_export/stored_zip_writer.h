@@ -42,9 +42,9 @@ private:
 class StoredZipWriter
 {
 public:
-    enum class Digest { taken, notWanted };
+    enum class Digest { Taken, NotWanted };
 
-    explicit StoredZipWriter(QIODevice &out, Digest digest = Digest::taken);
+    explicit StoredZipWriter(QIODevice &out, Digest digest = Digest::Taken);
     ~StoredZipWriter();
     StoredZipWriter(const StoredZipWriter &) = delete;
     StoredZipWriter &operator=(const StoredZipWriter &) = delete;

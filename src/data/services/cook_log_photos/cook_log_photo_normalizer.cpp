@@ -9,11 +9,11 @@ NormalizedCookLogPhoto normalizeCookLogPhoto(const QByteArray &bytes, const Cook
     CookLogPhotoNormalizing result;
     normalize(bytes, limits, result);
     switch (result.outcome) {
-    case CookLogPhotoNormalizing::Outcome::normalized:
+    case CookLogPhotoNormalizing::Outcome::Normalized:
         return std::move(result.photo);
-    case CookLogPhotoNormalizing::Outcome::encodeFailed:
+    case CookLogPhotoNormalizing::Outcome::EncodeFailed:
         throw StateError(QStringLiteral("Image encode failed."));
-    case CookLogPhotoNormalizing::Outcome::decodeFailed:
+    case CookLogPhotoNormalizing::Outcome::DecodeFailed:
         break;
     }
     throw FormatError(QStringLiteral("Image decode failed."));

@@ -26,8 +26,8 @@ struct CookLogPhotoNormalizerLimits
 // What the photos module makes of one picked image.
 struct CookLogPhotoNormalizing
 {
-    enum class Outcome { normalized, decodeFailed, encodeFailed };
-    Outcome outcome = Outcome::decodeFailed;
+    enum class Outcome { Normalized, DecodeFailed, EncodeFailed };
+    Outcome outcome = Outcome::DecodeFailed;
     NormalizedCookLogPhoto photo; // when normalized
 };
 

@@ -5,13 +5,13 @@ namespace {
 QString reasonMessage(CookLogPhotoFailureReason reason)
 {
     switch (reason) {
-    case CookLogPhotoFailureReason::tooLarge:
+    case CookLogPhotoFailureReason::TooLarge:
         return QStringLiteral("The image is too large.");
-    case CookLogPhotoFailureReason::unsupported:
+    case CookLogPhotoFailureReason::Unsupported:
         return QStringLiteral("The image type is not supported.");
-    case CookLogPhotoFailureReason::decodeFailed:
+    case CookLogPhotoFailureReason::DecodeFailed:
         return QStringLiteral("The image could not be decoded.");
-    case CookLogPhotoFailureReason::storage:
+    case CookLogPhotoFailureReason::Storage:
         break;
     }
     return QStringLiteral("The photo store is unavailable.");
@@ -28,7 +28,7 @@ CookLogPhotoException::CookLogPhotoException(CookLogPhotoFailureReason reason, s
 
 QCoro::Task<std::optional<CookLogPhoto>> UnavailableCookLogPhotoService::pickAndStore(QString, CookLogPhotoSource)
 {
-    throw CookLogPhotoException(CookLogPhotoFailureReason::storage);
+    throw CookLogPhotoException(CookLogPhotoFailureReason::Storage);
     co_return std::nullopt;
 }
 
@@ -49,6 +49,6 @@ QCoro::Task<> UnavailableCookLogPhotoService::remove(QString)
 
 QCoro::Task<> UnavailableCookLogPhotoService::eraseManagedPhotoStore()
 {
-    throw CookLogPhotoException(CookLogPhotoFailureReason::storage);
+    throw CookLogPhotoException(CookLogPhotoFailureReason::Storage);
     co_return;
 }

@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
-enum class CookLogPhotoSource { file, camera };
+enum class CookLogPhotoSource { File, Camera };
 
-enum class CookLogPhotoFailureReason { tooLarge, unsupported, decodeFailed, storage };
+enum class CookLogPhotoFailureReason { TooLarge, Unsupported, DecodeFailed, Storage };
 
 // The one failure of the photo service; `cause` is kept for diagnosis only.
 class CookLogPhotoException : public PyrelloError

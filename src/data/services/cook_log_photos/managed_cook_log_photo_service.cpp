@@ -52,17 +52,17 @@ QByteArray readBounded(const QString &path, qint64 limit)
     }
     const qint64 size = file.size();
     if (size < 1) {
-        fail(CookLogPhotoFailureReason::unsupported);
+        fail(CookLogPhotoFailureReason::Unsupported);
     }
     if (size > limit) {
-        fail(CookLogPhotoFailureReason::tooLarge);
+        fail(CookLogPhotoFailureReason::TooLarge);
     }
     const QByteArray bytes = file.read(limit + 1);
     if (bytes.size() > limit) {
-        fail(CookLogPhotoFailureReason::tooLarge);
+        fail(CookLogPhotoFailureReason::TooLarge);
     }
     if (bytes.isEmpty()) {
-        fail(CookLogPhotoFailureReason::unsupported);
+        fail(CookLogPhotoFailureReason::Unsupported);
     }
     return bytes;
 }
@@ -98,7 +98,7 @@ void writeThenMove(const QString &storePath, const QString &path, const QByteArr
         }
     } catch (...) {
         QFile::remove(part);
-        fail(CookLogPhotoFailureReason::storage, std::current_exception());
+        fail(CookLogPhotoFailureReason::Storage, std::current_exception());
     }
 }
 
@@ -139,7 +139,7 @@ std::shared_ptr<ManagedCookLogPhotoService> ManagedCookLogPhotoService::create(s
 {
     const QString root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (root.isEmpty()) {
-        fail(CookLogPhotoFailureReason::storage);
+        fail(CookLogPhotoFailureReason::Storage);
     }
     return std::make_shared<ManagedCookLogPhotoService>(root, std::move(picker), std::move(clock), std::move(uuids));
 }
@@ -149,29 +149,27 @@ QCoro::Task<std::optional<CookLogPhoto>> ManagedCookLogPhotoService::pickAndStor
 {
     const QString id = trimEcmaScriptWhitespace(logId);
     if (id.isEmpty()) {
-        fail(CookLogPhotoFailureReason::storage);
+        fail(CookLogPhotoFailureReason::Storage);
     }
-    if (source == CookLogPhotoSource::camera) {
-        fail(CookLogPhotoFailureReason::unsupported);
+    if (source == CookLogPhotoSource::Camera) {
+        fail(CookLogPhotoFailureReason::Unsupported);
     }
-    auto picking = _picker->pickImage();
-    const std::optional<QString> path = co_await std::move(picking);
+    const std::optional<QString> path = co_await _picker->pickImage();
     if (!path) {
         co_return std::nullopt;
     }
-    auto storing = storePicked(id, *path);
-    co_return co_await std::move(storing);
+    co_return co_await storePicked(id, *path);
 }
 
 QCoro::Task<CookLogPhoto> ManagedCookLogPhotoService::storePicked(QString logId, QString path)
 {
     const QString id = trimEcmaScriptWhitespace(logId);
     if (id.isEmpty()) {
-        fail(CookLogPhotoFailureReason::storage);
+        fail(CookLogPhotoFailureReason::Storage);
     }
     const QByteArray bytes = readBounded(path, maximumInputBytes);
     if (!hasSupportedSignature(bytes)) {
-        fail(CookLogPhotoFailureReason::unsupported);
+        fail(CookLogPhotoFailureReason::Unsupported);
     }
     std::optional<NormalizedCookLogPhoto> normalized;
     try {
@@ -179,17 +177,17 @@ QCoro::Task<CookLogPhoto> ManagedCookLogPhotoService::storePicked(QString logId,
             [bytes, limits = _limits, module = _photosModule] { return normalizeCookLogPhoto(bytes, limits, module); });
         normalized = co_await std::move(normalizing);
     } catch (...) {
-        fail(CookLogPhotoFailureReason::decodeFailed, std::current_exception());
+        fail(CookLogPhotoFailureReason::DecodeFailed, std::current_exception());
     }
 
     const QString photoId = _uuids->next();
     if (!isKeySegment(photoId)) {
-        fail(CookLogPhotoFailureReason::storage);
+        fail(CookLogPhotoFailureReason::Storage);
     }
     const QString key = cookLogPhotoStorageKey(id, photoId);
     const std::optional<QString> finalPath = resolvePath(key);
     if (!finalPath) {
-        fail(CookLogPhotoFailureReason::storage);
+        fail(CookLogPhotoFailureReason::Storage);
     }
     writeThenMove(QDir(_root).filePath(storeFolder), *finalPath, normalized->jpeg);
     const qint64 length = QFileInfo(*finalPath).size();

@@ -30,26 +30,24 @@ QCoro::Task<GrillEventScheduleShiftResult> GrillEventScheduleShiftService::shift
     if (!shifted.reminderEnabled()) {
         auto save = _events->save(shifted);
         co_await std::move(save);
-        co_return GrillEventScheduleShiftResult{GrillEventShiftReminderOutcome::unchanged};
+        co_return GrillEventScheduleShiftResult{GrillEventShiftReminderOutcome::Unchanged};
     }
     if (start > nowUtc) {
         auto save = _events->save(shifted);
         co_await std::move(save);
         try {
-            auto schedule = _notifications->scheduleGrillEvent(shifted, locale, start);
-            co_await std::move(schedule);
+            co_await _notifications->scheduleGrillEvent(shifted, locale, start);
         } catch (...) {
-            co_return GrillEventScheduleShiftResult{GrillEventShiftReminderOutcome::schedulingFailed};
+            co_return GrillEventScheduleShiftResult{GrillEventShiftReminderOutcome::SchedulingFailed};
         }
-        co_return GrillEventScheduleShiftResult{GrillEventShiftReminderOutcome::rescheduled};
+        co_return GrillEventScheduleShiftResult{GrillEventShiftReminderOutcome::Rescheduled};
     }
     auto save = _events->save(shifted.copyWith({.reminderEnabled = false}));
     co_await std::move(save);
     try {
-        auto cancel = _notifications->cancelGrillEvent(shifted.eventId());
-        co_await std::move(cancel);
+        co_await _notifications->cancelGrillEvent(shifted.eventId());
     } catch (...) {
-        co_return GrillEventScheduleShiftResult{GrillEventShiftReminderOutcome::cancellationFailed};
+        co_return GrillEventScheduleShiftResult{GrillEventShiftReminderOutcome::CancellationFailed};
     }
-    co_return GrillEventScheduleShiftResult{GrillEventShiftReminderOutcome::disabled};
+    co_return GrillEventScheduleShiftResult{GrillEventShiftReminderOutcome::Disabled};
 }

@@ -16,11 +16,11 @@ class GrillEventRepository;
 
 // What happened to the event's reminder when the event moved.
 enum class GrillEventShiftReminderOutcome {
-    unchanged,          // the reminder is off; only the event moved
-    rescheduled,        // the reminder was handed over at the new recommended start
-    schedulingFailed,   // the event moved, but scheduling its reminder failed
-    disabled,           // the new recommended start has passed: the reminder was switched off and cancelled
-    cancellationFailed, // the reminder was switched off, but cancelling its notification failed
+    Unchanged,          // the reminder is off; only the event moved
+    Rescheduled,        // the reminder was handed over at the new recommended start
+    SchedulingFailed,   // the event moved, but scheduling its reminder failed
+    Disabled,           // the new recommended start has passed: the reminder was switched off and cancelled
+    CancellationFailed, // the reminder was switched off, but cancelling its notification failed
 };
 
 struct GrillEventScheduleShiftResult

@@ -19,8 +19,7 @@ QCoro::Task<GrillEventShoppingResult> GrillEventShoppingService::addEvent(GrillE
     std::vector<RecipeDetail> details;
     bool complete = true;
     for (const QString &recipeId : event.recipeIds()) {
-        auto fetch = _recipes->fetchRecipeById(recipeId);
-        std::optional<RecipeDetail> detail = co_await std::move(fetch);
+        std::optional<RecipeDetail> detail = co_await _recipes->fetchRecipeById(recipeId);
         if (detail) {
             details.push_back(std::move(*detail));
         } else {
@@ -30,6 +29,5 @@ QCoro::Task<GrillEventShoppingResult> GrillEventShoppingService::addEvent(GrillE
     if (!complete) {
         throw GrillEventShoppingIncompleteException();
     }
-    auto add = _shoppingList->addRecipes(std::move(details));
-    co_return GrillEventShoppingResult{co_await std::move(add)};
+    co_return GrillEventShoppingResult{co_await _shoppingList->addRecipes(std::move(details))};
 }

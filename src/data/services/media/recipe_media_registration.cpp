@@ -17,8 +17,7 @@ void registerRecipeMedia(Registry &registry)
             auto content = r.get<ContentPackageRepository>();
             return std::make_shared<RecipeMediaController>(
                 r.get<RecipeMediaManifestRepository>(), [content]() -> QCoro::Task<QString> {
-                    auto fetching = content->fetchContentPackageInfo();
-                    const ContentPackageInfo info = co_await std::move(fetching);
+                    const ContentPackageInfo info = co_await content->fetchContentPackageInfo();
                     co_return info.digest.value;
                 });
         },

@@ -169,7 +169,7 @@ QCoro::Task<std::optional<NotificationLaunchDetails>> DbusNotificationFacility::
         co_return std::nullopt;
     }
     NotificationResponse response;
-    response.kind = NotificationResponseKind::notificationSelected;
+    response.kind = NotificationResponseKind::NotificationSelected;
     response.actionId = QStringLiteral("default");
     response.payload = _options.launchPayload;
     co_return NotificationLaunchDetails{true, response};

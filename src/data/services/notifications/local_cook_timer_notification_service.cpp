@@ -114,9 +114,9 @@ QCoro::Task<Status> LocalCookTimerNotificationService::runInitialization()
         NotificationAppIdentity identity{QStringLiteral("Pyrello"), QStringLiteral("pyrello")};
         auto onResponse = [this](const NotificationResponse &response) { handleNotificationResponse(response); };
         co_await _facility->initialize(std::move(identity), std::move(onResponse));
-        _status = Status::ready;
+        _status = Status::Ready;
     } catch (...) {
-        _status = Status::failed;
+        _status = Status::Failed;
     }
     co_return _status;
 }
@@ -124,10 +124,10 @@ QCoro::Task<Status> LocalCookTimerNotificationService::runInitialization()
 QCoro::Task<Status> LocalCookTimerNotificationService::requestAuthorization()
 {
     const Status initialized = co_await initialize();
-    if (initialized == Status::unsupported || initialized == Status::failed) {
+    if (initialized == Status::Unsupported || initialized == Status::Failed) {
         co_return initialized;
     }
-    _status = Status::ready;
+    _status = Status::Ready;
     co_return _status;
 }
 
@@ -136,7 +136,7 @@ QCoro::Task<> LocalCookTimerNotificationService::timerSide(QCoro::Task<> call)
     try {
         co_await std::move(call);
     } catch (...) {
-        _status = Status::failed;
+        _status = Status::Failed;
         throw;
     }
 }
@@ -144,7 +144,7 @@ QCoro::Task<> LocalCookTimerNotificationService::timerSide(QCoro::Task<> call)
 QCoro::Task<> LocalCookTimerNotificationService::cancelId(int id)
 {
     co_await initialize();
-    if (_status == Status::unsupported) {
+    if (_status == Status::Unsupported) {
         co_return;
     }
     co_await timerSide(_facility->cancel(id));
@@ -153,7 +153,7 @@ QCoro::Task<> LocalCookTimerNotificationService::cancelId(int id)
 QCoro::Task<> LocalCookTimerNotificationService::schedule(AppLocale locale, QString sessionTitle, CookTimer timer)
 {
     co_await initialize();
-    if (_status == Status::unsupported || _status == Status::denied || _status == Status::failed) {
+    if (_status == Status::Unsupported || _status == Status::Denied || _status == Status::Failed) {
         co_return;
     }
     if (timer.deadline() <= _clock->nowUtc()) {
@@ -230,7 +230,7 @@ void want(std::vector<Reminder> &wanted, Reminder reminder)
 QCoro::Task<> LocalCookTimerNotificationService::scheduleReminder(Reminder reminder)
 {
     co_await initialize();
-    if (_status != Status::ready && _status != Status::approximate) {
+    if (_status != Status::Ready && _status != Status::Approximate) {
         co_return;
     }
     const QDateTime startAt = reminder.startAt.toUTC();
@@ -298,7 +298,7 @@ QCoro::Task<> LocalCookTimerNotificationService::reconcileTimingPlans(AppLocale 
                                                                       std::vector<TimingPlan> plans)
 {
     co_await initialize();
-    if (_status == Status::unsupported || _status == Status::failed) {
+    if (_status == Status::Unsupported || _status == Status::Failed) {
         co_return;
     }
     const QDateTime nowUtc = now.toUTC();
@@ -321,7 +321,7 @@ QCoro::Task<> LocalCookTimerNotificationService::reconcileGrillEvents(std::vecto
                                                                       std::vector<TimingPlan> plans)
 {
     co_await initialize();
-    if (_status == Status::unsupported || _status == Status::failed) {
+    if (_status == Status::Unsupported || _status == Status::Failed) {
         co_return;
     }
     const QDateTime nowUtc = now.toUTC();
@@ -353,21 +353,21 @@ QCoro::Task<ProbeStatus> LocalCookTimerNotificationService::initializeProbeAlert
     // co_await written as a switch condition.
     const Status status = co_await initialize();
     switch (status) {
-    case Status::unsupported:
-        _probeStatus = ProbeStatus::unsupported;
+    case Status::Unsupported:
+        _probeStatus = ProbeStatus::Unsupported;
         break;
-    case Status::failed:
-        _probeStatus = ProbeStatus::failed;
+    case Status::Failed:
+        _probeStatus = ProbeStatus::Failed;
         break;
-    case Status::denied:
-        _probeStatus = ProbeStatus::denied;
+    case Status::Denied:
+        _probeStatus = ProbeStatus::Denied;
         break;
-    case Status::ready:
-    case Status::approximate:
-        _probeStatus = ProbeStatus::ready;
+    case Status::Ready:
+    case Status::Approximate:
+        _probeStatus = ProbeStatus::Ready;
         break;
-    case Status::notRequested:
-        _probeStatus = ProbeStatus::notRequested;
+    case Status::NotRequested:
+        _probeStatus = ProbeStatus::NotRequested;
         break;
     }
     co_return _probeStatus;
@@ -376,10 +376,10 @@ QCoro::Task<ProbeStatus> LocalCookTimerNotificationService::initializeProbeAlert
 QCoro::Task<ProbeStatus> LocalCookTimerNotificationService::requestProbeAlertAuthorization()
 {
     const ProbeStatus initialized = co_await initializeProbeAlerts();
-    if (initialized == ProbeStatus::unsupported || initialized == ProbeStatus::failed) {
+    if (initialized == ProbeStatus::Unsupported || initialized == ProbeStatus::Failed) {
         co_return initialized;
     }
-    _probeStatus = ProbeStatus::ready;
+    _probeStatus = ProbeStatus::Ready;
     co_return _probeStatus;
 }
 
@@ -387,7 +387,7 @@ QCoro::Task<> LocalCookTimerNotificationService::showProbeTargetNotification(QSt
                                                                              QString title, QString body)
 {
     co_await initializeProbeAlerts();
-    if (_probeStatus != ProbeStatus::ready) {
+    if (_probeStatus != ProbeStatus::Ready) {
         co_return;
     }
     NotificationContent content;
@@ -398,7 +398,7 @@ QCoro::Task<> LocalCookTimerNotificationService::showProbeTargetNotification(QSt
     try {
         co_await _facility->show(content);
     } catch (...) {
-        _probeStatus = ProbeStatus::failed;
+        _probeStatus = ProbeStatus::Failed;
         throw;
     }
 }
@@ -448,20 +448,20 @@ QCoro::Task<> LocalCookTimerNotificationService::showProbeTargetMonitoringInterr
 QCoro::Task<> LocalCookTimerNotificationService::cancelProbeTargetAlert(QString channelKey, QString sessionId)
 {
     co_await initializeProbeAlerts();
-    if (_probeStatus == ProbeStatus::unsupported) {
+    if (_probeStatus == ProbeStatus::Unsupported) {
         co_return;
     }
     try {
         co_await _facility->cancel(notificationIdForProbeTarget(sessionId, channelKey));
     } catch (...) {
-        _probeStatus = ProbeStatus::failed;
+        _probeStatus = ProbeStatus::Failed;
         throw;
     }
 }
 
 void LocalCookTimerNotificationService::handleNotificationResponse(const NotificationResponse &response)
 {
-    if (response.kind != NotificationResponseKind::notificationSelected) {
+    if (response.kind != NotificationResponseKind::NotificationSelected) {
         return; // action buttons open nothing
     }
     if (const auto intent = parseLocalNotificationLaunchIntent(response.payload)) {

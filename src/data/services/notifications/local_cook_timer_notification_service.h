@@ -98,8 +98,8 @@ private:
 
     std::shared_ptr<LocalNotificationFacility> _facility;
     std::shared_ptr<const Clock> _clock;
-    CookTimerNotificationStatus _status = CookTimerNotificationStatus::notRequested;
-    TemperatureProbeAlertNotificationStatus _probeStatus = TemperatureProbeAlertNotificationStatus::notRequested;
+    CookTimerNotificationStatus _status = CookTimerNotificationStatus::NotRequested;
+    TemperatureProbeAlertNotificationStatus _probeStatus = TemperatureProbeAlertNotificationStatus::NotRequested;
     SharedTask<CookTimerNotificationStatus> _initialization;
     SharedTask<> _launchInitialization;
     std::shared_ptr<LaunchChannel> _launchChannel;

@@ -35,11 +35,11 @@ struct PendingNotification
     std::optional<QString> payload;
 };
 
-enum class NotificationResponseKind { notificationSelected, actionSelected };
+enum class NotificationResponseKind { NotificationSelected, ActionSelected };
 
 struct NotificationResponse
 {
-    NotificationResponseKind kind = NotificationResponseKind::notificationSelected;
+    NotificationResponseKind kind = NotificationResponseKind::NotificationSelected;
     QString actionId;
     std::optional<QString> payload;
 };

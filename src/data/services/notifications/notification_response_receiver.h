@@ -34,7 +34,7 @@ public Q_SLOTS:
         }
         NotificationResponse response;
         response.kind =
-            selected ? NotificationResponseKind::notificationSelected : NotificationResponseKind::actionSelected;
+            selected ? NotificationResponseKind::NotificationSelected : NotificationResponseKind::ActionSelected;
         response.actionId = actionKey;
         response.payload = payload;
         if (_onResponse) {

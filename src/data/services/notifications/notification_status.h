@@ -3,7 +3,7 @@
 // How far cook-timer notifications and reminders can be scheduled. This
 // service produces notRequested, ready and failed; the other values belong to
 // the roles, and every check treats them as stated.
-enum class CookTimerNotificationStatus { notRequested, ready, approximate, denied, unsupported, failed };
+enum class CookTimerNotificationStatus { NotRequested, Ready, Approximate, Denied, Unsupported, Failed };
 
 // How far probe alerts can be shown.
-enum class TemperatureProbeAlertNotificationStatus { notRequested, ready, denied, unsupported, failed };
+enum class TemperatureProbeAlertNotificationStatus { NotRequested, Ready, Denied, Unsupported, Failed };

@@ -101,8 +101,7 @@ void HttpProfileApi::close()
 QCoro::Task<QByteArray> HttpProfileApi::send(QByteArray method, std::optional<QByteArray> body)
 {
     // A refused renewal is the gateway's own error and goes up unchanged.
-    auto tokenTask = _gateway.getAccessToken(tokenValidity);
-    const std::optional<QString> token = co_await std::move(tokenTask);
+    const std::optional<QString> token = co_await _gateway.getAccessToken(tokenValidity);
     if (!token || trimEcmaScriptWhitespace(*token).isEmpty()) {
         throw ProfileUnauthenticated(QStringLiteral("Sign-in is required."), 401);
     }
@@ -115,8 +114,7 @@ QCoro::Task<QByteArray> HttpProfileApi::send(QByteArray method, std::optional<QB
     request.bodyTimeoutIsIdle = true;
     request.maxBodyBytes = maxBodyBytes;
 
-    auto sending = _transport->send(std::move(request));
-    SyncHttpResponse response = co_await std::move(sending);
+    SyncHttpResponse response = co_await _transport->send(std::move(request));
     switch (response.outcome) {
     case SyncHttpOutcome::Completed:
         break;

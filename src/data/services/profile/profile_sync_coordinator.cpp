@@ -46,8 +46,7 @@ QCoro::Task<> ProfileSyncCoordinator::dispose()
 
 QCoro::Task<ProfileSyncResult> ProfileSyncCoordinator::run(QString accountScopeKey)
 {
-    auto loading = _store->load(accountScopeKey);
-    const std::optional<UserProfileLocalState> state = co_await std::move(loading);
+    const std::optional<UserProfileLocalState> state = co_await _store->load(accountScopeKey);
     if (!state || !state->pending) {
         co_return ProfileSyncResult{};
     }
@@ -55,8 +54,7 @@ QCoro::Task<ProfileSyncResult> ProfileSyncCoordinator::run(QString accountScopeK
     if (edit.requiresResolution) {
         co_return ProfileSyncResult{.kind = ProfileSyncResultKind::Conflict, .profile = std::nullopt, .localState = state};
     }
-    auto marking = _store->markAttempted(accountScopeKey, edit.operationId);
-    co_await std::move(marking);
+    co_await _store->markAttempted(accountScopeKey, edit.operationId);
 
     std::optional<UserProfile> accepted;
     bool conflicted = false;
@@ -68,19 +66,15 @@ QCoro::Task<ProfileSyncResult> ProfileSyncCoordinator::run(QString accountScopeK
         conflicted = true;
     }
     if (conflicted) {
-        auto fetching = _api->getProfile();
-        const UserProfile server = co_await std::move(fetching);
+        const UserProfile server = co_await _api->getProfile();
         if (!edit.matches(server)) {
-            auto recording = _store->recordConflict(accountScopeKey, edit.operationId, server);
-            co_await std::move(recording);
-            auto reloading = _store->load(accountScopeKey);
-            const std::optional<UserProfileLocalState> fresh = co_await std::move(reloading);
+            co_await _store->recordConflict(accountScopeKey, edit.operationId, server);
+            const std::optional<UserProfileLocalState> fresh = co_await _store->load(accountScopeKey);
             co_return ProfileSyncResult{.kind = ProfileSyncResultKind::Conflict, .profile = std::nullopt, .localState = fresh};
         }
         // The server already holds these values (an earlier answer was lost).
         accepted = server;
     }
-    auto accepting = _store->acceptRemoteResult(accountScopeKey, edit.operationId, *accepted);
-    co_await std::move(accepting);
+    co_await _store->acceptRemoteResult(accountScopeKey, edit.operationId, *accepted);
     co_return ProfileSyncResult{.kind = ProfileSyncResultKind::Completed, .profile = accepted, .localState = std::nullopt};
 }

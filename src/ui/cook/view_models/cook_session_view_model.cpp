@@ -18,7 +18,7 @@ constexpr int tickerIntervalMs = 1000;
 
 bool mayScheduleTimers(CookTimerNotificationStatus status)
 {
-    return status == CookTimerNotificationStatus::ready || status == CookTimerNotificationStatus::approximate;
+    return status == CookTimerNotificationStatus::Ready || status == CookTimerNotificationStatus::Approximate;
 }
 
 // The recipe `recipeId` when it can be read; without it the cook goes on
@@ -26,8 +26,7 @@ bool mayScheduleTimers(CookTimerNotificationStatus status)
 QCoro::Task<std::optional<RecipeDetail>> recipeOf(std::shared_ptr<RecipeRepository> recipes, QString recipeId)
 {
     try {
-        auto fetching = recipes->fetchRecipeById(recipeId);
-        std::optional<RecipeDetail> recipe = co_await std::move(fetching);
+        std::optional<RecipeDetail> recipe = co_await recipes->fetchRecipeById(recipeId);
         if (recipe && recipe->id == recipeId) {
             co_return recipe;
         }
@@ -40,8 +39,7 @@ QCoro::Task<std::optional<RecipeDetail>> recipeOf(std::shared_ptr<RecipeReposito
 // the action as their own failure does.
 QCoro::Task<> runSteps(std::function<QCoro::Task<>()> steps)
 {
-    auto running = steps();
-    co_await std::move(running);
+    co_await steps();
 }
 
 // Finishes the cook `sessionId` when completed, else discards the active cook.
@@ -404,8 +402,7 @@ QCoro::Task<> CookSessionViewModel::removeTimerSteps(QString timerId)
     if (cancelled.gone()) {
         co_return;
     }
-    auto reloading = reloadTimers(sessionId);
-    co_await std::move(reloading);
+    co_await reloadTimers(sessionId);
 }
 
 QCoro::Task<> CookSessionViewModel::snoozeDueTimer(QString timerId, std::chrono::milliseconds delay)
@@ -414,7 +411,7 @@ QCoro::Task<> CookSessionViewModel::snoozeDueTimer(QString timerId, std::chrono:
         co_return;
     }
     const std::optional<CookIntervention> intervention = nextIntervention();
-    if (!intervention || intervention->state() != CookInterventionState::due
+    if (!intervention || intervention->state() != CookInterventionState::Due
         || intervention->timer().timerId() != timerId) {
         co_return;
     }
@@ -446,8 +443,7 @@ QCoro::Task<> CookSessionViewModel::snoozeSteps(QString timerId, std::chrono::mi
             co_return;
         }
     }
-    auto reloading = reloadTimers(sessionId);
-    co_await std::move(reloading);
+    co_await reloadTimers(sessionId);
 }
 
 QCoro::Task<> CookSessionViewModel::finish()

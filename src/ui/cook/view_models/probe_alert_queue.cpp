@@ -7,8 +7,7 @@ namespace {
 QCoro::Task<> runAfter(SharedTask<> previous, std::function<QCoro::Task<>()> operation)
 {
     co_await awaitQuietly(std::move(previous));
-    auto running = operation();
-    co_await std::move(running);
+    co_await operation();
 }
 
 } // namespace

@@ -15,10 +15,8 @@ QCoro::Task<std::optional<ActiveCookSession>> keepHeatCurve(std::shared_ptr<Temp
                                                             std::shared_ptr<CookSessionRepository> sessions,
                                                             bool enabled, QString sessionId)
 {
-    auto switching = history->setActivePersistence(enabled, sessionId);
-    co_await std::move(switching);
-    auto reading = sessions->loadActiveSession();
-    co_return co_await std::move(reading);
+    co_await history->setActivePersistence(enabled, sessionId);
+    co_return co_await sessions->loadActiveSession();
 }
 
 } // namespace

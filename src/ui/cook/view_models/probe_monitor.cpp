@@ -291,15 +291,15 @@ QCoro::Task<> ProbeMonitor::runAlert(ProbeTargetWatch::Alert alert, QString chan
     const double targetCelsius = alert.target->targetCelsius();
     QCoro::Task<> showing = [&]() {
         switch (alert.kind) {
-        case ProbeTargetWatch::AlertKind::reached:
+        case ProbeTargetWatch::AlertKind::Reached:
             return alerts->showProbeTargetReached(key, channelName, locale, title, sessionId, currentCelsius,
                                                   targetCelsius);
-        case ProbeTargetWatch::AlertKind::approaching:
+        case ProbeTargetWatch::AlertKind::Approaching:
             return alerts->showProbeTargetApproaching(key, channelName, locale, title, sessionId, currentCelsius,
                                                       targetCelsius);
-        case ProbeTargetWatch::AlertKind::batteryLow:
+        case ProbeTargetWatch::AlertKind::BatteryLow:
             return alerts->showProbeTargetBatteryLow(key, channelName, locale, title, sessionId, targetCelsius);
-        case ProbeTargetWatch::AlertKind::monitoringInterrupted:
+        case ProbeTargetWatch::AlertKind::MonitoringInterrupted:
             break;
         }
         return alerts->showProbeTargetMonitoringInterrupted(key, channelName, locale, title, sessionId, targetCelsius);
@@ -443,8 +443,7 @@ QCoro::Task<> ProbeMonitor::setProbeHistoryPersistence(bool enabled)
     if (_disposed || !_cook || _heatCurves->isSwitching() || _cook->persistProbeHistory() == enabled) {
         co_return;
     }
-    auto switching = _heatCurves->setKept(_cook->sessionId(), enabled);
-    co_await std::move(switching);
+    co_await _heatCurves->setKept(_cook->sessionId(), enabled);
 }
 
 QCoro::Task<> ProbeMonitor::leaveCook(QString sessionId)

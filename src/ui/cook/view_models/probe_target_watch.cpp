@@ -83,12 +83,12 @@ bool ProbeTargetWatch::stillApplies(const Alert &alert) const
         return false;
     }
     switch (alert.kind) {
-    case AlertKind::batteryLow:
+    case AlertKind::BatteryLow:
         return _batteryAlertTokens.value(key, 0) == alert.token && !_reachedAlertedKeys.contains(key);
-    case AlertKind::monitoringInterrupted:
+    case AlertKind::MonitoringInterrupted:
         return _interruptionAlertTokens.value(key, 0) == alert.token;
-    case AlertKind::reached:
-    case AlertKind::approaching:
+    case AlertKind::Reached:
+    case AlertKind::Approaching:
         break;
     }
     return true;
@@ -143,7 +143,7 @@ ProbeTargetWatch::evaluate(const std::vector<TemperatureProbeChannelSnapshot> &c
                    && !_interruptionAlertTokens.contains(key)) {
             const quint64 token = ++_nextToken;
             _interruptionAlertTokens.insert(key, token);
-            due.push_back({AlertKind::monitoringInterrupted, channel, target, assessment.currentCelsius, token});
+            due.push_back({AlertKind::MonitoringInterrupted, channel, target, assessment.currentCelsius, token});
         }
 
         if (isPresent) {
@@ -157,13 +157,13 @@ ProbeTargetWatch::evaluate(const std::vector<TemperatureProbeChannelSnapshot> &c
             _approachAlertedKeys.insert(key);
             if (!_reachedAlertedKeys.contains(key)) {
                 _reachedAlertedKeys.insert(key);
-                due.push_back({AlertKind::reached, channel, target, assessment.currentCelsius, 0});
+                due.push_back({AlertKind::Reached, channel, target, assessment.currentCelsius, 0});
             }
         } else if (assessment.state == TemperatureProbeTargetState::ApproachingTarget) {
             if (!_approachAlertedKeys.contains(key)) {
                 _approachAlertedKeys.insert(key);
                 if (!_reachedAlertedKeys.contains(key)) {
-                    due.push_back({AlertKind::approaching, channel, target, assessment.currentCelsius, 0});
+                    due.push_back({AlertKind::Approaching, channel, target, assessment.currentCelsius, 0});
                 }
             }
         }
@@ -195,7 +195,7 @@ void ProbeTargetWatch::evaluateBattery(const TemperatureProbeChannelSnapshot &ch
         if (alertsAllowed && !_reachedAlertedKeys.contains(key) && !_batteryAlertTokens.contains(key)) {
             const quint64 token = ++_nextToken;
             _batteryAlertTokens.insert(key, token);
-            due.push_back({AlertKind::batteryLow, channel, target, assessment.currentCelsius, token});
+            due.push_back({AlertKind::BatteryLow, channel, target, assessment.currentCelsius, token});
         }
         return;
     }

@@ -21,7 +21,7 @@ class ProbeTargetWatch
 {
 public:
     using TargetHandle = std::shared_ptr<const TemperatureProbeTarget>;
-    enum class AlertKind { reached, approaching, batteryLow, monitoringInterrupted };
+    enum class AlertKind { Reached, Approaching, BatteryLow, MonitoringInterrupted };
     struct Alert
     {
         AlertKind kind;

@@ -88,21 +88,6 @@ ProbeSignalMark::ProbeSignalMark(const QString &label, CookTone tone, QWidget *p
     setAccessibleName(label);
 }
 
-void ProbeSignalMark::setLabel(const QString &label)
-{
-    setAccessibleName(label);
-}
-
-void ProbeSignalMark::setTone(CookTone tone)
-{
-    if (tone != _tone) {
-        _tone = tone;
-        if (refreshColors()) {
-            invalidate();
-        }
-    }
-}
-
 bool ProbeSignalMark::refreshColors()
 {
     const QColor mark = std::exchange(_mark, TabularLabel::toneColor(_tone));

@@ -45,8 +45,6 @@ public:
 
     ProbeSignalMark(const QString &label, CookTone tone, QWidget *parent = nullptr);
 
-    void setLabel(const QString &label);
-    void setTone(CookTone tone);
     CookTone tone() const { return _tone; }
 
     static void paint(QPainter &painter, const QSizeF &size, const QColor &mark, const QColor &track);

@@ -58,15 +58,15 @@ std::optional<QString> alertNotice(std::optional<TemperatureProbeAlertNotificati
         return std::nullopt;
     }
     switch (*status) {
-    case TemperatureProbeAlertNotificationStatus::unsupported:
+    case TemperatureProbeAlertNotificationStatus::Unsupported:
         return localized(t::alertUnsupported);
-    case TemperatureProbeAlertNotificationStatus::ready:
+    case TemperatureProbeAlertNotificationStatus::Ready:
         return localized(t::alertReady);
-    case TemperatureProbeAlertNotificationStatus::denied:
+    case TemperatureProbeAlertNotificationStatus::Denied:
         return localized(t::alertDenied);
-    case TemperatureProbeAlertNotificationStatus::failed:
+    case TemperatureProbeAlertNotificationStatus::Failed:
         return localized(t::alertFailed);
-    case TemperatureProbeAlertNotificationStatus::notRequested:
+    case TemperatureProbeAlertNotificationStatus::NotRequested:
         break;
     }
     return std::nullopt;

@@ -56,17 +56,17 @@ private:
 QString noticeName(CookTimerNotificationStatus status)
 {
     switch (status) {
-    case CookTimerNotificationStatus::notRequested:
+    case CookTimerNotificationStatus::NotRequested:
         return QStringLiteral("notRequested");
-    case CookTimerNotificationStatus::ready:
+    case CookTimerNotificationStatus::Ready:
         return QStringLiteral("ready");
-    case CookTimerNotificationStatus::approximate:
+    case CookTimerNotificationStatus::Approximate:
         return QStringLiteral("approximate");
-    case CookTimerNotificationStatus::denied:
+    case CookTimerNotificationStatus::Denied:
         return QStringLiteral("denied");
-    case CookTimerNotificationStatus::unsupported:
+    case CookTimerNotificationStatus::Unsupported:
         return QStringLiteral("unsupported");
-    case CookTimerNotificationStatus::failed:
+    case CookTimerNotificationStatus::Failed:
         break;
     }
     return QStringLiteral("failed");
@@ -75,17 +75,17 @@ QString noticeName(CookTimerNotificationStatus status)
 const Tr &noticeText(CookTimerNotificationStatus status)
 {
     switch (status) {
-    case CookTimerNotificationStatus::notRequested:
+    case CookTimerNotificationStatus::NotRequested:
         return t::noticeNotRequested;
-    case CookTimerNotificationStatus::ready:
+    case CookTimerNotificationStatus::Ready:
         return t::noticeReady;
-    case CookTimerNotificationStatus::approximate:
+    case CookTimerNotificationStatus::Approximate:
         return t::noticeApproximate;
-    case CookTimerNotificationStatus::denied:
+    case CookTimerNotificationStatus::Denied:
         return t::noticeDenied;
-    case CookTimerNotificationStatus::unsupported:
+    case CookTimerNotificationStatus::Unsupported:
         return t::noticeUnsupported;
-    case CookTimerNotificationStatus::failed:
+    case CookTimerNotificationStatus::Failed:
         break;
     }
     return t::noticeFailed;
@@ -95,8 +95,8 @@ const Tr &noticeText(CookTimerNotificationStatus status)
 // with none, nothing has failed to be announced yet (the next timer tries again).
 CookTimerNotificationStatus noticeStatus(const TimerSectionState &state)
 {
-    if (state.notificationStatus == CookTimerNotificationStatus::failed && state.timers.isEmpty()) {
-        return CookTimerNotificationStatus::notRequested;
+    if (state.notificationStatus == CookTimerNotificationStatus::Failed && state.timers.isEmpty()) {
+        return CookTimerNotificationStatus::NotRequested;
     }
     return state.notificationStatus;
 }
@@ -207,7 +207,7 @@ void NextInterventionCard::retranslate()
     if (!_intervention) {
         return;
     }
-    const bool due = _intervention->state() == CookInterventionState::due;
+    const bool due = _intervention->state() == CookInterventionState::Due;
     const QString label = _intervention->timer().label();
     const CookTone tone = due ? CookTone::Error : CookTone::Tertiary;
     _card->setTint(tone, 0.12, 0.46);
@@ -301,7 +301,7 @@ void TimerSection::setState(const TimerSectionState &state)
     const CookTimerNotificationStatus shown = noticeStatus(state);
     if (before != shown) {
         retranslate();
-        if (shown == CookTimerNotificationStatus::denied || shown == CookTimerNotificationStatus::failed) {
+        if (shown == CookTimerNotificationStatus::Denied || shown == CookTimerNotificationStatus::Failed) {
             announce(_notice);
         }
     }

@@ -72,7 +72,7 @@ struct TimerSectionState
 {
     QList<CookTimer> timers; // in deadline order
     QDateTime now;           // the view model's clock instant
-    CookTimerNotificationStatus notificationStatus = CookTimerNotificationStatus::notRequested;
+    CookTimerNotificationStatus notificationStatus = CookTimerNotificationStatus::NotRequested;
     bool busy = false;
 };
 

@@ -14,27 +14,26 @@ CookLogPhotoActionFailure photoActionFailureOf(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const CookLogPhotoException &photo) {
         switch (photo.reason()) {
-        case CookLogPhotoFailureReason::tooLarge:
-            return CookLogPhotoActionFailure::tooLarge;
-        case CookLogPhotoFailureReason::unsupported:
-        case CookLogPhotoFailureReason::decodeFailed:
-            return CookLogPhotoActionFailure::unsupported;
-        case CookLogPhotoFailureReason::storage:
-            return CookLogPhotoActionFailure::storage;
+        case CookLogPhotoFailureReason::TooLarge:
+            return CookLogPhotoActionFailure::TooLarge;
+        case CookLogPhotoFailureReason::Unsupported:
+        case CookLogPhotoFailureReason::DecodeFailed:
+            return CookLogPhotoActionFailure::Unsupported;
+        case CookLogPhotoFailureReason::Storage:
+            return CookLogPhotoActionFailure::Storage;
         }
     } catch (const StateError &) {
-        return CookLogPhotoActionFailure::limit; // the limit was reached meanwhile
+        return CookLogPhotoActionFailure::Limit; // the limit was reached meanwhile
     } catch (...) {
     }
-    return CookLogPhotoActionFailure::storage;
+    return CookLogPhotoActionFailure::Storage;
 }
 
 // Removes a file whose row could not be registered; a failure leaves it.
 QCoro::Task<> removeQuietly(std::shared_ptr<CookLogPhotoService> service, QString storageKey)
 {
     try {
-        auto removing = service->remove(storageKey);
-        co_await std::move(removing);
+        co_await service->remove(storageKey);
     } catch (...) {
     }
 }
@@ -45,21 +44,18 @@ QCoro::Task<> removeQuietly(std::shared_ptr<CookLogPhotoService> service, QStrin
 QCoro::Task<std::optional<CookLogPhoto>> addPickedPhoto(CookLogDetailDependencies deps, QString logId,
                                                         CookLogPhotoSource source)
 {
-    auto picking = deps.photoService->pickAndStore(logId, source);
-    const std::optional<CookLogPhoto> stored = co_await std::move(picking);
+    const std::optional<CookLogPhoto> stored = co_await deps.photoService->pickAndStore(logId, source);
     if (!stored) {
         co_return std::nullopt;
     }
     std::exception_ptr failure;
     try {
-        auto adding = deps.photos->add(*stored);
-        co_await std::move(adding);
+        co_await deps.photos->add(*stored);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        auto removing = removeQuietly(deps.photoService, stored->storageKey());
-        co_await std::move(removing);
+        co_await removeQuietly(deps.photoService, stored->storageKey());
         std::rethrow_exception(failure);
     }
     co_return stored;
@@ -69,13 +65,11 @@ QCoro::Task<std::optional<CookLogPhoto>> addPickedPhoto(CookLogDetailDependencie
 // row already deleted stays deleted when the file's removal fails.
 QCoro::Task<bool> removePhotoAndFile(CookLogDetailDependencies deps, QString photoId)
 {
-    auto removingRow = deps.photos->remove(photoId);
-    const std::optional<CookLogPhoto> row = co_await std::move(removingRow);
+    const std::optional<CookLogPhoto> row = co_await deps.photos->remove(photoId);
     if (!row) {
         co_return false;
     }
-    auto removingFile = deps.photoService->remove(row->storageKey());
-    co_await std::move(removingFile);
+    co_await deps.photoService->remove(row->storageKey());
     co_return true;
 }
 
@@ -84,13 +78,10 @@ QCoro::Task<bool> removePhotoAndFile(CookLogDetailDependencies deps, QString pho
 // delivered list, which may be stale or not yet delivered.
 QCoro::Task<> removeEntryWithPhotos(CookLogDetailDependencies deps, QString logId)
 {
-    auto reading = deps.photos->loadForLog(logId);
-    const std::vector<CookLogPhoto> photos = co_await std::move(reading);
-    auto removing = deps.log->remove(logId);
-    co_await std::move(removing);
+    const std::vector<CookLogPhoto> photos = co_await deps.photos->loadForLog(logId);
+    co_await deps.log->remove(logId);
     for (const CookLogPhoto &photo : photos) {
-        auto removingFile = removeQuietly(deps.photoService, photo.storageKey());
-        co_await std::move(removingFile);
+        co_await removeQuietly(deps.photoService, photo.storageKey());
     }
 }
 
@@ -155,7 +146,7 @@ QCoro::Task<> CookLogDetailViewModel::load()
             Q_EMIT changed();
         },
         [this](std::exception_ptr) {
-            _photoFailure = CookLogPhotoActionFailure::storage; // the photos shown stay
+            _photoFailure = CookLogPhotoActionFailure::Storage; // the photos shown stay
             Q_EMIT changed();
         });
     Q_EMIT changed();
@@ -207,7 +198,7 @@ QCoro::Task<bool> CookLogDetailViewModel::addPhoto(CookLogPhotoSource source)
         co_return false;
     }
     if (_photos.size() >= std::size_t(photoLimit)) {
-        _photoFailure = CookLogPhotoActionFailure::limit;
+        _photoFailure = CookLogPhotoActionFailure::Limit;
         Q_EMIT changed();
         co_return false;
     }
@@ -247,7 +238,7 @@ QCoro::Task<bool> CookLogDetailViewModel::deletePhoto(QString photoId)
     _deletingPhotoId.reset();
     bool deleted = false;
     if (deleting.failed()) {
-        _photoFailure = CookLogPhotoActionFailure::storage;
+        _photoFailure = CookLogPhotoActionFailure::Storage;
     } else {
         deleted = deleting.take();
     }

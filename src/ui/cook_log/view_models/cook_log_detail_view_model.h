@@ -20,7 +20,7 @@ class CookLogPhotoRepository;
 class TemperatureProbeHistoryRepository;
 
 // Why a photo action failed, as the gallery tells it.
-enum class CookLogPhotoActionFailure { limit, tooLarge, unsupported, storage };
+enum class CookLogPhotoActionFailure { Limit, TooLarge, Unsupported, Storage };
 
 struct CookLogDetailDependencies
 {

@@ -6,11 +6,11 @@
 bool passesCookLogFilter(const CookLogEntry &entry, CookLogFilter filter)
 {
     switch (filter) {
-    case CookLogFilter::all:
+    case CookLogFilter::All:
         return true;
-    case CookLogFilter::withNotes:
+    case CookLogFilter::WithNotes:
         return entry.notes() && !trimEcmaScriptWhitespace(*entry.notes()).isEmpty();
-    case CookLogFilter::fourPlus:
+    case CookLogFilter::FourPlus:
         return entry.rating().value_or(0) >= 4;
     }
     return true;

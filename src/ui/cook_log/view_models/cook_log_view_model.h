@@ -15,9 +15,9 @@ class CookLogRepository;
 
 // Which entries of the recent cook log are listed.
 enum class CookLogFilter {
-    all,
-    withNotes, // notes present and not blank
-    fourPlus,  // rated 4 or 5
+    All,
+    WithNotes, // notes present and not blank
+    FourPlus,  // rated 4 or 5
 };
 
 // The recent cook log (the store's 50 newest entries) and its filter.
@@ -51,7 +51,7 @@ private:
     LoadState _state = LoadState::Loading;
     std::optional<Failure> _failure;
     std::vector<CookLogEntry> _allEntries;
-    CookLogFilter _filter = CookLogFilter::all;
+    CookLogFilter _filter = CookLogFilter::All;
     Subscription _subscription;
 };
 

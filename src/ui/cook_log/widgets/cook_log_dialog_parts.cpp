@@ -47,6 +47,5 @@ QCoro::Task<bool> confirmCookLogDeletion(QPointer<QWidget> context, QString titl
     }
     ConfirmationTexts question{QString(), std::move(title), std::move(text), QString(),
                                 localized(texts::cook_log::cancel), std::move(confirmKey), std::move(confirmText)};
-    auto asking = confirmInOverlay(context, std::move(question), 480);
-    co_return co_await std::move(asking);
+    co_return co_await confirmInOverlay(context, std::move(question), 480);
 }

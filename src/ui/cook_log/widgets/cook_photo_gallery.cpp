@@ -35,13 +35,13 @@ constexpr int tileWidth = 184;
 QString failureText(CookLogPhotoActionFailure failure)
 {
     switch (failure) {
-    case CookLogPhotoActionFailure::limit:
+    case CookLogPhotoActionFailure::Limit:
         return localized(t::photoLimit);
-    case CookLogPhotoActionFailure::tooLarge:
+    case CookLogPhotoActionFailure::TooLarge:
         return localized(t::photoTooLarge);
-    case CookLogPhotoActionFailure::unsupported:
+    case CookLogPhotoActionFailure::Unsupported:
         return localized(t::photoUnsupported);
-    case CookLogPhotoActionFailure::storage:
+    case CookLogPhotoActionFailure::Storage:
         break;
     }
     return localized(t::photoStorage);
@@ -253,7 +253,7 @@ void CookPhotoGalleryCard::chooseSource()
         if (choosing.gone() || choosing.take() != QDialog::Accepted) {
             co_return; // the screen has gone, or dismissed
         }
-        auto adding = self->_viewModel->addPhoto(CookLogPhotoSource::file);
+        auto adding = self->_viewModel->addPhoto(CookLogPhotoSource::File);
         co_await std::move(adding);
     };
     detach(run(this), [](std::exception_ptr) {});

@@ -41,8 +41,7 @@ QCoro::Task<QByteArray> NetworkModuleFetcher::fetch(QUrl url)
 {
     RemotePictureFetcher &fetcher = loaded();
     try {
-        auto body = fetcher.fetch(std::move(url));
-        co_return co_await std::move(body);
+        co_return co_await fetcher.fetch(std::move(url));
     } catch (const std::exception &error) {
         // The module reports in standard exceptions; the app speaks its own.
         throw StateError(QString::fromUtf8(error.what()));

@@ -157,7 +157,7 @@ void GrillEventEditorState::setGrillSelected(const QString &id, bool selected)
     }
     const int capacity = maximumCapacity();
     if (int(_grills.size()) >= capacity) {
-        _error = GrillEventEditorError::zones;
+        _error = GrillEventEditorError::Zones;
         return;
     }
     if (_grills.empty()) {
@@ -175,7 +175,7 @@ void GrillEventEditorState::setGrillSelected(const QString &id, bool selected)
         const auto donor = std::find_if(_grills.rbegin(), _grills.rend(),
                                         [](const SelectedGrill &grill) { return grill.zones > 1; });
         if (donor == _grills.rend()) {
-            _error = GrillEventEditorError::zones;
+            _error = GrillEventEditorError::Zones;
             return;
         }
         donor->zoneTemperatures.erase(donor->zones);
@@ -329,12 +329,12 @@ std::optional<GrillEventEditorResult> GrillEventEditorState::save()
 {
     const QString name = trimEcmaScriptWhitespace(_name);
     if (name.isEmpty() || _selected.size() < GrillEvent::minimumRecipes) {
-        _error = GrillEventEditorError::nameOrRecipes;
+        _error = GrillEventEditorError::NameOrRecipes;
         return std::nullopt;
     }
     const int capacity = maximumCapacity();
     if (int(_grills.size()) > capacity || assignedCapacity() > capacity) {
-        _error = GrillEventEditorError::zones;
+        _error = GrillEventEditorError::Zones;
         return std::nullopt;
     }
     GrillEvent::StationNames stations;
@@ -345,7 +345,7 @@ std::optional<GrillEventEditorResult> GrillEventEditorState::save()
             continue;
         }
         if (folded.contains(station.toCaseFolded())) {
-            _error = GrillEventEditorError::duplicateStations;
+            _error = GrillEventEditorError::DuplicateStations;
             return std::nullopt;
         }
         folded.insert(station.toCaseFolded());
@@ -370,7 +370,7 @@ std::optional<GrillEventEditorResult> GrillEventEditorState::save()
             }
         }
         if (!heatingOk || !targetOk || !zonesOk) {
-            _error = GrillEventEditorError::grillInputs;
+            _error = GrillEventEditorError::GrillInputs;
             return std::nullopt;
         }
         grills.emplace_back(grill.id, grill.name, grill.zones, heating, target, std::move(zoneTargets));

@@ -46,7 +46,7 @@ struct GrillEventEditorResult
 };
 
 // Why the editor refused to save (or to add a grill), in the order Save checks.
-enum class GrillEventEditorError { nameOrRecipes, zones, duplicateStations, grillInputs };
+enum class GrillEventEditorError { NameOrRecipes, Zones, DuplicateStations, GrillInputs };
 
 // One grill the editor offers: a saved grill, or a grill of the event that is
 // no longer among the saved ones (not available).

@@ -13,23 +13,23 @@ namespace {
 
 bool allowsScheduling(CookTimerNotificationStatus status)
 {
-    return status == CookTimerNotificationStatus::ready || status == CookTimerNotificationStatus::approximate;
+    return status == CookTimerNotificationStatus::Ready || status == CookTimerNotificationStatus::Approximate;
 }
 
 // The minimum a maximum field is held against.
 std::optional<TimingPlanField> minimumOf(TimingPlanField field)
 {
     switch (field) {
-    case TimingPlanField::preparationMaximum: return TimingPlanField::preparationMinimum;
-    case TimingPlanField::heatingMaximum: return TimingPlanField::heatingMinimum;
-    case TimingPlanField::cookingMaximum: return TimingPlanField::cookingMinimum;
-    case TimingPlanField::restingMaximum: return TimingPlanField::restingMinimum;
+    case TimingPlanField::PreparationMaximum: return TimingPlanField::PreparationMinimum;
+    case TimingPlanField::HeatingMaximum: return TimingPlanField::HeatingMinimum;
+    case TimingPlanField::CookingMaximum: return TimingPlanField::CookingMinimum;
+    case TimingPlanField::RestingMaximum: return TimingPlanField::RestingMinimum;
     default: return std::nullopt;
     }
 }
 
 // How writing a plan ended when the plan itself was saved.
-enum class TimingPlanWrite { saved, reminderFailed };
+enum class TimingPlanWrite { Saved, ReminderFailed };
 
 // Saves the plan, then schedules its reminder or withdraws an earlier one. A
 // reminder that cannot be scheduled leaves the plan saved without one. A
@@ -38,32 +38,29 @@ QCoro::Task<TimingPlanWrite> writeTimingPlan(std::shared_ptr<TimingPlanRepositor
                                              std::shared_ptr<TimingPlanNotificationService> notifications,
                                              TimingPlan plan, QString recipeId, QDateTime startAt)
 {
-    auto write = plans->save(plan);
-    co_await std::move(write);
+    co_await plans->save(plan);
     if (!plan.reminderEnabled()) {
         co_await cancelPlanReminderQuietly(notifications, recipeId);
-        co_return TimingPlanWrite::saved;
+        co_return TimingPlanWrite::Saved;
     }
     bool scheduled = true;
     try {
         const AppLocale locale = Localization::instance().locale();
-        auto schedule = notifications->scheduleTimingPlan(locale, plan, startAt);
-        co_await std::move(schedule);
+        co_await notifications->scheduleTimingPlan(locale, plan, startAt);
     } catch (...) {
         scheduled = false;
     }
     if (scheduled) {
-        co_return TimingPlanWrite::saved;
+        co_return TimingPlanWrite::Saved;
     }
     TimingPlan::Fields fields = plan.fields();
     fields.reminderEnabled = false;
     TimingPlan withoutReminder(std::move(fields));
-    auto resave = plans->save(std::move(withoutReminder));
-    co_await std::move(resave);
+    co_await plans->save(std::move(withoutReminder));
     // The plan now says it has no reminder: one an earlier version of it
     // scheduled must not ring either.
     co_await cancelPlanReminderQuietly(notifications, recipeId);
-    co_return TimingPlanWrite::reminderFailed;
+    co_return TimingPlanWrite::ReminderFailed;
 }
 
 } // namespace
@@ -71,10 +68,10 @@ QCoro::Task<TimingPlanWrite> writeTimingPlan(std::shared_ptr<TimingPlanRepositor
 TimingPlanFieldRange timingPlanFieldRange(TimingPlanField field)
 {
     switch (field) {
-    case TimingPlanField::cookingMinimum:
-    case TimingPlanField::cookingMaximum:
+    case TimingPlanField::CookingMinimum:
+    case TimingPlanField::CookingMaximum:
         return {1, TimingPlan::maximumPhaseMinutes};
-    case TimingPlanField::buffer:
+    case TimingPlanField::Buffer:
         return {0, TimingPlan::maximumBufferMinutes};
     default:
         return {0, TimingPlan::maximumPhaseMinutes};
@@ -84,13 +81,13 @@ TimingPlanFieldRange timingPlanFieldRange(TimingPlanField field)
 int timingPlanFieldDefault(TimingPlanField field)
 {
     switch (field) {
-    case TimingPlanField::cookingMinimum:
-    case TimingPlanField::cookingMaximum:
+    case TimingPlanField::CookingMinimum:
+    case TimingPlanField::CookingMaximum:
         return 30;
-    case TimingPlanField::restingMinimum:
-    case TimingPlanField::restingMaximum:
+    case TimingPlanField::RestingMinimum:
+    case TimingPlanField::RestingMaximum:
         return 10;
-    case TimingPlanField::buffer:
+    case TimingPlanField::Buffer:
         return 15;
     default:
         return 20;
@@ -100,15 +97,15 @@ int timingPlanFieldDefault(TimingPlanField field)
 QString timingPlanFieldKey(TimingPlanField field)
 {
     switch (field) {
-    case TimingPlanField::preparationMinimum: return QStringLiteral("timing-plan-preparation");
-    case TimingPlanField::preparationMaximum: return QStringLiteral("timing-plan-preparation-maximum");
-    case TimingPlanField::heatingMinimum: return QStringLiteral("timing-plan-heating");
-    case TimingPlanField::heatingMaximum: return QStringLiteral("timing-plan-heating-maximum");
-    case TimingPlanField::cookingMinimum: return QStringLiteral("timing-plan-cooking");
-    case TimingPlanField::cookingMaximum: return QStringLiteral("timing-plan-cooking-maximum");
-    case TimingPlanField::restingMinimum: return QStringLiteral("timing-plan-resting");
-    case TimingPlanField::restingMaximum: return QStringLiteral("timing-plan-resting-maximum");
-    case TimingPlanField::buffer: return QStringLiteral("timing-plan-buffer");
+    case TimingPlanField::PreparationMinimum: return QStringLiteral("timing-plan-preparation");
+    case TimingPlanField::PreparationMaximum: return QStringLiteral("timing-plan-preparation-maximum");
+    case TimingPlanField::HeatingMinimum: return QStringLiteral("timing-plan-heating");
+    case TimingPlanField::HeatingMaximum: return QStringLiteral("timing-plan-heating-maximum");
+    case TimingPlanField::CookingMinimum: return QStringLiteral("timing-plan-cooking");
+    case TimingPlanField::CookingMaximum: return QStringLiteral("timing-plan-cooking-maximum");
+    case TimingPlanField::RestingMinimum: return QStringLiteral("timing-plan-resting");
+    case TimingPlanField::RestingMaximum: return QStringLiteral("timing-plan-resting-maximum");
+    case TimingPlanField::Buffer: return QStringLiteral("timing-plan-buffer");
     }
     return {};
 }
@@ -134,12 +131,12 @@ std::optional<int> timingPlanFieldValue(TimingPlanField field, const QString &te
 QString notificationStatusName(CookTimerNotificationStatus status)
 {
     switch (status) {
-    case CookTimerNotificationStatus::notRequested: return QStringLiteral("notRequested");
-    case CookTimerNotificationStatus::ready: return QStringLiteral("ready");
-    case CookTimerNotificationStatus::approximate: return QStringLiteral("approximate");
-    case CookTimerNotificationStatus::denied: return QStringLiteral("denied");
-    case CookTimerNotificationStatus::unsupported: return QStringLiteral("unsupported");
-    case CookTimerNotificationStatus::failed: return QStringLiteral("failed");
+    case CookTimerNotificationStatus::NotRequested: return QStringLiteral("notRequested");
+    case CookTimerNotificationStatus::Ready: return QStringLiteral("ready");
+    case CookTimerNotificationStatus::Approximate: return QStringLiteral("approximate");
+    case CookTimerNotificationStatus::Denied: return QStringLiteral("denied");
+    case CookTimerNotificationStatus::Unsupported: return QStringLiteral("unsupported");
+    case CookTimerNotificationStatus::Failed: return QStringLiteral("failed");
     }
     return {};
 }
@@ -171,7 +168,7 @@ TimingPlanSheetViewModel::~TimingPlanSheetViewModel() = default;
 std::optional<TimingPlanSheetError> TimingPlanSheetViewModel::fieldError(TimingPlanField field) const
 {
     if (isFieldInvalid(field)) {
-        return TimingPlanSheetError::invalidNumber;
+        return TimingPlanSheetError::InvalidNumber;
     }
     const std::optional<TimingPlanField> minimum = minimumOf(field);
     if (!minimum) {
@@ -180,7 +177,7 @@ std::optional<TimingPlanSheetError> TimingPlanSheetViewModel::fieldError(TimingP
     const std::optional<int> low = timingPlanFieldValue(*minimum, text(*minimum));
     const std::optional<int> high = timingPlanFieldValue(field, text(field));
     if (low && high && *high < *low) {
-        return TimingPlanSheetError::maximumBelowMinimum;
+        return TimingPlanSheetError::MaximumBelowMinimum;
     }
     return std::nullopt;
 }
@@ -227,10 +224,10 @@ std::optional<TimingPlan> TimingPlanSheetViewModel::buildPlan(const QDateTime &n
         values[std::size_t(field)] = *value;
     }
     const auto v = [&values](TimingPlanField field) { return values[std::size_t(field)]; };
-    if (v(TimingPlanField::preparationMaximum) < v(TimingPlanField::preparationMinimum)
-        || v(TimingPlanField::heatingMaximum) < v(TimingPlanField::heatingMinimum)
-        || v(TimingPlanField::cookingMaximum) < v(TimingPlanField::cookingMinimum)
-        || v(TimingPlanField::restingMaximum) < v(TimingPlanField::restingMinimum)) {
+    if (v(TimingPlanField::PreparationMaximum) < v(TimingPlanField::PreparationMinimum)
+        || v(TimingPlanField::HeatingMaximum) < v(TimingPlanField::HeatingMinimum)
+        || v(TimingPlanField::CookingMaximum) < v(TimingPlanField::CookingMinimum)
+        || v(TimingPlanField::RestingMaximum) < v(TimingPlanField::RestingMinimum)) {
         return std::nullopt;
     }
     try {
@@ -238,15 +235,15 @@ std::optional<TimingPlan> TimingPlanSheetViewModel::buildPlan(const QDateTime &n
             _recipeId,
             _recipeTitle,
             _servingAtLocal.toUTC(),
-            v(TimingPlanField::preparationMinimum),
-            v(TimingPlanField::preparationMaximum),
-            v(TimingPlanField::heatingMinimum),
-            v(TimingPlanField::heatingMaximum),
-            v(TimingPlanField::cookingMinimum),
-            v(TimingPlanField::cookingMaximum),
-            v(TimingPlanField::restingMinimum),
-            v(TimingPlanField::restingMaximum),
-            v(TimingPlanField::buffer),
+            v(TimingPlanField::PreparationMinimum),
+            v(TimingPlanField::PreparationMaximum),
+            v(TimingPlanField::HeatingMinimum),
+            v(TimingPlanField::HeatingMaximum),
+            v(TimingPlanField::CookingMinimum),
+            v(TimingPlanField::CookingMaximum),
+            v(TimingPlanField::RestingMinimum),
+            v(TimingPlanField::RestingMaximum),
+            v(TimingPlanField::Buffer),
             _reminder,
             nowUtc,
         });
@@ -282,7 +279,7 @@ QCoro::Task<> TimingPlanSheetViewModel::load()
         co_return;
     }
     std::optional<TimingPlan> stored;
-    CookTimerNotificationStatus status = CookTimerNotificationStatus::notRequested;
+    CookTimerNotificationStatus status = CookTimerNotificationStatus::NotRequested;
     bool failed = loaded.failed();
     if (!failed) {
         stored = loaded.take();
@@ -297,7 +294,7 @@ QCoro::Task<> TimingPlanSheetViewModel::load()
         }
     }
     if (failed) {
-        _error = TimingPlanSheetError::loadFailed;
+        _error = TimingPlanSheetError::LoadFailed;
     } else {
         _status = status;
         if (stored) {
@@ -357,11 +354,11 @@ QCoro::Task<bool> TimingPlanSheetViewModel::save()
     }
     // 2. Each maximum against its minimum.
     const auto value = [this](TimingPlanField field) { return *timingPlanFieldValue(field, text(field)); };
-    if (value(TimingPlanField::preparationMaximum) < value(TimingPlanField::preparationMinimum)
-        || value(TimingPlanField::heatingMaximum) < value(TimingPlanField::heatingMinimum)
-        || value(TimingPlanField::cookingMaximum) < value(TimingPlanField::cookingMinimum)
-        || value(TimingPlanField::restingMaximum) < value(TimingPlanField::restingMinimum)) {
-        fail(TimingPlanSheetError::maximumBelowMinimum);
+    if (value(TimingPlanField::PreparationMaximum) < value(TimingPlanField::PreparationMinimum)
+        || value(TimingPlanField::HeatingMaximum) < value(TimingPlanField::HeatingMinimum)
+        || value(TimingPlanField::CookingMaximum) < value(TimingPlanField::CookingMinimum)
+        || value(TimingPlanField::RestingMaximum) < value(TimingPlanField::RestingMinimum)) {
+        fail(TimingPlanSheetError::MaximumBelowMinimum);
         co_return false;
     }
     const auto notifications = _d.notifications;
@@ -379,24 +376,24 @@ QCoro::Task<bool> TimingPlanSheetViewModel::save()
         if (!allowsScheduling(status)) {
             _reminder = false;
             refreshDraft();
-            fail(TimingPlanSheetError::reminderRefused);
+            fail(TimingPlanSheetError::ReminderRefused);
             co_return false;
         }
     }
     // 4.–6. The schedule itself.
     refreshDraft();
     if (!_draft) {
-        fail(TimingPlanSheetError::invalidNumber);
+        fail(TimingPlanSheetError::InvalidNumber);
         co_return false;
     }
     const QDateTime now = clock->nowUtc();
     if (_servingAtLocal.toUTC() <= now) {
-        fail(TimingPlanSheetError::servingNotInFuture);
+        fail(TimingPlanSheetError::ServingNotInFuture);
         co_return false;
     }
     const QDateTime startAt = _draft->conservative().startWithBuffer();
     if (_reminder && startAt <= now) {
-        fail(TimingPlanSheetError::startPassed);
+        fail(TimingPlanSheetError::StartPassed);
         co_return false;
     }
 
@@ -411,15 +408,15 @@ QCoro::Task<bool> TimingPlanSheetViewModel::save()
     }
     if (written.failed()) {
         _saving = false;
-        fail(TimingPlanSheetError::saveFailed);
+        fail(TimingPlanSheetError::SaveFailed);
         co_return false;
     }
-    if (written.take() == TimingPlanWrite::reminderFailed) {
+    if (written.take() == TimingPlanWrite::ReminderFailed) {
         _saving = false;
         _reminder = false;
-        _status = CookTimerNotificationStatus::failed;
+        _status = CookTimerNotificationStatus::Failed;
         refreshDraft();
-        fail(TimingPlanSheetError::reminderFailed);
+        fail(TimingPlanSheetError::ReminderFailed);
         co_return false;
     }
     co_return true;

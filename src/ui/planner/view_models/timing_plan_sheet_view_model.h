@@ -20,21 +20,21 @@ class TimingPlanRepository;
 
 // The nine minute fields of a timing plan, in the order the sheet shows them.
 enum class TimingPlanField {
-    preparationMinimum,
-    preparationMaximum,
-    heatingMinimum,
-    heatingMaximum,
-    cookingMinimum,
-    cookingMaximum,
-    restingMinimum,
-    restingMaximum,
-    buffer,
+    PreparationMinimum,
+    PreparationMaximum,
+    HeatingMinimum,
+    HeatingMaximum,
+    CookingMinimum,
+    CookingMaximum,
+    RestingMinimum,
+    RestingMaximum,
+    Buffer,
 };
 inline constexpr int timingPlanFieldCount = 9;
 inline constexpr std::array<TimingPlanField, timingPlanFieldCount> allTimingPlanFields = {
-    TimingPlanField::preparationMinimum, TimingPlanField::preparationMaximum, TimingPlanField::heatingMinimum,
-    TimingPlanField::heatingMaximum,     TimingPlanField::cookingMinimum,     TimingPlanField::cookingMaximum,
-    TimingPlanField::restingMinimum,     TimingPlanField::restingMaximum,     TimingPlanField::buffer};
+    TimingPlanField::PreparationMinimum, TimingPlanField::PreparationMaximum, TimingPlanField::HeatingMinimum,
+    TimingPlanField::HeatingMaximum,     TimingPlanField::CookingMinimum,     TimingPlanField::CookingMaximum,
+    TimingPlanField::RestingMinimum,     TimingPlanField::RestingMaximum,     TimingPlanField::Buffer};
 
 struct TimingPlanFieldRange
 {
@@ -57,14 +57,14 @@ QDateTime proposedServingTime(const QDateTime &nowLocal);
 
 // What the sheet says went wrong, in the error line above the fields.
 enum class TimingPlanSheetError {
-    loadFailed,
-    invalidNumber,
-    maximumBelowMinimum,
-    servingNotInFuture,
-    startPassed,
-    reminderRefused, // the notice of the refused status
-    reminderFailed,
-    saveFailed,
+    LoadFailed,
+    InvalidNumber,
+    MaximumBelowMinimum,
+    ServingNotInFuture,
+    StartPassed,
+    ReminderRefused, // the notice of the refused status
+    ReminderFailed,
+    SaveFailed,
 };
 
 // The timing plan sheet's state: the minute texts, the serving time, the
@@ -135,7 +135,7 @@ private:
     bool _saving = false;
     bool _reminder = false;
     bool _open = true;
-    CookTimerNotificationStatus _status = CookTimerNotificationStatus::notRequested;
+    CookTimerNotificationStatus _status = CookTimerNotificationStatus::NotRequested;
     std::optional<TimingPlanSheetError> _error;
     std::optional<TimingSchedule> _draft;
 };

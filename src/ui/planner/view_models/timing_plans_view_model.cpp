@@ -64,8 +64,7 @@ QCoro::Task<> cancelPlanReminderQuietly(std::shared_ptr<TimingPlanNotificationSe
                                         QString recipeId)
 {
     try {
-        auto cancel = notifications->cancelTimingPlan(std::move(recipeId));
-        co_await std::move(cancel);
+        co_await notifications->cancelTimingPlan(std::move(recipeId));
     } catch (...) {
         // A plan changed in the store stays changed when its reminder cannot be withdrawn.
     }

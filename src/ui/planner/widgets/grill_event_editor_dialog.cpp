@@ -29,10 +29,10 @@ namespace {
 const Tr &errorText(GrillEventEditorError error)
 {
     switch (error) {
-    case GrillEventEditorError::nameOrRecipes: return t::nameOrRecipes;
-    case GrillEventEditorError::zones: return t::zones;
-    case GrillEventEditorError::duplicateStations: return t::duplicateStations;
-    case GrillEventEditorError::grillInputs: return t::grillInputs;
+    case GrillEventEditorError::NameOrRecipes: return t::nameOrRecipes;
+    case GrillEventEditorError::Zones: return t::zones;
+    case GrillEventEditorError::DuplicateStations: return t::duplicateStations;
+    case GrillEventEditorError::GrillInputs: return t::grillInputs;
     }
     return t::zones;
 }

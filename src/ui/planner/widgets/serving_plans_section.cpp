@@ -329,8 +329,7 @@ QCoro::Task<> TimingPlanCard::confirmDelete()
         co_return;
     }
     try {
-        auto removal = plans->remove(recipeId);
-        co_await std::move(removal);
+        co_await plans->remove(recipeId);
     } catch (...) {
         // The plan stays listed: the list follows the store.
     }

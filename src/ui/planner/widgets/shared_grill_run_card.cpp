@@ -85,10 +85,8 @@ QCoro::Task<> followCapacityWithReminder(ServingPlansDependencies deps, GrillEve
         auto schedule = deps.eventReminders->scheduleGrillEvent(copy, Localization::instance().locale(), *start);
         co_await std::move(schedule);
     } else {
-        auto store = storeReminderOff(deps, copy);
-        co_await std::move(store);
-        auto cancel = deps.eventReminders->cancelGrillEvent(event.eventId());
-        co_await std::move(cancel);
+        co_await storeReminderOff(deps, copy);
+        co_await deps.eventReminders->cancelGrillEvent(event.eventId());
     }
 }
 
@@ -96,12 +94,10 @@ QCoro::Task<> followCapacityWithReminder(ServingPlansDependencies deps, GrillEve
 // the event stored with its reminder, the reminder scheduled at `start`.
 QCoro::Task<> switchEventReminderOn(ServingPlansDependencies deps, GrillEvent event, QDateTime now, QDateTime start)
 {
-    auto disable = deps.plans->disableReminders(event.recipeIds());
-    co_await std::move(disable);
+    co_await deps.plans->disableReminders(event.recipeIds());
     GrillEventsViewModel::Update onUpdate;
     onUpdate.reminderEnabled = true;
-    auto update = deps.events->update(event, onUpdate);
-    co_await std::move(update);
+    co_await deps.events->update(event, onUpdate);
     GrillEvent::Changes changes;
     changes.reminderEnabled = true;
     changes.updatedAtUtc = now;
@@ -139,8 +135,7 @@ QCoro::Task<> confirmGrillEventDelete(QWidget *asker, ServingPlansDependencies d
         co_return;
     }
     try {
-        auto cancel = deps.eventReminders->cancelGrillEvent(event.eventId());
-        co_await std::move(cancel);
+        co_await deps.eventReminders->cancelGrillEvent(event.eventId());
     } catch (...) {
         // The event is gone; a reminder that could not be cancelled finds no event to open.
     }
@@ -560,8 +555,7 @@ QCoro::Task<> SharedGrillRunCard::setEventReminder(bool on)
             co_return;
         }
         try {
-            auto cancel = deps.eventReminders->cancelGrillEvent(event.eventId());
-            co_await std::move(cancel);
+            co_await deps.eventReminders->cancelGrillEvent(event.eventId());
         } catch (...) {
             // Nothing was pending, or the platform refused: the event is stored off either way.
         }
@@ -573,7 +567,7 @@ QCoro::Task<> SharedGrillRunCard::setEventReminder(bool on)
         co_return;
     }
     const CookTimerNotificationStatus status = answered.take();
-    if (status != CookTimerNotificationStatus::ready && status != CookTimerNotificationStatus::approximate) {
+    if (status != CookTimerNotificationStatus::Ready && status != CookTimerNotificationStatus::Approximate) {
         showStored();
         showMessage(localized(t::permissionDenied));
         co_return;
@@ -636,14 +630,12 @@ QCoro::Task<> storeEditedEvent(ServingPlansDependencies deps, GrillEvent event, 
             changed = updatedGrillEvent(event, update, now);
         }
     }
-    auto store = deps.events->update(event, update);
-    co_await std::move(store);
+    co_await deps.events->update(event, update);
     if (start) {
         auto schedule = deps.eventReminders->scheduleGrillEvent(changed, Localization::instance().locale(), *start);
         co_await std::move(schedule);
     } else if (event.reminderEnabled()) {
-        auto cancel = deps.eventReminders->cancelGrillEvent(event.eventId());
-        co_await std::move(cancel);
+        co_await deps.eventReminders->cancelGrillEvent(event.eventId());
     }
 }
 

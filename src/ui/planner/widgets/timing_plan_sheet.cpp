@@ -36,15 +36,15 @@ constexpr int revealMargin = 24;
 const Tr &fieldLabel(TimingPlanField field)
 {
     switch (field) {
-    case TimingPlanField::preparationMinimum: return t::preparationMinimum;
-    case TimingPlanField::preparationMaximum: return t::preparationMaximum;
-    case TimingPlanField::heatingMinimum: return t::heatingMinimum;
-    case TimingPlanField::heatingMaximum: return t::heatingMaximum;
-    case TimingPlanField::cookingMinimum: return t::cookingMinimum;
-    case TimingPlanField::cookingMaximum: return t::cookingMaximum;
-    case TimingPlanField::restingMinimum: return t::restingMinimum;
-    case TimingPlanField::restingMaximum: return t::restingMaximum;
-    case TimingPlanField::buffer: return t::buffer;
+    case TimingPlanField::PreparationMinimum: return t::preparationMinimum;
+    case TimingPlanField::PreparationMaximum: return t::preparationMaximum;
+    case TimingPlanField::HeatingMinimum: return t::heatingMinimum;
+    case TimingPlanField::HeatingMaximum: return t::heatingMaximum;
+    case TimingPlanField::CookingMinimum: return t::cookingMinimum;
+    case TimingPlanField::CookingMaximum: return t::cookingMaximum;
+    case TimingPlanField::RestingMinimum: return t::restingMinimum;
+    case TimingPlanField::RestingMaximum: return t::restingMaximum;
+    case TimingPlanField::Buffer: return t::buffer;
     }
     return t::buffer;
 }
@@ -52,12 +52,12 @@ const Tr &fieldLabel(TimingPlanField field)
 const Tr &fieldHelp(TimingPlanField field)
 {
     switch (field) {
-    case TimingPlanField::cookingMinimum: return t::shorter1to1440;
-    case TimingPlanField::cookingMaximum: return t::longer1to1440;
-    case TimingPlanField::preparationMaximum:
-    case TimingPlanField::heatingMaximum:
-    case TimingPlanField::restingMaximum: return t::longer0to1440;
-    case TimingPlanField::buffer: return t::range0to480;
+    case TimingPlanField::CookingMinimum: return t::shorter1to1440;
+    case TimingPlanField::CookingMaximum: return t::longer1to1440;
+    case TimingPlanField::PreparationMaximum:
+    case TimingPlanField::HeatingMaximum:
+    case TimingPlanField::RestingMaximum: return t::longer0to1440;
+    case TimingPlanField::Buffer: return t::range0to480;
     default: return t::range0to1440;
     }
 }
@@ -76,12 +76,12 @@ const Tr &phaseLabel(TimingPhase phase)
 const Tr &statusNotice(CookTimerNotificationStatus status)
 {
     switch (status) {
-    case CookTimerNotificationStatus::unsupported: return t::noticeUnsupported;
-    case CookTimerNotificationStatus::notRequested: return t::reminderSubtitle;
-    case CookTimerNotificationStatus::ready: return t::noticeReady;
-    case CookTimerNotificationStatus::approximate: return t::noticeApproximate;
-    case CookTimerNotificationStatus::denied: return t::noticeDenied;
-    case CookTimerNotificationStatus::failed: return t::noticeFailed;
+    case CookTimerNotificationStatus::Unsupported: return t::noticeUnsupported;
+    case CookTimerNotificationStatus::NotRequested: return t::reminderSubtitle;
+    case CookTimerNotificationStatus::Ready: return t::noticeReady;
+    case CookTimerNotificationStatus::Approximate: return t::noticeApproximate;
+    case CookTimerNotificationStatus::Denied: return t::noticeDenied;
+    case CookTimerNotificationStatus::Failed: return t::noticeFailed;
     }
     return t::reminderSubtitle;
 }
@@ -89,14 +89,14 @@ const Tr &statusNotice(CookTimerNotificationStatus status)
 QString errorText(TimingPlanSheetError error, CookTimerNotificationStatus status)
 {
     switch (error) {
-    case TimingPlanSheetError::loadFailed: return localized(t::loadFailed);
-    case TimingPlanSheetError::invalidNumber: return localized(t::invalidNumber);
-    case TimingPlanSheetError::maximumBelowMinimum: return localized(t::maximumBelowMinimum);
-    case TimingPlanSheetError::servingNotInFuture: return localized(t::servingNotInFuture);
-    case TimingPlanSheetError::startPassed: return localized(t::startPassed);
-    case TimingPlanSheetError::reminderRefused: return localized(statusNotice(status));
-    case TimingPlanSheetError::reminderFailed: return localized(t::noticeFailed);
-    case TimingPlanSheetError::saveFailed: return localized(t::saveFailed);
+    case TimingPlanSheetError::LoadFailed: return localized(t::loadFailed);
+    case TimingPlanSheetError::InvalidNumber: return localized(t::invalidNumber);
+    case TimingPlanSheetError::MaximumBelowMinimum: return localized(t::maximumBelowMinimum);
+    case TimingPlanSheetError::ServingNotInFuture: return localized(t::servingNotInFuture);
+    case TimingPlanSheetError::StartPassed: return localized(t::startPassed);
+    case TimingPlanSheetError::ReminderRefused: return localized(statusNotice(status));
+    case TimingPlanSheetError::ReminderFailed: return localized(t::noticeFailed);
+    case TimingPlanSheetError::SaveFailed: return localized(t::saveFailed);
     }
     return {};
 }
@@ -191,7 +191,7 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
     int row = 0;
     for (const TimingPlanField field : allTimingPlanFields) {
         const int index = int(field);
-        if (field == TimingPlanField::restingMinimum) {
+        if (field == TimingPlanField::RestingMinimum) {
             _rangeNote = wrappingLabel(form, TextStyle::BodySmall, TextTone::Variant);
             fields->addWidget(_rangeNote, row, 0, 1, 2);
             ++row;
@@ -212,8 +212,8 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
         _fieldHelp[index]->setObjectName(timingPlanFieldKey(field) + QStringLiteral("-help"));
         cell->addWidget(_fieldHelp[index]);
         const int pairIndex = index % 2;
-        fields->addLayout(cell, row, field == TimingPlanField::buffer ? 0 : pairIndex);
-        if (pairIndex == 1 || field == TimingPlanField::buffer) {
+        fields->addLayout(cell, row, field == TimingPlanField::Buffer ? 0 : pairIndex);
+        if (pairIndex == 1 || field == TimingPlanField::Buffer) {
             ++row;
         }
     }
@@ -388,8 +388,8 @@ void TimingPlanSheet::refresh()
     _reminderNotice->setObjectName(QStringLiteral("timing-plan-reminder-") + notificationStatusName(_model->status()));
     _reminderNotice->setText(localized(statusNotice(_model->status())));
     // "The reminder is active" only while it is switched on.
-    const bool claimsActive = _model->status() == CookTimerNotificationStatus::ready
-                              || _model->status() == CookTimerNotificationStatus::approximate;
+    const bool claimsActive = _model->status() == CookTimerNotificationStatus::Ready
+                              || _model->status() == CookTimerNotificationStatus::Approximate;
     _reminderNotice->setVisible(_model->isReminderEnabled() || !claimsActive);
     _save->setEnabled(!saving);
     refreshPreview();

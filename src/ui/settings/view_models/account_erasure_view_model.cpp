@@ -11,28 +11,28 @@ AccountErasureFailureKind erasureFailureKindOf(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const AuthenticationNotConfigured &) {
-        return AccountErasureFailureKind::authorization;
+        return AccountErasureFailureKind::Authorization;
     } catch (const AccountErasureAuthorizationFailed &) {
-        return AccountErasureFailureKind::authorization;
+        return AccountErasureFailureKind::Authorization;
     } catch (const AccountErasureServerException &server) {
         switch (server.reason()) {
-        case AccountErasureServerFailureReason::accountChanged:
-            return AccountErasureFailureKind::accountChanged;
-        case AccountErasureServerFailureReason::unavailable:
-            return AccountErasureFailureKind::unavailable;
-        case AccountErasureServerFailureReason::unauthenticated:
-        case AccountErasureServerFailureReason::forbidden:
-            return AccountErasureFailureKind::authorization;
-        case AccountErasureServerFailureReason::protocol:
-            return AccountErasureFailureKind::failed;
+        case AccountErasureServerFailureReason::AccountChanged:
+            return AccountErasureFailureKind::AccountChanged;
+        case AccountErasureServerFailureReason::Unavailable:
+            return AccountErasureFailureKind::Unavailable;
+        case AccountErasureServerFailureReason::Unauthenticated:
+        case AccountErasureServerFailureReason::Forbidden:
+            return AccountErasureFailureKind::Authorization;
+        case AccountErasureServerFailureReason::Protocol:
+            return AccountErasureFailureKind::Failed;
         }
-        return AccountErasureFailureKind::failed;
+        return AccountErasureFailureKind::Failed;
     } catch (const AccountErasureLocalFinalizationFailed &) {
-        return AccountErasureFailureKind::localCleanup;
+        return AccountErasureFailureKind::LocalCleanup;
     } catch (const AccountErasureSessionChanged &) {
-        return AccountErasureFailureKind::accountChanged;
+        return AccountErasureFailureKind::AccountChanged;
     } catch (...) {
-        return AccountErasureFailureKind::failed;
+        return AccountErasureFailureKind::Failed;
     }
 }
 
@@ -55,12 +55,12 @@ bool AccountErasureViewModel::isConfigured() const
 QCoro::Task<> AccountErasureViewModel::erase(DeviceLocalDataDisposition disposition, AuthSession session,
                                              QString uiLocale)
 {
-    if (_status == AccountErasureStatus::working || !isConfigured()) {
+    if (_status == AccountErasureStatus::Working || !isConfigured()) {
         co_return;
     }
     // The coordinator outlives this call even when the screen goes meanwhile.
     const std::shared_ptr<AccountErasureCoordinator> coordinator = _coordinator;
-    _status = AccountErasureStatus::working;
+    _status = AccountErasureStatus::Working;
     _failure.reset();
     Q_EMIT changed();
 
@@ -70,9 +70,9 @@ QCoro::Task<> AccountErasureViewModel::erase(DeviceLocalDataDisposition disposit
     }
     if (erasing.failed()) {
         _failure = erasureFailureKindOf(erasing.error());
-        _status = AccountErasureStatus::failed;
+        _status = AccountErasureStatus::Failed;
     } else {
-        _status = AccountErasureStatus::completed;
+        _status = AccountErasureStatus::Completed;
     }
     Q_EMIT changed();
 }

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
-enum class AccountErasureStatus { idle, working, completed, failed };
+enum class AccountErasureStatus { Idle, Working, Completed, Failed };
 
-enum class AccountErasureFailureKind { accountChanged, authorization, unavailable, localCleanup, failed };
+enum class AccountErasureFailureKind { AccountChanged, Authorization, Unavailable, LocalCleanup, Failed };
 
 // One erasure of the signed-in account at a time, over the coordinator. The
 // card and its dialog follow changed().
@@ -36,6 +36,6 @@ Q_SIGNALS:
 
 private:
     std::shared_ptr<AccountErasureCoordinator> _coordinator;
-    AccountErasureStatus _status = AccountErasureStatus::idle;
+    AccountErasureStatus _status = AccountErasureStatus::Idle;
     std::optional<AccountErasureFailureKind> _failure;
 };

@@ -14,28 +14,28 @@ AccountExportFailureKind exportFailureKindOf(const std::exception_ptr &error, bo
     try {
         std::rethrow_exception(error);
     } catch (const AccountExportAccountChanged &) {
-        return AccountExportFailureKind::accountChanged;
+        return AccountExportFailureKind::AccountChanged;
     } catch (const AccountExportServerException &server) {
         switch (server.reason()) {
-        case Reason::accountChanged:
-            return AccountExportFailureKind::accountChanged;
-        case Reason::unavailable:
-        case Reason::rateLimited:
-            return AccountExportFailureKind::unavailable;
-        case Reason::unauthenticated:
-        case Reason::forbidden:
-            return AccountExportFailureKind::authorization;
-        case Reason::protocol:
-            return AccountExportFailureKind::failed;
+        case Reason::AccountChanged:
+            return AccountExportFailureKind::AccountChanged;
+        case Reason::Unavailable:
+        case Reason::RateLimited:
+            return AccountExportFailureKind::Unavailable;
+        case Reason::Unauthenticated:
+        case Reason::Forbidden:
+            return AccountExportFailureKind::Authorization;
+        case Reason::Protocol:
+            return AccountExportFailureKind::Failed;
         }
-        return AccountExportFailureKind::failed;
+        return AccountExportFailureKind::Failed;
     } catch (const DeviceAccountExportException &) {
-        return AccountExportFailureKind::failed;
+        return AccountExportFailureKind::Failed;
     } catch (const AccountExportFileSaveException &) {
-        return AccountExportFailureKind::failed;
+        return AccountExportFailureKind::Failed;
     } catch (...) {
         // A refused or cancelled re-authorisation, or the identity provider's error.
-        return complete ? AccountExportFailureKind::authorization : AccountExportFailureKind::failed;
+        return complete ? AccountExportFailureKind::Authorization : AccountExportFailureKind::Failed;
     }
 }
 
@@ -59,11 +59,11 @@ QCoro::Task<> AccountExportViewModel::createOffline(AuthSession session)
 
 QCoro::Task<> AccountExportViewModel::create(bool complete, AuthSession session, QString uiLocale)
 {
-    if (_status == AccountExportStatus::working) {
+    if (_status == AccountExportStatus::Working) {
         co_return;
     }
     const std::shared_ptr<AccountExportCoordinator> coordinator = _coordinator;
-    _status = AccountExportStatus::working;
+    _status = AccountExportStatus::Working;
     _failure.reset();
     _lastResult.reset();
     Q_EMIT changed();
@@ -74,11 +74,11 @@ QCoro::Task<> AccountExportViewModel::create(bool complete, AuthSession session,
     }
     if (running.failed()) {
         _failure = exportFailureKindOf(running.error(), complete);
-        _status = AccountExportStatus::failed;
+        _status = AccountExportStatus::Failed;
     } else {
         _lastResult = running.take();
-        _status = _lastResult->saveStatus == AccountExportSaveStatus::dismissed ? AccountExportStatus::dismissed
-                                                                                : AccountExportStatus::saved;
+        _status = _lastResult->saveStatus == AccountExportSaveStatus::Dismissed ? AccountExportStatus::Dismissed
+                                                                                : AccountExportStatus::Saved;
     }
     Q_EMIT changed();
 }

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
-enum class AccountExportStatus { idle, working, saved, dismissed, failed };
+enum class AccountExportStatus { Idle, Working, Saved, Dismissed, Failed };
 
-enum class AccountExportFailureKind { accountChanged, authorization, unavailable, failed };
+enum class AccountExportFailureKind { AccountChanged, Authorization, Unavailable, Failed };
 
 // The account export card's state: one export at a time over the
 // coordinator, the last outcome kept until the next export replaces it.
@@ -37,7 +37,7 @@ private:
     QCoro::Task<> create(bool complete, AuthSession session, QString uiLocale);
 
     std::shared_ptr<AccountExportCoordinator> _coordinator;
-    AccountExportStatus _status = AccountExportStatus::idle;
+    AccountExportStatus _status = AccountExportStatus::Idle;
     std::optional<AccountExportFailureKind> _failure;
     std::optional<AccountExportResult> _lastResult;
 };

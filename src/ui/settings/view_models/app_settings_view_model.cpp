@@ -23,10 +23,8 @@ namespace {
 QCoro::Task<> saveBoth(std::shared_ptr<AppPreferencesRepository> store, std::optional<QString> code,
                        AppThemePreference preference)
 {
-    auto language = store->setLocaleCode(code);
-    co_await std::move(language);
-    auto theme = store->setThemeMode(preference);
-    co_await std::move(theme);
+    co_await store->setLocaleCode(code);
+    co_await store->setThemeMode(preference);
 }
 
 } // namespace

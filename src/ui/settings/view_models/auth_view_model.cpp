@@ -9,8 +9,7 @@ namespace {
 // fails the sign-out.
 QCoro::Task<> signOutThrough(std::shared_ptr<AuthGateway> gateway, bool verifySignedOut)
 {
-    auto signingOut = gateway->signOut();
-    co_await std::move(signingOut);
+    co_await gateway->signOut();
     if (verifySignedOut && gateway->currentSession()) {
         throw SecurityBoundarySignOutIncomplete();
     }
@@ -21,7 +20,7 @@ QCoro::Task<> signOutThrough(std::shared_ptr<AuthGateway> gateway, bool verifySi
 AuthViewModel::AuthViewModel(std::shared_ptr<AuthGateway> gateway, QObject *parent)
     : QObject(parent)
     , _gateway(std::move(gateway))
-    , _status(_gateway->isConfigured() ? AuthStatus::initializing : AuthStatus::notConfigured)
+    , _status(_gateway->isConfigured() ? AuthStatus::Initializing : AuthStatus::NotConfigured)
 {
 }
 
@@ -47,7 +46,7 @@ void AuthViewModel::setStatus(AuthStatus status)
 void AuthViewModel::fail(Failure failure)
 {
     _failure = std::move(failure);
-    setStatus(AuthStatus::failed);
+    setStatus(AuthStatus::Failed);
 }
 
 void AuthViewModel::handleSessionChanged(std::optional<AuthSession> session)
@@ -57,7 +56,7 @@ void AuthViewModel::handleSessionChanged(std::optional<AuthSession> session)
     }
     _session = std::move(session);
     if (_initialized) {
-        setStatus(_session ? AuthStatus::signedIn : AuthStatus::signedOut);
+        setStatus(_session ? AuthStatus::SignedIn : AuthStatus::SignedOut);
     }
 }
 
@@ -87,12 +86,11 @@ QCoro::Task<> AuthViewModel::initialize()
 
 QCoro::Task<> AuthViewModel::retry()
 {
-    if (_status != AuthStatus::failed || _disposed) {
+    if (_status != AuthStatus::Failed || _disposed) {
         co_return;
     }
-    setStatus(AuthStatus::initializing);
-    auto initializing = initialize();
-    co_await std::move(initializing);
+    setStatus(AuthStatus::Initializing);
+    co_await initialize();
 }
 
 QCoro::Task<> AuthViewModel::signIn(QString uiLocale)
@@ -100,7 +98,7 @@ QCoro::Task<> AuthViewModel::signIn(QString uiLocale)
     if (!_gateway->isConfigured() || isBusy() || _disposed) {
         co_return;
     }
-    setStatus(AuthStatus::working);
+    setStatus(AuthStatus::Working);
     const std::shared_ptr<AuthGateway> gateway = _gateway;
     auto signingIn = co_await settle(this, gateway->signIn(std::move(uiLocale)));
     if (signingIn.gone()) {
@@ -121,8 +119,7 @@ QCoro::Task<> AuthViewModel::signOut()
         co_return;
     }
     try {
-        auto ending = endSession(false);
-        co_await std::move(ending);
+        co_await endSession(false);
     } catch (...) {
         // Already shown as status failed.
     }
@@ -133,13 +130,12 @@ QCoro::Task<> AuthViewModel::signOutForSecurityBoundary()
     if (!_session || isBusy() || _disposed) {
         throw SecurityBoundarySignOutIncomplete();
     }
-    auto ending = endSession(true);
-    co_await std::move(ending);
+    co_await endSession(true);
 }
 
 QCoro::Task<> AuthViewModel::endSession(bool verifySignedOut)
 {
-    setStatus(AuthStatus::working);
+    setStatus(AuthStatus::Working);
     auto signingOut = co_await settle(this, signOutThrough(_gateway, verifySignedOut));
     if (signingOut.gone()) {
         signingOut.rethrowFailure(); // the caller still hears how the sign-out ended

@@ -14,7 +14,7 @@
 
 class AuthGateway;
 
-enum class AuthStatus { notConfigured, initializing, signedOut, signedIn, working, failed };
+enum class AuthStatus { NotConfigured, Initializing, SignedOut, SignedIn, Working, Failed };
 
 // The sign-out that closes a security boundary did not leave this device
 // signed out, or could not start because another sign-in step was running.
@@ -76,7 +76,7 @@ private:
     // failed with the failure re-thrown. `verifySignedOut` also fails when
     // the gateway still holds a session afterwards.
     QCoro::Task<> endSession(bool verifySignedOut);
-    bool isBusy() const { return _status == AuthStatus::initializing || _status == AuthStatus::working; }
+    bool isBusy() const { return _status == AuthStatus::Initializing || _status == AuthStatus::Working; }
     void setStatus(AuthStatus status);
     void fail(Failure failure);
 

@@ -32,7 +32,7 @@ std::optional<GrillProfile> GrillProfileViewModel::profile() const
 void GrillProfileViewModel::setStatus(GrillProfileStatus status)
 {
     _status = status;
-    if (status != GrillProfileStatus::failed) {
+    if (status != GrillProfileStatus::Failed) {
         _failure.reset();
     }
     Q_EMIT changed();
@@ -41,7 +41,7 @@ void GrillProfileViewModel::setStatus(GrillProfileStatus status)
 void GrillProfileViewModel::finish(std::optional<Failure> failure)
 {
     _failure = std::move(failure);
-    setStatus(_failure ? GrillProfileStatus::failed : GrillProfileStatus::ready);
+    setStatus(_failure ? GrillProfileStatus::Failed : GrillProfileStatus::Ready);
 }
 
 QCoro::Task<> GrillProfileViewModel::reload(std::optional<QString> requestedId)
@@ -90,7 +90,7 @@ QCoro::Task<> GrillProfileViewModel::runAndReload(QCoro::Task<> operation, std::
 
 QCoro::Task<> GrillProfileViewModel::initialize()
 {
-    setStatus(GrillProfileStatus::loading);
+    setStatus(GrillProfileStatus::Loading);
     auto loading = co_await settle(this, reload(std::nullopt));
     if (loading.gone()) {
         co_return;
@@ -138,7 +138,7 @@ QCoro::Task<> GrillProfileViewModel::save(int cookingZones, QString name, GrillT
     }
     GrillProfile saved(selected ? selected->grillId() : _uuids->next(), trimmed, type, cookingZones,
                        selected ? selected->isPrimary() : _profiles.empty(), _clock->nowUtc());
-    setStatus(GrillProfileStatus::saving);
+    setStatus(GrillProfileStatus::Saving);
     const auto store = _store; // alive until the store's work ends, even when this goes
     const QString id = saved.grillId();
     auto saving = runAndReload(store->save(std::move(saved)), id);
@@ -147,7 +147,7 @@ QCoro::Task<> GrillProfileViewModel::save(int cookingZones, QString name, GrillT
 
 QCoro::Task<> GrillProfileViewModel::setPrimary(QString id)
 {
-    setStatus(GrillProfileStatus::saving);
+    setStatus(GrillProfileStatus::Saving);
     const auto store = _store;
     auto choosing = runAndReload(store->setPrimary(id, _clock->nowUtc()), id);
     co_await std::move(choosing);
@@ -159,7 +159,7 @@ QCoro::Task<> GrillProfileViewModel::clear()
     if (!selected) {
         co_return;
     }
-    setStatus(GrillProfileStatus::saving);
+    setStatus(GrillProfileStatus::Saving);
     const auto store = _store;
     auto clearing = runAndReload(store->remove(selected->grillId()), std::nullopt);
     co_await std::move(clearing);

@@ -15,7 +15,7 @@ class Clock;
 class GrillProfileRepository;
 class UuidSource;
 
-enum class GrillProfileStatus { loading, ready, saving, failed };
+enum class GrillProfileStatus { Loading, Ready, Saving, Failed };
 
 // A name empty or longer than 60 code points after trimming.
 class GrillProfileNameInvalid : public PyrelloError
@@ -90,7 +90,7 @@ private:
     std::shared_ptr<GrillProfileRepository> _store;
     std::shared_ptr<const Clock> _clock;
     std::shared_ptr<UuidSource> _uuids;
-    GrillProfileStatus _status = GrillProfileStatus::loading;
+    GrillProfileStatus _status = GrillProfileStatus::Loading;
     std::optional<Failure> _failure;
     std::vector<GrillProfile> _profiles;
     std::optional<QString> _selectedId;

@@ -15,9 +15,9 @@ namespace {
 ProfileStatus restingStatusOf(const UserProfileLocalState &state)
 {
     if (state.pending && state.pending->requiresResolution) {
-        return ProfileStatus::conflict;
+        return ProfileStatus::Conflict;
     }
-    return state.pending ? ProfileStatus::queued : ProfileStatus::ready;
+    return state.pending ? ProfileStatus::Queued : ProfileStatus::Ready;
 }
 
 } // namespace
@@ -51,12 +51,12 @@ std::optional<UserProfile> ProfileViewModel::profile() const
 bool ProfileViewModel::canSave() const
 {
     return _localState
-           && (_status == ProfileStatus::ready || _status == ProfileStatus::offline || _status == ProfileStatus::queued);
+           && (_status == ProfileStatus::Ready || _status == ProfileStatus::Offline || _status == ProfileStatus::Queued);
 }
 
 bool ProfileViewModel::canResolveConflict() const
 {
-    return _status == ProfileStatus::conflict && _localState && _localState->pending
+    return _status == ProfileStatus::Conflict && _localState && _localState->pending
            && _localState->pending->requiresResolution;
 }
 
@@ -86,14 +86,14 @@ void ProfileViewModel::failWith(Failure failure, ProfileStatus otherwise)
 {
     const bool forbidden = failure.kind == FailureKind::Forbidden;
     _failure = std::move(failure);
-    setStatus(forbidden ? ProfileStatus::forbidden : otherwise);
+    setStatus(forbidden ? ProfileStatus::Forbidden : otherwise);
 }
 
 void ProfileViewModel::failActivation(Failure failure)
 {
-    failWith(std::move(failure), !_localState         ? ProfileStatus::failed
-                                 : hasPendingUpdate() ? ProfileStatus::queued
-                                                      : ProfileStatus::offline);
+    failWith(std::move(failure), !_localState         ? ProfileStatus::Failed
+                                 : hasPendingUpdate() ? ProfileStatus::Queued
+                                                      : ProfileStatus::Offline);
 }
 
 QCoro::Task<> ProfileViewModel::initialize()
@@ -104,8 +104,7 @@ QCoro::Task<> ProfileViewModel::initialize()
     QObject::disconnect(_subscription);
     _subscription = connect(_deps.gateway.get(), &AuthGateway::sessionChanged, this,
                             [this](const std::optional<AuthSession> &session) { detach(activate(session)); });
-    auto activating = activate(_deps.gateway->currentSession());
-    co_await std::move(activating);
+    co_await activate(_deps.gateway->currentSession());
 }
 
 QCoro::Task<> ProfileViewModel::retry()
@@ -113,8 +112,7 @@ QCoro::Task<> ProfileViewModel::retry()
     if (_disposed) {
         co_return;
     }
-    auto activating = activate(_deps.gateway->currentSession());
-    co_await std::move(activating);
+    co_await activate(_deps.gateway->currentSession());
 }
 
 QCoro::Task<> ProfileViewModel::activate(std::optional<AuthSession> session)
@@ -126,10 +124,10 @@ QCoro::Task<> ProfileViewModel::activate(std::optional<AuthSession> session)
     _owner = session;
     setLocalState(std::nullopt);
     if (!session) {
-        setStatus(ProfileStatus::signedOut);
+        setStatus(ProfileStatus::SignedOut);
         co_return;
     }
-    setStatus(ProfileStatus::loading);
+    setStatus(ProfileStatus::Loading);
 
     const AuthSession owner = *session;
     const QString scope = owner.accountScopeKey();
@@ -157,7 +155,7 @@ QCoro::Task<> ProfileViewModel::activate(std::optional<AuthSession> session)
         setStatus(restingStatusOf(*state));
     }
     if (!deps.api->isConfigured() || !deps.sync->isConfigured()) {
-        setStatus(!state ? ProfileStatus::failed : state->pending ? ProfileStatus::queued : ProfileStatus::offline);
+        setStatus(!state ? ProfileStatus::Failed : state->pending ? ProfileStatus::Queued : ProfileStatus::Offline);
         co_return;
     }
     if (state && state->pending && state->pending->requiresResolution) {
@@ -170,7 +168,7 @@ QCoro::Task<> ProfileViewModel::activate(std::optional<AuthSession> session)
     const ProfileSyncResult result = syncing.take();
     if (result.kind == ProfileSyncResultKind::Conflict) {
         setLocalState(result.localState);
-        setStatus(ProfileStatus::conflict);
+        setStatus(ProfileStatus::Conflict);
         co_return;
     }
     auto fetching = co_await settle(this, deps.api->getProfile());
@@ -193,7 +191,7 @@ QCoro::Task<> ProfileViewModel::activate(std::optional<AuthSession> session)
     std::optional<UserProfileLocalState> fresh = std::move(*freshRead);
     const bool pending = fresh && fresh->pending;
     setLocalState(std::move(fresh));
-    setStatus(pending ? ProfileStatus::queued : ProfileStatus::ready);
+    setStatus(pending ? ProfileStatus::Queued : ProfileStatus::Ready);
 }
 
 QCoro::Task<> ProfileViewModel::saveDisplayName(QString text)
@@ -222,21 +220,18 @@ QCoro::Task<> ProfileViewModel::saveDisplayName(QString text)
         co_return;
     }
     setLocalState(std::move(state));
-    setStatus(ProfileStatus::saving);
-    auto flushing = flushPending(owner, generation);
-    co_await std::move(flushing);
+    setStatus(ProfileStatus::Saving);
+    co_await flushPending(owner, generation);
 }
 
 QCoro::Task<> ProfileViewModel::keepLocalAfterConflict()
 {
-    auto resolving = resolveConflict(true);
-    co_await std::move(resolving);
+    co_await resolveConflict(true);
 }
 
 QCoro::Task<> ProfileViewModel::useServerAfterConflict()
 {
-    auto resolving = resolveConflict(false);
-    co_await std::move(resolving);
+    co_await resolveConflict(false);
 }
 
 QCoro::Task<> ProfileViewModel::resolveConflict(bool keepLocal)
@@ -264,12 +259,11 @@ QCoro::Task<> ProfileViewModel::resolveConflict(bool keepLocal)
     const bool cached = state.has_value();
     setLocalState(std::move(state));
     if (!keepLocal) {
-        setStatus(cached ? ProfileStatus::ready : ProfileStatus::failed);
+        setStatus(cached ? ProfileStatus::Ready : ProfileStatus::Failed);
         co_return;
     }
-    setStatus(ProfileStatus::saving);
-    auto flushing = flushPending(owner, generation);
-    co_await std::move(flushing);
+    setStatus(ProfileStatus::Saving);
+    co_await flushPending(owner, generation);
 }
 
 QCoro::Task<std::optional<std::optional<UserProfileLocalState>>>
@@ -305,8 +299,7 @@ QCoro::Task<> ProfileViewModel::flushPending(AuthSession owner, quint64 generati
         co_return;
     }
     if (loading.failed()) {
-        auto showing = showFailedPush(owner, generation, loading.failure());
-        co_await std::move(showing);
+        co_await showFailedPush(owner, generation, loading.failure());
         co_return;
     }
     std::optional<std::optional<UserProfileLocalState>> stateRead = loading.take();
@@ -316,9 +309,9 @@ QCoro::Task<> ProfileViewModel::flushPending(AuthSession owner, quint64 generati
     std::optional<UserProfileLocalState> state = std::move(*stateRead);
     const bool pending = state && state->pending;
     setLocalState(std::move(state));
-    setStatus(result.kind == ProfileSyncResultKind::Conflict ? ProfileStatus::conflict
-              : pending                                      ? ProfileStatus::queued
-                                                             : ProfileStatus::ready);
+    setStatus(result.kind == ProfileSyncResultKind::Conflict ? ProfileStatus::Conflict
+              : pending                                      ? ProfileStatus::Queued
+                                                             : ProfileStatus::Ready);
 }
 
 QCoro::Task<> ProfileViewModel::showFailedPush(AuthSession owner, quint64 generation, Failure failure)
@@ -327,7 +320,7 @@ QCoro::Task<> ProfileViewModel::showFailedPush(AuthSession owner, quint64 genera
         co_return;
     }
     if (failure.kind == FailureKind::Forbidden || failure.kind == FailureKind::Unauthenticated) {
-        failWith(std::move(failure), ProfileStatus::failed);
+        failWith(std::move(failure), ProfileStatus::Failed);
         co_return;
     }
     // The edit stays in the store; show what the store holds now. When that
@@ -341,5 +334,5 @@ QCoro::Task<> ProfileViewModel::showFailedPush(AuthSession owner, quint64 genera
         setLocalState(reloading.take());
     }
     const bool unreachable = failure.kind == FailureKind::Unreachable;
-    failWith(std::move(failure), unreachable ? ProfileStatus::queued : ProfileStatus::failed);
+    failWith(std::move(failure), unreachable ? ProfileStatus::Queued : ProfileStatus::Failed);
 }

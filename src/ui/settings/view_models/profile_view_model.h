@@ -20,7 +20,7 @@ class ProfileSyncService;
 class UserProfileRepository;
 class UuidSource;
 
-enum class ProfileStatus { signedOut, loading, ready, saving, queued, offline, conflict, forbidden, failed };
+enum class ProfileStatus { SignedOut, Loading, Ready, Saving, Queued, Offline, Conflict, Forbidden, Failed };
 
 // A display name of more than 100 code points after trimming.
 class ProfileDisplayNameInvalid : public PyrelloError
@@ -110,7 +110,7 @@ private:
     QMetaObject::Connection _subscription;
     std::optional<AuthSession> _owner;
     std::optional<UserProfileLocalState> _localState;
-    ProfileStatus _status = ProfileStatus::signedOut;
+    ProfileStatus _status = ProfileStatus::SignedOut;
     quint64 _generation = 0;
     quint64 _profileRevision = 0;
     bool _disposed = false;

@@ -31,27 +31,27 @@ SyncDevicesStatus loadFailureStatus(std::exception_ptr error)
     } catch (const FavoriteSyncException &failure) {
         switch (failure.kind()) {
         case SyncErrorKind::Unauthenticated:
-            return SyncDevicesStatus::signInRequired;
+            return SyncDevicesStatus::SignInRequired;
         case SyncErrorKind::Forbidden:
-            return SyncDevicesStatus::forbidden;
+            return SyncDevicesStatus::Forbidden;
         case SyncErrorKind::DeviceRevoked:
-            return SyncDevicesStatus::reauthenticationRequired;
+            return SyncDevicesStatus::ReauthenticationRequired;
         case SyncErrorKind::Unavailable:
-            return SyncDevicesStatus::unavailable;
+            return SyncDevicesStatus::Unavailable;
         case SyncErrorKind::Conflict:
         case SyncErrorKind::Protocol:
-            return SyncDevicesStatus::failed;
+            return SyncDevicesStatus::Failed;
         }
     } catch (...) {
     }
-    return SyncDevicesStatus::failed;
+    return SyncDevicesStatus::Failed;
 }
 
 // How the steps of one revocation ended.
 struct RevocationOutcome
 {
     std::optional<SyncDeviceRevocationResult> result; // none when a step failed
-    SyncDeviceActionFailure failure = SyncDeviceActionFailure::none;
+    SyncDeviceActionFailure failure = SyncDeviceActionFailure::None;
     std::exception_ptr escaping; // cancelling the favorites' pause failed
 };
 
@@ -104,24 +104,24 @@ QCoro::Task<RevocationOutcome> runRevocation(std::shared_ptr<DeviceManagementSer
     // where the device is known to stay registered.
     const bool cancelsPause = item.isCurrent && !remoteDone;
     // Any other failure after the server's revocation leaves the secure sign-out unfinished.
-    outcome.failure = remoteDone ? SyncDeviceActionFailure::secureSignOutIncomplete : SyncDeviceActionFailure::failed;
+    outcome.failure = remoteDone ? SyncDeviceActionFailure::SecureSignOutIncomplete : SyncDeviceActionFailure::Failed;
     try {
         try {
             std::rethrow_exception(error);
         } catch (const DeviceReauthenticationRecoveryFailed &) {
-            outcome.failure = SyncDeviceActionFailure::localIdentityRepairRequired;
+            outcome.failure = SyncDeviceActionFailure::LocalIdentityRepairRequired;
         } catch (const FavoriteSyncException &syncFailure) {
             bool cancelPause = cancelsPause;
             switch (syncFailure.kind()) {
             case SyncErrorKind::Unauthenticated:
-                outcome.failure = SyncDeviceActionFailure::signInRequired;
+                outcome.failure = SyncDeviceActionFailure::SignInRequired;
                 break;
             case SyncErrorKind::Forbidden:
-                outcome.failure = SyncDeviceActionFailure::forbidden;
+                outcome.failure = SyncDeviceActionFailure::Forbidden;
                 break;
             case SyncErrorKind::Unavailable: {
                 const bool notFound = syncFailure.statusCode() == 404;
-                outcome.failure = notFound ? SyncDeviceActionFailure::notFound : SyncDeviceActionFailure::unavailable;
+                outcome.failure = notFound ? SyncDeviceActionFailure::NotFound : SyncDeviceActionFailure::Unavailable;
                 cancelPause = cancelsPause && notFound;
                 break;
             }
@@ -168,7 +168,7 @@ SyncDevicesViewModel::~SyncDevicesViewModel()
 QCoro::Task<> SyncDevicesViewModel::initialize()
 {
     if (!_service->isConfigured() || !_gateway->isConfigured()) {
-        _status = SyncDevicesStatus::disabled;
+        _status = SyncDevicesStatus::Disabled;
         notify();
         co_return;
     }
@@ -198,7 +198,7 @@ void SyncDevicesViewModel::setOwner(std::optional<AuthSession> session)
     // The sign-out that ends this installation's revocation leaves that
     // revocation current, and a failed identity repair stays on screen.
     const bool keepAction = !session && (_isRevokingCurrentInstallation ||
-                                         _failure == SyncDeviceActionFailure::localIdentityRepairRequired);
+                                         _failure == SyncDeviceActionFailure::LocalIdentityRepairRequired);
     _owner = std::move(session);
     if (!keepAction) {
         ++_generation;
@@ -206,15 +206,15 @@ void SyncDevicesViewModel::setOwner(std::optional<AuthSession> session)
     _devices.clear();
     if (!keepAction) {
         _revokingItem.reset();
-        _notice = SyncDeviceActionNotice::none;
-        _failure = SyncDeviceActionFailure::none;
+        _notice = SyncDeviceActionNotice::None;
+        _failure = SyncDeviceActionFailure::None;
     }
     _load = SharedTask<>(loadForOwner(_owner, _generation));
 }
 
 QCoro::Task<> SyncDevicesViewModel::retry()
 {
-    if (_status == SyncDevicesStatus::disabled || _disposed) {
+    if (_status == SyncDevicesStatus::Disabled || _disposed) {
         co_return;
     }
     _load = SharedTask<>(loadForOwner(_owner, _generation));
@@ -224,11 +224,11 @@ QCoro::Task<> SyncDevicesViewModel::retry()
 QCoro::Task<> SyncDevicesViewModel::loadForOwner(std::optional<AuthSession> session, quint64 generation)
 {
     if (!session) {
-        _status = SyncDevicesStatus::signedOut;
+        _status = SyncDevicesStatus::SignedOut;
         notify();
         co_return;
     }
-    _status = SyncDevicesStatus::loading;
+    _status = SyncDevicesStatus::Loading;
     _devices.clear();
     notify();
 
@@ -244,7 +244,7 @@ QCoro::Task<> SyncDevicesViewModel::loadForOwner(std::optional<AuthSession> sess
         for (const SyncDevice &device : inventory.devices) {
             _devices.append(SyncDeviceListItem{device, device.deviceId == inventory.currentDeviceId});
         }
-        _status = _devices.isEmpty() ? SyncDevicesStatus::empty : SyncDevicesStatus::loaded;
+        _status = _devices.isEmpty() ? SyncDevicesStatus::Empty : SyncDevicesStatus::Loaded;
     }
     notify();
 }
@@ -259,8 +259,8 @@ QCoro::Task<> SyncDevicesViewModel::revoke(SyncDeviceListItem item)
     _revokingItem = item;
     _isRevoking = true;
     _isRevokingCurrentInstallation = item.isCurrent;
-    _notice = SyncDeviceActionNotice::none;
-    _failure = SyncDeviceActionFailure::none;
+    _notice = SyncDeviceActionNotice::None;
+    _failure = SyncDeviceActionFailure::None;
     notify();
 
     // Everything the steps need stays alive when the view model goes.
@@ -275,11 +275,11 @@ QCoro::Task<> SyncDevicesViewModel::revoke(SyncDeviceListItem item)
     if (isCurrentGeneration(generation)) {
         if (outcome.result) {
             _devices.removeAll(item);
-            _status = !_owner ? SyncDevicesStatus::signedOut
-                              : (_devices.isEmpty() ? SyncDevicesStatus::empty : SyncDevicesStatus::loaded);
-            _notice = outcome.result->isCurrentInstallation ? SyncDeviceActionNotice::currentInstallationRevoked
-                      : outcome.result->wasAlreadyRevoked   ? SyncDeviceActionNotice::alreadyRevoked
-                                                            : SyncDeviceActionNotice::revoked;
+            _status = !_owner ? SyncDevicesStatus::SignedOut
+                              : (_devices.isEmpty() ? SyncDevicesStatus::Empty : SyncDevicesStatus::Loaded);
+            _notice = outcome.result->isCurrentInstallation ? SyncDeviceActionNotice::CurrentInstallationRevoked
+                      : outcome.result->wasAlreadyRevoked   ? SyncDeviceActionNotice::AlreadyRevoked
+                                                            : SyncDeviceActionNotice::Revoked;
         } else {
             _failure = outcome.failure;
         }
@@ -299,8 +299,8 @@ QCoro::Task<> SyncDevicesViewModel::revoke(SyncDeviceListItem item)
 
 void SyncDevicesViewModel::clearActionMessage()
 {
-    _notice = SyncDeviceActionNotice::none;
-    _failure = SyncDeviceActionFailure::none;
+    _notice = SyncDeviceActionNotice::None;
+    _failure = SyncDeviceActionFailure::None;
     notify();
 }
 

@@ -15,29 +15,29 @@
 class AuthGateway;
 
 enum class SyncDevicesStatus {
-    disabled,
-    signedOut,
-    loading,
-    loaded,
-    empty,
-    signInRequired,
-    reauthenticationRequired,
-    forbidden,
-    unavailable,
-    failed,
+    Disabled,
+    SignedOut,
+    Loading,
+    Loaded,
+    Empty,
+    SignInRequired,
+    ReauthenticationRequired,
+    Forbidden,
+    Unavailable,
+    Failed,
 };
 
-enum class SyncDeviceActionNotice { none, revoked, alreadyRevoked, currentInstallationRevoked };
+enum class SyncDeviceActionNotice { None, Revoked, AlreadyRevoked, CurrentInstallationRevoked };
 
 enum class SyncDeviceActionFailure {
-    none,
-    signInRequired,
-    forbidden,
-    notFound,
-    unavailable,
-    localIdentityRepairRequired,
-    secureSignOutIncomplete,
-    failed,
+    None,
+    SignInRequired,
+    Forbidden,
+    NotFound,
+    Unavailable,
+    LocalIdentityRepairRequired,
+    SecureSignOutIncomplete,
+    Failed,
 };
 
 // One row of the device list.
@@ -120,11 +120,11 @@ private:
     QMetaObject::Connection _subscription;
     SharedTask<> _load;
 
-    SyncDevicesStatus _status = SyncDevicesStatus::loading;
+    SyncDevicesStatus _status = SyncDevicesStatus::Loading;
     QList<SyncDeviceListItem> _devices;
     std::optional<SyncDeviceListItem> _revokingItem;
-    SyncDeviceActionNotice _notice = SyncDeviceActionNotice::none;
-    SyncDeviceActionFailure _failure = SyncDeviceActionFailure::none;
+    SyncDeviceActionNotice _notice = SyncDeviceActionNotice::None;
+    SyncDeviceActionFailure _failure = SyncDeviceActionFailure::None;
     std::optional<AuthSession> _owner;
     quint64 _generation = 0;
     bool _isRevoking = false;

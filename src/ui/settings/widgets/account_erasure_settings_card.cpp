@@ -43,15 +43,15 @@ QString cssColor(const QColor &color)
 const Tr &failureText(AccountErasureFailureKind kind)
 {
     switch (kind) {
-    case AccountErasureFailureKind::authorization:
+    case AccountErasureFailureKind::Authorization:
         return t::failureAuthorization;
-    case AccountErasureFailureKind::accountChanged:
+    case AccountErasureFailureKind::AccountChanged:
         return t::failureAccountChanged;
-    case AccountErasureFailureKind::unavailable:
+    case AccountErasureFailureKind::Unavailable:
         return t::failureUnavailable;
-    case AccountErasureFailureKind::localCleanup:
+    case AccountErasureFailureKind::LocalCleanup:
         return t::failureLocalCleanup;
-    case AccountErasureFailureKind::failed:
+    case AccountErasureFailureKind::Failed:
         break;
     }
     return t::failureFailed;
@@ -211,11 +211,11 @@ AccountErasureDialog::AccountErasureDialog(AuthSession session, AccountErasureVi
     form->addWidget(_choose);
     _keep = new ErasureOptionTile(false, _form);
     _keep->setObjectName(QStringLiteral("account-erasure-keep"));
-    connect(_keep, &QAbstractButton::clicked, this, [this] { choose(DeviceLocalDataDisposition::keep); });
+    connect(_keep, &QAbstractButton::clicked, this, [this] { choose(DeviceLocalDataDisposition::Keep); });
     form->addWidget(_keep);
     _erase = new ErasureOptionTile(true, _form);
     _erase->setObjectName(QStringLiteral("account-erasure-erase-device"));
-    connect(_erase, &QAbstractButton::clicked, this, [this] { choose(DeviceLocalDataDisposition::erase); });
+    connect(_erase, &QAbstractButton::clicked, this, [this] { choose(DeviceLocalDataDisposition::Erase); });
     form->addWidget(_erase);
     _typeWord = wrappingLabel(_form, TextStyle::BodyMedium);
     _typeWord->setObjectName(QStringLiteral("account-erasure-type-word"));
@@ -302,11 +302,6 @@ AccountErasureDialog::AccountErasureDialog(AuthSession session, AccountErasureVi
 
 AccountErasureDialog::~AccountErasureDialog() = default;
 
-std::optional<DeviceLocalDataDisposition> AccountErasureDialog::disposition() const
-{
-    return _disposition;
-}
-
 QString AccountErasureDialog::confirmationWord()
 {
     return localized(t::confirmationWord);
@@ -314,7 +309,7 @@ QString AccountErasureDialog::confirmationWord()
 
 void AccountErasureDialog::reject()
 {
-    if (_viewModel && _viewModel->status() == AccountErasureStatus::working) {
+    if (_viewModel && _viewModel->status() == AccountErasureStatus::Working) {
         return;
     }
     ModalOverlay::reject();
@@ -347,11 +342,11 @@ void AccountErasureDialog::confirm()
 
 void AccountErasureDialog::showViewModel()
 {
-    const AccountErasureStatus status = _viewModel ? _viewModel->status() : AccountErasureStatus::idle;
-    const bool working = status == AccountErasureStatus::working;
+    const AccountErasureStatus status = _viewModel ? _viewModel->status() : AccountErasureStatus::Idle;
+    const bool working = status == AccountErasureStatus::Working;
     // An erasure completed earlier in this screen (a later sign-in opens the
     // dialog again) is not this session's: the form shows.
-    const bool completed = status == AccountErasureStatus::completed && _sent;
+    const bool completed = status == AccountErasureStatus::Completed && _sent;
 
     _title->setText(localized(completed ? t::title : t::dialogTitle));
     _form->setVisible(!completed);
@@ -361,8 +356,8 @@ void AccountErasureDialog::showViewModel()
         _close->setFocus();
     }
 
-    _keep->setChecked(_disposition == DeviceLocalDataDisposition::keep);
-    _erase->setChecked(_disposition == DeviceLocalDataDisposition::erase);
+    _keep->setChecked(_disposition == DeviceLocalDataDisposition::Keep);
+    _erase->setChecked(_disposition == DeviceLocalDataDisposition::Erase);
     _keep->setEnabled(!working);
     _erase->setEnabled(!working);
     _confirmation->setEnabled(!working);
@@ -375,7 +370,7 @@ void AccountErasureDialog::showViewModel()
     }
 
     const std::optional<AccountErasureFailureKind> failure =
-        status == AccountErasureStatus::failed && _viewModel ? _viewModel->failure() : std::nullopt;
+        status == AccountErasureStatus::Failed && _viewModel ? _viewModel->failure() : std::nullopt;
     const QString failureMessage = failure ? localized(failureText(*failure)) : QString();
     const bool newFailure = failureMessage != _failureText->text() || !_failurePanel->isVisibleTo(this);
     _failureText->setText(failureMessage);
@@ -475,7 +470,7 @@ void AccountErasureSettingsCard::setSession(std::optional<AuthSession> session)
 
 void AccountErasureSettingsCard::openDialog()
 {
-    if (!_viewModel || !_session || _dialog || _viewModel->status() == AccountErasureStatus::working) {
+    if (!_viewModel || !_session || _dialog || _viewModel->status() == AccountErasureStatus::Working) {
         return;
     }
     _dialog = new AccountErasureDialog(*_session, _viewModel, window());
@@ -489,7 +484,7 @@ void AccountErasureSettingsCard::openDialog()
 void AccountErasureSettingsCard::showViewModel()
 {
     setVisible(_session.has_value() && _viewModel && _viewModel->isConfigured());
-    _open->setEnabled(_viewModel && _viewModel->status() != AccountErasureStatus::working);
+    _open->setEnabled(_viewModel && _viewModel->status() != AccountErasureStatus::Working);
 }
 
 void AccountErasureSettingsCard::retranslate()

@@ -59,7 +59,6 @@ public:
     AccountErasureDialog(AuthSession session, AccountErasureViewModel *viewModel, QWidget *context);
     ~AccountErasureDialog() override;
 
-    std::optional<DeviceLocalDataDisposition> disposition() const;
 
     // The word to type in the current interface language.
     static QString confirmationWord();

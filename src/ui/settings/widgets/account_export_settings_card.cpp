@@ -42,26 +42,26 @@ QPushButton *button(QWidget *parent, const QString &key, const QString &style)
 const Tr *statusText(const AccountExportViewModel &model)
 {
     switch (model.status()) {
-    case AccountExportStatus::idle:
+    case AccountExportStatus::Idle:
         return nullptr;
-    case AccountExportStatus::working:
+    case AccountExportStatus::Working:
         return &t::working;
-    case AccountExportStatus::dismissed:
+    case AccountExportStatus::Dismissed:
         return &t::dismissed;
-    case AccountExportStatus::saved:
+    case AccountExportStatus::Saved:
         return model.lastResult() && model.lastResult()->completeness == u"complete" ? &t::savedComplete
                                                                                       : &t::savedIncomplete;
-    case AccountExportStatus::failed:
+    case AccountExportStatus::Failed:
         break;
     }
-    switch (model.failure().value_or(AccountExportFailureKind::failed)) {
-    case AccountExportFailureKind::accountChanged:
+    switch (model.failure().value_or(AccountExportFailureKind::Failed)) {
+    case AccountExportFailureKind::AccountChanged:
         return &t::accountChanged;
-    case AccountExportFailureKind::authorization:
+    case AccountExportFailureKind::Authorization:
         return &t::authorization;
-    case AccountExportFailureKind::unavailable:
+    case AccountExportFailureKind::Unavailable:
         return &t::unavailable;
-    case AccountExportFailureKind::failed:
+    case AccountExportFailureKind::Failed:
         break;
     }
     return &t::failed;
@@ -95,7 +95,7 @@ AccountExportSettingsCard::AccountExportSettingsCard(AccountExportViewModel *vie
     column->addLayout(header.row);
 
     const auto start = [this](bool complete) {
-        if (!_viewModel || _viewModel->status() == AccountExportStatus::working) {
+        if (!_viewModel || _viewModel->status() == AccountExportStatus::Working) {
             return;
         }
         const std::optional<AuthSession> session = _currentSession ? _currentSession() : std::nullopt;
@@ -161,8 +161,8 @@ void AccountExportSettingsCard::retranslate()
 
 void AccountExportSettingsCard::showViewModel()
 {
-    const AccountExportStatus status = _viewModel ? _viewModel->status() : AccountExportStatus::idle;
-    const bool working = status == AccountExportStatus::working;
+    const AccountExportStatus status = _viewModel ? _viewModel->status() : AccountExportStatus::Idle;
+    const bool working = status == AccountExportStatus::Working;
     _progress->setVisible(working);
     _complete->setEnabled(_viewModel && !working);
     _offline->setEnabled(_viewModel && !working);
@@ -173,7 +173,7 @@ void AccountExportSettingsCard::showViewModel()
         _status->clear();
         return;
     }
-    const bool failed = status == AccountExportStatus::failed;
+    const bool failed = status == AccountExportStatus::Failed;
     const ColorScheme &c = appTheme().colors;
     const QColor fill = failed ? c.errorContainer : c.surfaceContainerHighest;
     const QColor ink = failed ? c.onErrorContainer : c.onSurfaceVariant;

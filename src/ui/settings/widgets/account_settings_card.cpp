@@ -127,36 +127,36 @@ void AccountSettingsCard::setRevokingCurrentInstallation(bool revoking)
 
 void AccountSettingsCard::showViewModel()
 {
-    const AuthStatus status = _viewModel ? _viewModel->status() : AuthStatus::notConfigured;
+    const AuthStatus status = _viewModel ? _viewModel->status() : AuthStatus::NotConfigured;
     QString text;
     KitIcon glyph = KitIcon::CloudOff;
     switch (status) {
-    case AuthStatus::notConfigured:
+    case AuthStatus::NotConfigured:
         text = localized(t::notConfigured);
         break;
-    case AuthStatus::initializing:
-    case AuthStatus::working:
+    case AuthStatus::Initializing:
+    case AuthStatus::Working:
         text = localized(t::inProgress);
         glyph = KitIcon::Sync;
         break;
-    case AuthStatus::signedOut:
+    case AuthStatus::SignedOut:
         text = localized(t::signedOut);
         glyph = KitIcon::Person;
         break;
-    case AuthStatus::signedIn: {
+    case AuthStatus::SignedIn: {
         const std::optional<AuthSession> &session = _viewModel->session();
         text = localized(t::signedInAs) + (session ? nameOf(*session) : QString());
         glyph = KitIcon::VerifiedUser;
         break;
     }
-    case AuthStatus::failed:
+    case AuthStatus::Failed:
         text = localized(t::failed);
         break;
     }
     _title->setText(localized(t::title));
-    _mark->setIcon(glyph, status == AuthStatus::failed ? IconBadge::Tone::Error : IconBadge::Tone::Secondary);
-    _progress->setVisible(status == AuthStatus::initializing || status == AuthStatus::working);
-    setTextTone(_status, status == AuthStatus::failed ? TextTone::Error : TextTone::Variant);
+    _mark->setIcon(glyph, status == AuthStatus::Failed ? IconBadge::Tone::Error : IconBadge::Tone::Secondary);
+    _progress->setVisible(status == AuthStatus::Initializing || status == AuthStatus::Working);
+    setTextTone(_status, status == AuthStatus::Failed ? TextTone::Error : TextTone::Variant);
     if (_status->text() != text) {
         _status->setText(text);
         if (isVisible()) {
@@ -168,9 +168,9 @@ void AccountSettingsCard::showViewModel()
     _signIn->setText(localized(t::signIn));
     _signOut->setText(localized(t::signOut));
     _retry->setText(localized(t::retry));
-    _signIn->setVisible(status == AuthStatus::signedOut);
-    _signOut->setVisible(status == AuthStatus::signedIn);
-    _retry->setVisible(status == AuthStatus::failed);
+    _signIn->setVisible(status == AuthStatus::SignedOut);
+    _signOut->setVisible(status == AuthStatus::SignedIn);
+    _retry->setVisible(status == AuthStatus::Failed);
     _signIn->setEnabled(!_revoking);
     _signOut->setEnabled(!_revoking);
 }

@@ -134,7 +134,7 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
     _zoneChoice = new AdaptiveSingleChoice(
         QStringLiteral("grill-profile-zones"), zoneChoices(), _zones,
         [this](const QVariant &value) {
-            if (_model->status() == GrillProfileStatus::saving || !value.isValid()) {
+            if (_model->status() == GrillProfileStatus::Saving || !value.isValid()) {
                 return;
             }
             _zones = value.toInt();
@@ -193,13 +193,12 @@ QCoro::Task<> GrillProfileSettingsCard::confirmRemove()
     if (asking.gone() || !asking.take()) {
         co_return;
     }
-    auto clear = _model->clear();
-    co_await std::move(clear);
+    co_await _model->clear();
 }
 
 void GrillProfileSettingsCard::refresh()
 {
-    const bool saving = _model->status() == GrillProfileStatus::saving;
+    const bool saving = _model->status() == GrillProfileStatus::Saving;
     const std::vector<GrillProfile> &profiles = _model->profiles();
     const std::optional<GrillProfile> selected = _model->profile();
 
@@ -253,7 +252,7 @@ void GrillProfileSettingsCard::refresh()
     }
     _makePrimary->setEnabled(!saving);
 
-    const bool failed = _model->status() == GrillProfileStatus::failed;
+    const bool failed = _model->status() == GrillProfileStatus::Failed;
     if (failed && !_failed->isVisible()) {
         _failed->setVisible(true);
         QAccessibleEvent alert(_failed, QAccessible::Alert);

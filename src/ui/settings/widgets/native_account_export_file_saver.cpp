@@ -43,13 +43,12 @@ QCoro::Task<AccountExportSaveResult> NativeAccountExportFileSaver::save(AccountE
 {
     std::optional<QString> path;
     try {
-        auto choosing = _choosePath(std::move(suggestedName));
-        path = co_await std::move(choosing);
+        path = co_await _choosePath(std::move(suggestedName));
     } catch (...) {
         throw AccountExportFileSaveException();
     }
     if (!path) {
-        co_return AccountExportSaveResult{AccountExportSaveStatus::dismissed, QString()};
+        co_return AccountExportSaveResult{AccountExportSaveStatus::Dismissed, QString()};
     }
     // Reading the photos again and flushing the file to disk take a while:
     // off the interface thread.
@@ -58,5 +57,5 @@ QCoro::Task<AccountExportSaveResult> NativeAccountExportFileSaver::save(AccountE
         return true;
     });
     co_await std::move(writing);
-    co_return AccountExportSaveResult{AccountExportSaveStatus::saved, *path};
+    co_return AccountExportSaveResult{AccountExportSaveStatus::Saved, *path};
 }

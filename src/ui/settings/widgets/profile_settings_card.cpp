@@ -38,21 +38,21 @@ QPushButton *button(QWidget *parent, const QString &key, const QString &style)
 const Tr *statusText(ProfileStatus status)
 {
     switch (status) {
-    case ProfileStatus::loading:
+    case ProfileStatus::Loading:
         return &t::loading;
-    case ProfileStatus::offline:
+    case ProfileStatus::Offline:
         return &t::offline;
-    case ProfileStatus::queued:
+    case ProfileStatus::Queued:
         return &t::queued;
-    case ProfileStatus::forbidden:
+    case ProfileStatus::Forbidden:
         return &t::forbidden;
-    case ProfileStatus::conflict:
+    case ProfileStatus::Conflict:
         return &t::conflict;
-    case ProfileStatus::failed:
+    case ProfileStatus::Failed:
         return &t::failed;
-    case ProfileStatus::ready:
-    case ProfileStatus::saving:
-    case ProfileStatus::signedOut:
+    case ProfileStatus::Ready:
+    case ProfileStatus::Saving:
+    case ProfileStatus::SignedOut:
         break;
     }
     return nullptr;
@@ -193,7 +193,7 @@ void ProfileSettingsCard::limitTyping()
 
 void ProfileSettingsCard::showViewModel()
 {
-    const ProfileStatus status = _viewModel ? _viewModel->status() : ProfileStatus::signedOut;
+    const ProfileStatus status = _viewModel ? _viewModel->status() : ProfileStatus::SignedOut;
     const std::optional<UserProfile> profile = _viewModel ? _viewModel->profile() : std::nullopt;
 
     if (profile && _appliedRevision != _viewModel->profileRevision()) {
@@ -205,7 +205,7 @@ void ProfileSettingsCard::showViewModel()
     const Tr *message = statusText(status);
     const QString text = message ? localized(*message) : QString();
     const bool alarming =
-        status == ProfileStatus::forbidden || status == ProfileStatus::conflict || status == ProfileStatus::failed;
+        status == ProfileStatus::Forbidden || status == ProfileStatus::Conflict || status == ProfileStatus::Failed;
     setTextTone(_status, alarming ? TextTone::Error : TextTone::Variant);
     _status->setVisible(message != nullptr);
     if (_status->text() != text) {
@@ -221,12 +221,12 @@ void ProfileSettingsCard::showViewModel()
     _editor->setVisible(profile.has_value());
     _name->setEnabled(canSave);
     _save->setEnabled(canSave);
-    _save->setText(localized(status == ProfileStatus::saving ? t::saving : t::save));
+    _save->setText(localized(status == ProfileStatus::Saving ? t::saving : t::save));
     _useServer->setVisible(resolving);
     _keepLocal->setVisible(resolving);
     _nameError->setText(_nameTooLong ? localized(t::displayNameTooLong) : QString());
     _nameError->setVisible(_nameTooLong);
-    _retry->setVisible(!profile && status != ProfileStatus::loading);
+    _retry->setVisible(!profile && status != ProfileStatus::Loading);
 }
 
 void ProfileSettingsCard::retranslate()

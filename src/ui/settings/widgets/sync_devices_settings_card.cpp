@@ -66,24 +66,24 @@ struct StatusBody
 StatusBody bodyOf(SyncDevicesStatus status)
 {
     switch (status) {
-    case SyncDevicesStatus::disabled:
+    case SyncDevicesStatus::Disabled:
         return {&t::disabled, false};
-    case SyncDevicesStatus::signedOut:
+    case SyncDevicesStatus::SignedOut:
         return {&t::signedOut, false};
-    case SyncDevicesStatus::loading:
-    case SyncDevicesStatus::loaded:
+    case SyncDevicesStatus::Loading:
+    case SyncDevicesStatus::Loaded:
         return {nullptr, false};
-    case SyncDevicesStatus::empty:
+    case SyncDevicesStatus::Empty:
         return {&t::empty, false};
-    case SyncDevicesStatus::signInRequired:
+    case SyncDevicesStatus::SignInRequired:
         return {&t::signInRequired, true};
-    case SyncDevicesStatus::reauthenticationRequired:
+    case SyncDevicesStatus::ReauthenticationRequired:
         return {&t::reauthenticationRequired, false};
-    case SyncDevicesStatus::forbidden:
+    case SyncDevicesStatus::Forbidden:
         return {&t::forbidden, true};
-    case SyncDevicesStatus::unavailable:
+    case SyncDevicesStatus::Unavailable:
         return {&t::unavailable, true};
-    case SyncDevicesStatus::failed:
+    case SyncDevicesStatus::Failed:
         return {&t::failed, true};
     }
     return {nullptr, false};
@@ -92,21 +92,21 @@ StatusBody bodyOf(SyncDevicesStatus status)
 const Tr *failureText(SyncDeviceActionFailure failure)
 {
     switch (failure) {
-    case SyncDeviceActionFailure::none:
+    case SyncDeviceActionFailure::None:
         return nullptr;
-    case SyncDeviceActionFailure::signInRequired:
+    case SyncDeviceActionFailure::SignInRequired:
         return &t::failureSignInRequired;
-    case SyncDeviceActionFailure::forbidden:
+    case SyncDeviceActionFailure::Forbidden:
         return &t::failureForbidden;
-    case SyncDeviceActionFailure::notFound:
+    case SyncDeviceActionFailure::NotFound:
         return &t::failureNotFound;
-    case SyncDeviceActionFailure::unavailable:
+    case SyncDeviceActionFailure::Unavailable:
         return &t::failureUnavailable;
-    case SyncDeviceActionFailure::localIdentityRepairRequired:
+    case SyncDeviceActionFailure::LocalIdentityRepairRequired:
         return &t::failureLocalIdentityRepairRequired;
-    case SyncDeviceActionFailure::secureSignOutIncomplete:
+    case SyncDeviceActionFailure::SecureSignOutIncomplete:
         return &t::failureSecureSignOutIncomplete;
-    case SyncDeviceActionFailure::failed:
+    case SyncDeviceActionFailure::Failed:
         return &t::failureFailed;
     }
     return nullptr;
@@ -115,13 +115,13 @@ const Tr *failureText(SyncDeviceActionFailure failure)
 const Tr *noticeText(SyncDeviceActionNotice notice)
 {
     switch (notice) {
-    case SyncDeviceActionNotice::none:
+    case SyncDeviceActionNotice::None:
         return nullptr;
-    case SyncDeviceActionNotice::revoked:
+    case SyncDeviceActionNotice::Revoked:
         return &t::revoked;
-    case SyncDeviceActionNotice::alreadyRevoked:
+    case SyncDeviceActionNotice::AlreadyRevoked:
         return &t::alreadyRevoked;
-    case SyncDeviceActionNotice::currentInstallationRevoked:
+    case SyncDeviceActionNotice::CurrentInstallationRevoked:
         return &t::currentInstallationRevoked;
     }
     return nullptr;
@@ -266,11 +266,11 @@ SyncDevicesSettingsCard::~SyncDevicesSettingsCard() = default;
 
 void SyncDevicesSettingsCard::showViewModel()
 {
-    const SyncDevicesStatus status = _viewModel ? _viewModel->status() : SyncDevicesStatus::disabled;
+    const SyncDevicesStatus status = _viewModel ? _viewModel->status() : SyncDevicesStatus::Disabled;
     _title->setText(localized(t::title));
     _note->setText(localized(t::note));
-    _headerProgress->setVisible(status == SyncDevicesStatus::loading);
-    _loadingRow->setVisible(status == SyncDevicesStatus::loading);
+    _headerProgress->setVisible(status == SyncDevicesStatus::Loading);
+    _loadingRow->setVisible(status == SyncDevicesStatus::Loading);
     _loadingText->setText(localized(t::loading));
 
     const StatusBody body = bodyOf(status);
@@ -278,14 +278,14 @@ void SyncDevicesSettingsCard::showViewModel()
     if (body.text) {
         _bodyText->setText(localized(*body.text));
     }
-    setTextTone(_bodyText, body.retry || status == SyncDevicesStatus::reauthenticationRequired ? TextTone::Error
+    setTextTone(_bodyText, body.retry || status == SyncDevicesStatus::ReauthenticationRequired ? TextTone::Error
                                                                                                  : TextTone::Variant);
     _retry->setVisible(body.retry);
     _retry->setText(localized(t::retry));
 
     showActionMessage();
     rebuildTiles();
-    _tiles->setVisible(status == SyncDevicesStatus::loaded);
+    _tiles->setVisible(status == SyncDevicesStatus::Loaded);
 }
 
 void SyncDevicesSettingsCard::showActionMessage()
@@ -325,7 +325,7 @@ void SyncDevicesSettingsCard::rebuildTiles()
         }
         delete item;
     }
-    if (!_viewModel || _viewModel->status() != SyncDevicesStatus::loaded) {
+    if (!_viewModel || _viewModel->status() != SyncDevicesStatus::Loaded) {
         return;
     }
     for (const SyncDeviceListItem &item : _viewModel->devices()) {

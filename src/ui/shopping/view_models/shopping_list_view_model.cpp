@@ -68,11 +68,11 @@ void ShoppingListViewModel::dispose()
 QCoro::Task<ShoppingListAddResult> ShoppingListViewModel::addManualItem(QString text)
 {
     if (isBusy()) {
-        co_return ShoppingListAddResult::failed;
+        co_return ShoppingListAddResult::Failed;
     }
     const std::optional<QString> display = usableText(text);
     if (!display) {
-        co_return ShoppingListAddResult::invalid;
+        co_return ShoppingListAddResult::Invalid;
     }
     setAdding(true);
     auto added = co_await settle(this, _store->addManualItem(*display));
@@ -80,19 +80,19 @@ QCoro::Task<ShoppingListAddResult> ShoppingListViewModel::addManualItem(QString 
         setAdding(false);
     }
     if (added.failed()) {
-        co_return ShoppingListAddResult::failed;
+        co_return ShoppingListAddResult::Failed;
     }
-    co_return added.take() ? ShoppingListAddResult::added : ShoppingListAddResult::alreadyExists;
+    co_return added.take() ? ShoppingListAddResult::Added : ShoppingListAddResult::AlreadyExists;
 }
 
 QCoro::Task<ShoppingListEditResult> ShoppingListViewModel::editManualItem(ShoppingListEntry entry, QString text)
 {
     if (!entry.isManual || isBusy()) {
-        co_return ShoppingListEditResult::failed;
+        co_return ShoppingListEditResult::Failed;
     }
     const std::optional<QString> display = usableText(text);
     if (!display) {
-        co_return ShoppingListEditResult::invalid;
+        co_return ShoppingListEditResult::Invalid;
     }
     setBusyKey(entry.normalizedKey);
     auto renamed = co_await settle(this, _store->renameManualItem(entry.normalizedKey, *display));
@@ -100,9 +100,9 @@ QCoro::Task<ShoppingListEditResult> ShoppingListViewModel::editManualItem(Shoppi
         setBusyKey(std::nullopt);
     }
     if (renamed.failed()) {
-        co_return ShoppingListEditResult::failed;
+        co_return ShoppingListEditResult::Failed;
     }
-    co_return renamed.take() ? ShoppingListEditResult::saved : ShoppingListEditResult::alreadyExists;
+    co_return renamed.take() ? ShoppingListEditResult::Saved : ShoppingListEditResult::AlreadyExists;
 }
 
 QCoro::Task<bool> ShoppingListViewModel::toggle(ShoppingListEntry entry)

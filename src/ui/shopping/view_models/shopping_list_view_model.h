@@ -14,8 +14,8 @@
 
 class ShoppingListRepository;
 
-enum class ShoppingListAddResult { added, alreadyExists, invalid, failed };
-enum class ShoppingListEditResult { saved, alreadyExists, invalid, failed };
+enum class ShoppingListAddResult { Added, AlreadyExists, Invalid, Failed };
+enum class ShoppingListEditResult { Saved, AlreadyExists, Invalid, Failed };
 
 // The shopping list screen's state over the store's watched entries. Writes run
 // one at a time: while one runs (busyKey, isClearing or isAdding) every other

@@ -42,10 +42,18 @@ QCoro::Task<SyncDeviceInventory> LocalDeviceManagementService::loadDevices(QStri
     bool refused = false;
     try {
         co_await _api->registerDevice(current, currentSyncPlatform());
-    } catch (const FavoriteSyncConflict &) {
-        refused = true; // another account's: the next sync replaces it
-    } catch (const FavoriteSyncDeviceRevoked &) {
-        refused = true; // revoked: not an active device, so rightly not listed
+    } catch (const FavoriteSyncException &error) {
+        switch (error.kind()) {
+        case SyncErrorKind::Conflict:      // another account's: the next sync replaces it
+        case SyncErrorKind::DeviceRevoked: // revoked: not an active device, so rightly not listed
+            refused = true;
+            break;
+        case SyncErrorKind::Unauthenticated:
+        case SyncErrorKind::Forbidden:
+        case SyncErrorKind::Unavailable:
+        case SyncErrorKind::Protocol:
+            throw;
+        }
     }
     if (refused) {
         co_return SyncDeviceInventory{std::move(devices), current};

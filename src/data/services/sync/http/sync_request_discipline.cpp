@@ -39,8 +39,7 @@ QUrl SyncRequestDiscipline::endpoint(const QString &path, const QList<std::pair<
 QCoro::Task<QByteArray> SyncRequestDiscipline::sendJson(QByteArray method, QUrl url, std::optional<SyncJson> body)
 {
     // A refused renewal is the gateway's own error and goes up unchanged.
-    auto tokenTask = _gateway.getAccessToken(tokenValidity);
-    const std::optional<QString> token = co_await std::move(tokenTask);
+    const std::optional<QString> token = co_await _gateway.getAccessToken(tokenValidity);
     const bool unusable = !token || (_family.blankTokenIsMissing ? token->trimmed().isEmpty() : token->isEmpty());
     if (unusable) {
         _family.raiseError(SyncErrorKind::Unauthenticated, QStringLiteral("Sign-in is required."), 401);
@@ -56,8 +55,7 @@ QCoro::Task<QByteArray> SyncRequestDiscipline::sendJson(QByteArray method, QUrl 
     request.bodyTimeout = _timeout;
     request.maxBodyBytes = maxBodyBytes;
 
-    auto sending = _transport->send(std::move(request));
-    SyncHttpResponse response = co_await std::move(sending);
+    SyncHttpResponse response = co_await _transport->send(std::move(request));
     switch (response.outcome) {
     case SyncHttpOutcome::Completed:
         break;
@@ -135,8 +133,7 @@ SyncJson SyncRequestDiscipline::decodeObject(const QByteArray &body) const
 
 QCoro::Task<SyncJson> SyncRequestDiscipline::requestObject(QByteArray method, QUrl url, std::optional<SyncJson> body)
 {
-    auto sending = sendJson(std::move(method), std::move(url), std::move(body));
-    const QByteArray answer = co_await std::move(sending);
+    const QByteArray answer = co_await sendJson(std::move(method), std::move(url), std::move(body));
     co_return decodeObject(answer);
 }
 
