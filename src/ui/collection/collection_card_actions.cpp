@@ -1,8 +1,8 @@
 #include "ui/collection/collection_card_actions.h"
 
 #include "core/async.h"
-#include "ui/collection/recipe_collection_dialogs.h"
 #include "ui/collection/view_models/favorites_view_model.h"
+#include "ui/collection/widgets/recipe_collection_dialogs.h"
 
 CollectionCardActions::CollectionCardActions(RecipeCollectionModels models, QObject *parent)
     : RecipeCardActions(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/collection/recipe_collection_models.h"
+#include "ui/collection/view_models/recipe_collection_models.h"
 #include "ui/core/ui/recipe_card_actions.h"
 
 // The recipe cards' actions of every screen, over the app-wide favorites and

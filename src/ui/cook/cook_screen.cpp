@@ -5,7 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
-#include "ui/core/ui/keyboard_focus.h"
+#include "ui/core/themes/keyboard_focus.h"
 #include "ui/cook/cook_texts.h"
 #include "ui/cook/view_models/probe_monitor.h"
 #include "ui/cook/widgets/cook_dialogs.h"

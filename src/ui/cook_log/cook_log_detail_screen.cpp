@@ -7,7 +7,7 @@
 #include "routing/recipe_detail_location.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
-#include "ui/cook_log/cook_log_texts.h"
+#include "ui/cook_log/texts/cook_log_texts.h"
 #include "ui/cook_log/widgets/cook_log_dialog_parts.h"
 #include "ui/cook_log/widgets/cook_photo_gallery.h"
 #include "ui/core/themes/theme_manager.h"

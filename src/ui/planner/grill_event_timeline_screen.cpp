@@ -20,7 +20,7 @@
 #include "ui/core/widgets/planner_marks.h"
 #include "ui/core/widgets/screen_app_bar.h"
 #include "ui/core/widgets/shopping_list_mark.h"
-#include "ui/planner/timeline_texts.h"
+#include "ui/planner/texts/timeline_texts.h"
 #include "ui/planner/view_models/grill_event_timeline_view_model.h"
 #include "ui/planner/widgets/planner_controls.h"
 #include "ui/planner/widgets/timeline_shift_dialog.h"

@@ -17,7 +17,7 @@
 #include "ui/core/widgets/page_box_layout.h"
 #include "ui/core/widgets/shopping_list_mark.h"
 #include "ui/core/widgets/state_message.h"
-#include "ui/planner/hub_texts.h"
+#include "ui/planner/texts/hub_texts.h"
 #include "ui/planner/view_models/grill_event_conflicts_view_model.h"
 #include "ui/planner/view_models/grill_events_view_model.h"
 #include "ui/planner/view_models/planner_grill_profile_view_model.h"

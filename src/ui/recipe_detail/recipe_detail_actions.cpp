@@ -8,8 +8,8 @@
 #include "routing/router.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/modal_overlay.h"
-#include "ui/recipe_detail/recipe_detail_sheets.h"
-#include "ui/recipe_detail/recipe_detail_texts.h"
+#include "ui/recipe_detail/texts/recipe_detail_texts.h"
+#include "ui/recipe_detail/widgets/recipe_detail_sheets.h"
 
 #include <QLabel>
 #include <QMessageBox>

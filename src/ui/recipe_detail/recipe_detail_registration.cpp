@@ -9,8 +9,8 @@
 #include "routing/screen_registration.h"
 #include "ui/core/ui/recipe_card_actions.h"
 #include "ui/recipe_detail/recipe_detail_screen.h"
-#include "ui/recipe_detail/recipe_detail_sheets.h"
 #include "ui/recipe_detail/widgets/cook_preflight_sheet.h"
+#include "ui/recipe_detail/widgets/recipe_detail_sheets.h"
 
 void registerRecipeDetail(Registry &registry)
 {

@@ -23,7 +23,7 @@
 #include "ui/core/widgets/timing_plan_mark.h"
 #include "ui/core/widgets/wrapped_text.h"
 #include "ui/recipe_detail/recipe_detail_actions.h"
-#include "ui/recipe_detail/recipe_detail_texts.h"
+#include "ui/recipe_detail/texts/recipe_detail_texts.h"
 #include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
 #include "ui/core/widgets/flow_layout.h"
 #include "ui/recipe_detail/widgets/recipe_detail_header.h"

@@ -1,11 +1,11 @@
 #include "ui/settings/settings_screen.h"
 
 #include "core/async.h"
+#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/ui/keyboard_focus.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/kit_icons.h"
-#include "ui/settings/settings_texts.h"
+#include "ui/settings/texts/settings_texts.h"
 #include "ui/settings/view_models/account_erasure_view_model.h"
 #include "ui/settings/view_models/account_export_view_model.h"
 #include "ui/settings/view_models/app_settings_view_model.h"

@@ -12,7 +12,7 @@
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/sync/sync_service_registration.h"
-#include "ui/collection/recipe_collection_models.h"
+#include "ui/collection/view_models/recipe_collection_models.h"
 #include "ui/collection/view_models/collection_view_model_registration.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "ui/collection/view_models/recipe_collections_view_model.h"

@@ -1,5 +1,5 @@
-#include "ui/collection/recipe_collection_dialogs.h"
 #include "ui/collection/widgets/create_recipe_collection_dialog.h"
+#include "ui/collection/widgets/recipe_collection_dialogs.h"
 #include "ui/core/widgets/clickable_widget.h"
 
 #include "collection_test_support.h"

@@ -2,12 +2,12 @@
 // languages; Hungarian keeps the singular after every number.
 
 #include "l10n/app_localizations.h"
-#include "ui/collection/collection_texts.h"
+#include "ui/collection/texts/collection_texts.h"
 #include "ui/core/widgets/probe_history_chart.h"
-#include "ui/library/library_texts.h"
-#include "ui/planner/planner_texts.h"
-#include "ui/recipe_detail/recipe_detail_texts.h"
-#include "ui/settings/grill_profile_texts.h"
+#include "ui/library/texts/library_texts.h"
+#include "ui/planner/texts/planner_texts.h"
+#include "ui/recipe_detail/texts/recipe_detail_texts.h"
+#include "ui/settings/texts/grill_profile_texts.h"
 #include "ui/shopping/widgets/shopping_entry_card.h"
 
 #include "support/ui_test_setup.h"

@@ -12,8 +12,8 @@
 #include "ui/core/widgets/message_bar.h"
 #include "ui/recipe_detail/recipe_detail_actions.h"
 #include "ui/recipe_detail/recipe_detail_screen.h"
-#include "ui/recipe_detail/recipe_detail_sheets.h"
 #include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
+#include "ui/recipe_detail/widgets/recipe_detail_sheets.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 #include "support/utf8.h"
-#include "ui/settings/content_package_texts.h"
+#include "ui/settings/texts/content_package_texts.h"
 #include "ui/settings/view_models/content_package_view_model.h"
 #include "ui/settings/widgets/content_package_settings_card.h"
 #include "ui/settings/widgets/selectable_value_text.h"

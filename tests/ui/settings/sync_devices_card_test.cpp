@@ -8,7 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "settings_screen_models.h"
 #include "settle.h"
-#include "ui/settings/sync_devices_texts.h"
+#include "ui/settings/texts/sync_devices_texts.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 #include "ui/settings/view_models/auth_view_model.h"

@@ -1,6 +1,6 @@
 #include "ui/collection/widgets/folder_cards.h"
 
-#include "ui/collection/collection_texts.h"
+#include "ui/collection/texts/collection_texts.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/collection_pictogram.h"
 #include "ui/core/widgets/wrapped_text.h"

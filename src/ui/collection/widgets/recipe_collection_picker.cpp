@@ -2,9 +2,9 @@
 
 #include "core/async.h"
 #include "core/settle.h"
-#include "ui/collection/collection_texts.h"
+#include "ui/collection/texts/collection_texts.h"
 #include "ui/core/widgets/message_bar.h"
-#include "ui/collection/recipe_collection_dialogs.h"
+#include "ui/collection/widgets/recipe_collection_dialogs.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "ui/collection/view_models/recipe_collections_view_model.h"
 #include "ui/core/themes/theme_manager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/collection/recipe_collection_models.h"
+#include "ui/collection/view_models/recipe_collection_models.h"
 #include "ui/core/widgets/modal_overlay.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #include "ui/cook_log/widgets/cook_log_dialog_parts.h"
 
 #include "l10n/app_localizations.h"
-#include "ui/cook_log/cook_log_texts.h"
+#include "ui/cook_log/texts/cook_log_texts.h"
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/modal_overlay.h"
 

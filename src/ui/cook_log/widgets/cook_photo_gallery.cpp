@@ -3,7 +3,7 @@
 #include "core/async.h"
 #include "core/settle.h"
 #include "l10n/app_localizations.h"
-#include "ui/cook_log/cook_log_texts.h"
+#include "ui/cook_log/texts/cook_log_texts.h"
 #include "ui/cook_log/widgets/cook_log_dialog_parts.h"
 #include "ui/cook_log/view_models/cook_log_detail_view_model.h"
 #include "ui/core/themes/theme_manager.h"

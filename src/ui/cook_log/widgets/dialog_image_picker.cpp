@@ -1,7 +1,7 @@
 #include "ui/cook_log/widgets/dialog_image_picker.h"
 
 #include "l10n/app_localizations.h"
-#include "ui/cook_log/cook_log_texts.h"
+#include "ui/cook_log/texts/cook_log_texts.h"
 #include "ui/core/widgets/modal_overlay.h"
 
 #include <QApplication>

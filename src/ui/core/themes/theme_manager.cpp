@@ -1,6 +1,6 @@
 #include "ui/core/themes/theme_manager.h"
 
-#include "ui/core/ui/keyboard_focus.h"
+#include "ui/core/themes/keyboard_focus.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 #include "ui/core/widgets/centred_column.h"
 
-#include "ui/core/ui/keyboard_focus.h"
+#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/widgets/focus_place.h"
 #include "ui/core/widgets/page_box_layout.h"
 

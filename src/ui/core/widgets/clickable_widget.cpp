@@ -1,7 +1,7 @@
 #include "ui/core/widgets/clickable_widget.h"
 
+#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/ui/keyboard_focus.h"
 
 #include <QAccessibleWidget>
 #include <QFocusEvent>

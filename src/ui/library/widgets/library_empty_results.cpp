@@ -4,7 +4,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/icon_badge.h"
 #include "ui/core/widgets/kit_icons.h"
-#include "ui/library/library_texts.h"
+#include "ui/library/texts/library_texts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

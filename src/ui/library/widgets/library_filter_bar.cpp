@@ -8,7 +8,7 @@
 #include "ui/core/widgets/chip.h"
 #include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/kit_icons.h"
-#include "ui/library/library_texts.h"
+#include "ui/library/texts/library_texts.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

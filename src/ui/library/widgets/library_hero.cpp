@@ -7,7 +7,7 @@
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/widgets/soft_shadow.h"
-#include "ui/library/library_texts.h"
+#include "ui/library/texts/library_texts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

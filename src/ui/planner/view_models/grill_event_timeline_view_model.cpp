@@ -6,7 +6,7 @@
 #include "data/repositories/grill_event_repository.h"
 #include "data/repositories/timing_plan_repository.h"
 #include "domain/services/grill_event_step_key.h"
-#include "ui/planner/timeline_texts.h"
+#include "ui/planner/texts/timeline_texts.h"
 
 #include <QHash>
 #include <QPointer>

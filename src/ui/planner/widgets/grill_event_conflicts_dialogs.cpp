@@ -2,7 +2,7 @@
 
 #include "ui/core/themes/app_theme.h"
 #include "ui/core/themes/theme_manager.h"
-#include "ui/planner/grill_event_conflicts_texts.h"
+#include "ui/planner/texts/grill_event_conflicts_texts.h"
 #include "ui/planner/widgets/planner_controls.h"
 
 #include <QBoxLayout>

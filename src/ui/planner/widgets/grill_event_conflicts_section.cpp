@@ -7,7 +7,7 @@
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/planner_marks.h"
-#include "ui/planner/grill_event_conflicts_texts.h"
+#include "ui/planner/texts/grill_event_conflicts_texts.h"
 #include "ui/planner/view_models/grill_event_conflicts_view_model.h"
 #include "ui/planner/widgets/grill_event_conflicts_dialogs.h"
 #include "ui/planner/widgets/planner_controls.h"

@@ -5,7 +5,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/chip.h"
 #include "ui/core/widgets/flow_layout.h"
-#include "ui/planner/planner_texts.h"
+#include "ui/planner/texts/planner_texts.h"
 #include "ui/planner/widgets/planner_controls.h"
 
 #include <QAccessible>

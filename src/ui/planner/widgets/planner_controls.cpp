@@ -7,7 +7,7 @@
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/wrapping_label.h"
-#include "ui/planner/planner_texts.h"
+#include "ui/planner/texts/planner_texts.h"
 
 #include <QCalendarWidget>
 #include <QFontMetrics>

@@ -4,7 +4,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/chip.h"
 #include "ui/core/widgets/flow_layout.h"
-#include "ui/planner/timeline_texts.h"
+#include "ui/planner/texts/timeline_texts.h"
 #include "ui/planner/widgets/planner_controls.h"
 
 #include <QAccessible>

@@ -8,7 +8,7 @@
 #include "ui/core/widgets/divider.h"
 #include "ui/core/widgets/planner_marks.h"
 #include "ui/motion/motion.h"
-#include "ui/planner/timeline_texts.h"
+#include "ui/planner/texts/timeline_texts.h"
 #include "ui/planner/view_models/grill_event_timeline_view_model.h"
 #include "ui/planner/widgets/planner_controls.h"
 

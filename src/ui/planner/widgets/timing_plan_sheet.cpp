@@ -8,7 +8,7 @@
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/timing_plan_mark.h"
-#include "ui/planner/planner_texts.h"
+#include "ui/planner/texts/planner_texts.h"
 #include "ui/planner/widgets/planner_controls.h"
 
 #include <QAccessible>

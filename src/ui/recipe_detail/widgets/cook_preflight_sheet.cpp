@@ -9,7 +9,7 @@
 #include "ui/core/widgets/shopping_check_mark.h"
 #include "ui/core/widgets/wrapping_label.h"
 #include "ui/motion/motion.h"
-#include "ui/recipe_detail/cook_preflight_texts.h"
+#include "ui/recipe_detail/texts/cook_preflight_texts.h"
 #include "ui/recipe_detail/view_models/cook_preflight_view_model.h"
 #include "ui/recipe_detail/widgets/cook_preflight_mark.h"
 

@@ -2,7 +2,7 @@
 
 #include "domain/models/cook_preflight_item.h"
 #include "ui/core/widgets/modal_overlay.h"
-#include "ui/recipe_detail/recipe_detail_sheets.h"
+#include "ui/recipe_detail/widgets/recipe_detail_sheets.h"
 
 #include <QString>
 

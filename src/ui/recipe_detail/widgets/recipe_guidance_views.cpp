@@ -3,7 +3,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/recipe_guidance_mark.h"
-#include "ui/recipe_detail/recipe_detail_texts.h"
+#include "ui/recipe_detail/texts/recipe_detail_texts.h"
 #include "ui/recipe_detail/widgets/section_title.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/wrapping_label.h"
-#include "ui/settings/account_erasure_texts.h"
+#include "ui/settings/texts/account_erasure_texts.h"
 #include "ui/settings/view_models/account_erasure_view_model.h"
 #include "ui/settings/widgets/account_erasure_marks.h"
 

@@ -5,7 +5,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/wrapping_label.h"
-#include "ui/settings/account_export_texts.h"
+#include "ui/settings/texts/account_export_texts.h"
 #include "ui/settings/view_models/account_export_view_model.h"
 #include "ui/settings/widgets/account_export_mark.h"
 #include "ui/settings/widgets/settings_card_header.h"

@@ -7,7 +7,7 @@
 #include "ui/core/widgets/icon_badge.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/wrapping_label.h"
-#include "ui/settings/account_texts.h"
+#include "ui/settings/texts/account_texts.h"
 #include "ui/settings/view_models/auth_view_model.h"
 
 #include <QAccessible>

@@ -1,11 +1,11 @@
 #include "ui/settings/widgets/content_package_settings_card.h"
 
 #include "core/async.h"
+#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
-#include "ui/core/ui/keyboard_focus.h"
 #include "ui/core/widgets/icon_badge.h"
 #include "ui/core/widgets/kit_icons.h"
-#include "ui/settings/content_package_texts.h"
+#include "ui/settings/texts/content_package_texts.h"
 #include "ui/settings/view_models/content_package_view_model.h"
 #include "ui/settings/widgets/selectable_value_text.h"
 

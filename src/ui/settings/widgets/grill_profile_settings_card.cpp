@@ -10,7 +10,7 @@
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/planner_marks.h"
 #include "ui/core/widgets/wrapping_label.h"
-#include "ui/settings/grill_profile_texts.h"
+#include "ui/settings/texts/grill_profile_texts.h"
 #include "ui/settings/view_models/grill_profile_view_model.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
 

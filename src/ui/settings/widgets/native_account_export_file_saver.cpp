@@ -2,7 +2,7 @@
 
 #include "core/pool_task.h"
 #include "ui/core/widgets/modal_overlay.h"
-#include "ui/settings/account_export_texts.h"
+#include "ui/settings/texts/account_export_texts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/flow_layout.h"
 #include "ui/core/widgets/wrapping_label.h"
-#include "ui/settings/profile_texts.h"
+#include "ui/settings/texts/profile_texts.h"
 #include "ui/settings/view_models/profile_view_model.h"
 #include "ui/settings/widgets/profile_ember_mark.h"
 #include "ui/settings/widgets/settings_card_header.h"

@@ -8,7 +8,7 @@
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/wrapping_label.h"
-#include "ui/settings/sync_devices_texts.h"
+#include "ui/settings/texts/sync_devices_texts.h"
 #include "ui/settings/view_models/sync_devices_view_model.h"
 #include "ui/settings/widgets/sync_device_icons.h"
 

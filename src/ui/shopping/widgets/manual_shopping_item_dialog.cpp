@@ -4,7 +4,7 @@
 #include "domain/models/text_trim.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/shopping_item_marks.h"
-#include "ui/shopping/shopping_texts.h"
+#include "ui/shopping/texts/shopping_texts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

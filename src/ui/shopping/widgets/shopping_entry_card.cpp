@@ -5,7 +5,7 @@
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/shopping_check_mark.h"
 #include "ui/core/widgets/shopping_item_marks.h"
-#include "ui/shopping/shopping_texts.h"
+#include "ui/shopping/texts/shopping_texts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

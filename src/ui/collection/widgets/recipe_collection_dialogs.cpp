@@ -1,8 +1,8 @@
-#include "ui/collection/recipe_collection_dialogs.h"
+#include "ui/collection/widgets/recipe_collection_dialogs.h"
 
 #include "core/async.h"
 #include "core/settle.h"
-#include "ui/collection/collection_texts.h"
+#include "ui/collection/texts/collection_texts.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "ui/collection/view_models/recipe_collections_view_model.h"
 #include "ui/collection/widgets/create_recipe_collection_dialog.h"

@@ -1,4 +1,4 @@
-#include "ui/core/ui/keyboard_focus.h"
+#include "ui/core/themes/keyboard_focus.h"
 
 #include "ui/core/themes/theme_manager.h"
 

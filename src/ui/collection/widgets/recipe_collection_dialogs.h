@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/models/recipe_collection.h"
-#include "ui/collection/recipe_collection_models.h"
+#include "ui/collection/view_models/recipe_collection_models.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
