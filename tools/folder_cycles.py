@@ -141,7 +141,10 @@ def main():
 
     def inside_allowed_top_folder(group):
         tops = {top_of_folder(folder) for folder in group}
-        return len(tops) == 1 and any(fnmatch.fnmatch(tops.pop(), pattern) for pattern in args.allow_within)
+        if len(tops) != 1:
+            return False
+        top = next(iter(tops))
+        return any(fnmatch.fnmatch(top, pattern) for pattern in args.allow_within)
 
     pairs = read_includes(os.path.normpath(args.root))
     count = report("folders", pairs, folder_of, args.examples, inside_allowed_top_folder, sys.stdout)

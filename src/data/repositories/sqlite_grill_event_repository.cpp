@@ -12,8 +12,9 @@
 
 #include <map>
 
-// Each database call becomes a task in its own statement before it is
-// awaited: g++ 12 mishandles temporaries inside a co_await expression.
+// A call given a braced or closure temporary becomes a task in its own
+// statement before it is awaited: g++ 12 destroys such a temporary twice
+// inside a co_await expression.
 
 namespace {
 

@@ -3,8 +3,9 @@
 #include "data/repositories/cook_timer_repository.h"
 #include "data/services/notifications/cook_timer_notification_service.h"
 
-// Each call becomes a task in its own statement before it is awaited: g++ 12
-// mishandles temporaries inside a co_await expression.
+// A call given a braced or closure temporary becomes a task in its own
+// statement before it is awaited: g++ 12 destroys such a temporary twice
+// inside a co_await expression.
 
 NotificationAwareCookSessionRepository::NotificationAwareCookSessionRepository(
     std::shared_ptr<CookSessionRepository> inner, std::shared_ptr<CookTimerRepository> timers,

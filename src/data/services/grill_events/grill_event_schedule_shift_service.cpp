@@ -4,8 +4,9 @@
 #include "data/repositories/grill_event_repository.h"
 #include "data/services/notifications/grill_event_notification_service.h"
 
-// Each call becomes a task in its own statement before it is awaited: g++ 12
-// mishandles temporaries inside a co_await expression.
+// A call given a braced or closure temporary becomes a task in its own
+// statement before it is awaited: g++ 12 destroys such a temporary twice
+// inside a co_await expression.
 
 GrillEventScheduleShiftService::GrillEventScheduleShiftService(
     std::shared_ptr<GrillEventRepository> events, std::shared_ptr<GrillEventNotificationService> notifications)
@@ -28,13 +29,11 @@ QCoro::Task<GrillEventScheduleShiftResult> GrillEventScheduleShiftService::shift
     const QDateTime start = _engine.buildEvent(shifted, plans).conservative().startWithBuffer();
 
     if (!shifted.reminderEnabled()) {
-        auto save = _events->save(shifted);
-        co_await std::move(save);
+        co_await _events->save(shifted);
         co_return GrillEventScheduleShiftResult{GrillEventShiftReminderOutcome::Unchanged};
     }
     if (start > nowUtc) {
-        auto save = _events->save(shifted);
-        co_await std::move(save);
+        co_await _events->save(shifted);
         try {
             co_await _notifications->scheduleGrillEvent(shifted, locale, start);
         } catch (...) {
