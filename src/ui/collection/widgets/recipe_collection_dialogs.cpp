@@ -18,10 +18,10 @@ QCoro::Task<> toggleFavoriteWithFolderPrompt(QPointer<QWidget> screen, RecipeCol
     const std::shared_ptr<FavoritesViewModel> favorites = models.favorites;
     const bool wasFavorite = favorites->isFavorite(recipeId);
     auto toggled = co_await settle(screen.data(), favorites->toggle(recipeId));
+    toggled.rethrowFailure();
     if (toggled.gone()) {
         co_return;
     }
-    toggled.rethrowFailure();
     if (wasFavorite || !favorites->isFavorite(recipeId)) {
         co_return;
     }

@@ -17,6 +17,7 @@ PlannerGrillProfileViewModel::~PlannerGrillProfileViewModel() = default;
 QCoro::Task<> PlannerGrillProfileViewModel::load()
 {
     _state = LoadState::Loading;
+    _failure.reset();
     Q_EMIT changed();
     const auto store = _store;
     auto read = co_await settle(this, store->loadAll());

@@ -563,10 +563,10 @@ QCoro::Task<> SharedGrillRunCard::setEventReminder(bool on)
     }
     auto authorization = deps.eventReminders->requestAuthorization();
     auto answered = co_await settle(this, std::move(authorization));
+    const CookTimerNotificationStatus status = answered.take();
     if (answered.gone()) {
         co_return;
     }
-    const CookTimerNotificationStatus status = answered.take();
     if (status != CookTimerNotificationStatus::Ready && status != CookTimerNotificationStatus::Approximate) {
         showStored();
         showMessage(localized(t::permissionDenied));
