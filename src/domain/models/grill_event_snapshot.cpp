@@ -1,6 +1,7 @@
 #include "domain/models/grill_event_snapshot.h"
 
 #include "core/errors.h"
+#include "core/iso_instant.h"
 
 #include <QRegularExpression>
 
@@ -181,7 +182,7 @@ QDateTime snapshotInstant(const QString &text)
     const QRegularExpressionMatch match = snapshotInstantPattern().match(text);
     if (!match.hasMatch()) {
         // Any other ISO 8601 instant a snapshot may hold.
-        return QDateTime::fromString(text, Qt::ISODateWithMs);
+        return parseIsoInstantToMilliseconds(text);
     }
     const int year = match.captured(1).toInt();
     const QDate date(year <= 0 ? year - 1 : year, match.captured(2).toInt(), match.captured(3).toInt());

@@ -1,5 +1,6 @@
 #include "data/services/http/sync_json_reader.h"
 
+#include "core/iso_instant.h"
 #include "domain/models/text_trim.h"
 
 #include <QRegularExpression>
@@ -228,7 +229,7 @@ std::optional<QDateTime> parseRfc3339Instant(const QString &text)
     }
     // Qt's reader wants the letters T and Z in upper case. (\d matches ASCII
     // digits only: the pattern has no Unicode-properties option.)
-    const QDateTime parsed = QDateTime::fromString(text.toUpper(), Qt::ISODateWithMs);
+    const QDateTime parsed = parseIsoInstantToMilliseconds(text.toUpper());
     if (!parsed.isValid()) {
         return std::nullopt;
     }
