@@ -1,5 +1,6 @@
 #include "data/local/database_worker.h"
 
+#include "core/owner_only_folders.h"
 #include "data/local/database_errors.h"
 #include "data/local/local_schema.h"
 #include "data/local/schema_upgrade.h"
@@ -96,7 +97,10 @@ void setTemporaryDirectoryOnce()
 // read it. A new file is made owner-only before SQLite writes a byte into it
 // (SQLite gives the journals it makes the database's own mode); a file, or a
 // journal, that an earlier run made with the umask's mode loses its group and
-// other bits. The folder is the user's own and is left as it is.
+// other bits. A run on a file its owner had made read-only leaves journals
+// that are read-only too: once the file is the owner's to write again, so are
+// its journals, or nothing could ever be written. The folder is the user's own
+// and is left as it is.
 void keepToOwner(const QString &path)
 {
     const QByteArray file = QFile::encodeName(path);
@@ -105,11 +109,20 @@ void keepToOwner(const QString &path)
         ::close(made);
         return;
     }
+    struct stat database = {};
+    const bool writable = ::stat(file.constData(), &database) == 0 && (database.st_mode & S_IWUSR) != 0;
     for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
         const QByteArray name = file + suffix;
         struct stat info = {};
-        if (::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) {
-            ::chmod(name.constData(), info.st_mode & 0700);
+        if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        mode_t wanted = info.st_mode & 0700;
+        if (*suffix != '\0' && writable) {
+            wanted |= S_IRUSR | S_IWUSR;
+        }
+        if (wanted != (info.st_mode & 07777)) {
+            ::chmod(name.constData(), wanted);
         }
     }
 }
@@ -243,9 +256,9 @@ SqliteConnection &DatabaseWorker::connection()
         return *_connection;
     }
     setTemporaryDirectoryOnce();
-    // A Documents folder that does not exist yet is created; otherwise the
-    // database could never open.
-    QDir().mkpath(QFileInfo(_filePath).absolutePath());
+    // A Documents folder that does not exist yet is created, the owner's
+    // alone; otherwise the database could never open.
+    makeOwnerOnlyFolders(QFileInfo(_filePath).absolutePath());
     keepToOwner(_filePath);
     auto connection = std::make_unique<SqliteConnection>(_filePath);
     try {

@@ -123,10 +123,12 @@ TEST_F(ManagedCookLogPhotoServiceTest, AStoredPhotoIsABaselineFullChromaJpegUnde
 }
 
 // Whatever the umask, only the owner reads the store, its folders and its
-// photos; a store an earlier run left readable to others is narrowed by the next photo.
+// photos, and the app-data folder when the store makes it; a store an earlier
+// run left readable to others is narrowed by the next photo.
 TEST_F(ManagedCookLogPhotoServiceTest, OnlyTheOwnerReadsTheStoreAndItsPhotos)
 {
     const Umask022 umask;
+    ASSERT_TRUE(QDir(root()).removeRecursively()); // as on a first start
     const QString photos = QDir(root()).filePath(QStringLiteral("cook_log_photos"));
     const QString picture = input(QStringLiteral("p.jpg"), test_images::encoded(64, 48, "JPG"));
 
@@ -134,6 +136,7 @@ TEST_F(ManagedCookLogPhotoServiceTest, OnlyTheOwnerReadsTheStoreAndItsPhotos)
         SCOPED_TRACE(logId);
         const QString photo = *service->resolvePath(store(picture, QString::fromLatin1(logId)).storageKey());
 
+        EXPECT_EQ(fileMode(root()), 0700);
         EXPECT_EQ(fileMode(photos), 0700);
         EXPECT_EQ(fileMode(QFileInfo(photo).absolutePath()), 0700);
         EXPECT_EQ(fileMode(photo), 0600);

@@ -130,7 +130,7 @@ TEST_F(PyrelloDatabaseTest, NothingIsOpenedBeforeTheFirstStatementAndAMissingFol
 
 // Whatever the umask, only the owner reads the file and its journals; a file
 // an earlier run left readable to others is narrowed when it is opened again.
-// The folder it lies in keeps the mode it was made with.
+// The folder made for it is the owner's alone too.
 TEST_F(PyrelloDatabaseTest, OnlyTheOwnerReadsTheFileAndItsJournals)
 {
     const Umask022 umask;
@@ -152,7 +152,36 @@ TEST_F(PyrelloDatabaseTest, OnlyTheOwnerReadsTheFileAndItsJournals)
         runTask(database.close());
         ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0); // as an earlier run left it
     }
-    EXPECT_EQ(fileMode(path(QStringLiteral("Documents"))), 0755);
+    EXPECT_EQ(fileMode(path(QStringLiteral("Documents"))), 0700);
+}
+
+// A run on a file its owner had made read-only cannot checkpoint, so it leaves
+// its journals beside the file, read-only like it. Once the owner makes the
+// file writable again, the database is: its journals are the owner's to write.
+TEST_F(PyrelloDatabaseTest, AFileWritableAgainIsWritableWhateverAReadOnlyRunLeftBesideIt)
+{
+    const Umask022 umask;
+    const QByteArray file = QFile::encodeName(path());
+    {
+        PyrelloDatabase database(path());
+        runTask(database.insert(favorite(QStringLiteral("r1"))));
+        runTask(database.close());
+    }
+    ASSERT_EQ(::chmod(file.constData(), 0444), 0);
+    sqlite3 *reader = nullptr; // the run on the read-only file, read-only whoever runs the test
+    ASSERT_EQ(sqlite3_open_v2(file.constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "SELECT COUNT(*) FROM favorite_states", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(reader);
+    ASSERT_TRUE(QFile::exists(path() + QStringLiteral("-shm")));
+    ASSERT_EQ(::chmod(file.constData(), 0600), 0);
+
+    PyrelloDatabase database(path());
+    runTask(database.insert(favorite(QStringLiteral("r2"))));
+
+    EXPECT_EQ(runTask(favoriteCount(database)), 2);
+    EXPECT_EQ(fileMode(path() + QStringLiteral("-wal")), 0600);
+    EXPECT_EQ(fileMode(path() + QStringLiteral("-shm")), 0600);
+    runTask(database.close());
 }
 
 // Another process reading the new file (the notification agent, a background

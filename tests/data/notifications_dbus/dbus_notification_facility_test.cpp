@@ -418,6 +418,50 @@ TEST_F(DbusNotificationTest, TheAgentLooksAtTheWallClockSoADueTimePassedInSleepF
     EXPECT_TRUE(NotificationScheduleFile(scheduleFile).load().empty());
 }
 
+// A save killed midway leaves its temporary file beside the schedule; the
+// next agent removes such files when it starts, and nothing else.
+TEST_F(DbusNotificationTest, AStartingAgentRemovesWhatAKilledSaveLeftAndNothingElse)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    NotificationScheduleFile(scheduleFile).save(
+        {{5, s("T"), s("B"), s("cook-timer:t5"), s("cook_timers_v1"), now.addSecs(600)}});
+    const QDir folder = QFileInfo(scheduleFile).absoluteDir();
+    const QStringList leftovers{s("schedule.json.Ab3dE9"), s("schedule.json.zzzzzz")};
+    const QStringList others{s("other.json.Ab3dE9"), s("schedule.json.Ab3dE9x"), s("schedule.json.bak"),
+                             s("schedule.jsonAb3dE9x")};
+    for (const QString &name : leftovers + others) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[{\"id\":");
+    }
+
+    ManualClock clock(now);
+    NotificationAgent agent({scheduleFile, launchProgram}, clock, QDBusConnection::sessionBus());
+    ASSERT_TRUE(agent.start());
+
+    QStringList expected = others + QStringList{s("schedule.json")};
+    expected.sort();
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    EXPECT_EQ(agent.Pending(), QList<int>{5});
+}
+
+// The folders the schedule's save makes are the owner's alone, whatever the
+// umask; a folder that was there already is left as it was.
+TEST(NotificationScheduleFileTest, TheFoldersItsSaveMakesAreTheOwnersOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ScopedUmask everyone(0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+
+    NotificationScheduleFile(dir.filePath(s("share/pyrello/notifications/schedule.json"))).save({});
+
+    EXPECT_EQ(fileMode(dir.filePath(s("share"))), 0700);
+    EXPECT_EQ(fileMode(dir.filePath(s("share/pyrello"))), 0700);
+    EXPECT_EQ(fileMode(dir.filePath(s("share/pyrello/notifications"))), 0700);
+    EXPECT_EQ(fileMode(dir.path()), 0755);
+}
+
 // Inside the quotes ", `, $ and \ take a backslash and % is doubled; the
 // entry's string level then doubles every backslash and escapes line breaks.
 TEST(NotificationAgentAutostartTest, TheEntryStartsTheAgentWithItsArgumentsQuoted)

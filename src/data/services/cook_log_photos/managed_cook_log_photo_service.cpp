@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/keyed_hash.h"
+#include "core/owner_only_folders.h"
 #include "core/pool_task.h"
 #include "domain/models/text_trim.h"
 
@@ -79,8 +80,8 @@ void writeThenMove(const QString &storePath, const QString &path, const QByteArr
     const QString part = path + QStringLiteral(".part");
     const QString entryPath = QFileInfo(path).absolutePath();
     try {
-        if (!QDir().mkpath(storePath) || !QFile::setPermissions(storePath, ownerOnlyFolder)
-            || !(QFileInfo(entryPath).isDir() || QDir().mkdir(entryPath, ownerOnlyFolder))) {
+        if (!makeOwnerOnlyFolders(storePath) || !QFile::setPermissions(storePath, ownerOnlyFolder)
+            || !makeOwnerOnlyFolders(entryPath)) {
             throw StateError(QStringLiteral("The entry folder could not be created."));
         }
         QFile file(part);

@@ -1,6 +1,7 @@
 #include "data/services/notifications/dbus_notification_facility.h"
 
 #include "core/errors.h"
+#include "core/owner_only_folders.h"
 #include "data/services/notifications/notification_agent_protocol.h"
 #include "data/services/notifications/notification_response_receiver.h"
 
@@ -207,7 +208,6 @@ QString notificationAgentAutostartEntry(const QStringList &command)
 void installNotificationAgentAutostart(const QString &path, const QStringList &command)
 {
     constexpr auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    constexpr auto ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
     const QByteArray entry = notificationAgentAutostartEntry(command).toUtf8();
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == entry
@@ -216,17 +216,8 @@ void installNotificationAgentAutostart(const QString &path, const QStringList &c
     }
     existing.close();
     // The folders this makes are the owner's alone; one that is there stays as it is.
-    QStringList missing;
-    for (QFileInfo folder(QFileInfo(path).absolutePath()); !folder.exists(); folder.setFile(folder.absolutePath())) {
-        missing.prepend(folder.absoluteFilePath());
-        if (folder.isRoot()) {
-            break;
-        }
-    }
-    for (const QString &folder : std::as_const(missing)) {
-        if (!QDir().mkdir(folder, ownerOnlyFolder) && !QFileInfo(folder).isDir()) {
-            throw StateError(QStringLiteral("The autostart folder cannot be made."));
-        }
+    if (!makeOwnerOnlyFolders(QFileInfo(path).absolutePath())) {
+        throw StateError(QStringLiteral("The autostart folder cannot be made."));
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {

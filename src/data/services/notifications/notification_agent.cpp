@@ -77,6 +77,8 @@ bool NotificationAgent::start()
     _bus.connect(protocol::serverService, protocol::serverPath, protocol::serverInterface,
                  QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
     _started = true;
+    // The schedule is this agent's now; what a killed save of an earlier one left goes.
+    _file.removeLeftoverTemporaries();
     _entries = _file.load();
     // What fell due while no agent ran is shown now, once.
     showDue();

@@ -1,6 +1,7 @@
 #include "data/services/notifications/notification_schedule_file.h"
 
 #include "core/errors.h"
+#include "core/owner_only_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -64,7 +66,7 @@ void NotificationScheduleFile::save(const std::vector<ScheduledNotification> &en
                                  {QStringLiteral("dueAtMs"), double(entry.dueAtUtc.toMSecsSinceEpoch())}});
     }
     const QFileInfo info(_path);
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (!makeOwnerOnlyFolders(info.absolutePath())) {
         throw StateError(QStringLiteral("The notification schedule's folder cannot be made."));
     }
     QFile::setPermissions(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -77,6 +79,21 @@ void NotificationScheduleFile::save(const std::vector<ScheduledNotification> &en
     file.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
     if (!file.commit()) {
         throw StateError(QStringLiteral("The notification schedule cannot be written."));
+    }
+}
+
+void NotificationScheduleFile::removeLeftoverTemporaries() const
+{
+    // QSaveFile writes into "<name>.XXXXXX" beside the file and renames it into place.
+    const QFileInfo info(_path);
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(QRegularExpression::escape(info.fileName())
+                                                                          + QStringLiteral(R"(\.[A-Za-z0-9]{6})")));
+    const QFileInfoList found =
+        info.absoluteDir().entryInfoList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &entry : found) {
+        if (leftover.match(entry.fileName()).hasMatch()) {
+            QFile::remove(entry.absoluteFilePath());
+        }
     }
 }
 

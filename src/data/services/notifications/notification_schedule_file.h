@@ -39,6 +39,10 @@ public:
     void save(const std::vector<ScheduledNotification> &entries) const;
     // Removes the entry of `id`; a schedule without it stays as it is.
     void remove(int id) const;
+    // Removes what a save that was killed midway left beside the file: the
+    // temporary files of its own name followed by a dot and six letters or
+    // digits, in its own folder, and nothing else.
+    void removeLeftoverTemporaries() const;
 
 private:
     QString _path;
