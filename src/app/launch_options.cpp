@@ -55,8 +55,18 @@ LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
     const QCommandLineOption keepOpen = hidden(QCommandLineOption(QStringLiteral("keep-open")));
     // Given by the notification agent when a selected notification starts the app.
     const QCommandLineOption payload = hidden({QStringLiteral("notification-payload"), QString(), QStringLiteral("payload")});
-    const QList<QCommandLineOption> ours{route,    screenshot,   width,    height, language,
-                                         theme,    probe,        contentProbe, keepOpen, payload};
+    // The two other ways to run, which main() takes before this parser when
+    // they stand first on the line; here they are listed in the usage and
+    // refused anywhere else.
+    const QCommandLineOption backgroundSync(
+        QStringLiteral("background-sync"),
+        QStringLiteral("Run one sync of the signed-in account without a window and end (first on the line)."),
+        QStringLiteral("task"));
+    const QCommandLineOption notificationAgent(
+        QStringLiteral("notification-agent"),
+        QStringLiteral("Show the scheduled notifications while the app is closed (alone on the line)."));
+    const QList<QCommandLineOption> ours{route,    screenshot,   width,   height,  language,       theme,
+                                         probe,    contentProbe, keepOpen, payload, backgroundSync, notificationAgent};
     parser.addOptions(ours);
 
     LaunchOptions options;
@@ -76,6 +86,26 @@ LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
     }
     if (parser.isSet(help)) {
         options.usage = parser.helpText();
+        return options;
+    }
+    if (parser.isSet(backgroundSync)) {
+        *error = QStringLiteral("--background-sync must come first: pyrello --background-sync <task>");
+        return options;
+    }
+    if (parser.isSet(notificationAgent)) {
+        *error = QStringLiteral("--notification-agent takes no other argument: pyrello --notification-agent");
+        return options;
+    }
+    if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty()) {
+        *error = QStringLiteral("unexpected argument: %1").arg(extra.first());
+        return options;
+    }
+    if (!parser.value(route).startsWith(QLatin1Char('/'))) {
+        *error = QStringLiteral("--route needs a path that starts with /");
+        return options;
+    }
+    if (parser.isSet(screenshot) && parser.value(screenshot).isEmpty()) {
+        *error = QStringLiteral("--screenshot needs a file name");
         return options;
     }
     options.route = parser.value(route);

@@ -6,8 +6,9 @@
 
 #include <optional>
 
-// What the command line asks of this run. Besides --route, the options are
-// developer tools and stay out of --help.
+// What the command line asks of this run. Besides --route (and
+// --background-sync and --notification-agent, which main() runs apart), the
+// options are developer tools and stay out of --help.
 struct LaunchOptions
 {
     // --help, --help-all: the usage to print instead of starting (empty otherwise).

@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusError>
 
+#include <cstdio>
 
 namespace notification_agent_process {
 
@@ -18,17 +20,17 @@ QStringList command()
 
 bool isRequested(int argc, char **argv)
 {
-    const QByteArray option = notification_agent_protocol::agentOption.toLatin1();
-    for (int i = 1; i < argc; ++i) {
-        if (option == argv[i]) {
-            return true;
-        }
-    }
-    return false;
+    // Only as the first argument: anywhere else it is an option the app's own
+    // parser refuses, not a second way to become the agent.
+    return argc >= 2 && notification_agent_protocol::agentOption.toLatin1() == argv[1];
 }
 
 int run(int argc, char **argv)
 {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: pyrello --notification-agent (with no other argument)\n");
+        return 2;
+    }
     QCoreApplication::setApplicationName(QStringLiteral("Pyrello"));
     QCoreApplication::setOrganizationName(QStringLiteral("Pyrello"));
     QCoreApplication app(argc, argv);
@@ -41,7 +43,13 @@ int run(int argc, char **argv)
     // The session's end: the agent leaves the bus and ends (each change of the schedule is saved at once).
     QuitSignals quitSignals([] { QCoreApplication::exit(0); });
     if (!agent.start()) {
-        return QDBusConnection::sessionBus().isConnected() ? 0 : 1;
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        if (bus.isConnected()) {
+            return 0; // another agent runs
+        }
+        std::fprintf(stderr, "pyrello --notification-agent: no session bus to show notifications on (%s)\n",
+                     qPrintable(bus.lastError().message()));
+        return 1;
     }
     return app.exec();
 }
