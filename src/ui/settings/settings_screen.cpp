@@ -146,8 +146,6 @@ SettingsScreen::SettingsScreen(SettingsViewModels models, QWidget *parent)
     if (_profile) {
         _profileCardAfter = accountCard;
         detach(_profile->initialize());
-        connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards, Qt::UniqueConnection);
-        placeSignedInCards();
     }
     if (_grillProfiles) {
         _column->addWidget(new GrillProfileSettingsCard(_grillProfiles, content));
@@ -161,12 +159,10 @@ SettingsScreen::SettingsScreen(SettingsViewModels models, QWidget *parent)
         accountCard->setRevokingCurrentInstallation(_syncDevices->isRevokingCurrentInstallation());
     });
     detach(_syncDevices->initialize());
-    if (_export) {
-        connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards, Qt::UniqueConnection);
-        placeSignedInCards();
-    }
-    if (_erasure) {
-        connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards, Qt::UniqueConnection);
+    // Placed once every card they go after stands in the column, so a screen
+    // opened while signed in shows them where a sign-in would put them.
+    if (_profile || _export || _erasure) {
+        connect(_auth.get(), &AuthViewModel::changed, this, &SettingsScreen::placeSignedInCards);
         placeSignedInCards();
     }
     if (_contentPackage) {
@@ -260,6 +256,7 @@ void SettingsScreen::placeSignedInCards()
 
 void SettingsScreen::insertCardAfter(QWidget *before, QWidget *card)
 {
+    Q_ASSERT(before && _column->indexOf(before) >= 0);
     _column->insertWidget(_column->indexOf(before) + 1, card);
     keyboard_focus::placeInFocusChainAfter(before, card);
 }

@@ -1,6 +1,7 @@
 #include "ui/settings/settings_screen.h"
 
 #include "data/repositories/grill_profile_repository.h"
+#include "data/services/account_export/account_export_coordinator.h"
 #include "data/stores/local_recipe_repository.h"
 #include "data/services/auth/auth_gateway.h"
 #include "fake_preferences_store.h"
@@ -98,6 +99,21 @@ protected:
         screen->resize(1000, 900);
         screen->show();
         return screen;
+    }
+
+    // The screen's models with the profile and erasure cards, following `gateway`.
+    SettingsViewModels accountCardModels(const std::shared_ptr<FakeAuthGateway> &gateway)
+    {
+        _settings = std::make_shared<AppSettingsViewModel>(_store, AppPreferences{}, std::nullopt);
+        auto auth = std::make_shared<AuthViewModel>(gateway);
+        runTask(auth->initialize());
+        auto profiles = std::make_shared<FakeUserProfileRepository>();
+        SettingsViewModels models = settingsScreenModels(_settings, auth, gateway);
+        models.profile = std::make_unique<ProfileViewModel>(ProfileViewModelDependencies{
+            profiles, std::make_shared<FakeProfileApi>(), std::make_shared<FakeProfileSyncService>(profiles), gateway,
+            std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()), std::make_shared<RandomUuidSource>()});
+        models.erasure = std::make_unique<AccountErasureViewModel>(std::make_shared<FakeAccountErasureCoordinator>());
+        return models;
     }
 
     static bool shown(QWidget &screen, const char *key)
@@ -239,19 +255,104 @@ TEST_F(SettingsScreenTest, ANarrowPageStacksTheChoices)
 
 namespace {
 
+// Exports for a page whose cards are only placed, never used.
+class UnusedAccountExports final : public AccountExportCoordinator
+{
+public:
+    QCoro::Task<AccountExportResult> create(AuthSession, bool, QString) override
+    {
+        co_return AccountExportResult{AccountExportSaveStatus::Dismissed, QString()};
+    }
+};
+
+// The cards of the page, top to bottom, and in the order Tab reaches the
+// first control of each.
+struct CardOrder
+{
+    QStringList onPage;
+    QStringList forTab;
+};
+
+CardOrder cardOrderOf(SettingsScreen &screen)
+{
+    CardOrder order;
+    const QWidget *content = screen.findChild<QWidget *>(QStringLiteral("settings-content"));
+    QList<const QWidget *> cards;
+    for (int i = 0; i < content->layout()->count(); ++i) {
+        const QWidget *w = content->layout()->itemAt(i)->widget();
+        if (w && w->isVisibleTo(&screen) && w->objectName().endsWith(QStringLiteral("-card"))) {
+            cards << w;
+            order.onPage << w->objectName();
+        }
+    }
+    for (QWidget *w = screen.nextInFocusChain(); w != &screen; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(&screen)) {
+            continue;
+        }
+        for (const QWidget *card : cards) {
+            if (card->isAncestorOf(w) && !order.forTab.contains(card->objectName())) {
+                order.forTab << card->objectName();
+            }
+        }
+    }
+    return order;
+}
+
+// However the page comes to show an account (a screen opened signed in, as
+// after a restart; a sign-in on the open page; a sign-out and in again), its
+// cards stand in one order on the page and for Tab.
+TEST_F(SettingsScreenTest, TheSignedInCardsStandInOnePlaceHoweverThePageStarts)
+{
+    const QStringList expected{QStringLiteral("account-settings-card"), QStringLiteral("profile-settings-card"),
+                               QStringLiteral("sync-devices-card"), QStringLiteral("account-export-settings-card"),
+                               QStringLiteral("account-erasure-card")};
+    const struct
+    {
+        const char *name;
+        bool signedInAtOpen;
+        bool signOutAndInAgain;
+    } cases[] = {{"opened signed in", true, false},
+                 {"signed in on the open page", false, false},
+                 {"opened signed in, then out and in again", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto gateway = std::make_shared<FakeAuthGateway>();
+        if (c.signedInAtOpen) {
+            gateway->setSession(sessionOf(QStringLiteral("ada")));
+        }
+        SettingsViewModels models = accountCardModels(gateway);
+        models.accountExport = std::make_unique<AccountExportViewModel>(std::make_shared<UnusedAccountExports>());
+        SettingsScreen screen(std::move(models));
+        screen.resize(1000, 900);
+        screen.show();
+        settle();
+        if (!c.signedInAtOpen) {
+            gateway->setSession(sessionOf(QStringLiteral("ada")));
+            settle();
+        }
+        if (c.signOutAndInAgain) {
+            gateway->setSession(std::nullopt);
+            settle();
+            gateway->setSession(sessionOf(QStringLiteral("ada")));
+            settle();
+        }
+
+        const CardOrder order = cardOrderOf(screen);
+        EXPECT_EQ(order.onPage.join(u' ').toStdString(), expected.join(u' ').toStdString());
+        // The devices card has no control of its own to reach here.
+        EXPECT_EQ(order.forTab.join(u' ').toStdString(),
+                  "account-settings-card profile-settings-card account-export-settings-card account-erasure-card");
+        // The page's title stays the first thing on it.
+        EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("settings-content"))->layout()->indexOf(
+                      screen.findChild<QWidget *>(QStringLiteral("settings-title"))),
+                  0);
+    }
+}
+
 TEST_F(SettingsScreenTest, ShowsTheProfileAndErasureCardsAfterTheAccountCardOnlyWhileSignedIn)
 {
-    _settings = std::make_shared<AppSettingsViewModel>(_store, AppPreferences{}, std::nullopt);
     auto gateway = std::make_shared<FakeAuthGateway>();
-    auto auth = std::make_shared<AuthViewModel>(gateway);
-    runTask(auth->initialize());
-    auto profiles = std::make_shared<FakeUserProfileRepository>();
-    SettingsViewModels models = settingsScreenModels(_settings, auth, gateway);
-    models.profile = std::make_unique<ProfileViewModel>(ProfileViewModelDependencies{
-        profiles, std::make_shared<FakeProfileApi>(), std::make_shared<FakeProfileSyncService>(profiles), gateway,
-        std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()), std::make_shared<RandomUuidSource>()});
-    models.erasure = std::make_unique<AccountErasureViewModel>(std::make_shared<FakeAccountErasureCoordinator>());
-    SettingsScreen screen(std::move(models));
+    SettingsScreen screen(accountCardModels(gateway));
     screen.resize(1000, 900);
     screen.show();
     settle();
