@@ -158,14 +158,24 @@ TEST_F(TimingPlanSheetTest, TheSheetShowsTheLivePreviewAndTheMessages)
     EXPECT_TRUE(QTest::qWaitFor([&] { return date->y() < time->y() && date->x() == time->x(); }));
     host.resize(1280, 900);
 
+    // Without a draft the preview keeps its place, so "Save plan" stays
+    // where it was; the fault is told at its field, not above the form.
+    QWidget *save = sheet->findChild<QWidget *>(s("timing-plan-save"));
+    QCoreApplication::sendPostedEvents();
+    const QPoint saveAt = save->mapTo(sheet, QPoint(0, 0));
     auto *minimum = sheet->findChild<QLineEdit *>(s("timing-plan-preparation"));
     minimum->selectAll();
     QTest::keyClicks(minimum, s("30"));
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(preview->isVisible());
-    QTest::mouseClick(sheet->findChild<QWidget *>(s("timing-plan-save")), Qt::LeftButton);
-    auto *error = sheet->findChild<QLabel *>(s("timing-plan-error"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }));
-    EXPECT_EQ(error->text(), s("The maximum cannot be shorter than the minimum."));
+    EXPECT_EQ(save->mapTo(sheet, QPoint(0, 0)), saveAt);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(sheet->viewModel()->error(), TimingPlanSheetError::MaximumBelowMinimum);
+    EXPECT_FALSE(sheet->findChild<QLabel *>(s("timing-plan-error"))->isVisible());
+    EXPECT_EQ(sheet->findChild<QLabel *>(s("timing-plan-preparation-maximum-help"))->text(),
+              s("The maximum cannot be shorter than the minimum."));
+    EXPECT_EQ(save->mapTo(sheet, QPoint(0, 0)), saveAt);
     sheet->reject();
 }
 

@@ -22,6 +22,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 namespace t = texts::timing_plan;
 
 namespace {
@@ -254,6 +256,11 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
     _previewRows->setVerticalSpacing(m.spaceS);
     _previewRows->setColumnStretch(0, 1);
     previewLayout->addLayout(_previewRows);
+    // While no draft exists the preview keeps its place, so the save button
+    // below it stays where the pointer expects it.
+    QSizePolicy previewPolicy = _preview->sizePolicy();
+    previewPolicy.setRetainSizeWhenHidden(true);
+    _preview->setSizePolicy(previewPolicy);
     column->addWidget(_preview);
 
     _save = new QPushButton(form);
@@ -360,7 +367,12 @@ QCoro::Task<> TimingPlanSheet::chooseServingTime()
 void TimingPlanSheet::refresh()
 {
     _pages->setCurrentIndex(_model->isLoading() ? 0 : 1);
-    const std::optional<TimingPlanSheetError> &error = _model->error();
+    // A field's own fault shows under that field, not in the line at the top.
+    std::optional<TimingPlanSheetError> error = _model->error();
+    if (error && std::any_of(allTimingPlanFields.begin(), allTimingPlanFields.end(),
+                             [this, &error](TimingPlanField field) { return _model->fieldError(field) == error; })) {
+        error.reset();
+    }
     const bool hadError = _error->isVisible();
     _error->setVisible(error.has_value());
     if (error) {
