@@ -75,6 +75,9 @@ public:
             onWrite(QStringLiteral("remove ") + recipeId);
         }
         co_await gate.passed();
+        if (removeFailure) {
+            std::rethrow_exception(removeFailure);
+        }
         std::erase_if(plans, [&](const TimingPlan &p) { return p.recipeId() == recipeId; });
         publish();
     }
@@ -105,6 +108,8 @@ public:
     std::function<std::optional<TimingPlan>(const QString &recipeId)> planFor;
     // The n-th save (counting from 1) fails with a StateError; 0 for none.
     int failingSave = 0;
+    // Thrown by every remove while set.
+    std::exception_ptr removeFailure;
     int saveCalls = 0;
     // Every plan a save stored, in order.
     std::vector<TimingPlan> saved;

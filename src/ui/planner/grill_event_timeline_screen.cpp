@@ -53,9 +53,6 @@ constexpr int shiftMarkSize = 30;
 constexpr int shoppingMarkSize = 30;
 constexpr int tickMs = 60 * 1000;
 
-// Failures of the screen's actions have already become messages.
-void ignoreFailure(std::exception_ptr) {}
-
 } // namespace
 
 GrillEventTimelineScreen::GrillEventTimelineScreen(GrillEventTimelineDependencies dependencies, QString eventId,
@@ -172,7 +169,7 @@ QWidget *GrillEventTimelineScreen::createContent()
         const auto intervention = GrillEventIntervention::evaluate(_viewModel->checkedStepKeys(), _contentNow,
                                                                    schedule->conservative().segments());
         if (intervention.segment()) {
-            detach(setStepChecked(*intervention.segment(), true), ignoreFailure);
+            detach(setStepChecked(*intervention.segment(), true));
         }
     });
     layout->addWidget(_intervention);
@@ -203,7 +200,7 @@ QWidget *GrillEventTimelineScreen::createContent()
     _shift->setMaximumWidth(actionMaxWidth);
     _shift->setMinimumHeight(48);
     _shift->setIconSize(QSize(shiftMarkSize, shiftMarkSize));
-    connect(_shift, &QPushButton::clicked, this, [this] { detach(shiftSchedule(), ignoreFailure); });
+    connect(_shift, &QPushButton::clicked, this, [this] { detach(shiftSchedule()); });
     layout->addWidget(_shift);
 
     _shopping = new QPushButton(column);
@@ -212,7 +209,7 @@ QWidget *GrillEventTimelineScreen::createContent()
     _shopping->setMaximumWidth(actionMaxWidth);
     _shopping->setMinimumHeight(48);
     _shopping->setIconSize(QSize(shoppingMarkSize, shoppingMarkSize));
-    connect(_shopping, &QPushButton::clicked, this, [this] { detach(addToShoppingList(), ignoreFailure); });
+    connect(_shopping, &QPushButton::clicked, this, [this] { detach(addToShoppingList()); });
     layout->addWidget(_shopping);
     _openList = new QPushButton(column);
     _openList->setObjectName(QStringLiteral("grill-event-open-shopping"));
@@ -424,7 +421,7 @@ void GrillEventTimelineScreen::renderSegments(const QDateTime &now, const QStrin
     for (const auto &cardInputs : inputs) {
         auto *card = new TimelineSegmentCard(cardInputs, event, column);
         connect(card, &TimelineSegmentCard::checkRequested, this, [this, card](bool checked) {
-            detach(setStepChecked(card->inputs().segment, checked), ignoreFailure);
+            detach(setStepChecked(card->inputs().segment, checked));
         });
         connect(card, &TimelineSegmentCard::recipeRequested, this,
                 [this](const QString &recipeId) { push(recipeDetailLocation(recipeId)); });
@@ -441,7 +438,7 @@ QCoro::Task<> GrillEventTimelineScreen::setStepChecked(GrillRunSegment segment, 
     if (written.gone()) {
         co_return;
     }
-    if (written.failed()) {
+    if (written.take() == TimelineActionResult::Failed) {
         MessageBar::showMessage(this, localized(t::markFailed));
     }
 }
@@ -468,11 +465,15 @@ QCoro::Task<> GrillEventTimelineScreen::shiftSchedule()
     if (shifted.gone()) {
         co_return;
     }
-    QString message;
-    try {
-        const GrillEventScheduleShiftResult result = shifted.take();
+    const TimelineActionResult result = shifted.take();
+    const std::optional<GrillEventScheduleShiftResult> &done = _viewModel->lastShift();
+    if (result == TimelineActionResult::Unavailable) {
+        co_return;
+    }
+    QString message = localized(t::shiftFailed);
+    if (result == TimelineActionResult::Done && done) {
         const QString n = QString::number(*minutes);
-        switch (result.reminder) {
+        switch (done->reminder) {
         case GrillEventShiftReminderOutcome::Unchanged:
         case GrillEventShiftReminderOutcome::Rescheduled:
             message = localized(t::movedBefore) + n + localized(t::movedAfter, *minutes);
@@ -485,8 +486,6 @@ QCoro::Task<> GrillEventTimelineScreen::shiftSchedule()
             message = localized(t::movedDisabledBefore) + n + localized(t::movedReconcileAfter, *minutes);
             break;
         }
-    } catch (...) {
-        message = localized(t::shiftFailed);
     }
     MessageBar::showMessage(this, message);
 }
@@ -502,14 +501,20 @@ QCoro::Task<> GrillEventTimelineScreen::addToShoppingList()
         co_return;
     }
     QString message;
-    try {
-        const GrillEventShoppingResult result = added.take();
-        message = result.addedLines > 0 ? QString::number(result.addedLines) + localized(t::linesAddedSuffix)
-                                        : localized(t::allOnList);
-    } catch (const GrillEventShoppingIncompleteException &) {
+    switch (added.take()) {
+    case TimelineActionResult::Unavailable:
+        co_return;
+    case TimelineActionResult::Done:
+        message = _viewModel->lastAddedLines() > 0
+                      ? QString::number(_viewModel->lastAddedLines()) + localized(t::linesAddedSuffix)
+                      : localized(t::allOnList);
+        break;
+    case TimelineActionResult::RecipeUnavailable:
         message = localized(t::recipeUnavailable);
-    } catch (...) {
+        break;
+    case TimelineActionResult::Failed:
         message = localized(t::shoppingFailed);
+        break;
     }
     MessageBar::showMessage(this, message);
 }

@@ -15,10 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
-// Keeps profiles in memory with the store's primary rule; saves can fail.
+// Keeps profiles in memory with the store's primary rule; writes can fail.
 class MemoryGrillProfiles final : public GrillProfileRepository
 {
 public:
@@ -40,8 +41,20 @@ public:
                               profile.updatedAt());
         co_return;
     }
-    QCoro::Task<> setPrimary(QString, QDateTime) override { co_return; }
-    QCoro::Task<> remove(QString) override { co_return; }
+    QCoro::Task<> setPrimary(QString, QDateTime) override
+    {
+        if (failSave) {
+            throw StateError(s("disk full"));
+        }
+        co_return;
+    }
+    QCoro::Task<> remove(QString) override
+    {
+        if (failSave) {
+            throw StateError(s("disk full"));
+        }
+        co_return;
+    }
 
     std::vector<GrillProfile> profiles;
     bool failSave = false;
@@ -115,7 +128,45 @@ TEST_F(GrillProfileCardTest, TwelveGrillsDisableAddingWithTheNote)
 
     EXPECT_FALSE(card->findChild<QPushButton *>(s("grill-profile-new"))->isEnabled());
     EXPECT_TRUE(card->findChild<QLabel *>(s("grill-profile-limit"))->isVisible());
-    EXPECT_THROW(model->startNew(), GrillProfileLimitReached);
+    EXPECT_EQ(model->startNew(), GrillProfileResult::LimitReached);
+}
+
+// Every write the store refuses ends in the card's failure text, with the
+// store's failure kept and the grills listed as they were.
+TEST_F(GrillProfileCardTest, EachRefusedWriteShowsTheFailureText)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> act;
+    } cases[] = {
+        {"save", [this] { runTask(card->saveForm()); }},
+        {"make primary",
+         [this] {
+             QTest::mouseClick(card->findChild<QPushButton *>(s("grill-profile-set-primary-g1")), Qt::LeftButton);
+             spinEventLoop();
+         }},
+        {"delete", [this] { EXPECT_EQ(runTask(model->clear()), GrillProfileResult::Failed); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        store = std::make_shared<MemoryGrillProfiles>();
+        store->profiles.emplace_back(s("g0"), s("Kettle"), GrillType::Charcoal, 1, true, QDateTime::currentDateTimeUtc());
+        store->profiles.emplace_back(s("g1"), s("Patio"), GrillType::Gas, 2, false, QDateTime::currentDateTimeUtc());
+        open();
+        model->selectProfile(s("g1"));
+        store->failSave = true;
+
+        c.act();
+
+        auto *failed = card->findChild<QLabel *>(s("grill-profile-failed"));
+        EXPECT_TRUE(failed->isVisibleTo(card));
+        EXPECT_EQ(failed->text(), s("The grill profile could not be saved safely. Previous data was preserved."));
+        EXPECT_EQ(model->failure(), (Failure{FailureKind::State, s("disk full")}));
+        EXPECT_EQ(model->profiles().size(), 2u);
+        delete card;
+        delete model;
+    }
 }
 
 TEST_F(GrillProfileCardTest, RefusesABlankNameAndKeepsTheFormWhenTheStoreFails)

@@ -417,6 +417,23 @@ TEST_F(PlannerHubTest, DeletingAnEventAsksThenCancelsItsReminderEvenWhenOff)
         << "its plans show again as a run";
 }
 
+// A plan the store does not delete stays listed, and the person is told.
+TEST_F(PlannerHubTest, APlanThatCannotBeDeletedStaysWithAMessage)
+{
+    plans->plans = {hubPlan("a", hubAt(18))};
+    plans->removeFailure = std::make_exception_ptr(StateError(QStringLiteral("disk full")));
+    open();
+
+    click(QStringLiteral("timing-plan-delete-a"));
+    click(QStringLiteral("timing-plan-delete-confirm"));
+
+    EXPECT_NE(find(QStringLiteral("timing-plan-a")), nullptr);
+    MessageBar *bar = MessageBar::current(screen->window());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), QStringLiteral("The serving plan could not be deleted. Try again."));
+    EXPECT_TRUE(journal->filter(QStringLiteral("cancel")).isEmpty()) << journal->join(u'|').toStdString();
+}
+
 TEST_F(PlannerHubTest, SavingARunAsAnEventCreatesItFromTheRun)
 {
     grills->profiles = {GrillProfile(QStringLiteral("g"), QStringLiteral("Weber"), GrillType::Charcoal, 4, true, hubAt(8))};

@@ -97,17 +97,18 @@ TEST_F(TimelineViewModelTest, AStepCheckShowsAtOnceAndAFailedWriteRestoresIt)
     EXPECT_TRUE(model->isStepUpdating(segment));
 
     // A second tap while the write runs does nothing.
-    runTask(model->setStepChecked(segment, false, at(17, 0)));
+    EXPECT_EQ(runTask(model->setStepChecked(segment, false, at(17, 0))), TimelineActionResult::Unavailable);
     EXPECT_EQ(progress->writes, 1);
     EXPECT_TRUE(model->checkedStepKeys().contains(key));
 
     progress->gate.open();
-    EXPECT_THROW(runTask(std::move(write)), StateError);
+    EXPECT_EQ(runTask(std::move(write)), TimelineActionResult::Failed);
+    EXPECT_EQ(model->actionFailure()->kind, FailureKind::State);
     EXPECT_FALSE(model->checkedStepKeys().contains(key));
     EXPECT_FALSE(model->isStepUpdating(segment));
 
     progress->failWrites = false;
-    runTask(model->setStepChecked(segment, true, at(17, 0)));
+    EXPECT_EQ(runTask(model->setStepChecked(segment, true, at(17, 0))), TimelineActionResult::Done);
     EXPECT_TRUE(model->checkedStepKeys().contains(key));
     EXPECT_FALSE(model->isStepUpdating(segment));
 }
@@ -119,12 +120,11 @@ TEST_F(TimelineViewModelTest, ActionsWithoutAnEventAreRefused)
     model->load();
     ASSERT_EQ(model->loadState(), State::NotFound);
     const GrillRunSegment segment{GrillRunPhase::Cooking, at(17, 0), at(17, 30), s("r1")};
-    EXPECT_EQ(expectThrows<StateError>(model->setStepChecked(segment, true, at(17, 0))).message(),
-              s("The grill event step action is unavailable."));
-    EXPECT_EQ(expectThrows<StateError>(model->shiftSchedule(5, AppLocale(s("en")), at(17, 0))).message(),
-              s("The grill event schedule shift is unavailable."));
-    EXPECT_EQ(expectThrows<StateError>(model->addEventToShoppingList()).message(),
-              s("The grill event shopping action is unavailable."));
+    EXPECT_EQ(runTask(model->setStepChecked(segment, true, at(17, 0))), TimelineActionResult::Unavailable);
+    EXPECT_EQ(runTask(model->shiftSchedule(5, AppLocale(s("en")), at(17, 0))), TimelineActionResult::Unavailable);
+    EXPECT_EQ(runTask(model->addEventToShoppingList()), TimelineActionResult::Unavailable);
+    EXPECT_EQ(model->actionFailure(), std::nullopt);
+    EXPECT_EQ(progress->writes, 0);
 }
 
 TEST(TimelineFormatTest, DurationsRoundUpToWholeMinutes)

@@ -1,6 +1,7 @@
 #include "ui/settings/widgets/profile_settings_card.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/core/widgets/message_bar.h"
 
 #include "profile_fixture.h"
 
@@ -221,6 +222,40 @@ TEST_F(ProfileSettingsCardTest, TheConflictButtonsSettleItEitherWay)
         EXPECT_FALSE(shown("profile-use-server"));
         EXPECT_FALSE(shown("profile-keep-local"));
         EXPECT_EQ(f.sync->pushed.size(), keepMine ? 1 : 0);
+        card.reset();
+        model.reset();
+    }
+}
+
+// A name saved or a conflict settled while the store refuses to write: the
+// card says so, and the edit stays in the field.
+TEST_F(ProfileSettingsCardTest, AnEditTheStoreRefusesShowsItsMessage)
+{
+    const struct
+    {
+        const char *button;
+        bool conflict;
+    } cases[] = {{"profile-save", false}, {"profile-keep-local", true}, {"profile-use-server", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        f = ProfileFixture();
+        f.cache(QStringLiteral("Cached"), 2);
+        if (c.conflict) {
+            f.pend(QStringLiteral("Mine"), true);
+            f.cache(QStringLiteral("Theirs"), 6);
+        }
+        open();
+        field()->setText(QStringLiteral("Grace"));
+        f.store->failure = std::make_exception_ptr(StateError(QStringLiteral("disk full")));
+
+        QTest::mouseClick(child<QPushButton>(c.button), Qt::LeftButton);
+        spinEventLoop();
+
+        EXPECT_EQ(model->failure(), (Failure{FailureKind::State, QStringLiteral("disk full")}));
+        MessageBar *bar = MessageBar::current(card.get());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->text(), QStringLiteral("Your name could not be stored on this device. Try again."));
+        EXPECT_EQ(field()->text(), QStringLiteral("Grace"));
         card.reset();
         model.reset();
     }

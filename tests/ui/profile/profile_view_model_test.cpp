@@ -163,11 +163,8 @@ TEST(ProfileViewModel, NamesThatChangeNothingOrAreTooLong)
         runTask(model->initialize());
         const int before = f.sync->pushed.size();
 
-        if (c.tooLong) {
-            expectThrows<ProfileDisplayNameInvalid>(model->saveDisplayName(c.typed));
-        } else {
-            runTask(model->saveDisplayName(c.typed));
-        }
+        EXPECT_EQ(runTask(model->saveDisplayName(c.typed)),
+                  c.tooLong ? ProfileEditResult::NameTooLong : ProfileEditResult::Done);
 
         EXPECT_EQ(f.sync->pushed.size() - before, c.queues ? 1 : 0);
         if (c.queues) {
@@ -211,7 +208,7 @@ TEST(ProfileViewModel, AFailedPushEndsInTheStatusItsFailureCallsFor)
     }
 }
 
-TEST(ProfileViewModel, AStoreFailureWhileQueueingReachesTheCallerWithoutAStatusChange)
+TEST(ProfileViewModel, AStoreFailureWhileQueueingIsKeptWithoutAStatusChange)
 {
     ProfileFixture f;
     f.cache(QStringLiteral("Cached"), 2);
@@ -219,9 +216,9 @@ TEST(ProfileViewModel, AStoreFailureWhileQueueingReachesTheCallerWithoutAStatusC
     runTask(model->initialize());
     f.store->failure = std::make_exception_ptr(StateError(QStringLiteral("disk full")));
 
-    const StateError error = expectThrows<StateError>(model->saveDisplayName(QStringLiteral("Mine")));
+    EXPECT_EQ(runTask(model->saveDisplayName(QStringLiteral("Mine"))), ProfileEditResult::Failed);
 
-    EXPECT_EQ(error.message(), QStringLiteral("disk full"));
+    EXPECT_EQ(model->failure(), (Failure{FailureKind::State, QStringLiteral("disk full")}));
     EXPECT_EQ(model->status(), ProfileStatus::Ready);
     EXPECT_EQ(f.shownName(*model), QStringLiteral("Ada"));
 }

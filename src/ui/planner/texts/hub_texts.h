@@ -50,6 +50,8 @@ inline constexpr Tr serve{"Serve", "Tálalás"};
 inline constexpr Tr totalWithBuffer{"Total time with buffer: ", "Teljes idő tartalékkal: "};
 inline constexpr TrCount minutes{{" minute", " perc"}, {" minutes", " perc"}};
 inline constexpr Tr deletePlan{"Delete plan", "Terv törlése"};
+inline constexpr Tr deletePlanFailed{"The serving plan could not be deleted. Try again.",
+                                     "A tálalási tervet most nem sikerült törölni. Próbáld újra."};
 inline constexpr Tr deletePlanTitle{"Delete this serving plan?", "Törlöd a tálalási tervet?"};
 inline constexpr Tr deletePlanText{
     "The manually entered date, time and durations will be removed from this device.",

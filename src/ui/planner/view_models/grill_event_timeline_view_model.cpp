@@ -155,14 +155,19 @@ bool GrillEventTimelineViewModel::isStepUpdating(const GrillRunSegment &segment)
     return _updatingStepKeys.contains(grillEventStepKey(segment));
 }
 
-QCoro::Task<> GrillEventTimelineViewModel::setStepChecked(GrillRunSegment segment, bool checked, QDateTime at)
+TimelineActionResult GrillEventTimelineViewModel::failAction(Failure failure)
 {
-    if (!_event) {
-        throw StateError(QStringLiteral("The grill event step action is unavailable."));
-    }
+    _actionFailure = std::move(failure);
+    Q_EMIT changed();
+    return TimelineActionResult::Failed;
+}
+
+QCoro::Task<TimelineActionResult> GrillEventTimelineViewModel::setStepChecked(GrillRunSegment segment, bool checked,
+                                                                              QDateTime at)
+{
     const QString key = grillEventStepKey(segment);
-    if (_updatingStepKeys.contains(key)) {
-        co_return;
+    if (!_event || _updatingStepKeys.contains(key)) {
+        co_return TimelineActionResult::Unavailable;
     }
     const QSet<QString> previous = _checkedStepKeys;
     _updatingStepKeys.insert(key);
@@ -176,39 +181,66 @@ QCoro::Task<> GrillEventTimelineViewModel::setStepChecked(GrillRunSegment segmen
     const auto progress = _deps.progress;
     const QString eventId = _event->eventId();
     auto written = co_await settle(this, progress->setStepChecked(eventId, key, checked, at));
-    if (!written.gone()) {
-        if (written.failed()) {
-            _checkedStepKeys = previous;
-        }
-        _updatingStepKeys.remove(key);
-        Q_EMIT changed();
+    if (written.gone()) {
+        co_return TimelineActionResult::Failed;
     }
-    written.rethrowFailure();
+    _updatingStepKeys.remove(key);
+    if (written.failed()) {
+        _checkedStepKeys = previous;
+        co_return failAction(written.failure());
+    }
+    Q_EMIT changed();
+    co_return TimelineActionResult::Done;
 }
 
-QCoro::Task<GrillEventScheduleShiftResult> GrillEventTimelineViewModel::shiftSchedule(int delayMinutes,
-                                                                                      AppLocale locale, QDateTime now)
+QCoro::Task<TimelineActionResult> GrillEventTimelineViewModel::shiftSchedule(int delayMinutes, AppLocale locale,
+                                                                             QDateTime now)
 {
     if (!_event || _isShiftingSchedule) {
-        throw StateError(QStringLiteral("The grill event schedule shift is unavailable."));
+        co_return TimelineActionResult::Unavailable;
     }
     const BusyFlag busy(this, _isShiftingSchedule, [this] { Q_EMIT changed(); });
     const auto service = _deps.shift;
     GrillEvent event = *_event;
     std::vector<TimingPlan> plans = _plans;
-    co_return co_await service->shift(delayMinutes, std::move(event), std::move(locale), std::move(now),
-                                      std::move(plans));
+    auto shifting = service->shift(delayMinutes, std::move(event), std::move(locale), std::move(now), std::move(plans));
+    auto shifted = co_await settle(this, std::move(shifting));
+    if (shifted.gone()) {
+        co_return TimelineActionResult::Failed;
+    }
+    if (shifted.failed()) {
+        co_return failAction(shifted.failure());
+    }
+    _lastShift = shifted.take();
+    co_return TimelineActionResult::Done;
 }
 
-QCoro::Task<GrillEventShoppingResult> GrillEventTimelineViewModel::addEventToShoppingList()
+QCoro::Task<TimelineActionResult> GrillEventTimelineViewModel::addEventToShoppingList()
 {
     if (!_event || _isAddingToShoppingList) {
-        throw StateError(QStringLiteral("The grill event shopping action is unavailable."));
+        co_return TimelineActionResult::Unavailable;
     }
     const BusyFlag busy(this, _isAddingToShoppingList, [this] { Q_EMIT changed(); });
     const auto service = _deps.shopping;
     GrillEvent event = *_event;
-    co_return co_await service->addEvent(std::move(event));
+    auto adding = service->addEvent(std::move(event));
+    auto added = co_await settle(this, std::move(adding));
+    if (added.gone()) {
+        co_return TimelineActionResult::Failed;
+    }
+    if (added.failed()) {
+        bool incomplete = false;
+        try {
+            added.rethrowFailure();
+        } catch (const GrillEventShoppingIncompleteException &) {
+            incomplete = true;
+        } catch (...) {
+        }
+        const TimelineActionResult result = failAction(added.failure());
+        co_return incomplete ? TimelineActionResult::RecipeUnavailable : result;
+    }
+    _lastAddedLines = added.take().addedLines;
+    co_return TimelineActionResult::Done;
 }
 
 void GrillEventTimelineViewModel::dispose()

@@ -26,6 +26,12 @@ class GrillEventProgressRepository;
 class GrillEventRepository;
 class TimingPlanRepository;
 
+// What an action of the timeline came to. An action without an event, or
+// while the same action runs, is unavailable and changes nothing; a failed
+// one keeps its failure as actionFailure(); putting the event on the shopping
+// list with a recipe no longer in the catalog adds nothing.
+enum class TimelineActionResult { Done, Unavailable, RecipeUnavailable, Failed };
+
 // The event-day timeline of one grill event: watches the events, the timing
 // plans and the event's checked steps, keeps the event's cautious schedule
 // current, and runs the step checks, the schedule shift and the shopping
@@ -64,23 +70,27 @@ public:
     const QSet<QString> &updatingStepKeys() const { return _updatingStepKeys; }
     bool isShiftingSchedule() const { return _isShiftingSchedule; }
     bool isAddingToShoppingList() const { return _isAddingToShoppingList; }
+    // Why the last action that failed did (none before any).
+    std::optional<Failure> actionFailure() const { return _actionFailure; }
+    // What the last schedule shift that was done did with the reminder.
+    const std::optional<GrillEventScheduleShiftResult> &lastShift() const { return _lastShift; }
+    // How many lines the last addition to the shopping list that was done added.
+    int lastAddedLines() const { return _lastAddedLines; }
 
     // (Re)starts watching: `loading` until both the events and the plans
     // have arrived. Also the retry of the error state.
     void load();
     bool isStepUpdating(const GrillRunSegment &segment) const;
     // Checks or unchecks the segment's step at once and writes it; a failed
-    // write restores the previous checks and reaches the caller. A second
-    // call for a step whose write runs does nothing. StateError "The grill
-    // event step action is unavailable." without an event.
-    QCoro::Task<> setStepChecked(GrillRunSegment segment, bool checked, QDateTime at);
-    // Moves the event `delayMinutes` later. StateError "The grill event
-    // schedule shift is unavailable." without an event or while a shift runs.
-    QCoro::Task<GrillEventScheduleShiftResult> shiftSchedule(int delayMinutes, AppLocale locale, QDateTime now);
-    // Puts the event's recipes on the shopping list. StateError "The grill
-    // event shopping action is unavailable." without an event or while an
-    // addition runs.
-    QCoro::Task<GrillEventShoppingResult> addEventToShoppingList();
+    // write restores the previous checks. Unavailable without an event and
+    // for a step whose write runs.
+    QCoro::Task<TimelineActionResult> setStepChecked(GrillRunSegment segment, bool checked, QDateTime at);
+    // Moves the event `delayMinutes` later (see lastShift()). Unavailable
+    // without an event or while a shift runs.
+    QCoro::Task<TimelineActionResult> shiftSchedule(int delayMinutes, AppLocale locale, QDateTime now);
+    // Puts the event's recipes on the shopping list (see lastAddedLines()).
+    // Unavailable without an event or while an addition runs.
+    QCoro::Task<TimelineActionResult> addEventToShoppingList();
     // Ends the three watches; a write already started still completes.
     void dispose();
 
@@ -90,6 +100,8 @@ Q_SIGNALS:
 private:
     void rebuild();
     void fail(std::exception_ptr error);
+    // Keeps an action's failure and tells the listeners.
+    TimelineActionResult failAction(Failure failure);
 
     Dependencies _deps;
     QString _eventId;
@@ -108,6 +120,9 @@ private:
     QSet<QString> _updatingStepKeys;
     bool _isShiftingSchedule = false;
     bool _isAddingToShoppingList = false;
+    std::optional<Failure> _actionFailure;
+    std::optional<GrillEventScheduleShiftResult> _lastShift;
+    int _lastAddedLines = 0;
 };
 
 // A remaining or elapsed time as the timeline shows it: whole seconds

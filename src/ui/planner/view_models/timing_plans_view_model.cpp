@@ -1,6 +1,7 @@
 #include "ui/planner/view_models/timing_plans_view_model.h"
 
 #include "core/clock.h"
+#include "core/settle.h"
 #include "data/repositories/timing_plan_repository.h"
 #include "data/services/notifications/timing_plan_notification_service.h"
 
@@ -25,12 +26,20 @@ void TimingPlansViewModel::load()
     _plans.load(this, std::bind_front(&TimingPlanRepository::watchPlans, _store), [this] { Q_EMIT changed(); });
 }
 
-QCoro::Task<> TimingPlansViewModel::remove(QString recipeId)
+QCoro::Task<TimingPlanChangeResult> TimingPlansViewModel::remove(QString recipeId)
 {
     const auto store = _store;
     const auto notifications = _notifications;
-    co_await store->remove(recipeId);
+    auto removed = co_await settle(this, store->remove(recipeId));
+    if (removed.failed() && !removed.gone()) {
+        _changeFailure = removed.failure();
+        Q_EMIT changed();
+    }
+    if (removed.failed()) {
+        co_return TimingPlanChangeResult::Failed;
+    }
     co_await cancelPlanReminderQuietly(notifications, recipeId);
+    co_return TimingPlanChangeResult::Done;
 }
 
 QCoro::Task<> TimingPlansViewModel::disableReminders(QStringList recipeIds)

@@ -14,11 +14,15 @@ class Clock;
 class TimingPlanNotificationService;
 class TimingPlanRepository;
 
+// What deleting a plan came to; a failure is kept as changeFailure().
+enum class TimingPlanChangeResult { Done, Failed };
+
 // The planner's stored timing plans, as the store delivers them (serving time
 // ascending), with the two plan operations of the planner: deleting a plan and
 // switching plan reminders off. A failed read keeps the last list; writes are
-// not serialised and their failures reach the caller, except failures to
-// cancel a reminder, which are ignored.
+// not serialised. A failed deletion is kept as changeFailure(); a failure to
+// switch reminders off reaches the caller; failures to cancel a reminder are
+// ignored.
 class TimingPlansViewModel : public QObject
 {
     Q_OBJECT
@@ -37,8 +41,10 @@ public:
 
     // (Re)subscribes to the store's plans.
     void load();
+    // Why the last deletion failed (none before any).
+    std::optional<Failure> changeFailure() const { return _changeFailure; }
     // Deletes the recipe's plan, then cancels its reminder.
-    QCoro::Task<> remove(QString recipeId);
+    QCoro::Task<TimingPlanChangeResult> remove(QString recipeId);
     // Saves each loaded plan of these recipes whose reminder is on with the
     // reminder off, then cancels its reminder; a failed save ends the walk.
     QCoro::Task<> disableReminders(QStringList recipeIds);
@@ -52,6 +58,7 @@ private:
     std::shared_ptr<TimingPlanNotificationService> _notifications;
     std::shared_ptr<const Clock> _clock;
     WatchedList<TimingPlan> _plans;
+    std::optional<Failure> _changeFailure;
 };
 
 // Cancels the recipe's plan reminder; every failure, at the call or in the

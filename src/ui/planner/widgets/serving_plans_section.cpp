@@ -328,10 +328,14 @@ QCoro::Task<> TimingPlanCard::confirmDelete()
     if (answered.gone() || !answered.take()) {
         co_return;
     }
-    try {
-        co_await plans->remove(recipeId);
-    } catch (...) {
-        // The plan stays listed: the list follows the store.
+    // The plan stays listed when it could not be deleted: the list follows the store.
+    auto removing = plans->remove(recipeId);
+    auto removed = co_await settle(this, std::move(removing));
+    if (removed.gone()) {
+        co_return;
+    }
+    if (removed.take() == TimingPlanChangeResult::Failed) {
+        MessageBar::showMessage(window(), localized(t::deletePlanFailed));
     }
 }
 

@@ -24,6 +24,8 @@ inline constexpr Tr failed{"The profile cannot be loaded safely right now.",
                            "A profil most nem tölthető be biztonságosan."};
 inline constexpr Tr displayName{"Display name", "Megjelenő név"};
 inline constexpr Tr displayNameHint{"For example: Weekend pitmaster", "Például: Hétvégi grillmester"};
+inline constexpr Tr editFailed{"Your name could not be stored on this device. Try again.",
+                               "A nevet most nem sikerült ezen az eszközön tárolni. Próbáld újra."};
 inline constexpr Tr displayNameTooLong{"Use at most 100 characters.", "Legfeljebb 100 karaktert használj."};
 inline constexpr Tr save{"Save name", "Név mentése"};
 inline constexpr Tr saving{"Saving…", "Mentés…"};

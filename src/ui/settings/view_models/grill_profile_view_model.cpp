@@ -71,21 +71,23 @@ QCoro::Task<> GrillProfileViewModel::reload(std::optional<QString> requestedId)
     ++_revision;
 }
 
-QCoro::Task<> GrillProfileViewModel::runAndReload(QCoro::Task<> operation, std::optional<QString> selectId)
+QCoro::Task<GrillProfileResult> GrillProfileViewModel::runAndReload(QCoro::Task<> operation,
+                                                                   std::optional<QString> selectId)
 {
     auto running = co_await settle(this, std::move(operation));
     if (running.gone()) {
-        co_return;
+        co_return GrillProfileResult::Failed;
     }
     if (running.failed()) {
         finish(running.failure());
-        co_return;
+        co_return GrillProfileResult::Failed;
     }
     auto reloading = co_await settle(this, reload(std::move(selectId)));
     if (reloading.gone()) {
-        co_return;
+        co_return GrillProfileResult::Failed;
     }
     finish(reloading.failed() ? std::optional<Failure>(reloading.failure()) : std::nullopt);
+    co_return _failure ? GrillProfileResult::Failed : GrillProfileResult::Done;
 }
 
 QCoro::Task<> GrillProfileViewModel::initialize()
@@ -111,30 +113,31 @@ void GrillProfileViewModel::selectProfile(const QString &id)
     Q_EMIT changed();
 }
 
-void GrillProfileViewModel::startNew()
+GrillProfileResult GrillProfileViewModel::startNew()
 {
     if (int(_profiles.size()) >= GrillProfileRepository::maximumProfiles) {
-        throw GrillProfileLimitReached();
+        return GrillProfileResult::LimitReached;
     }
     if (_selectedId) {
         _selectedId.reset();
         ++_revision;
         Q_EMIT changed();
     }
+    return GrillProfileResult::Done;
 }
 
-QCoro::Task<> GrillProfileViewModel::save(int cookingZones, QString name, GrillType type)
+QCoro::Task<GrillProfileResult> GrillProfileViewModel::save(int cookingZones, QString name, GrillType type)
 {
     const QString trimmed = trimEcmaScriptWhitespace(name);
     if (trimmed.isEmpty() || trimmed.toUcs4().size() > nameLimit) {
-        throw GrillProfileNameInvalid();
+        co_return GrillProfileResult::NameInvalid;
     }
     if (cookingZones < 1 || cookingZones > maximumZones) {
-        throw GrillProfileZonesInvalid();
+        co_return GrillProfileResult::ZonesInvalid;
     }
     const std::optional<GrillProfile> selected = profile();
     if (!selected && int(_profiles.size()) >= GrillProfileRepository::maximumProfiles) {
-        throw GrillProfileLimitReached();
+        co_return GrillProfileResult::LimitReached;
     }
     GrillProfile saved(selected ? selected->grillId() : _uuids->next(), trimmed, type, cookingZones,
                        selected ? selected->isPrimary() : _profiles.empty(), _clock->nowUtc());
@@ -142,25 +145,25 @@ QCoro::Task<> GrillProfileViewModel::save(int cookingZones, QString name, GrillT
     const auto store = _store; // alive until the store's work ends, even when this goes
     const QString id = saved.grillId();
     auto saving = runAndReload(store->save(std::move(saved)), id);
-    co_await std::move(saving);
+    co_return co_await std::move(saving);
 }
 
-QCoro::Task<> GrillProfileViewModel::setPrimary(QString id)
+QCoro::Task<GrillProfileResult> GrillProfileViewModel::setPrimary(QString id)
 {
     setStatus(GrillProfileStatus::Saving);
     const auto store = _store;
     auto choosing = runAndReload(store->setPrimary(id, _clock->nowUtc()), id);
-    co_await std::move(choosing);
+    co_return co_await std::move(choosing);
 }
 
-QCoro::Task<> GrillProfileViewModel::clear()
+QCoro::Task<GrillProfileResult> GrillProfileViewModel::clear()
 {
     const std::optional<GrillProfile> selected = profile();
     if (!selected) {
-        co_return;
+        co_return GrillProfileResult::Done;
     }
     setStatus(GrillProfileStatus::Saving);
     const auto store = _store;
     auto clearing = runAndReload(store->remove(selected->grillId()), std::nullopt);
-    co_await std::move(clearing);
+    co_return co_await std::move(clearing);
 }

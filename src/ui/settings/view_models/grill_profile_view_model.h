@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/errors.h"
 #include "core/failure.h"
 #include "domain/models/grill_profile.h"
 
@@ -17,27 +16,11 @@ class UuidSource;
 
 enum class GrillProfileStatus { Loading, Ready, Saving, Failed };
 
-// A name empty or longer than 60 code points after trimming.
-class GrillProfileNameInvalid : public PyrelloError
-{
-public:
-    GrillProfileNameInvalid() : PyrelloError(QStringLiteral("Invalid grill name.")) {}
-    FailureKind failureKind() const override { return FailureKind::Invalid; }
-};
-// Zones outside 1 to 4.
-class GrillProfileZonesInvalid : public PyrelloError
-{
-public:
-    GrillProfileZonesInvalid() : PyrelloError(QStringLiteral("Cooking zones must be between 1 and 4.")) {}
-    FailureKind failureKind() const override { return FailureKind::Invalid; }
-};
-// 12 profiles exist already.
-class GrillProfileLimitReached : public PyrelloError
-{
-public:
-    GrillProfileLimitReached() : PyrelloError(QStringLiteral("At most 12 grill profiles are allowed.")) {}
-    FailureKind failureKind() const override { return FailureKind::State; }
-};
+// What an operation of the card came to. A refused form changes nothing: a
+// name empty or longer than 60 code points after trimming, zones outside 1
+// to 4, or a new grill beside 12 saved ones. A failure of the store is kept
+// as the failure, in the failed status.
+enum class GrillProfileResult { Done, NameInvalid, ZonesInvalid, LimitReached, Failed };
 
 // The "My grills" card's state over the grill profile store: the profiles,
 // the one being edited (none while a new grill is entered) and a revision
@@ -66,14 +49,13 @@ public:
 
     QCoro::Task<> initialize();
     void selectProfile(const QString &id);
-    // Throws GrillProfileLimitReached with 12 profiles.
-    void startNew();
-    // Throws GrillProfileNameInvalid, GrillProfileZonesInvalid or
-    // GrillProfileLimitReached before changing anything.
-    QCoro::Task<> save(int cookingZones, QString name, GrillType type);
-    QCoro::Task<> setPrimary(QString id);
+    // Clears the selection for a new grill; LimitReached with 12 profiles.
+    GrillProfileResult startNew();
+    // Saves the form; a refused form changes nothing.
+    QCoro::Task<GrillProfileResult> save(int cookingZones, QString name, GrillType type);
+    QCoro::Task<GrillProfileResult> setPrimary(QString id);
     // Deletes the selected profile.
-    QCoro::Task<> clear();
+    QCoro::Task<GrillProfileResult> clear();
 
 Q_SIGNALS:
     void changed();
@@ -85,7 +67,7 @@ private:
     void finish(std::optional<Failure> failure);
     // Runs a store operation and reads the profiles again, selecting
     // `selectId` (or keeping the selection), and ends in ready or failed.
-    QCoro::Task<> runAndReload(QCoro::Task<> operation, std::optional<QString> selectId);
+    QCoro::Task<GrillProfileResult> runAndReload(QCoro::Task<> operation, std::optional<QString> selectId);
 
     std::shared_ptr<GrillProfileRepository> _store;
     std::shared_ptr<const Clock> _clock;

@@ -194,19 +194,28 @@ QCoro::Task<> ProfileViewModel::activate(std::optional<AuthSession> session)
     setStatus(pending ? ProfileStatus::Queued : ProfileStatus::Ready);
 }
 
-QCoro::Task<> ProfileViewModel::saveDisplayName(QString text)
+ProfileEditResult ProfileViewModel::keepEditFailure(Failure failure)
+{
+    _failure = std::move(failure);
+    if (!_disposed) {
+        Q_EMIT changed();
+    }
+    return ProfileEditResult::Failed;
+}
+
+QCoro::Task<ProfileEditResult> ProfileViewModel::saveDisplayName(QString text)
 {
     if (_disposed || !_owner || !_localState || !canSave()) {
-        co_return;
+        co_return ProfileEditResult::Done;
     }
     const QString trimmed = trimEcmaScriptWhitespace(text);
     if (codePointCount(trimmed) > kMaxDisplayNameCodePoints) {
-        throw ProfileDisplayNameInvalid();
+        co_return ProfileEditResult::NameTooLong;
     }
     const std::optional<QString> name = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
     const UserProfile effective = _localState->effective();
     if (name == effective.displayName) {
-        co_return;
+        co_return ProfileEditResult::Done;
     }
 
     const quint64 generation = _generation;
@@ -215,29 +224,32 @@ QCoro::Task<> ProfileViewModel::saveDisplayName(QString text)
     auto queueing = co_await settle(
         this, deps.store->queueUpdate(owner.accountScopeKey(), name, _localState->cached.version, effective.locale,
                                       effective.measurementSystem, deps.uuids->next(), deps.clock->nowUtc()));
-    UserProfileLocalState state = queueing.take(); // a failure to queue goes to the caller
     if (queueing.gone() || !isCurrent(owner, generation)) {
-        co_return;
+        co_return ProfileEditResult::Done;
     }
-    setLocalState(std::move(state));
+    if (queueing.failed()) {
+        co_return keepEditFailure(queueing.failure());
+    }
+    setLocalState(queueing.take());
     setStatus(ProfileStatus::Saving);
     co_await flushPending(owner, generation);
+    co_return ProfileEditResult::Done;
 }
 
-QCoro::Task<> ProfileViewModel::keepLocalAfterConflict()
+QCoro::Task<ProfileEditResult> ProfileViewModel::keepLocalAfterConflict()
 {
-    co_await resolveConflict(true);
+    co_return co_await resolveConflict(true);
 }
 
-QCoro::Task<> ProfileViewModel::useServerAfterConflict()
+QCoro::Task<ProfileEditResult> ProfileViewModel::useServerAfterConflict()
 {
-    co_await resolveConflict(false);
+    co_return co_await resolveConflict(false);
 }
 
-QCoro::Task<> ProfileViewModel::resolveConflict(bool keepLocal)
+QCoro::Task<ProfileEditResult> ProfileViewModel::resolveConflict(bool keepLocal)
 {
     if (_disposed || !_owner || !canResolveConflict()) {
-        co_return;
+        co_return ProfileEditResult::Done;
     }
     const quint64 generation = _generation;
     const AuthSession owner = *_owner;
@@ -246,24 +258,33 @@ QCoro::Task<> ProfileViewModel::resolveConflict(bool keepLocal)
     auto resolving = keepLocal ? deps.store->requeueConflict(scope, deps.uuids->next(), deps.clock->nowUtc())
                                : deps.store->discardPending(scope);
     auto resolved = co_await settle(this, std::move(resolving));
-    resolved.rethrowFailure(); // a failure of the store goes to the caller
     if (resolved.gone()) {
-        co_return;
+        co_return ProfileEditResult::Done;
+    }
+    if (resolved.failed()) {
+        co_return keepEditFailure(resolved.failure());
     }
     auto loading = co_await settle(this, reloadIfCurrent(owner, generation));
+    if (loading.gone()) {
+        co_return ProfileEditResult::Done;
+    }
+    if (loading.failed()) {
+        co_return keepEditFailure(loading.failure());
+    }
     std::optional<std::optional<UserProfileLocalState>> stateRead = loading.take();
-    if (loading.gone() || !stateRead) {
-        co_return;
+    if (!stateRead) {
+        co_return ProfileEditResult::Done;
     }
     std::optional<UserProfileLocalState> state = std::move(*stateRead);
     const bool cached = state.has_value();
     setLocalState(std::move(state));
     if (!keepLocal) {
         setStatus(cached ? ProfileStatus::Ready : ProfileStatus::Failed);
-        co_return;
+        co_return ProfileEditResult::Done;
     }
     setStatus(ProfileStatus::Saving);
     co_await flushPending(owner, generation);
+    co_return ProfileEditResult::Done;
 }
 
 QCoro::Task<std::optional<std::optional<UserProfileLocalState>>>

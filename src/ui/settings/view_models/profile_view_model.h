@@ -22,16 +22,10 @@ class UuidSource;
 
 enum class ProfileStatus { SignedOut, Loading, Ready, Saving, Queued, Offline, Conflict, Forbidden, Failed };
 
-// A display name of more than 100 code points after trimming.
-class ProfileDisplayNameInvalid : public PyrelloError
-{
-public:
-    ProfileDisplayNameInvalid()
-        : PyrelloError(QStringLiteral("ProfileDisplayNameInvalid"))
-    {
-    }
-    FailureKind failureKind() const override { return FailureKind::Invalid; }
-};
+// What an edit of the card came to: done (queued and pushed, or nothing to
+// change), refused for a display name of more than 100 code points after
+// trimming, or failed in the store, whose failure the view model keeps.
+enum class ProfileEditResult { Done, NameTooLong, Failed };
 
 struct ProfileViewModelDependencies
 {
@@ -65,21 +59,23 @@ public:
     bool canResolveConflict() const;
     // Moves whenever the effective profile changes; the card resets its field then.
     quint64 profileRevision() const { return _profileRevision; }
-    // The failure behind the last forbidden, failed, offline or queued status (none before any).
+    // The failure behind the last forbidden, failed, offline or queued
+    // status, or of the last edit the store refused (none before any).
     std::optional<Failure> failure() const { return _failure; }
 
     // Follows the gateway's session and activates with the current one. Never throws.
     QCoro::Task<> initialize();
     // Activates again with the gateway's current session. Never throws.
     QCoro::Task<> retry();
-    // Queues the trimmed name (empty clears it) and pushes it. Throws
-    // ProfileDisplayNameInvalid above 100 code points and passes on a failure
-    // of the store while queueing; a failed push ends in the status.
-    QCoro::Task<> saveDisplayName(QString text);
-    // Sends this device's conflicting edit again, based on the server's version.
-    QCoro::Task<> keepLocalAfterConflict();
+    // Queues the trimmed name (empty clears it) and pushes it; nothing above
+    // 100 code points. A failure of the store while queueing is kept without
+    // a status change; a failed push ends in the status.
+    QCoro::Task<ProfileEditResult> saveDisplayName(QString text);
+    // Sends this device's conflicting edit again, based on the server's
+    // version. A failure of the store is kept without a status change.
+    QCoro::Task<ProfileEditResult> keepLocalAfterConflict();
     // Drops this device's conflicting edit and shows the server's profile.
-    QCoro::Task<> useServerAfterConflict();
+    QCoro::Task<ProfileEditResult> useServerAfterConflict();
 
     // Stops following the session; nothing changes or notifies afterwards.
     void dispose();
@@ -97,7 +93,9 @@ private:
     QCoro::Task<std::optional<std::optional<UserProfileLocalState>>> reloadIfCurrent(AuthSession owner,
                                                                                      quint64 generation);
     // Requeues this device's conflicting edit and pushes it, or drops it for the server's profile.
-    QCoro::Task<> resolveConflict(bool keepLocal);
+    QCoro::Task<ProfileEditResult> resolveConflict(bool keepLocal);
+    // Keeps a failure of the store during an edit; the status stays.
+    ProfileEditResult keepEditFailure(Failure failure);
     bool isCurrent(const AuthSession &session, quint64 generation) const;
     void setLocalState(std::optional<UserProfileLocalState> state);
     void setStatus(ProfileStatus status);

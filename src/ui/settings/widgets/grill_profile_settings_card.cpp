@@ -30,6 +30,15 @@ namespace {
 constexpr int markSize = 56;
 constexpr int confirmWidth = 440;
 
+void keepPlaceWhenHidden(QWidget *widget, bool keep)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    if (policy.retainSizeWhenHidden() != keep) {
+        policy.setRetainSizeWhenHidden(keep);
+        widget->setSizePolicy(policy);
+    }
+}
+
 QVector<AdaptiveChoice> zoneChoices()
 {
     QVector<AdaptiveChoice> choices;
@@ -73,7 +82,7 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
     _makePrimary->setProperty("buttonStyle", QStringLiteral("outlined"));
     connect(_makePrimary, &QPushButton::clicked, this, [this] {
         if (const auto profile = _model->profile()) {
-            detach(_model->setPrimary(profile->grillId()));
+            detach(_model->setPrimary(profile->grillId())); // a failure shows as the failed status
         }
     });
     column->addWidget(_makePrimary, 0, Qt::AlignLeft);
@@ -85,13 +94,7 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
     _addAnother = new QPushButton(this);
     _addAnother->setObjectName(QStringLiteral("grill-profile-new"));
     _addAnother->setProperty("buttonStyle", QStringLiteral("outlined"));
-    connect(_addAnother, &QPushButton::clicked, this, [this] {
-        try {
-            _model->startNew();
-        } catch (const GrillProfileLimitReached &) {
-            MessageBar::showMessage(window(), localized(t::limit));
-        }
-    });
+    connect(_addAnother, &QPushButton::clicked, this, [this] { showResult(_model->startNew()); });
     column->addWidget(_addAnother, 0, Qt::AlignLeft);
     _limit = wrappingLabel(this, TextStyle::BodySmall, TextTone::Variant);
     _limit->setObjectName(QStringLiteral("grill-profile-limit"));
@@ -165,18 +168,26 @@ QCoro::Task<> GrillProfileSettingsCard::saveForm()
     _nameInvalid = false;
     refresh();
     auto saving = co_await settle(this, _model->save(_zones, _name->text(), _type));
-    if (saving.gone() || !saving.failed()) {
+    if (saving.gone()) {
         co_return;
     }
-    try {
-        saving.rethrowFailure();
-    } catch (const GrillProfileNameInvalid &) {
+    showResult(saving.take());
+}
+
+void GrillProfileSettingsCard::showResult(GrillProfileResult result)
+{
+    switch (result) {
+    case GrillProfileResult::NameInvalid:
         _nameInvalid = true;
         refresh();
-    } catch (const GrillProfileLimitReached &) {
+        break;
+    case GrillProfileResult::LimitReached:
         MessageBar::showMessage(window(), localized(t::limit));
-    } catch (const GrillProfileZonesInvalid &) {
-        // The zone control offers 1 to 4 only.
+        break;
+    case GrillProfileResult::Done:
+    case GrillProfileResult::ZonesInvalid: // the zone control offers 1 to 4 only
+    case GrillProfileResult::Failed:       // the failed status says so
+        break;
     }
 }
 
@@ -193,7 +204,7 @@ QCoro::Task<> GrillProfileSettingsCard::confirmRemove()
     if (asking.gone() || !asking.take()) {
         co_return;
     }
-    co_await _model->clear();
+    co_await _model->clear(); // a failure shows as the failed status
 }
 
 void GrillProfileSettingsCard::refresh()
@@ -245,6 +256,12 @@ void GrillProfileSettingsCard::refresh()
     _savedLabel->setVisible(!profiles.empty());
     chips->setVisible(!profiles.empty());
 
+    // While grills are saved, the buttons above the form keep their places
+    // whether they can act or not, so choosing a grill or starting a new one
+    // moves nothing under the pointer.
+    const bool anySaved = !profiles.empty();
+    keepPlaceWhenHidden(_makePrimary, anySaved);
+    keepPlaceWhenHidden(_addAnother, anySaved);
     const bool showPrimary = selected && !selected->isPrimary();
     _makePrimary->setVisible(showPrimary);
     if (showPrimary) {
@@ -261,9 +278,10 @@ void GrillProfileSettingsCard::refresh()
     _failed->setVisible(failed);
 
     const bool atLimit = int(profiles.size()) >= GrillProfileRepository::maximumProfiles;
-    _addAnother->setVisible(selected.has_value());
-    _addAnother->setEnabled(!saving && !atLimit);
-    _limit->setVisible(selected.has_value() && atLimit);
+    // A new grill's form stands open already while none is selected.
+    _addAnother->setVisible(anySaved);
+    _addAnother->setEnabled(!saving && !atLimit && selected.has_value());
+    _limit->setVisible(anySaved && atLimit);
 
     _nameError->setText(_nameInvalid ? localized(t::nameInvalid) : QString());
     _nameError->setVisible(_nameInvalid);

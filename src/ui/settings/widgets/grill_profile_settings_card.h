@@ -10,6 +10,7 @@
 class AdaptiveSingleChoice;
 class GrillMark;
 class GrillProfileViewModel;
+enum class GrillProfileResult;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -40,6 +41,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Shows what a form operation came to: the name error at the field or the limit message.
+    void showResult(GrillProfileResult result);
     void refresh();
     void retranslate();
 

@@ -5,6 +5,7 @@
 #include "domain/models/user_profile.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/flow_layout.h"
+#include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/wrapping_label.h"
 #include "ui/settings/texts/profile_texts.h"
 #include "ui/settings/view_models/profile_view_model.h"
@@ -104,7 +105,7 @@ ProfileSettingsCard::ProfileSettingsCard(ProfileViewModel *viewModel, QWidget *p
     });
     connect(_name, &QLineEdit::returnPressed, this, [this] {
         if (_viewModel && _viewModel->canSave()) {
-            detach(save(), [](std::exception_ptr) {}); // the store keeps the edit as it was
+            detach(save());
         }
     });
     editor->addWidget(_name);
@@ -124,21 +125,13 @@ ProfileSettingsCard::ProfileSettingsCard(ProfileViewModel *viewModel, QWidget *p
     auto *actions = new FlowLayout(actionRow, m.spaceS, m.spaceS);
     actions->setContentsMargins(0, 0, 0, 0);
     _save = button(actionRow, QStringLiteral("profile-save"), QString());
-    connect(_save, &QPushButton::clicked, this, [this] { detach(save(), [](std::exception_ptr) {}); });
+    connect(_save, &QPushButton::clicked, this, [this] { detach(save()); });
     actions->addWidget(_save);
     _useServer = button(actionRow, QStringLiteral("profile-use-server"), QStringLiteral("outlined"));
-    connect(_useServer, &QPushButton::clicked, this, [this] {
-        if (_viewModel) {
-            detach(_viewModel->useServerAfterConflict(), [](std::exception_ptr) {});
-        }
-    });
+    connect(_useServer, &QPushButton::clicked, this, [this] { detach(resolveConflict(false)); });
     actions->addWidget(_useServer);
     _keepLocal = button(actionRow, QStringLiteral("profile-keep-local"), QStringLiteral("tonal"));
-    connect(_keepLocal, &QPushButton::clicked, this, [this] {
-        if (_viewModel) {
-            detach(_viewModel->keepLocalAfterConflict(), [](std::exception_ptr) {});
-        }
-    });
+    connect(_keepLocal, &QPushButton::clicked, this, [this] { detach(resolveConflict(true)); });
     actions->addWidget(_keepLocal);
     editor->addWidget(actionRow);
     column->addWidget(_editor);
@@ -167,14 +160,39 @@ QCoro::Task<> ProfileSettingsCard::save()
         co_return;
     }
     auto saving = co_await settle(this, _viewModel->saveDisplayName(_name->text()));
-    if (saving.gone() || !saving.failed()) {
+    if (saving.gone()) {
         co_return;
     }
-    try {
-        saving.rethrowFailure(); // any other failure goes to the caller
-    } catch (const ProfileDisplayNameInvalid &) {
+    showEditResult(saving.take());
+}
+
+QCoro::Task<> ProfileSettingsCard::resolveConflict(bool keepLocal)
+{
+    if (!_viewModel) {
+        co_return;
+    }
+    auto resolving = keepLocal ? _viewModel->keepLocalAfterConflict() : _viewModel->useServerAfterConflict();
+    auto resolved = co_await settle(this, std::move(resolving));
+    if (resolved.gone()) {
+        co_return;
+    }
+    showEditResult(resolved.take());
+}
+
+void ProfileSettingsCard::showEditResult(ProfileEditResult result)
+{
+    switch (result) {
+    case ProfileEditResult::Done:
+        break;
+    case ProfileEditResult::NameTooLong:
         _nameTooLong = true;
         showViewModel();
+        break;
+    case ProfileEditResult::Failed:
+        if (_viewModel && _viewModel->failure()) {
+            MessageBar::showMessage(window(), localized(t::editFailed));
+        }
+        break;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+enum class ProfileEditResult;
 class ProfileEmberMark;
 class ProfileViewModel;
 class QLabel;
@@ -30,7 +31,7 @@ public:
     ~ProfileSettingsCard() override;
 
     // Saves the field's text; a name over 100 code points shows the length
-    // error, other failures reach the caller.
+    // error, a failure of the store the edit-failed message.
     QCoro::Task<> save();
 
 protected:
@@ -40,6 +41,11 @@ private:
     void showViewModel();
     void retranslate();
     void limitTyping();
+    // Resolves a conflict, keeping this device's edit or the server's profile.
+    QCoro::Task<> resolveConflict(bool keepLocal);
+    // Shows what an edit came to: the length error at the field, or the
+    // store's failure the view model keeps in a message.
+    void showEditResult(ProfileEditResult result);
 
     QPointer<ProfileViewModel> _viewModel;
     std::optional<quint64> _appliedRevision;
