@@ -28,6 +28,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QWindow>
@@ -139,6 +140,20 @@ protected:
         hand::click(q("account-sign-in"));
         ASSERT_TRUE(hand::waitVisible(q("account-sign-out"))) << window_driver::message().toStdString();
         EXPECT_EQ(servers.browserRelay.browser.landingStatus, 200);
+    }
+
+    // The cards the settings page shows, top to bottom.
+    static QStringList settingsCards()
+    {
+        QStringList cards;
+        QWidget *content = hand::visible(q("settings-content"));
+        for (int i = 0; content && i < content->layout()->count(); ++i) {
+            const QWidget *card = content->layout()->itemAt(i)->widget();
+            if (card && card->isVisible() && card->objectName().endsWith(q("-card"))) {
+                cards << card->objectName();
+            }
+        }
+        return cards;
     }
 
     // Whether the settings show the account signed in, once they are shown.
@@ -271,6 +286,12 @@ TEST_F(AccountJourneyOnX11, WhatOneMachineSavesTheOtherShowsAndAnEditOnBothIsOne
     // Machine A: signed in; its installation listed as this one.
     ASSERT_NO_FATAL_FAILURE(startOnScreen(a));
     ASSERT_NO_FATAL_FAILURE(signIn());
+    QStringList signedInCards;
+    ASSERT_TRUE(hand::runUntil([&] {
+        signedInCards = settingsCards();
+        return signedInCards.contains(q("account-erasure-card"));
+    })) << signedInCards.join(u' ').toStdString();
+    EXPECT_EQ(signedInCards.first(), q("account-settings-card"));
     QString deviceA;
     ASSERT_TRUE(hand::runUntil([&] { return !(deviceA = deviceId(a)).isEmpty(); }));
     QWidget *tileA = hand::waitVisible(deviceTile(deviceA));
@@ -375,7 +396,12 @@ TEST_F(AccountJourneyOnX11, WhatOneMachineSavesTheOtherShowsAndAnEditOnBothIsOne
     EXPECT_TRUE(hand::runUntil([&] { return servingOf(b, eventId) == tomorrowAt(18, 30); }));
     b.stop();
 
+    // Started again signed in, A's settings stand as they did after the sign-in.
     ASSERT_NO_FATAL_FAILURE(startOnScreen(a));
+    ASSERT_NO_FATAL_FAILURE(goTo(q("settings")));
+    EXPECT_TRUE(hand::runUntil([&] { return settingsCards() == signedInCards; }))
+        << settingsCards().join(u' ').toStdString() << " instead of " << signedInCards.join(u' ').toStdString();
+    a.shot(q("settings-after-restart"));
     ASSERT_NO_FATAL_FAILURE(openTimeline(eventId));
     ASSERT_NO_FATAL_FAILURE(shiftSchedule(15));
     EXPECT_TRUE(timelineShows("18:15"));

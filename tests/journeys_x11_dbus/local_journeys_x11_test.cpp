@@ -14,7 +14,9 @@
 #include "support/task_helpers.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QRegularExpression>
 
@@ -210,6 +212,71 @@ TEST_F(LocalJourneyOnX11, TwoRecipesAt18BecomeAGrillEventFollowedOnItsTimelineSh
     clickToOpen(QStringLiteral("grill-event-open-shopping"), QStringLiteral("shopping-list-screen"));
     EXPECT_NE(hand::waitVisible(QStringLiteral("shopping-entry-"), true), nullptr);
     EXPECT_NE(stored(QStringLiteral("SELECT COUNT(*) FROM shopping_list_items")).value(0).value(0), QStringLiteral("0"));
+}
+
+} // namespace
+
+namespace {
+
+// Lets the window lay out what it shows now, as the next frame would.
+void layOut()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// 4. Nothing moves under the pointer while a form is filled in: "Save plan"
+// stays in place while a duration typed key by key is out of range for a
+// moment, and the settings' grill form stays in place when a new grill is
+// started.
+TEST_F(LocalJourneyOnX11, SavePlanAndTheGrillFormStayWhereThePointerFoundThem)
+{
+    startOnScreen();
+    const QStringList keys = firstRecipeCards(1);
+    ASSERT_EQ(keys.size(), 1);
+    hand::click(keys.front());
+    clickToOpen(QStringLiteral("recipe-detail-plan-timing"), QStringLiteral("timing-plan-sheet"));
+    auto *maximum = hand::waitVisible<QLineEdit>(QStringLiteral("timing-plan-cooking-maximum"));
+    QWidget *save = hand::waitVisible(QStringLiteral("timing-plan-save"));
+    ASSERT_TRUE(maximum && save);
+    hand::click(maximum);
+    hand::key(Qt::Key_A, Qt::ControlModifier);
+    layOut();
+    const QPoint saveAt = save->pos();
+    // "4" is below the cooking minimum of 30 until the "0" follows.
+    for (const QString &typed : {QStringLiteral("4"), QStringLiteral("40")}) {
+        hand::type(typed.right(1));
+        ASSERT_TRUE(hand::runUntil([&] { return maximum->text() == typed; })) << maximum->text().toStdString();
+        layOut();
+        EXPECT_EQ(save->pos(), saveAt) << "after typing " << typed.toStdString();
+        shot(QStringLiteral("timing-plan-after-") + typed);
+    }
+    hand::click(save);
+    ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("timing-plan-sheet")); }))
+        << "the click after typing did not save";
+    EXPECT_EQ(stored(QStringLiteral("SELECT cooking_maximum_minutes FROM timing_plans")),
+              QList<QStringList>{{QStringLiteral("40")}});
+
+    hand::click(QStringLiteral("recipe-detail-back"));
+    pickDestination(QStringLiteral("Settings"));
+    hand::typeInto(QStringLiteral("grill-profile-name"), QStringLiteral("Patio"));
+    hand::click(QStringLiteral("grill-profile-save"));
+    ASSERT_TRUE(hand::waitVisible(QStringLiteral("grill-profile-select-"), true)) << "the grill was not saved";
+    auto *name = hand::waitVisible<QLineEdit>(QStringLiteral("grill-profile-name"));
+    QWidget *add = hand::waitVisible(QStringLiteral("grill-profile-new"));
+    ASSERT_TRUE(name && add);
+    layOut();
+    const QPoint nameAt = name->pos();
+    hand::click(add);
+    ASSERT_TRUE(hand::runUntil([&] { return name->text().isEmpty(); }))
+        << "Add another grill did not open a new form";
+    layOut();
+    EXPECT_EQ(name->pos(), nameAt) << "the form moved when a new grill was started";
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_FALSE(add->isEnabled()) << "a new grill's form is open already";
+    shot(QStringLiteral("settings-new-grill"));
 }
 
 } // namespace
