@@ -14,7 +14,7 @@
 #include "data/services/http/sync_exception.h"
 #include "data/services/sync/favorite_sync_coordinator.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
-#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/http/sync_request_discipline.h"
 
 #include "support/bench_support.h"
 #include "support/fake_auth_gateway.h"

@@ -17,7 +17,7 @@
 #include "data/services/notifications/timing_plan_notification_service.h"
 #include "data/services/sync/favorite_sync_coordinator.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
-#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/http/sync_request_discipline.h"
 
 #include "support/fake_auth_gateway.h"
 

@@ -4,6 +4,7 @@
 // body that stops arriving, and a redirect to another origin. Each must end in
 // the client's own failure, never in a success, and a redirect must never
 // carry the request (with its token) to the other origin.
+#include "core/async.h"
 #include "data/services/account_erasure/account_erasure_errors.h"
 #include "data/services/account_erasure/http_account_erasure_server_api.h"
 #include "data/services/account_export/account_export_server_api.h"
@@ -21,7 +22,7 @@
 #include "data/services/sync/http/http_grill_event_sync_api.h"
 #include "data/services/sync/http/http_recipe_collection_sync_api.h"
 #include "data/services/http/network_module_sync_transport.h"
-#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/http/sync_request_discipline.h"
 #include "ui/core/ui/remote_picture_fetcher.h"
 
 #include "support/fake_auth_gateway.h"
@@ -368,13 +369,82 @@ TEST_F(HttpFaultTest, ProfileExportAndErasure)
 
 // The identity provider's discovery, token and key endpoints, reached through
 // a renewal: a stored user whose access token is too short-lived for the call.
+// A body that is no JSON is a protocol failure whose message says what is
+// wrong and where, and quotes none of the body: neither the message nor what
+// a detached task's failure prints holds a character the server sent.
+TEST_F(HttpFaultTest, NoClientQuotesABodyThatIsNoJson)
+{
+    const QByteArray marker = "SECRET-7a1e";
+    struct Client
+    {
+        const char *path;
+        std::function<QCoro::Task<>(const QUrl &)> call;
+    };
+    const Client clients[] = {
+        {"/api/v1/sync/favorites/changes",
+         [this](QUrl base) -> QCoro::Task<> {
+             HttpFavoriteSyncApi api(base, gateway, transport(), clientTimeout);
+             co_await api.getFavoriteChanges(std::nullopt, deviceId);
+         }},
+        {"/api/v1/sync/devices",
+         [this](QUrl base) -> QCoro::Task<> {
+             HttpFavoriteSyncApi api(base, gateway, transport(), clientTimeout);
+             co_await api.listDevices();
+         }},
+        {"/api/v1/sync/recipe-collections/changes",
+         [this](QUrl base) -> QCoro::Task<> {
+             HttpRecipeCollectionSyncApi api(base, gateway, transport(), clientTimeout);
+             co_await api.pull(std::nullopt, deviceId);
+         }},
+        {"/api/v1/sync/grill-events/changes",
+         [this](QUrl base) -> QCoro::Task<> {
+             HttpGrillEventSyncApi api(base, gateway, transport(), clientTimeout);
+             co_await api.pull(std::nullopt, deviceId);
+         }},
+        {"/api/v1/profile",
+         [this](QUrl base) -> QCoro::Task<> {
+             HttpProfileApi api(base, gateway, transport(), clientTimeout);
+             co_await api.getProfile();
+         }},
+    };
+    const QByteArray bodies[] = {
+        R"({"changes":[],"note":")" + marker,             // cut off inside a text
+        R"({"changes":[],"note":")" + marker + "\xff\"}", // not UTF-8
+        R"({"changes":[],)" + marker + "}",               // not a token
+    };
+    for (const Client &client : clients) {
+        for (const QByteArray &body : bodies) {
+            SCOPED_TRACE(std::string(client.path) + " answering " + body.toStdString());
+            LoopbackFaultServer server;
+            server.setHandler([&body](const FaultServerRequest &) { return FaultAnswer::json(body); });
+
+            std::exception_ptr failure;
+            try {
+                runTask(client.call(server.baseUrl()));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            ASSERT_TRUE(failure);
+            const QtMessageLog messages;
+            reportUnhandledTaskError(failure);
+
+            const QString printed = describeTaskError(failure);
+            EXPECT_TRUE(printed.contains(QStringLiteral("ProtocolException: "))) << printed.toStdString();
+            EXPECT_TRUE(printed.contains(QStringLiteral("the response body is malformed at byte ")))
+                        << printed.toStdString();
+            EXPECT_FALSE(printed.contains(QLatin1String("SECRET"))) << printed.toStdString();
+            EXPECT_TRUE(messages.containing(QStringLiteral("SECRET")).isEmpty());
+        }
+    }
+}
+
 TEST_F(HttpFaultTest, IdentityProvider)
 {
     const auto base64 = [](const char *json) {
         return QByteArray(json).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     };
-    const QByteArray idToken = base64(R"({"alg":"RS256","kid":"rotated"})") + '.' + base64(R"({"sub":"alice"})")
-                               + ".c2ln";
+    const QByteArray idToken =
+        base64(R"({"alg":"RS256","kid":"rotated"})") + '.' + base64(R"({"sub":"alice"})") + ".c2ln";
     const auto clock = std::make_shared<ManualClock>(QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
     const QByteArray stored = QJsonDocument(QJsonObject{
                                                 {"version", 1},

@@ -57,13 +57,15 @@ TEST_F(HttpProfileApiTest, WithoutAUsableTokenNothingIsSent)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-// Each row: a fault on the next profile request and the failure it ends in.
+// Each row: a fault on the next profile request and the failure it ends in,
+// with the kind its callers switch on.
 TEST_F(HttpProfileApiTest, MapsEveryStatusAndBrokenAnswerToItsError)
 {
     struct Case
     {
         const char *fault;
         std::type_index type;
+        std::optional<SyncErrorKind> kind;
         QString message;
         std::optional<int> status;
         bool messageIsPrefix = false;
@@ -71,31 +73,34 @@ TEST_F(HttpProfileApiTest, MapsEveryStatusAndBrokenAnswerToItsError)
     const QString tooLarge = QStringLiteral("Profile response is too large.");
     const Case cases[] = {
         {R"({"respond":{"status":401,"json":{"detail":" Token expired. "}}})", typeid(ProfileUnauthenticated),
-         QStringLiteral("Token expired."), 401},
-        {R"({"respond":{"status":403,"json":{"detail":"No profile scope."}}})", typeid(ProfileForbidden),
-         QStringLiteral("No profile scope."), 403},
-        {R"({"respond":{"status":409,"json":{"detail":"Stale."}}})", typeid(ProfileConflict), QStringLiteral("Stale."),
-         409},
-        {R"({"respond":{"status":503,"json":{"title":"Busy","message":"later"}}})", typeid(ProfileUnavailable),
-         QStringLiteral("Profile request failed with HTTP 503."), 503},
-        {R"({"respond":{"status":404,"json":{"detail":"Not here."}}})", typeid(ProfileProtocolException),
-         QStringLiteral("Not here."), 404},
-        {R"({"respond":{"status":402,"body":"not json"}})", typeid(ProfileProtocolException),
-         QStringLiteral("Profile request failed with HTTP 402."), 402},
-        {R"({"respond":{"status":500,"json":{"detail":"   "}}})", typeid(ProfileProtocolException),
-         QStringLiteral("Profile request failed with HTTP 500."), 500},
-        {R"({"respond":{"status":302,"headers":{"location":"http://example.invalid/"},"body":""}})",
-         typeid(ProfileProtocolException), QStringLiteral("Profile request failed with HTTP 302."), 302},
-        {R"({"respond":{"status":200,"body":"{\"displayName\":"}})", typeid(ProfileProtocolException),
-         QStringLiteral("Invalid profile JSON: "), std::nullopt, true},
-        {R"({"respond":{"status":200,"body":"[]"}})", typeid(ProfileProtocolException),
-         QStringLiteral("Profile response must be a JSON object."), std::nullopt},
-        // Exactly 64 KiB is read; one byte more is cut off.
-        {R"({"padTo":65536})", typeid(void), QString(), std::nullopt},
-        {R"({"padTo":65537})", typeid(ProfileProtocolException), tooLarge, std::nullopt},
-        {R"({"respond":{"status":500,"body":"x"},"padTo":65537})", typeid(ProfileProtocolException), tooLarge,
-         std::nullopt},
-    };
+         SyncErrorKind::Unauthenticated, QStringLiteral("Token expired."), 401},
+         {R"({"respond":{"status":403,"json":{"detail":"No profile scope."}}})", typeid(ProfileForbidden),
+          SyncErrorKind::Forbidden, QStringLiteral("No profile scope."), 403},
+          {R"({"respond":{"status":409,"json":{"detail":"Stale."}}})", typeid(ProfileConflict), SyncErrorKind::Conflict,
+           QStringLiteral("Stale."), 409},
+           {R"({"respond":{"status":503,"json":{"title":"Busy","message":"later"}}})", typeid(ProfileUnavailable),
+            SyncErrorKind::Unavailable, QStringLiteral("Profile request failed with HTTP 503."), 503},
+            {R"({"respond":{"status":404,"json":{"detail":"Not here."}}})", typeid(ProfileProtocolException),
+             SyncErrorKind::Protocol, QStringLiteral("Not here."), 404},
+             {R"({"respond":{"status":402,"body":"not json"}})", typeid(ProfileProtocolException),
+              SyncErrorKind::Protocol, QStringLiteral("Profile request failed with HTTP 402."), 402},
+              {R"({"respond":{"status":500,"json":{"detail":"   "}}})", typeid(ProfileProtocolException),
+               SyncErrorKind::Protocol, QStringLiteral("Profile request failed with HTTP 500."), 500},
+               {R"({"respond":{"status":302,"headers":{"location":"http://example.invalid/"},"body":""}})",
+                typeid(ProfileProtocolException), SyncErrorKind::Protocol,
+                QStringLiteral("Profile request failed with HTTP 302."), 302},
+                {R"({"respond":{"status":200,"body":"{\"displayName\":"}})", typeid(ProfileProtocolException),
+                 SyncErrorKind::Protocol,
+                 QStringLiteral("Invalid profile JSON: the response body is malformed at byte "), std::nullopt, true},
+                 {R"({"respond":{"status":200,"body":"[]"}})", typeid(ProfileProtocolException),
+                  SyncErrorKind::Protocol, QStringLiteral("Profile response must be a JSON object."), std::nullopt},
+                  // Exactly 64 KiB is read; one byte more is cut off.
+                  {R"({"padTo":65536})", typeid(void), std::nullopt, QString(), std::nullopt},
+                  {R"({"padTo":65537})", typeid(ProfileProtocolException), SyncErrorKind::Protocol, tooLarge,
+                   std::nullopt},
+                  {R"({"respond":{"status":500,"body":"x"},"padTo":65537})", typeid(ProfileProtocolException),
+                   SyncErrorKind::Protocol, tooLarge, std::nullopt},
+                };
     const auto api = client();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -110,6 +115,7 @@ TEST_F(HttpProfileApiTest, MapsEveryStatusAndBrokenAnswerToItsError)
         const ProfileFailure failure = profileFailureOf(api->getProfile());
 
         EXPECT_EQ(failure.type, c.type);
+        EXPECT_EQ(failure.kind, c.kind);
         EXPECT_TRUE(c.messageIsPrefix ? failure.message.startsWith(c.message) : failure.message == c.message)
             << failure.message.toStdString();
         EXPECT_EQ(failure.status, c.status);

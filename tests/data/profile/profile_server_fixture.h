@@ -15,12 +15,14 @@
 #include <optional>
 #include <typeindex>
 
-// How a profile call failed: the exception's exact type, message and status.
+// How a profile call failed: the exception's exact type, message and status,
+// and the kind it reports as every client of the account API does.
 struct ProfileFailure
 {
     std::type_index type = typeid(void);
     QString message;
     std::optional<int> status;
+    std::optional<SyncErrorKind> kind;
 };
 
 template<typename T>
@@ -28,8 +30,8 @@ ProfileFailure profileFailureOf(QCoro::Task<T> task)
 {
     try {
         runTask(std::move(task));
-    } catch (const ProfileException &error) {
-        return ProfileFailure{typeid(error), error.message(), error.statusCode()};
+    } catch (const SyncException &error) {
+        return ProfileFailure{typeid(error), error.message(), error.statusCode(), error.kind()};
     }
     ADD_FAILURE() << "the call did not fail";
     return {};

@@ -1,7 +1,7 @@
 #include "data/repositories/sqlite_favorite_repository.h"
 #include "data/services/sync/favorite_sync_coordinator.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
-#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/http/sync_request_discipline.h"
 
 #include "sync_engine_fixture.h"
 

@@ -2,7 +2,7 @@
 #include "data/repositories/sqlite_grill_event_repository.h"
 #include "data/services/sync/grill_event_sync_coordinator.h"
 #include "data/services/sync/http/http_grill_event_sync_api.h"
-#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/http/sync_request_discipline.h"
 
 #include "sync_engine_fixture.h"
 

@@ -1,7 +1,7 @@
 #include "data/repositories/sqlite_favorite_repository.h"
 #include "data/repositories/sqlite_recipe_collection_repository.h"
 #include "data/services/sync/http/http_recipe_collection_sync_api.h"
-#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/http/sync_request_discipline.h"
 #include "data/services/sync/recipe_collection_sync_coordinator.h"
 
 #include "sync_engine_fixture.h"

@@ -6,7 +6,7 @@
 #include "data/services/sync/http/http_favorite_sync_api.h"
 #include "data/services/sync/http/http_grill_event_sync_api.h"
 #include "data/services/sync/http/http_recipe_collection_sync_api.h"
-#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/http/sync_request_discipline.h"
 #include "data/services/sync/recipe_collection_sync_coordinator.h"
 
 #include "sync_engine_fixture.h"

@@ -3,7 +3,7 @@
 #include "data/services/http/network_module_sync_transport.h"
 #include "data/services/sync/favorite_sync_coordinator.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
-#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/http/sync_request_discipline.h"
 #include "ui/collection/view_models/favorites_view_model.h"
 #include "view_model_test_support.h"
 

@@ -64,3 +64,25 @@ public:
     {
     }
 };
+
+// Throws the class of `kind` among a family's classes, given in this order.
+template<typename Unauthenticated, typename Forbidden, typename Unavailable, typename Conflict, typename Revoked,
+         typename Protocol>
+[[noreturn]] void throwSyncErrorOf(SyncErrorKind kind, QString message, std::optional<int> statusCode)
+{
+    switch (kind) {
+    case SyncErrorKind::Unauthenticated:
+        throw Unauthenticated(std::move(message), statusCode);
+    case SyncErrorKind::Forbidden:
+        throw Forbidden(std::move(message), statusCode);
+    case SyncErrorKind::Unavailable:
+        throw Unavailable(std::move(message), statusCode);
+    case SyncErrorKind::Conflict:
+        throw Conflict(std::move(message), statusCode);
+    case SyncErrorKind::DeviceRevoked:
+        throw Revoked(std::move(message), statusCode);
+    case SyncErrorKind::Protocol:
+        break;
+    }
+    throw Protocol(std::move(message), statusCode);
+}

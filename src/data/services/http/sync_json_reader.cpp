@@ -236,6 +236,33 @@ std::optional<QDateTime> parseRfc3339Instant(const QString &text)
     return parsed.toUTC();
 }
 
+QString malformedJsonBody(const std::exception &parserError)
+{
+    if (const auto *syntax = dynamic_cast<const nlohmann::json::parse_error *>(&parserError)) {
+        return QStringLiteral("the response body is malformed at byte %1.").arg(qulonglong(syntax->byte));
+    }
+    return QStringLiteral("the response body is malformed.");
+}
+
+SyncErrorKind syncErrorKindOfStatus(int status)
+{
+    switch (status) {
+    case 401:
+        return SyncErrorKind::Unauthenticated;
+    case 403:
+        return SyncErrorKind::Forbidden;
+    case 404:
+    case 503:
+        return SyncErrorKind::Unavailable;
+    case 409:
+        return SyncErrorKind::Conflict;
+    case 410:
+        return SyncErrorKind::DeviceRevoked;
+    default:
+        return SyncErrorKind::Protocol;
+    }
+}
+
 std::optional<QString> problemDetail(const QByteArray &body)
 {
     const nlohmann::json problem = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);

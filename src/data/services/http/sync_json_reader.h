@@ -13,7 +13,7 @@
 
 using SyncJson = nlohmann::ordered_json;
 
-// The texts and the error family of one sync client.
+// The texts, the limits and the error family of one client of the account API.
 struct SyncFamily
 {
     QString timedOutPrefix;             // no response head within the time-out
@@ -26,6 +26,13 @@ struct SyncFamily
     bool blankTokenIsMissing = false;   // false: only an empty token is refused
     // Throws the family's error of `kind`; never returns.
     void (*raise)(SyncErrorKind kind, QString message, std::optional<int> statusCode) = nullptr;
+    qint64 maxBodyBytes = 1'048'576;    // a longer body is cut off while it arrives
+    bool bodyTimeoutIsIdle = false;     // the time-out bounds each wait for a body chunk, not the whole body
+    // The kind of an answer's HTTP status outside 2xx; none: the sync API's (syncErrorKindOfStatus).
+    SyncErrorKind (*kindOfStatus)(int status) = nullptr;
+    // The message of a problem body; none: its "detail", "title" or "message", trimmed.
+    std::optional<QString> (*problemText)(const QByteArray &body) = nullptr;
+    QString invalidJsonPrefix = QStringLiteral("Invalid JSON response: "); // a body that is no JSON
 
     [[noreturn]] void raiseError(SyncErrorKind kind, QString message, std::optional<int> statusCode) const
     {
@@ -98,6 +105,16 @@ bool isSyncUuid(const QString &value);
 // digits, Z or a ±hh:mm offset) that names a real date and time, in UTC;
 // none otherwise.
 std::optional<QDateTime> parseRfc3339Instant(const QString &text);
+
+// What is wrong with a body the JSON parser refused, without a character of
+// the body: the parser's own text quotes what it read last, and a body's text
+// never goes into a message. "the response body is malformed at byte 17.".
+QString malformedJsonBody(const std::exception &parserError);
+
+// The kind the sync API gives an answer's HTTP status outside 2xx: 401
+// Unauthenticated, 403 Forbidden, 404 and 503 Unavailable, 409 Conflict, 410
+// DeviceRevoked, any other Protocol.
+SyncErrorKind syncErrorKindOfStatus(int status);
 
 // The "detail" of a problem body (a UTF-8 JSON object) trimmed of ECMAScript
 // white space; none when the body is not such an object, or the detail is

@@ -1,8 +1,6 @@
 #include "data/services/profile/http_profile_api.h"
 
-#include "data/services/auth/auth_gateway.h"
-#include "data/services/http/sync_http_transport.h"
-#include "data/services/http/sync_json_reader.h"
+#include "data/services/http/sync_request_discipline.h"
 #include "data/services/profile/profile_errors.h"
 #include "domain/models/text_trim.h"
 
@@ -13,8 +11,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr std::chrono::seconds tokenValidity{60};
 
 QString fromStd(const std::string &text)
 {
@@ -36,37 +32,46 @@ QString requiredText(const Json &object, const char *key)
     return fromStd(found->get_ref<const std::string &>());
 }
 
-// The trimmed "detail" of a problem body, or the generic text for the status.
-QString problemMessage(int status, const QByteArray &body)
+// As the sync API's, but a 404 or 410 of the profile is a protocol error.
+SyncErrorKind profileErrorKindOfStatus(int status)
 {
-    return problemDetail(body).value_or(QStringLiteral("Profile request failed with HTTP %1.").arg(status));
+    return status == 404 || status == 410 ? SyncErrorKind::Protocol : syncErrorKindOfStatus(status);
 }
 
-[[noreturn]] void throwForStatus(int status, const QByteArray &body)
+const SyncFamily &profileFamily()
 {
-    const QString message = problemMessage(status, body);
-    switch (status) {
-    case 401:
-        throw ProfileUnauthenticated(message, status);
-    case 403:
-        throw ProfileForbidden(message, status);
-    case 409:
-        throw ProfileConflict(message, status);
-    case 503:
-        throw ProfileUnavailable(message, status);
-    default:
-        throw ProfileProtocolException(message, status);
-    }
+    static const SyncFamily family{
+        .timedOutPrefix = QStringLiteral("Profile request timed out: "),
+        .networkErrorPrefix = QStringLiteral("Profile network request failed: "),
+        .failedPrefix = QStringLiteral("Profile network request failed: "),
+        .bodyTimedOutPrefix = QStringLiteral("Profile response timed out: "),
+        .bodyFailedPrefix = QStringLiteral("Profile response failed: "),
+        .tooLargeMessage = QStringLiteral("Profile response is too large."),
+        .httpFailedPrefix = QStringLiteral("Profile request failed with HTTP "),
+        .blankTokenIsMissing = true,
+        .raise = &throwProfileError,
+        .maxBodyBytes = HttpProfileApi::maxBodyBytes,
+        .bodyTimeoutIsIdle = true,
+        .kindOfStatus = &profileErrorKindOfStatus,
+        .problemText = &problemDetail,
+        .invalidJsonPrefix = QStringLiteral("Invalid profile JSON: "),
+    };
+    return family;
 }
 
 } // namespace
 
+void throwProfileError(SyncErrorKind kind, QString message, std::optional<int> statusCode)
+{
+    // The profile's statuses never give DeviceRevoked.
+    throwSyncErrorOf<ProfileUnauthenticated, ProfileForbidden, ProfileUnavailable, ProfileConflict,
+                     ProfileProtocolException, ProfileProtocolException>(kind, std::move(message), statusCode);
+}
+
 HttpProfileApi::HttpProfileApi(QUrl apiBaseUrl, AuthGateway &gateway, std::unique_ptr<SyncHttpTransport> transport,
                                std::chrono::milliseconds timeout)
-    : _apiBaseUrl(std::move(apiBaseUrl))
-    , _gateway(gateway)
-    , _transport(std::move(transport))
-    , _timeout(timeout)
+    : _http(std::make_unique<SyncRequestDiscipline>(profileFamily(), std::move(apiBaseUrl), gateway,
+                                                    std::move(transport), timeout))
 {
 }
 
@@ -74,66 +79,31 @@ HttpProfileApi::~HttpProfileApi() = default;
 
 QCoro::Task<UserProfile> HttpProfileApi::getProfile()
 {
-    auto sending = send(QByteArrayLiteral("GET"), std::nullopt);
-    const QByteArray answer = co_await std::move(sending);
+    const QByteArray answer = co_await _http->sendJson(QByteArrayLiteral("GET"), profileUrl());
     co_return decodeProfile(answer);
 }
 
 QCoro::Task<UserProfile> HttpProfileApi::updateProfile(std::optional<QString> displayName, qint64 expectedVersion,
                                                        QString locale, MeasurementSystem measurementSystem)
 {
-    Json body = Json::object();
-    body["displayName"] = displayName ? Json(displayName->toStdString()) : Json(nullptr);
+    SyncJson body = SyncJson::object();
+    body["displayName"] = displayName ? SyncJson(displayName->toStdString()) : SyncJson(nullptr);
     body["locale"] = locale.toStdString();
     body["measurementSystem"] = measurementSystemName(measurementSystem).toStdString();
     body["expectedVersion"] = expectedVersion;
-    const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-    auto sending = send(QByteArrayLiteral("PUT"), QByteArray(text.data(), qsizetype(text.size())));
-    const QByteArray answer = co_await std::move(sending);
+    const QByteArray answer = co_await _http->sendJson(QByteArrayLiteral("PUT"), profileUrl(), std::move(body));
     co_return decodeProfile(answer);
 }
 
 void HttpProfileApi::close()
 {
-    _transport->close();
+    _http->close();
 }
 
-QCoro::Task<QByteArray> HttpProfileApi::send(QByteArray method, std::optional<QByteArray> body)
+QUrl HttpProfileApi::profileUrl() const
 {
-    // A refused renewal is the gateway's own error and goes up unchanged.
-    const std::optional<QString> token = co_await _gateway.getAccessToken(tokenValidity);
-    if (!token || trimEcmaScriptWhitespace(*token).isEmpty()) {
-        throw ProfileUnauthenticated(QStringLiteral("Sign-in is required."), 401);
-    }
-
     // An absolute path: any path of the base URL is replaced.
-    SyncHttpRequest request = bearerJsonRequest(
-        std::move(method), _apiBaseUrl.resolved(QUrl(QStringLiteral("/api/v1/profile"))), *token, std::move(body));
-    request.headTimeout = _timeout;
-    request.bodyTimeout = _timeout;
-    request.bodyTimeoutIsIdle = true;
-    request.maxBodyBytes = maxBodyBytes;
-
-    SyncHttpResponse response = co_await _transport->send(std::move(request));
-    switch (response.outcome) {
-    case SyncHttpOutcome::Completed:
-        break;
-    case SyncHttpOutcome::HeadTimedOut:
-        throw ProfileUnavailable(QStringLiteral("Profile request timed out: ") + response.errorText);
-    case SyncHttpOutcome::NetworkError:
-    case SyncHttpOutcome::SendFailed:
-        throw ProfileUnavailable(QStringLiteral("Profile network request failed: ") + response.errorText);
-    case SyncHttpOutcome::BodyTimedOut:
-        throw ProfileUnavailable(QStringLiteral("Profile response timed out: ") + response.errorText);
-    case SyncHttpOutcome::BodyTooLarge:
-        throw ProfileProtocolException(QStringLiteral("Profile response is too large."));
-    case SyncHttpOutcome::ReadFailed:
-        throw ProfileUnavailable(QStringLiteral("Profile response failed: ") + response.errorText);
-    }
-    if (response.status < 200 || response.status > 299) {
-        throwForStatus(response.status, response.body);
-    }
-    co_return std::move(response.body);
+    return _http->endpoint(QStringLiteral("/api/v1/profile"));
 }
 
 UserProfile HttpProfileApi::decodeProfile(const QByteArray &body)
@@ -142,7 +112,7 @@ UserProfile HttpProfileApi::decodeProfile(const QByteArray &body)
     try {
         decoded = Json::parse(body.begin(), body.end());
     } catch (const Json::exception &error) {
-        invalid(QStringLiteral("Invalid profile JSON: ") + QString::fromUtf8(error.what()));
+        invalid(profileFamily().invalidJsonPrefix + malformedJsonBody(error));
     }
     if (!decoded.is_object()) {
         invalid(QStringLiteral("Profile response must be a JSON object."));

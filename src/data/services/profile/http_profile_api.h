@@ -10,11 +10,13 @@
 
 class AuthGateway;
 class SyncHttpTransport;
+class SyncRequestDiscipline;
 
-// The profile resource ("/api/v1/profile") of the account API: a bearer token
-// with 60 seconds of validity, no redirect followed, the head and each wait
-// for a body chunk bounded by the time-out, the body capped at 64 KiB, every
-// failure one of the ProfileException family. Owns its HTTP client.
+// The profile resource ("/api/v1/profile") of the account API, sent through
+// the shared request handling: a bearer token with 60 seconds of validity, no
+// redirect followed, the head and each wait for a body chunk bounded by the
+// time-out, the body capped at 64 KiB, every failure one of the
+// ProfileException family with its kind. Owns its HTTP client.
 class HttpProfileApi final : public ProfileApi
 {
 public:
@@ -35,10 +37,7 @@ public:
     static UserProfile decodeProfile(const QByteArray &body);
 
 private:
-    QCoro::Task<QByteArray> send(QByteArray method, std::optional<QByteArray> body);
+    QUrl profileUrl() const;
 
-    QUrl _apiBaseUrl;
-    AuthGateway &_gateway;
-    std::unique_ptr<SyncHttpTransport> _transport;
-    std::chrono::milliseconds _timeout;
+    std::unique_ptr<SyncRequestDiscipline> _http;
 };

@@ -1,62 +1,50 @@
 #pragma once
 
-#include "core/errors.h"
+#include "data/services/http/sync_exception.h"
 
-#include <optional>
-
-// A failure of the profile client: a message and, for an HTTP status answer,
-// the status code. Callers tell the subclasses apart by exact type.
-class ProfileException : public PyrelloError
+// A failure of the profile client: its kind, a message and, for an HTTP
+// status answer, the status code. Callers switch on kind() (a profile error
+// is never DeviceRevoked); each kind has its class below.
+class ProfileException : public SyncException
 {
 public:
-    explicit ProfileException(QString message, std::optional<int> statusCode = std::nullopt)
-        : PyrelloError(std::move(message))
-        , _statusCode(statusCode)
-    {
-    }
-
-    const std::optional<int> &statusCode() const { return _statusCode; }
-
-private:
-    std::optional<int> _statusCode;
+    using SyncException::SyncException;
 };
 
 // No access token, or the server answered 401.
-class ProfileUnauthenticated : public ProfileException
+class ProfileUnauthenticated : public SyncErrorOfKind<ProfileException, SyncErrorKind::Unauthenticated>
 {
 public:
-    using ProfileException::ProfileException;
-    FailureKind failureKind() const override { return FailureKind::Unauthenticated; }
+    using SyncErrorOfKind::SyncErrorOfKind;
 };
 
 // The server answered 403.
-class ProfileForbidden : public ProfileException
+class ProfileForbidden : public SyncErrorOfKind<ProfileException, SyncErrorKind::Forbidden>
 {
 public:
-    using ProfileException::ProfileException;
-    FailureKind failureKind() const override { return FailureKind::Forbidden; }
+    using SyncErrorOfKind::SyncErrorOfKind;
 };
 
 // The server answered 409.
-class ProfileConflict : public ProfileException
+class ProfileConflict : public SyncErrorOfKind<ProfileException, SyncErrorKind::Conflict>
 {
 public:
-    using ProfileException::ProfileException;
-    FailureKind failureKind() const override { return FailureKind::Conflict; }
+    using SyncErrorOfKind::SyncErrorOfKind;
 };
 
 // The server answered 503, or it could not be reached in time.
-class ProfileUnavailable : public ProfileException
+class ProfileUnavailable : public SyncErrorOfKind<ProfileException, SyncErrorKind::Unavailable>
 {
 public:
-    using ProfileException::ProfileException;
-    FailureKind failureKind() const override { return FailureKind::Unreachable; }
+    using SyncErrorOfKind::SyncErrorOfKind;
 };
 
 // A malformed answer, or an HTTP status the client has no other error for.
-class ProfileProtocolException : public ProfileException
+class ProfileProtocolException : public SyncErrorOfKind<ProfileException, SyncErrorKind::Protocol>
 {
 public:
-    using ProfileException::ProfileException;
-    FailureKind failureKind() const override { return FailureKind::Content; }
+    using SyncErrorOfKind::SyncErrorOfKind;
 };
+
+// Throws the profile's error of `kind`.
+[[noreturn]] void throwProfileError(SyncErrorKind kind, QString message, std::optional<int> statusCode);

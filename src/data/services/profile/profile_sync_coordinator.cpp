@@ -62,7 +62,10 @@ QCoro::Task<ProfileSyncResult> ProfileSyncCoordinator::run(QString accountScopeK
         auto pushing =
             _api->updateProfile(edit.displayName, edit.expectedVersion, edit.locale, edit.measurementSystem);
         accepted = co_await std::move(pushing);
-    } catch (const ProfileConflict &) {
+    } catch (const ProfileException &error) {
+        if (error.kind() != SyncErrorKind::Conflict) {
+            throw;
+        }
         conflicted = true;
     }
     if (conflicted) {

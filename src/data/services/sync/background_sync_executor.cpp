@@ -2,7 +2,6 @@
 
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/http/sync_exception.h"
-#include "data/services/profile/profile_errors.h"
 #include "data/services/profile/profile_sync_service.h"
 #include "data/services/sync/favorite_sync_service.h"
 #include "data/services/sync/grill_event_sync_service.h"
@@ -50,7 +49,8 @@ QCoro::Task<BackgroundSyncOutcome> BackgroundSyncExecutor::runSyncs()
 
 BackgroundSyncOutcome BackgroundSyncExecutor::outcomeOf(std::exception_ptr failure)
 {
-    // Every sync client, the collections' included, reports through a SyncException family.
+    // Every client of the account API, the collections' and the profile's
+    // included, reports through a SyncException family.
     try {
         std::rethrow_exception(failure);
     } catch (const SyncException &error) {
@@ -65,12 +65,6 @@ BackgroundSyncOutcome BackgroundSyncExecutor::outcomeOf(std::exception_ptr failu
         case SyncErrorKind::Protocol:
             return BackgroundSyncOutcome::Failed;
         }
-    } catch (const ProfileUnavailable &) {
-        return BackgroundSyncOutcome::RetryRequested;
-    } catch (const ProfileForbidden &) {
-        return BackgroundSyncOutcome::UserActionRequired;
-    } catch (const ProfileUnauthenticated &) {
-        return BackgroundSyncOutcome::UserActionRequired;
     } catch (...) {
     }
     return BackgroundSyncOutcome::Failed;

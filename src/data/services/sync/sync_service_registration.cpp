@@ -16,7 +16,7 @@
 #include "data/services/sync/http/http_grill_event_sync_api.h"
 #include "data/services/sync/http/http_recipe_collection_sync_api.h"
 #include "data/services/sync/http/sync_client_factory.h"
-#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/http/sync_request_discipline.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "data/repositories/device_identity_repository.h"
 #include "data/services/sync/http/favorite_sync_errors.h"
 #include "data/services/sync/http/http_favorite_sync_api.h"
-#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/http/sync_request_discipline.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "data/services/sync/http/http_grill_event_sync_api.h"
 
 #include "data/services/sync/http/sync_device_registration.h"
-#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/http/sync_request_discipline.h"
 #include "domain/models/grill_event_snapshot.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "data/services/sync/http/http_recipe_collection_sync_api.h"
 
 #include "data/services/sync/http/sync_device_registration.h"
-#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/http/sync_request_discipline.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "data/services/sync/http/sync_device_registration.h"
 
-#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/http/sync_request_discipline.h"
 
 QCoro::Task<> registerCheckedDevice(SyncRequestDiscipline &http, QString deviceId, QString platform)
 {

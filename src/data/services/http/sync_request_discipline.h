@@ -15,15 +15,15 @@
 
 class AuthGateway;
 
-// The one way the sync clients talk to the account API: a bearer token asked
-// for with 60 seconds of validity, JSON in and out, the head and the body each
-// bounded by the client's time-out, the body capped at 1 MiB while it arrives,
-// no redirect ever followed, and the fixed map from HTTP status to the
-// client's error family. Each client owns one, built over its family's texts.
+// The one way the clients of the account API (the sync clients, the profile)
+// talk to it: a bearer token asked for with 60 seconds of validity, JSON in
+// and out, the head and the body bounded by the client's time-out, the body
+// capped while it arrives (1 MiB unless the family says otherwise), no
+// redirect ever followed, and the family's map from HTTP status to the kind of
+// its error. Each client owns one, built over its family's texts and limits.
 class SyncRequestDiscipline
 {
 public:
-    static constexpr qint64 maxBodyBytes = 1'048'576;
     static constexpr std::chrono::seconds tokenValidity{60};
 
     SyncRequestDiscipline(const SyncFamily &family, QUrl apiBaseUrl, AuthGateway &gateway,
@@ -42,8 +42,10 @@ public:
     // the body of a 2xx answer. A body, when given, goes as compact UTF-8 JSON.
     QCoro::Task<QByteArray> sendJson(QByteArray method, QUrl url, std::optional<SyncJson> body = std::nullopt);
 
-    // The body as a JSON object ("response body"); text that is not JSON is a
-    // protocol error "Invalid JSON response: " and the parser's text.
+    // The body as JSON: text that is not JSON is a protocol error, the
+    // family's prefix and what is wrong (never the body's own text).
+    SyncJson decode(const QByteArray &body) const;
+    // decode, then the value must be an object ("response body").
     SyncJson decodeObject(const QByteArray &body) const;
 
     // sendJson, then decodeObject of the answer.

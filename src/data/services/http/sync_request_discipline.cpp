@@ -1,7 +1,8 @@
-#include "data/services/sync/http/sync_request_discipline.h"
+#include "data/services/http/sync_request_discipline.h"
 
 #include "core/errors.h"
 #include "data/services/auth/auth_gateway.h"
+#include "domain/models/text_trim.h"
 
 SyncRequestDiscipline::SyncRequestDiscipline(const SyncFamily &family, QUrl apiBaseUrl, AuthGateway &gateway,
                                              std::unique_ptr<SyncHttpTransport> transport,
@@ -40,7 +41,8 @@ QCoro::Task<QByteArray> SyncRequestDiscipline::sendJson(QByteArray method, QUrl 
 {
     // A refused renewal is the gateway's own error and goes up unchanged.
     const std::optional<QString> token = co_await _gateway.getAccessToken(tokenValidity);
-    const bool unusable = !token || (_family.blankTokenIsMissing ? token->trimmed().isEmpty() : token->isEmpty());
+    const bool unusable =
+        !token || (_family.blankTokenIsMissing ? trimEcmaScriptWhitespace(*token).isEmpty() : token->isEmpty());
     if (unusable) {
         _family.raiseError(SyncErrorKind::Unauthenticated, QStringLiteral("Sign-in is required."), 401);
     }
@@ -53,7 +55,8 @@ QCoro::Task<QByteArray> SyncRequestDiscipline::sendJson(QByteArray method, QUrl 
     SyncHttpRequest request = bearerJsonRequest(std::move(method), std::move(url), *token, std::move(bytes));
     request.headTimeout = _timeout;
     request.bodyTimeout = _timeout;
-    request.maxBodyBytes = maxBodyBytes;
+    request.bodyTimeoutIsIdle = _family.bodyTimeoutIsIdle;
+    request.maxBodyBytes = _family.maxBodyBytes;
 
     SyncHttpResponse response = co_await _transport->send(std::move(request));
     switch (response.outcome) {
@@ -83,6 +86,10 @@ QCoro::Task<QByteArray> SyncRequestDiscipline::sendJson(QByteArray method, QUrl 
 
 QString SyncRequestDiscipline::problemMessage(int status, const QByteArray &body) const
 {
+    if (_family.problemText) {
+        return _family.problemText(body).value_or(_family.httpFailedPrefix + QString::number(status)
+                                                  + QLatin1Char('.'));
+    }
     const SyncJson problem = SyncJson::parse(body.begin(), body.end(), nullptr, false);
     if (problem.is_object()) {
         for (const char *key : {"detail", "title", "message"}) {
@@ -101,32 +108,22 @@ QString SyncRequestDiscipline::problemMessage(int status, const QByteArray &body
 
 void SyncRequestDiscipline::throwForStatus(int status, const QByteArray &body) const
 {
-    const QString message = problemMessage(status, body);
-    switch (status) {
-    case 401:
-        _family.raiseError(SyncErrorKind::Unauthenticated, message, status);
-    case 403:
-        _family.raiseError(SyncErrorKind::Forbidden, message, status);
-    case 404:
-    case 503:
-        _family.raiseError(SyncErrorKind::Unavailable, message, status);
-    case 409:
-        _family.raiseError(SyncErrorKind::Conflict, message, status);
-    case 410:
-        _family.raiseError(SyncErrorKind::DeviceRevoked, message, status);
-    default:
-        _family.raiseError(SyncErrorKind::Protocol, message, status);
+    const SyncErrorKind kind = _family.kindOfStatus ? _family.kindOfStatus(status) : syncErrorKindOfStatus(status);
+    _family.raiseError(kind, problemMessage(status, body), status);
+}
+
+SyncJson SyncRequestDiscipline::decode(const QByteArray &body) const
+{
+    try {
+        return SyncJson::parse(body.begin(), body.end());
+    } catch (const SyncJson::exception &error) {
+        _family.protocolError(_family.invalidJsonPrefix + malformedJsonBody(error));
     }
 }
 
 SyncJson SyncRequestDiscipline::decodeObject(const QByteArray &body) const
 {
-    SyncJson decoded;
-    try {
-        decoded = SyncJson::parse(body.begin(), body.end());
-    } catch (const SyncJson::exception &error) {
-        _family.protocolError(QStringLiteral("Invalid JSON response: ") + QString::fromUtf8(error.what()));
-    }
+    SyncJson decoded = decode(body);
     _reader.object(decoded, "response body");
     return decoded;
 }
