@@ -72,6 +72,7 @@ public:
     QCoro::Task<GrillEvent> create(NewEvent values) override
     {
         journal->append(QStringLiteral("event-create ") + values.recipeIds.join(QLatin1Char(',')));
+        throwIfFailing();
         GrillEvent event(GrillEvent::Fields{.eventId = QStringLiteral("new"),
                                             .name = values.name,
                                             .servingAtUtc = values.servingAtUtc,
@@ -96,9 +97,7 @@ public:
                             .arg(event.cookingCapacity())
                             .arg(event.reminderEnabled() ? QStringLiteral("on") : QStringLiteral("off"))
                             .arg(event.recipeIds().join(QLatin1Char(','))));
-        if (failSaves) {
-            throw StateError(QStringLiteral("disk full"));
-        }
+        throwIfFailing();
         std::replace_if(events.begin(), events.end(), [&](const GrillEvent &e) { return e.eventId() == event.eventId(); },
                         event);
         publish();
@@ -107,6 +106,7 @@ public:
     QCoro::Task<> deleteEvent(QString eventId) override
     {
         journal->append(QStringLiteral("event-delete ") + eventId);
+        throwIfFailing();
         std::erase_if(events, [&](const GrillEvent &e) { return e.eventId() == eventId; });
         publish();
         co_return;
@@ -117,10 +117,17 @@ public:
             deliver(events);
         }
     }
+    void throwIfFailing() const
+    {
+        if (failWrites) {
+            throw StateError(QStringLiteral("disk full"));
+        }
+    }
 
     Journal journal;
     std::vector<GrillEvent> events;
-    bool failSaves = false;
+    // Every write fails while set.
+    bool failWrites = false;
     bool publishCreatedLater = false;
     std::function<void(std::vector<GrillEvent>)> deliver;
     std::function<void(std::exception_ptr)> fail;

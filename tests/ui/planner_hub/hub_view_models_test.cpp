@@ -29,6 +29,36 @@ TEST(GrillEventsViewModelFailure, AFailedReadKeepsTheEventsSaysWhyAndTheNextList
     EXPECT_TRUE(model.events().empty());
 }
 
+// Each write the store refuses ends in a result that says so, its failure kept.
+TEST(GrillEventsViewModelFailure, ARefusedWriteIsKeptAndReturnedAsFailed)
+{
+    auto events = std::make_shared<HubEvents>(std::make_shared<QStringList>());
+    const GrillEvent event = hubEvent(QStringLiteral("e"), {QStringLiteral("a"), QStringLiteral("b")}, hubAt(18));
+    events->events = {event};
+    GrillEventsViewModel model(events, std::make_shared<ManualClock>(hubAt(12)));
+    model.load();
+    events->failWrites = true;
+    const Failure diskFull{FailureKind::State, QStringLiteral("disk full")};
+
+    GrillEventsViewModel::Update later;
+    later.servingAtUtc = hubAt(19);
+    EXPECT_EQ(runTask(model.update(event, later)), GrillEventWriteResult::Failed);
+    EXPECT_EQ(model.writeFailure(), diskFull);
+    EXPECT_EQ(runTask(model.remove(QStringLiteral("e"))), GrillEventWriteResult::Failed);
+    EXPECT_EQ(runTask(model.create({QStringLiteral("New"), hubAt(18), 2, std::nullopt, {}, event.recipeIds(), {}, {}, {}})),
+              std::nullopt);
+    EXPECT_EQ(model.writeFailure(), diskFull);
+    ASSERT_EQ(model.events().size(), 1u);
+    EXPECT_EQ(model.events().front().servingAtUtc(), hubAt(18));
+
+    // A copy the event refuses fails the same way, without reaching the store.
+    events->failWrites = false;
+    GrillEventsViewModel::Update tooMany;
+    tooMany.cookingCapacity = 9;
+    EXPECT_EQ(runTask(model.update(event, tooMany)), GrillEventWriteResult::Failed);
+    EXPECT_EQ(model.writeFailure()->kind, FailureKind::Invalid);
+}
+
 TEST(PlannerGrillProfileViewModelFailure, AFailedReadEmptiesTheGrillsUntilAReadSucceeds)
 {
     auto grills = std::make_shared<HubGrills>();

@@ -434,6 +434,42 @@ TEST_F(PlannerHubTest, APlanThatCannotBeDeletedStaysWithAMessage)
     EXPECT_TRUE(journal->filter(QStringLiteral("cancel")).isEmpty()) << journal->join(u'|').toStdString();
 }
 
+// Every change of a saved event the store refuses is told on the card, and
+// the card shows the event as stored.
+TEST_F(PlannerHubTest, AnEventChangeTheStoreRefusesIsTold)
+{
+    const struct
+    {
+        const char *name;
+        QStringList clicks;
+    } cases[] = {
+        {"the reminder switched off", {QStringLiteral("grill-event-reminder-e")}},
+        {"a capacity chosen", {QStringLiteral("grill-event-e-capacity-1")}},
+        {"the event deleted", {QStringLiteral("grill-event-delete-e"), QStringLiteral("grill-event-delete-confirm")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        plans->plans = {hubPlan("a", hubAt(18)), hubPlan("b", hubAt(18))};
+        events->events = {hubEvent("e", {"a", "b"}, hubAt(18), 2, true)};
+        events->failWrites = true;
+        open();
+
+        for (const QString &key : c.clicks) {
+            click(key);
+        }
+
+        MessageBar *bar = MessageBar::current(screen->window());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->text(), QStringLiteral("The grill event could not be saved. Try again."));
+        auto *card = find<SharedGrillRunCard>(QStringLiteral("grill-event-e"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->capacity(), 2);
+        EXPECT_TRUE(find<ClickableWidget>(QStringLiteral("grill-event-reminder-e"))->isChecked());
+        screen.reset();
+        journal->clear();
+    }
+}
+
 TEST_F(PlannerHubTest, SavingARunAsAnEventCreatesItFromTheRun)
 {
     grills->profiles = {GrillProfile(QStringLiteral("g"), QStringLiteral("Weber"), GrillType::Charcoal, 4, true, hubAt(8))};

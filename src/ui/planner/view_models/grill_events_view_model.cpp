@@ -1,6 +1,7 @@
 #include "ui/planner/view_models/grill_events_view_model.h"
 
 #include "core/clock.h"
+#include "core/settle.h"
 
 #include <functional>
 
@@ -19,10 +20,23 @@ void GrillEventsViewModel::load()
     _events.load(this, std::bind_front(&GrillEventRepository::watchEvents, _store), [this] { Q_EMIT changed(); });
 }
 
-QCoro::Task<GrillEvent> GrillEventsViewModel::create(GrillEventRepository::NewEvent values)
+void GrillEventsViewModel::keepWriteFailure(Failure failure)
+{
+    _writeFailure = std::move(failure);
+    Q_EMIT changed();
+}
+
+QCoro::Task<std::optional<GrillEvent>> GrillEventsViewModel::create(GrillEventRepository::NewEvent values)
 {
     const auto store = _store;
-    co_return co_await store->create(std::move(values));
+    auto created = co_await settle(this, store->create(std::move(values)));
+    if (created.failed()) {
+        if (!created.gone()) {
+            keepWriteFailure(created.failure());
+        }
+        co_return std::nullopt;
+    }
+    co_return created.take();
 }
 
 GrillEvent updatedGrillEvent(const GrillEvent &event, const GrillEventsViewModel::Update &changes,
@@ -50,17 +64,41 @@ GrillEvent updatedGrillEvent(const GrillEvent &event, const GrillEventsViewModel
     return event.copyWith(copy);
 }
 
-QCoro::Task<> GrillEventsViewModel::update(GrillEvent event, Update changes)
+namespace {
+
+// Saves the copy; a copy the event refuses fails as the save would.
+QCoro::Task<> saveUpdatedGrillEvent(std::shared_ptr<GrillEventRepository> store, GrillEvent event,
+                                    GrillEventsViewModel::Update changes, QDateTime now)
 {
-    const auto store = _store;
-    GrillEvent updated = updatedGrillEvent(event, changes, _clock->nowUtc());
+    GrillEvent updated = updatedGrillEvent(event, changes, now);
     co_await store->save(std::move(updated));
 }
 
-QCoro::Task<> GrillEventsViewModel::remove(QString eventId)
+} // namespace
+
+QCoro::Task<GrillEventWriteResult> GrillEventsViewModel::update(GrillEvent event, Update changes)
+{
+    auto saving = saveUpdatedGrillEvent(_store, std::move(event), std::move(changes), _clock->nowUtc());
+    auto saved = co_await settle(this, std::move(saving));
+    co_return endWrite(saved);
+}
+
+QCoro::Task<GrillEventWriteResult> GrillEventsViewModel::remove(QString eventId)
 {
     const auto store = _store;
-    co_await store->deleteEvent(std::move(eventId));
+    auto removed = co_await settle(this, store->deleteEvent(std::move(eventId)));
+    co_return endWrite(removed);
+}
+
+GrillEventWriteResult GrillEventsViewModel::endWrite(const Settled<> &write)
+{
+    if (!write.failed()) {
+        return GrillEventWriteResult::Done;
+    }
+    if (!write.gone()) {
+        keepWriteFailure(write.failure());
+    }
+    return GrillEventWriteResult::Failed;
 }
 
 void GrillEventsViewModel::dispose()

@@ -2,6 +2,7 @@
 
 #include "data/repositories/grill_event_repository.h"
 #include "domain/models/grill_event.h"
+#include "core/settle.h"
 #include "ui/planner/view_models/watched_list.h"
 
 #include <QCoro/QCoroTask>
@@ -13,9 +14,13 @@
 
 class Clock;
 
+// What an update or a deletion of an event came to; a failure is kept as
+// writeFailure().
+enum class GrillEventWriteResult { Done, Failed };
+
 // The grill events of the current account scope, as the store delivers them,
 // with their create, update and delete. A failed read keeps the last list;
-// writes are not serialised and their failures reach the caller.
+// writes are not serialised, and the last write that failed is kept.
 class GrillEventsViewModel : public QObject
 {
     Q_OBJECT
@@ -49,12 +54,15 @@ public:
 
     // (Re)subscribes to the store's events.
     void load();
-    // A new event from these values, its reminder off, as the store saved it.
-    QCoro::Task<GrillEvent> create(GrillEventRepository::NewEvent values);
-    // Saves a copy of `event` with the given values, updated now. A value the
-    // event refuses throws ArgumentError.
-    QCoro::Task<> update(GrillEvent event, Update changes);
-    QCoro::Task<> remove(QString eventId);
+    // Why the last write that failed did (none before any).
+    std::optional<Failure> writeFailure() const { return _writeFailure; }
+    // A new event from these values, its reminder off, as the store saved
+    // it; none when it could not be saved.
+    QCoro::Task<std::optional<GrillEvent>> create(GrillEventRepository::NewEvent values);
+    // Saves a copy of `event` with the given values, updated now; a value the
+    // event refuses fails like the store.
+    QCoro::Task<GrillEventWriteResult> update(GrillEvent event, Update changes);
+    QCoro::Task<GrillEventWriteResult> remove(QString eventId);
     void dispose();
 
 Q_SIGNALS:
@@ -63,7 +71,13 @@ Q_SIGNALS:
 private:
     std::shared_ptr<GrillEventRepository> _store;
     std::shared_ptr<const Clock> _clock;
+    // Keeps a write's failure and tells the listeners.
+    void keepWriteFailure(Failure failure);
+    // What a settled update or deletion came to.
+    GrillEventWriteResult endWrite(const Settled<> &write);
+
     WatchedList<GrillEvent> _events;
+    std::optional<Failure> _writeFailure;
 };
 
 // The copy update() saves: `event` with `changes`, updated at `now`.

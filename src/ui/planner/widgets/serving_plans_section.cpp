@@ -255,7 +255,7 @@ QCoro::Task<> IncompleteGrillEventCard::repair()
     // A repair is an edit: a reminder that is on moves with the event.
     auto store = storeEditedEvent(deps, event, *result, allPlans);
     auto stored = co_await settle(this, std::move(store));
-    if (!stored.gone() && stored.failed()) {
+    if (!stored.gone() && (stored.failed() || !stored.take())) {
         MessageBar::showMessage(window(), localized(texts::planner::grillEventSaveFailed));
     }
 }

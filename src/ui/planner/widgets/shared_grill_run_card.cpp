@@ -62,7 +62,7 @@ QStringList namesOf(const GrillEvent::StationNames &names)
 }
 
 // Stores the event with its reminder off.
-QCoro::Task<> storeReminderOff(const ServingPlansDependencies &deps, const GrillEvent &event)
+QCoro::Task<GrillEventWriteResult> storeReminderOff(const ServingPlansDependencies &deps, const GrillEvent &event)
 {
     GrillEventsViewModel::Update off;
     off.reminderEnabled = false;
@@ -71,8 +71,9 @@ QCoro::Task<> storeReminderOff(const ServingPlansDependencies &deps, const Grill
 
 // Moves the reminder of an event whose cooking capacity changed to the new
 // start, or, when that start has passed, stores it off and cancels it rather
-// than let it ring late.
-QCoro::Task<> followCapacityWithReminder(ServingPlansDependencies deps, GrillEvent event, int capacity,
+// than let it ring late. False when the event could not be stored; a failure
+// of the reminder reaches the caller.
+QCoro::Task<bool> followCapacityWithReminder(ServingPlansDependencies deps, GrillEvent event, int capacity,
                                          SharedPlans allPlans)
 {
     const QDateTime now = deps.clock->nowUtc();
@@ -84,26 +85,36 @@ QCoro::Task<> followCapacityWithReminder(ServingPlansDependencies deps, GrillEve
     if (start && *start > now) {
         auto schedule = deps.eventReminders->scheduleGrillEvent(copy, Localization::instance().locale(), *start);
         co_await std::move(schedule);
-    } else {
-        co_await storeReminderOff(deps, copy);
-        co_await deps.eventReminders->cancelGrillEvent(event.eventId());
+        co_return true;
     }
+    const GrillEventWriteResult off = co_await storeReminderOff(deps, copy);
+    if (off == GrillEventWriteResult::Failed) {
+        co_return false;
+    }
+    co_await deps.eventReminders->cancelGrillEvent(event.eventId());
+    co_return true;
 }
 
 // Switches the event's reminder on: the plan reminders of its recipes off,
 // the event stored with its reminder, the reminder scheduled at `start`.
-QCoro::Task<> switchEventReminderOn(ServingPlansDependencies deps, GrillEvent event, QDateTime now, QDateTime start)
+// False when the event could not be stored; other failures reach the caller.
+QCoro::Task<bool> switchEventReminderOn(ServingPlansDependencies deps, GrillEvent event, QDateTime now,
+                                        QDateTime start)
 {
     co_await deps.plans->disableReminders(event.recipeIds());
     GrillEventsViewModel::Update onUpdate;
     onUpdate.reminderEnabled = true;
-    co_await deps.events->update(event, onUpdate);
+    const GrillEventWriteResult stored = co_await deps.events->update(event, onUpdate);
+    if (stored == GrillEventWriteResult::Failed) {
+        co_return false;
+    }
     GrillEvent::Changes changes;
     changes.reminderEnabled = true;
     changes.updatedAtUtc = now;
     auto schedule =
         deps.eventReminders->scheduleGrillEvent(event.copyWith(changes), Localization::instance().locale(), start);
     co_await std::move(schedule);
+    co_return true;
 }
 
 } // namespace
@@ -128,10 +139,11 @@ QCoro::Task<> confirmGrillEventDelete(QWidget *asker, ServingPlansDependencies d
     }
     auto removal = deps.events->remove(event.eventId());
     auto removed = co_await settle(asker, std::move(removal));
-    if (removed.failed()) {
-        if (!removed.gone()) {
-            MessageBar::showMessage(asker->window(), localized(texts::planner::grillEventSaveFailed));
-        }
+    if (removed.gone()) {
+        co_return;
+    }
+    if (removed.take() == GrillEventWriteResult::Failed) {
+        MessageBar::showMessage(asker->window(), localized(texts::planner::grillEventSaveFailed));
         co_return;
     }
     try {
@@ -435,14 +447,14 @@ QCoro::Task<> SharedGrillRunCard::setCapacity(int capacity)
     if (updated.gone()) {
         co_return;
     }
-    bool failed = updated.failed();
+    bool failed = updated.take() == GrillEventWriteResult::Failed;
     if (!failed && event.reminderEnabled()) {
         auto follow = followCapacityWithReminder(deps, event, capacity, allPlans);
         auto followed = co_await settle(this, std::move(follow));
         if (followed.gone()) {
             co_return;
         }
-        failed = followed.failed();
+        failed = followed.failed() || !followed.take();
     }
     if (failed) {
         _capacity.restore(previous);
@@ -493,10 +505,7 @@ QCoro::Task<> SharedGrillRunCard::saveAsEvent()
     if (made.gone() || !host) {
         co_return;
     }
-    std::optional<GrillEvent> created;
-    if (!made.failed()) {
-        created = made.take();
-    }
+    const std::optional<GrillEvent> created = made.take();
     MessageBar::showMessage(host, localized(created ? texts::planner::grillEventSaved : texts::planner::grillEventSaveFailed));
     // Its card, when it has already taken this one's place, comes clear of the message.
     if (created) {
@@ -531,7 +540,7 @@ QCoro::Task<> SharedGrillRunCard::editEvent()
     if (stored.gone()) {
         co_return;
     }
-    const bool saved = !stored.failed();
+    const bool saved = !stored.failed() && stored.take();
     showMessage(localized(saved ? t::eventUpdated : texts::planner::grillEventSaveFailed));
 }
 
@@ -548,10 +557,13 @@ QCoro::Task<> SharedGrillRunCard::setEventReminder(bool on)
     if (!on) {
         auto update = storeReminderOff(deps, event);
         auto updated = co_await settle(this, std::move(update));
-        if (updated.failed()) {
-            if (!updated.gone()) {
-                showStored();
-            }
+        if (updated.gone()) {
+            co_return;
+        }
+        if (updated.take() == GrillEventWriteResult::Failed) {
+            // The switch shows the stored reminder again, and says why.
+            showStored();
+            showMessage(localized(texts::planner::grillEventSaveFailed));
             co_return;
         }
         try {
@@ -584,7 +596,7 @@ QCoro::Task<> SharedGrillRunCard::setEventReminder(bool on)
     if (switched.gone()) {
         co_return;
     }
-    if (switched.failed()) {
+    if (switched.failed() || !switched.take()) {
         detach(revertReminder(deps, event));
     }
 }
@@ -604,8 +616,8 @@ QCoro::Task<> SharedGrillRunCard::revertReminder(ServingPlansDependencies deps, 
     showMessage(localized(texts::planner::grillEventSaveFailed));
 }
 
-QCoro::Task<> storeEditedEvent(ServingPlansDependencies deps, GrillEvent event, GrillEventEditorResult result,
-                               SharedPlans allPlans)
+QCoro::Task<bool> storeEditedEvent(ServingPlansDependencies deps, GrillEvent event, GrillEventEditorResult result,
+                                   SharedPlans allPlans)
 {
     const QDateTime now = deps.clock->nowUtc();
     GrillEventsViewModel::Update update;
@@ -630,13 +642,17 @@ QCoro::Task<> storeEditedEvent(ServingPlansDependencies deps, GrillEvent event, 
             changed = updatedGrillEvent(event, update, now);
         }
     }
-    co_await deps.events->update(event, update);
+    const GrillEventWriteResult stored = co_await deps.events->update(event, update);
+    if (stored == GrillEventWriteResult::Failed) {
+        co_return false;
+    }
     if (start) {
         auto schedule = deps.eventReminders->scheduleGrillEvent(changed, Localization::instance().locale(), *start);
         co_await std::move(schedule);
     } else if (event.reminderEnabled()) {
         co_await deps.eventReminders->cancelGrillEvent(event.eventId());
     }
+    co_return true;
 }
 
 void SharedGrillRunCard::changeEvent(QEvent *event)

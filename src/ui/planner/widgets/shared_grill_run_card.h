@@ -108,7 +108,8 @@ GrillEventEditorInput eventEditorInput(const GrillEvent &event, const std::vecto
                                        const ServingPlansDependencies &deps, const QStringList &available);
 // Stores the editor's result on the event. A reminder that is on is
 // rescheduled at the changed event's start, or, when that start has passed,
-// stored off and cancelled. Failures reach the caller; what was done before
-// stays done.
-QCoro::Task<> storeEditedEvent(ServingPlansDependencies deps, GrillEvent event, GrillEventEditorResult result,
+// stored off and cancelled. False when the event could not be stored (the
+// events' view model keeps why); a failure of the reminder reaches the
+// caller. What was done before stays done.
+QCoro::Task<bool> storeEditedEvent(ServingPlansDependencies deps, GrillEvent event, GrillEventEditorResult result,
                                SharedPlans allPlans);
