@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -28,6 +29,9 @@ struct ValueControlCase
     const char *name;
     std::function<QWidget *()> make;
     std::function<QString(QWidget *)> value;
+    // Whether it takes the wheel while being edited from the keyboard (a
+    // combo box never does).
+    bool takesWheelWhileEdited = true;
 };
 
 void PrintTo(const ValueControlCase &c, std::ostream *out)
@@ -36,7 +40,7 @@ void PrintTo(const ValueControlCase &c, std::ostream *out)
 }
 
 template<typename Control, typename SetUp, typename Read>
-ValueControlCase valueControl(const char *name, SetUp setUp, Read read)
+ValueControlCase valueControl(const char *name, SetUp setUp, Read read, bool takesWheelWhileEdited = true)
 {
     return ValueControlCase{name,
                             [setUp] {
@@ -46,7 +50,8 @@ ValueControlCase valueControl(const char *name, SetUp setUp, Read read)
                             },
                             [read](QWidget *widget) {
                                 return QVariant::fromValue(read(static_cast<Control *>(widget))).toString();
-                            }};
+                            },
+                            takesWheelWhileEdited};
 }
 
 class WheelPolicyTest : public ::testing::TestWithParam<ValueControlCase>
@@ -84,32 +89,61 @@ protected:
     QWidget *control = nullptr;
 };
 
-TEST_P(WheelPolicyTest, AnUnfocusedControlKeepsItsValueAndThePageScrolls)
+// Not edited: without the focus, or with the focus given by a click or the
+// keyboard (as a choice from a combo box's list leaves it) and no key pressed
+// in it since.
+TEST_P(WheelPolicyTest, AControlNotBeingEditedKeepsItsValueAndThePageScrolls)
 {
-    control->clearFocus(); // the window may have given it to its only control
-    ASSERT_FALSE(control->hasFocus());
-    const QString before = GetParam().value(control);
-    const int pageBefore = pageBar->value();
-    ASSERT_LT(pageBefore, pageBar->maximum());
+    for (const Qt::FocusReason focus : {Qt::NoFocusReason, Qt::MouseFocusReason, Qt::TabFocusReason}) {
+        SCOPED_TRACE(int(focus));
+        if (focus == Qt::NoFocusReason) {
+            control->clearFocus(); // the window may have given it to its only control
+        } else {
+            control->setFocus(focus);
+        }
+        ASSERT_EQ(control->hasFocus(), focus != Qt::NoFocusReason);
+        page->ensureWidgetVisible(control, 0, 120);
+        const QString before = GetParam().value(control);
+        const int pageBefore = pageBar->value();
+        ASSERT_LT(pageBefore, pageBar->maximum());
 
-    turnWheelOver(control, QPoint(0, -120));
+        turnWheelOver(control, QPoint(0, -120));
 
-    EXPECT_EQ(GetParam().value(control), before);
-    EXPECT_GT(pageBar->value(), pageBefore);
-    EXPECT_FALSE(control->hasFocus());
+        EXPECT_EQ(GetParam().value(control), before);
+        EXPECT_GT(pageBar->value(), pageBefore);
+        EXPECT_EQ(control->hasFocus(), focus != Qt::NoFocusReason);
+    }
 }
 
-TEST_P(WheelPolicyTest, AFocusedControlTakesTheWheel)
+TEST_P(WheelPolicyTest, AControlEditedFromTheKeyboardTakesTheWheelUntilItLosesTheFocus)
 {
+    auto *other = new QLineEdit(page->widget());
+    page->widget()->layout()->addWidget(other);
+    other->show();
     control->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(control->hasFocus());
+    QTest::keyClick(control, Qt::Key_End);
     const QString before = GetParam().value(control);
     const int pageBefore = pageBar->value();
 
     turnWheelOver(control, QPoint(0, -120));
 
-    EXPECT_NE(GetParam().value(control), before);
-    EXPECT_EQ(pageBar->value(), pageBefore);
+    if (GetParam().takesWheelWhileEdited) {
+        EXPECT_NE(GetParam().value(control), before);
+        EXPECT_EQ(pageBar->value(), pageBefore);
+    } else {
+        EXPECT_EQ(GetParam().value(control), before);
+        EXPECT_GT(pageBar->value(), pageBefore);
+    }
+
+    // Away and back without a key: not being edited any more.
+    other->setFocus(Qt::TabFocusReason);
+    control->setFocus(Qt::BacktabFocusReason);
+    page->ensureWidgetVisible(control, 0, 120);
+    const QString after = GetParam().value(control);
+    const int pageAfter = pageBar->value();
+    turnWheelOver(control, QPoint(0, -120));
+    EXPECT_EQ(GetParam().value(control), after);
+    EXPECT_GT(pageBar->value(), pageAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     box->addItems({QStringLiteral("Kamado"), QStringLiteral("Open fire"),
                                                    QStringLiteral("Other cooker")});
                                 },
-                                [](QComboBox *box) { return box->currentIndex(); }),
+                                [](QComboBox *box) { return box->currentIndex(); }, false),
         valueControl<QSpinBox>("SpinBox", [](QSpinBox *box) { box->setValue(5); }, [](QSpinBox *box) { return box->value(); }),
         valueControl<QDoubleSpinBox>("DoubleSpinBox", [](QDoubleSpinBox *box) { box->setValue(5); },
                                      [](QDoubleSpinBox *box) { return box->value(); }),

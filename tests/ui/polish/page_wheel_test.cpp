@@ -1,6 +1,7 @@
-// A wheel turned over a control that does not have the keyboard focus
-// scrolls the page under the pointer and leaves the control as it was, on
-// the app's own screens.
+// A wheel turned over a control that is not being edited from the keyboard
+// (a combo box never is) scrolls the page under the pointer and leaves the
+// control as it was, on the app's own screens: also right after a choice from
+// a combo box's list, which leaves the focus on the box.
 
 #include "whole_application.h"
 
@@ -27,6 +28,8 @@ struct PageWheelCase
     int width;
     QString key; // the control, or the first visible one whose name starts so
     std::function<int(QWidget *)> value;
+    // It can hold the focus (as a combo box does after a choice).
+    bool holdsFocus = false;
 };
 
 void PrintTo(const PageWheelCase &c, std::ostream *out)
@@ -59,7 +62,7 @@ class PageWheelTest : public ::testing::TestWithParam<PageWheelCase>
 {
 };
 
-TEST_P(PageWheelTest, TheWheelOverAnUnfocusedControlScrollsThePageAndChangesNothing)
+TEST_P(PageWheelTest, TheWheelOverAControlNotBeingEditedScrollsThePageAndChangesNothing)
 {
     const PageWheelCase &c = GetParam();
     WholeApplication app;
@@ -70,19 +73,26 @@ TEST_P(PageWheelTest, TheWheelOverAnUnfocusedControlScrollsThePageAndChangesNoth
     ASSERT_TRUE(control) << c.key.toStdString();
     QScrollArea *page = pageOf(control);
     ASSERT_TRUE(page);
-    page->ensureWidgetVisible(control, 0, page->viewport()->height() / 3);
-    if (QWidget *focused = QApplication::focusWidget()) {
-        focused->clearFocus();
+    const QList<bool> focusStates = c.holdsFocus ? QList<bool>{false, true} : QList<bool>{false};
+    for (const bool focused : focusStates) {
+        SCOPED_TRACE(focused ? "with the focus" : "without the focus");
+        page->ensureWidgetVisible(control, 0, page->viewport()->height() / 3);
+        if (QWidget *current = QApplication::focusWidget()) {
+            current->clearFocus();
+        }
+        if (focused) {
+            control->setFocus(Qt::PopupFocusReason);
+        }
+        const int before = c.value(control);
+        const int pageBefore = page->verticalScrollBar()->value();
+        const bool down = pageBefore < page->verticalScrollBar()->maximum();
+
+        turnWheelOver(control, QPoint(0, down ? -120 : 120));
+
+        EXPECT_EQ(c.value(control), before);
+        EXPECT_NE(page->verticalScrollBar()->value(), pageBefore);
+        EXPECT_EQ(control->hasFocus(), focused);
     }
-    const int before = c.value(control);
-    const int pageBefore = page->verticalScrollBar()->value();
-    const bool down = pageBefore < page->verticalScrollBar()->maximum();
-
-    turnWheelOver(control, QPoint(0, down ? -120 : 120));
-
-    EXPECT_EQ(c.value(control), before);
-    EXPECT_NE(page->verticalScrollBar()->value(), pageBefore);
-    EXPECT_FALSE(control->hasFocus());
     app.shutDown();
 }
 
@@ -90,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, PageWheelTest,
     ::testing::Values(
         PageWheelCase{"GrillTypeInSettings", routes::settings, 1280, QStringLiteral("grill-profile-type-"),
-                      [](QWidget *box) { return static_cast<QComboBox *>(box)->currentIndex(); }},
+                      [](QWidget *box) { return static_cast<QComboBox *>(box)->currentIndex(); }, true},
         PageWheelCase{"CategoryChipsAt700", routes::discover, 700, QStringLiteral("library-category-chips"),
                       [](QWidget *row) { return static_cast<QScrollArea *>(row)->horizontalScrollBar()->value(); }}),
     [](const auto &info) { return std::string(info.param.name); });

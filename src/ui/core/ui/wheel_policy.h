@@ -2,11 +2,13 @@
 
 class QWidget;
 
-// The mouse wheel belongs to the page until a value control has the keyboard
-// focus. A wheel turned over a combo box, spin box, date or time edit or
-// slider that has no focus leaves its value alone (and does not give it the
-// focus) and goes on to what holds the control, so the page under the pointer
-// scrolls; a control with the focus takes the wheel as usual.
+// The mouse wheel belongs to the page. A wheel turned over a closed combo box
+// leaves its value alone and goes on to what holds it, so the page under the
+// pointer scrolls, whether or not the box has the keyboard focus (its open
+// list scrolls as usual). A spin box, date or time edit or slider takes the
+// wheel only while the person is editing it from the keyboard: it has the
+// focus and a key was pressed in it since it got it. Otherwise the turn
+// leaves its value alone (and does not give it the focus) and scrolls the page.
 //
 // Installed once on the application (further calls do nothing); it holds for
 // every window and every screen built afterwards as well as before.
