@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QRawFont>
 #include <QTest>
 #include <QVBoxLayout>
@@ -203,13 +204,21 @@ TEST_F(ShellTest, DestinationLabelsReallyRenderTheirGlyphs)
 }
 
 // A message over the window stands above the bottom navigation bar, never
-// over its destinations; beside a rail it keeps to the window's bottom.
+// over its destinations; beside a rail it keeps to the window's bottom. The
+// page ends above it while it shows and takes the room back after.
 TEST_F(ShellTest, AMessageStandsAboveTheBottomBar)
 {
     for (const int width : {700, 1280}) {
         start(width);
+        const auto pageBottom = [this] {
+            QWidget *page = router->currentPage();
+            return page->mapTo(&host, QPoint(0, page->height())).y();
+        };
+        const int fullPage = pageBottom();
         MessageBar *message = MessageBar::showMessage(&host, QStringLiteral("Saved."), QString(), 0);
         QCoreApplication::sendPostedEvents();
+        const QWidget *text = message->findChild<QLabel *>();
+        EXPECT_LE(pageBottom(), text->mapTo(&host, QPoint(0, 0)).y()) << width;
 
         const QRect messageArea(message->mapTo(&host, QPoint(0, 0)), message->size());
         const auto *bar = shell()->findChild<NavigationBar *>();
@@ -228,6 +237,10 @@ TEST_F(ShellTest, AMessageStandsAboveTheBottomBar)
             EXPECT_FALSE(bar && bar->isVisible());
             EXPECT_GT(messageArea.bottom(), host.height() - 40) << width;
         }
+        EXPECT_LE(pageBottom(), message->findChild<QLabel *>()->mapTo(&host, QPoint(0, 0)).y()) << width;
+        message->dismiss();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(pageBottom(), fullPage) << width;
         delete message;
     }
 }

@@ -25,16 +25,15 @@ QCoro::Task<> toggleFavoriteWithFolderPrompt(QPointer<QWidget> screen, RecipeCol
     if (wasFavorite || !favorites->isFavorite(recipeId)) {
         co_return;
     }
-    // Replaces the message shown now; stays until dismissed or acted on. It
-    // floats above the shell's bottom navigation bar when that is shown.
-    QWidget *window = screen->window();
-    const QWidget *navigationBar = window->findChild<QWidget *>(QStringLiteral("home-navigation-bar"));
-    const int inset = navigationBar && navigationBar->isVisible() ? navigationBar->height() : 0;
+    // Replaces the message shown now; stays until dismissed or acted on,
+    // also once the screen that asked is gone: its action opens the picker
+    // over whatever the window shows then.
+    QPointer<QWidget> window = screen->window();
     MessageBar *bar = MessageBar::showMessage(window, localized(texts::collection::savedToFavorites),
-                                              localized(texts::collection::manageFolders), 0, inset);
-    QObject::connect(bar, &MessageBar::actionTriggered, screen, [screen, models, recipeId] {
-        if (screen) {
-            detach(showRecipeCollectionPicker(screen, models, recipeId));
+                                              localized(texts::collection::manageFolders), 0);
+    QObject::connect(bar, &MessageBar::actionTriggered, window, [window, models, recipeId] {
+        if (window) {
+            detach(showRecipeCollectionPicker(window, models, recipeId));
         }
     });
 }

@@ -18,8 +18,9 @@
 
 // Toggles the favorite. When the recipe becomes one, the floating message
 // "Recipe saved to Favorites." replaces any shown one and stays until
-// dismissed; its action "Manage folders" opens the folder picker. Turning a
-// favorite off shows nothing.
+// dismissed; its action "Manage folders" opens the folder picker over what
+// the window shows when it is pressed, from any screen. Turning a favorite
+// off shows nothing.
 QCoro::Task<> toggleFavoriteWithFolderPrompt(QPointer<QWidget> context, RecipeCollectionModels models,
                                              QString recipeId);
 

@@ -6,6 +6,7 @@
 #include "ui/core/widgets/soft_shadow.h"
 #include "ui/motion/motion.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,37 @@ int navigationBarInset(const QWidget *host)
         }
     }
     return inset;
+}
+
+// The bottom navigation bar shown in `host`, if any.
+NavigationBar *shownNavigationBar(const QWidget *host)
+{
+    for (NavigationBar *bar : host->findChildren<NavigationBar *>()) {
+        if (bar->isVisible()) {
+            return bar;
+        }
+    }
+    return nullptr;
+}
+
+// Leaves `room` free at the bottom of `host`'s page: above its bottom
+// navigation bar while one shows, else at the bottom of the host's contents.
+void leaveRoom(QWidget *host, int room)
+{
+    NavigationBar *shown = shownNavigationBar(host);
+    for (NavigationBar *bar : host->findChildren<NavigationBar *>()) {
+        bar->setRoomAbove(bar == shown ? room : 0);
+    }
+    const QMargins margins(0, 0, 0, shown ? 0 : room);
+    if (host->contentsMargins() != margins) {
+        host->setContentsMargins(margins);
+    }
+}
+
+// Whether `widget` can take the keyboard focus where a person sees it.
+bool canTakeFocus(const QWidget *widget)
+{
+    return widget && widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
 }
 
 } // namespace
@@ -119,6 +151,30 @@ MessageBar::MessageBar(QWidget *host, const QString &text, const QString &action
 
     host->installEventFilter(this);
     setAccessibleName(text);
+
+    // Where the focus was when the action took it, to give it back.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now && isAncestorOf(now) && old && !isAncestorOf(old)) {
+            _focusBefore = old;
+        }
+    });
+}
+
+MessageBar::~MessageBar()
+{
+    if (!_host || _dismissing) {
+        return;
+    }
+    // Deleted while showing: the page gets its room back, unless another
+    // message took its place. Queued, as the host may be going too.
+    QMetaObject::invokeMethod(
+        _host.data(),
+        [host = _host] {
+            if (host && !current(host)) {
+                leaveRoom(host, 0);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void MessageBar::keepClear(QWidget *control)
@@ -159,6 +215,10 @@ void MessageBar::dismiss()
     }
     _dismissing = true;
     _timer->stop();
+    if (_host && !current(_host)) {
+        makeRoom(0);
+    }
+    giveFocusBack();
     Q_EMIT dismissed();
     const int slide = motion::duration(appTheme().metrics.messageBarAnimationMs);
     if (slide == 0 || !_host) {
@@ -173,6 +233,32 @@ void MessageBar::dismiss()
     _animation->setEndValue(QPoint(x(), _host->height()));
     connect(_animation, &QPropertyAnimation::finished, this, &QObject::deleteLater);
     _animation->start();
+}
+
+void MessageBar::makeRoom(int room)
+{
+    if (_host) {
+        leaveRoom(_host, room);
+    }
+}
+
+void MessageBar::giveFocusBack()
+{
+    if (!isAncestorOf(QApplication::focusWidget())) {
+        return;
+    }
+    if (canTakeFocus(_focusBefore) && !isAncestorOf(_focusBefore)) {
+        _focusBefore->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Else the first control of the page, in the order Tab walks.
+    for (QWidget *next = _host ? _host->nextInFocusChain() : nullptr; next && next != _host;
+         next = next->nextInFocusChain()) {
+        if (canTakeFocus(next) && !isAncestorOf(next) && next->window() == window()) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 QPoint MessageBar::restingPosition() const
@@ -197,9 +283,15 @@ void MessageBar::place()
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
                                                       : layout()->totalSizeHint().height();
     resize(width, height);
+    const QPoint resting = restingPosition();
     if (_animation->state() != QAbstractAnimation::Running) {
-        move(restingPosition());
+        move(resting);
     }
+    // The page keeps free what lies under the bar's body and a margin above
+    // it; a bottom navigation bar below keeps its own place.
+    const QWidget *navigation = shownNavigationBar(_host);
+    const int floor = navigation ? navigation->mapTo(_host, QPoint(0, 0)).y() : _host->height();
+    makeRoom(std::max(0, floor - (resting.y() + shadowRoom) + m.messageBarMargin));
 }
 
 bool MessageBar::eventFilter(QObject *watched, QEvent *event)

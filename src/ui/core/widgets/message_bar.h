@@ -11,6 +11,13 @@ class QTimer;
 // A floating message bar (snackbar): a short text in inverse surface at the
 // bottom centre of its host, with an optional action, gone after a while or
 // when dismissed. One per host: a new message replaces the shown one.
+//
+// A message never covers the page's controls: while it shows, the page
+// makes room for it (the host's contents end above it, or, over a bottom
+// navigation bar, the page above the bar does), and gets it back when the
+// message goes. When the message held the keyboard focus (its action), the
+// focus goes back to the control that had it before, or else to the first
+// control of the page.
 class MessageBar : public QWidget
 {
     Q_OBJECT
@@ -21,6 +28,7 @@ public:
     // navigation bar while one shows.
     static MessageBar *showMessage(QWidget *host, const QString &text, const QString &actionText = {},
                                    int durationMs = -1, int bottomInset = 0);
+    ~MessageBar() override;
 
     // The bar shown over `host`, if any.
     static MessageBar *current(QWidget *host);
@@ -49,12 +57,16 @@ private:
 
     QPoint restingPosition() const;
     void place();
+    // Makes the page leave `room` free at its bottom (0 gives it back).
+    void makeRoom(int room);
+    void giveFocusBack();
 
     QPointer<QWidget> _host;
     QLabel *_label = nullptr;
     QPushButton *_action = nullptr;
     QTimer *_timer = nullptr;
     QPropertyAnimation *_animation = nullptr;
+    QPointer<QWidget> _focusBefore;
     int _bottomInset = 0;
     bool _dismissing = false;
 };
