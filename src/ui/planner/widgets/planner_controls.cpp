@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "l10n/app_localizations.h"
+#include "l10n/time_of_day.h"
 #include "l10n/unit_text.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/kit_icons.h"
@@ -9,7 +10,11 @@
 #include "ui/core/widgets/wrapping_label.h"
 #include "ui/planner/texts/planner_texts.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QTextCharFormat>
+#include <QToolButton>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -251,11 +256,250 @@ void addPickerActions(ModalOverlay *overlay, QWidget *editor)
 
 } // namespace
 
+namespace {
+
+// The date picker's calendar in the app's scheme: the days in the theme's
+// roles (the picked day on primary, today ringed, the days of the next and
+// last month in the variant tone, those that cannot be chosen dimmed as
+// disabled content), the weekdays' names alike, and the month's arrows
+// drawn by the kit. Follows a theme change while it shows.
+class PlannerCalendar final : public QCalendarWidget
+{
+public:
+    explicit PlannerCalendar(QWidget *parent)
+        : QCalendarWidget(parent)
+    {
+        setGridVisible(false);
+        // Rows tall enough for the round marks of the picked day and today.
+        setMinimumHeight(minimumRows);
+        applyScheme();
+        connect(&ThemeManager::instance(), &ThemeManager::themeChanged, this, &PlannerCalendar::applyScheme);
+    }
+
+protected:
+    void paintCell(QPainter *painter, const QRect &rect, QDate date) const override
+    {
+        const AppTheme &theme = appTheme();
+        const ColorScheme &c = theme.colors;
+        const bool choosable = date >= minimumDate() && date <= maximumDate();
+        const bool shownMonth = date.month() == monthShown() && date.year() == yearShown();
+        QColor ink = !choosable ? withOpacity(c.onSurface, theme.metrics.disabledContentOpacity)
+                     : shownMonth ? c.onSurface
+                                  : c.onSurfaceVariant;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillRect(rect, c.surfaceContainerLow);
+        const qreal side = std::min(rect.width(), rect.height()) - 4;
+        const QRectF mark(QPointF(rect.center()) - QPointF(side / 2 - 0.5, side / 2 - 0.5), QSizeF(side, side));
+        if (date == selectedDate() && choosable) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(c.primary);
+            painter->drawEllipse(mark);
+            ink = c.onPrimary;
+        } else if (date == QDate::currentDate()) {
+            painter->setPen(QPen(choosable ? c.primary : ink, 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawEllipse(mark.adjusted(0.5, 0.5, -0.5, -0.5));
+            if (choosable) {
+                ink = c.primary;
+            }
+        }
+        painter->setFont(theme.font(TextStyle::BodyLarge));
+        painter->setPen(ink);
+        painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
+        painter->restore();
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        QCalendarWidget::changeEvent(event);
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::LayoutDirectionChange) {
+            applyArrows();
+        }
+    }
+
+private:
+    void applyScheme()
+    {
+        const AppTheme &theme = appTheme();
+        const ColorScheme &c = theme.colors;
+        // The weekdays' names: all in the variant tone (no red weekend).
+        QTextCharFormat names;
+        names.setForeground(c.onSurfaceVariant);
+        names.setBackground(c.surfaceContainerLow);
+        names.setFont(theme.font(TextStyle::LabelLarge));
+        setHeaderTextFormat(names);
+        for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+            QTextCharFormat plain;
+            plain.setForeground(c.onSurfaceVariant);
+            setWeekdayTextFormat(Qt::DayOfWeek(day), plain);
+        }
+        QPalette palette = this->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Base, c.surfaceContainerLow);
+            palette.setColor(group, QPalette::AlternateBase, c.surfaceContainerLow);
+            palette.setColor(group, QPalette::Window, c.surfaceContainerLow);
+        }
+        palette.setColor(QPalette::Active, QPalette::Text, c.onSurface);
+        palette.setColor(QPalette::Inactive, QPalette::Text, c.onSurface);
+        setPalette(palette);
+        const QString hover = withOpacity(c.onSurface, 0.08).name(QColor::HexArgb);
+        setStyleSheet(QStringLiteral(
+                          "QWidget#qt_calendar_navigationbar { background: %1; }"
+                          "QWidget#qt_calendar_navigationbar QToolButton { color: %2; background: transparent;"
+                          " border: none; border-radius: 18px; padding: 6px 10px; min-height: 24px; }"
+                          "QWidget#qt_calendar_navigationbar QToolButton:hover { background: %3; }"
+                          "QWidget#qt_calendar_navigationbar QToolButton::menu-indicator { image: none; width: 0; }"
+                          "QAbstractItemView { background: %1; selection-background-color: %1; }")
+                          .arg(c.surfaceContainerLow.name(), c.onSurface.name(), hover));
+        applyArrows();
+    }
+
+    // The toolkit puts its own arrows back on every change of style.
+    // An arrow is disabled at the first or last month that can be chosen.
+    void applyArrows()
+    {
+        const AppTheme &theme = appTheme();
+        const QColor color = theme.colors.onSurfaceVariant;
+        const QColor disabled = withOpacity(theme.colors.onSurface, theme.metrics.disabledContentOpacity);
+        const qreal ratio = devicePixelRatioF();
+        for (const auto &[name, forward] : {std::pair{"qt_calendar_prevmonth", false}, std::pair{"qt_calendar_nextmonth", true}}) {
+            if (auto *button = findChild<QToolButton *>(QLatin1String(name))) {
+                QIcon icon = chevronIcon(forward, color, ratio);
+                icon.addPixmap(chevronIcon(forward, disabled, ratio).pixmap(QSize(chevronSize, chevronSize), ratio),
+                               QIcon::Disabled);
+                button->setIcon(icon);
+                button->setIconSize(QSize(chevronSize, chevronSize));
+            }
+        }
+    }
+
+    static QIcon chevronIcon(bool forward, const QColor &color, qreal ratio)
+    {
+        return paintedIcon(chevronSize, ratio, [forward, color](QPainter &painter, qreal side) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(color, side / 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const qreal x = forward ? side * 0.4 : side * 0.6;
+            const qreal tip = forward ? side * 0.65 : side * 0.35;
+            painter.drawPolyline(QPolygonF({QPointF(x, side * 0.25), QPointF(tip, side * 0.5), QPointF(x, side * 0.75)}));
+        });
+    }
+
+    static constexpr int chevronSize = 24;
+    static constexpr int minimumRows = 320;
+};
+
+// A day typed on the calendar: one or two digits pick that day of the month
+// it shows. A day that cannot be chosen stays unpicked, and the note under
+// the calendar says why until another day is picked; meanwhile OK and Return
+// leave the picker open. Other keys work as before.
+class TypedDay final : public QObject
+{
+public:
+    TypedDay(QCalendarWidget *calendar, QLabel *note)
+        : QObject(calendar)
+        , _calendar(calendar)
+        , _note(note)
+    {
+        // The toolkit's own typing box reads the locale's whole date and
+        // ignores what it cannot place; this takes the digits instead.
+        calendar->setDateEditEnabled(false);
+        if (auto *view = calendar->findChild<QAbstractItemView *>(QStringLiteral("qt_calendar_calendarview"))) {
+            view->installEventFilter(this);
+        }
+        connect(calendar, &QCalendarWidget::clicked, this, &TypedDay::clear);
+        connect(calendar, &QCalendarWidget::currentPageChanged, this, &TypedDay::clear);
+    }
+
+    bool refused() const { return _refused; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        const bool digit = text.size() == 1 && text.at(0) >= u'0' && text.at(0) <= u'9'
+                           && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (digit) {
+            type(text.at(0).digitValue());
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace && !_typed.isEmpty()) {
+            _typed.chop(1);
+            pick();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            _typed.clear(); // answered: the next digit begins another day
+        } else {
+            clear(); // the arrows and the rest pick as usual
+        }
+        return false;
+    }
+
+private:
+    void type(int digit)
+    {
+        const QDate month(_calendar->yearShown(), _calendar->monthShown(), 1);
+        QString next = _typed + QString::number(digit);
+        if (next.size() > 2 || next.toInt() > month.daysInMonth()) {
+            next = QString::number(digit); // a new day begins
+        }
+        _typed = next;
+        pick();
+    }
+
+    void pick()
+    {
+        const int day = _typed.toInt();
+        if (day < 1) {
+            showRefusal({});
+            return;
+        }
+        const QDate date = QDate(_calendar->yearShown(), _calendar->monthShown(), 1).addDays(day - 1);
+        if (date < _calendar->minimumDate()) {
+            showRefusal(localized(t::dayBeforeFirst)
+                            .arg(plannerDate(date, PlannerDateStyle::Medium),
+                                 plannerDate(_calendar->minimumDate(), PlannerDateStyle::Medium)));
+        } else if (date > _calendar->maximumDate()) {
+            showRefusal(localized(t::dayAfterLast)
+                            .arg(plannerDate(date, PlannerDateStyle::Medium),
+                                 plannerDate(_calendar->maximumDate(), PlannerDateStyle::Medium)));
+        } else {
+            _calendar->setSelectedDate(date);
+            showRefusal({});
+        }
+    }
+
+    void showRefusal(const QString &why)
+    {
+        _refused = !why.isEmpty();
+        _note->setText(why);
+        _note->setVisible(_refused);
+    }
+
+    void clear()
+    {
+        _typed.clear();
+        showRefusal({});
+    }
+
+    QCalendarWidget *_calendar;
+    QLabel *_note;
+    QString _typed;
+    bool _refused = false;
+};
+
+} // namespace
+
 QCoro::Task<std::optional<QDate>> chooseDate(QWidget *context, QDate current, QDate first, QDate last)
 {
     AwaitedDialog overlay(new ModalOverlay(context, ModalOverlay::Placement::Centered, 420));
     overlay->setObjectName(QStringLiteral("planner-date-picker"));
-    auto *calendar = new QCalendarWidget(overlay->body());
+    auto *calendar = new PlannerCalendar(overlay->body());
     calendar->setObjectName(QStringLiteral("planner-date-picker-calendar"));
     calendar->setLocale(plannerLocale());
     calendar->setFirstDayOfWeek(Qt::Monday);
@@ -263,9 +507,24 @@ QCoro::Task<std::optional<QDate>> chooseDate(QWidget *context, QDate current, QD
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(current);
     addPickerActions(overlay.get(), calendar);
-    // The calendar keeps Return for itself and answers it (and a double
-    // click on a day) with activated().
-    QObject::connect(calendar, &QCalendarWidget::activated, overlay.get(), &QDialog::accept);
+    auto *note = plannerLabel(overlay->body(), TextStyle::BodyMedium, QString(),
+                              QStringLiteral("planner-date-picker-note"), TextTone::Error);
+    note->setWordWrap(true);
+    note->hide();
+    overlay->bodyLayout()->insertWidget(overlay->bodyLayout()->indexOf(calendar) + 1, note);
+    auto *typed = new TypedDay(calendar, note);
+    // OK, and Return on the calendar (which answers it and a double click on
+    // a day with activated()), choose the picked day unless a typed one was
+    // refused.
+    auto *ok = overlay->findChild<QPushButton *>(QStringLiteral("planner-picker-ok"));
+    QObject::disconnect(ok, &QPushButton::clicked, overlay.get(), &QDialog::accept);
+    const auto choose = [dialog = overlay.get(), typed] {
+        if (!typed->refused()) {
+            dialog->accept();
+        }
+    };
+    QObject::connect(ok, &QPushButton::clicked, overlay.get(), choose);
+    QObject::connect(calendar, &QCalendarWidget::activated, overlay.get(), choose);
     const int result = co_await overlay.open();
     if (!overlay || result != QDialog::Accepted) {
         co_return std::nullopt;
@@ -330,5 +589,5 @@ QString plannerFullDate(const QDate &date)
 
 QString plannerTime(const QDateTime &local)
 {
-    return local.toLocalTime().toString(QStringLiteral("HH:mm"));
+    return time_of_day::format(local);
 }
