@@ -175,7 +175,7 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
              auto *reading = qobject_cast<TabularLabel *>(hand::visible(QStringLiteral("cook-probe-temperature")));
              return reading && reading->text().startsWith(QStringLiteral("61"));
          }},
-        {"the question whether to replace the running cook, a window of its own: Cancel",
+        {"the question whether to replace the running cook, over the dimmed page: Cancel",
          [&] {
              cookingBefore = stored(QStringLiteral("SELECT recipe_id FROM active_cook_sessions"));
              pickDestination(QStringLiteral("Discover"));
@@ -463,6 +463,7 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
         step.open();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_NE(hand::waitVisible(step.surface), nullptr) << "it never opened";
+        shot(QStringLiteral("surface-") + step.surface);
         step.act();
         ASSERT_FALSE(HasFatalFailure());
         // A surface closes; the sheet under a picker stays.

@@ -11,14 +11,14 @@
 #include "ui/recipe_detail/texts/recipe_detail_texts.h"
 #include "ui/recipe_detail/widgets/recipe_detail_sheets.h"
 
-#include <QLabel>
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <QPointer>
-#include <QPushButton>
 
 namespace t = texts::recipe_detail;
 
 namespace {
+
+constexpr int replaceDialogWidth = 480;
 
 void showMessage(QWidget *context, const QString &text)
 {
@@ -32,29 +32,20 @@ void goTo(QWidget *context, const QString &location)
     }
 }
 
-// Asks whether to replace the unfinished cook titled `title`; true only for
-// "Replace and start".
+// Asks whether to replace the unfinished cook titled `title`, in the app's
+// own centred dialog over the dimmed page; true only for "Replace and start".
+// Cancel keeps the toolkit's own label, and is the default: Return keeps the
+// running cook.
 QCoro::Task<bool> confirmReplace(QPointer<QWidget> context, QString title)
 {
-    AwaitedDialog dialog(new QMessageBox(context->window()));
-    dialog->setObjectName(QString::fromLatin1(replaceDialogKey));
-    dialog->setIcon(QMessageBox::NoIcon);
-    dialog->setWindowTitle(localized(t::replaceTitle));
-    dialog->setText(localized(t::replaceTitle));
-    dialog->setInformativeText(t::replaceText(title));
-    dialog->setTextFormat(Qt::PlainText);
-    // The recipe title is content: never read as markup.
-    if (auto *informative = dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        informative->setTextFormat(Qt::PlainText);
-    }
-    QPushButton *cancel = dialog->addButton(QMessageBox::Cancel); // the toolkit's own label
-    cancel->setObjectName(QString::fromLatin1(replaceCancelKey));
-    QPushButton *replace = dialog->addButton(localized(t::replaceAndStart), QMessageBox::AcceptRole);
-    replace->setObjectName(QString::fromLatin1(replaceConfirmKey));
-    dialog->setDefaultButton(cancel);
-    dialog->setWindowModality(Qt::WindowModal);
-    co_await dialog.open();
-    co_return dialog && dialog->clickedButton() == replace;
+    const ConfirmationTexts question{QString::fromLatin1(replaceDialogKey),
+                               localized(t::replaceTitle),
+                               t::replaceText(title),
+                               QString::fromLatin1(replaceCancelKey),
+                               QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                               QString::fromLatin1(replaceConfirmKey),
+                               localized(t::replaceAndStart)};
+    co_return co_await confirmInOverlay(context, question, replaceDialogWidth, DefaultAnswer::Cancel);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "support/ui_test_setup.h"
 #include "ui/core/shell/app_router.h"
 #include "ui/core/widgets/message_bar.h"
+#include "ui/core/widgets/modal_overlay.h"
 #include "ui/recipe_detail/recipe_detail_actions.h"
 #include "ui/recipe_detail/recipe_detail_screen.h"
 #include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -166,12 +166,14 @@ protected:
         ASSERT_TRUE(screen.isNull());
     }
 
-    static QMessageBox *replaceDialog()
+    // The question asked in the app's own dialog: drawn inside the window,
+    // over the dimmed page, not a window of the toolkit's own.
+    static ModalOverlay *replaceDialog()
     {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *box = qobject_cast<QMessageBox *>(widget);
-                box && box->objectName() == QLatin1String(replaceDialogKey) && box->isVisible()) {
-                return box;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (auto *overlay = qobject_cast<ModalOverlay *>(widget);
+                overlay && overlay->objectName() == QLatin1String(replaceDialogKey) && overlay->isVisible()) {
+                return overlay;
             }
         }
         return nullptr;
@@ -222,15 +224,22 @@ TEST_F(RecipeDetailActionsTest, AnotherActiveCookIsReplacedOnlyWhenConfirmed)
 
     for (const bool confirm : {false, true}) {
         auto task = startCook(screen.data(), services, recipe());
-        QMessageBox *dialog = replaceDialog();
+        ModalOverlay *dialog = replaceDialog();
         ASSERT_TRUE(dialog);
-        EXPECT_EQ(dialog->text(), s("Another cook is already active"));
-        EXPECT_EQ(dialog->informativeText(), s("The “<b>Tarja</b>” session is unfinished. Replace it with this recipe?"));
+        EXPECT_FALSE(dialog->isWindow());
+        QStringList texts;
         for (const QLabel *label : dialog->findChildren<QLabel *>()) {
-            EXPECT_NE(label->textFormat(), Qt::RichText);
-            EXPECT_FALSE(label->text().contains(u'<') && label->textFormat() == Qt::AutoText);
+            texts << label->text();
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
         }
+        EXPECT_TRUE(texts.contains(s("Another cook is already active"))) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(s("The “<b>Tarja</b>” session is unfinished. Replace it with this recipe?")))
+            << texts.join(u'|').toStdString();
         EXPECT_EQ(dialog->findChild<QPushButton *>(QLatin1String(replaceConfirmKey))->text(), s("Replace and start"));
+        // The toolkit's own Cancel, which Return presses: the running cook stays.
+        auto *cancel = dialog->findChild<QPushButton *>(QLatin1String(replaceCancelKey));
+        EXPECT_EQ(cancel->text(), QCoreApplication::translate("QPlatformTheme", "Cancel"));
+        EXPECT_TRUE(cancel->isDefault());
         dialog->findChild<QPushButton *>(QLatin1String(confirm ? replaceConfirmKey : replaceCancelKey))->click();
         runTask(std::move(task));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

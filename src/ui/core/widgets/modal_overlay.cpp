@@ -307,7 +307,7 @@ QCoro::Task<int> dialog_detail::openUntilEnded(QDialog *dialog)
     co_return result;
 }
 
-QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int width)
+QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int width, DefaultAnswer byDefaultAnswer)
 {
     AwaitedDialog dialog(new ModalOverlay(parent, ModalOverlay::Placement::Centered, width));
     dialog->setObjectName(texts.dialogName);
@@ -334,12 +334,13 @@ QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int
     actions->addWidget(cancel);
     auto *confirm = new QPushButton(texts.confirm, dialog->body());
     confirm->setObjectName(texts.confirmName);
-    confirm->setDefault(true);
-    dialog->setInitialFocus(confirm);
+    QPushButton *byDefault = byDefaultAnswer == DefaultAnswer::Cancel ? cancel : confirm;
+    byDefault->setDefault(true);
+    dialog->setInitialFocus(byDefault);
     QObject::connect(confirm, &QPushButton::clicked, dialog.get(), &QDialog::accept);
     actions->addWidget(confirm);
     dialog->bodyLayout()->addLayout(actions);
 
-    const int answer = co_await dialog.open();
-    co_return answer == QDialog::Accepted;
+    const int result = co_await dialog.open();
+    co_return result == QDialog::Accepted;
 }

@@ -147,6 +147,11 @@ struct ConfirmationTexts
     QString confirm;
 };
 
+// Which action Return presses (and the one the focus starts on).
+enum class DefaultAnswer { Confirm, Cancel };
+
 // Asks `texts` over `parent` in a centred overlay `width` wide; true when the
-// confirming action was chosen. Return confirms and Escape cancels.
-QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int width);
+// confirming action was chosen. Return presses the default action (the
+// confirming one unless told) and Escape cancels.
+QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int width,
+                                   DefaultAnswer answer = DefaultAnswer::Confirm);
