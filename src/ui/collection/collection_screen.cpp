@@ -23,6 +23,7 @@
 #include "ui/core/widgets/recipe_card_grid.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -83,6 +84,25 @@ public:
     }
 
 protected:
+    void changeEvent(QEvent *event) override
+    {
+        ClickableWidget::changeEvent(event);
+        if (event->type() != QEvent::EnabledChange) {
+            return;
+        }
+        // Disabled (no account to sync with, or a sync running): the picture
+        // dims with the button, and the pointer stays a plain arrow.
+        if (isEnabled()) {
+            _pictogram->setGraphicsEffect(nullptr);
+            setCursor(Qt::PointingHandCursor);
+        } else {
+            auto *dimmed = new QGraphicsOpacityEffect(_pictogram);
+            dimmed->setOpacity(appTheme().metrics.disabledContentOpacity);
+            _pictogram->setGraphicsEffect(dimmed);
+            unsetCursor();
+        }
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         const AppTheme &theme = appTheme();

@@ -450,9 +450,13 @@ QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
         for (const LocalizedText &title : recipe.recommendedCategoryTitles) {
             auto *chip = new Chip(title.resolve(locale), card);
             chip->setObjectName(QStringLiteral("recipe-detail-recommended-chip"));
+            // A tag that names a category, not a control: nothing happens on
+            // a click, so it neither looks nor announces itself as one.
             chip->setCheckable(false);
+            chip->setEnabled(false);
             chip->setFocusPolicy(Qt::NoFocus);
             chip->setAttribute(Qt::WA_TransparentForMouseEvents);
+            chip->setAccessibleRole(QAccessible::StaticText);
             chip->setAccessibleName(chip->text());
             chips->addWidget(chip);
         }

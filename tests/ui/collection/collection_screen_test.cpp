@@ -68,6 +68,23 @@ protected:
     }
 };
 
+// How far the widget's pixels stand, on average, from its own ground (the
+// colour near its left edge, beside what it shows in its middle).
+double standsOut(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor ground = image.pixelColor(image.width() / 10, image.height() / 2);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            sum += std::abs(pixel.red() - ground.red()) + std::abs(pixel.green() - ground.green())
+                   + std::abs(pixel.blue() - ground.blue());
+        }
+    }
+    return sum / double(image.width() * image.height());
+}
+
 TEST_F(CollectionScreenTest, ANewInstallationShowsAnEmptyFavoritesFolder)
 {
     makeScreen();
@@ -87,7 +104,15 @@ TEST_F(CollectionScreenTest, ANewInstallationShowsAnEmptyFavoritesFolder)
     // No sync in this build: the status says so and the button stays disabled.
     EXPECT_EQ(text("collection-sync-status"),
               QStringLiteral("Cloud sync is not configured for this build. Local favorites still work."));
-    EXPECT_FALSE(find<QWidget>("collection-sync-button")->isEnabled());
+    auto *syncButton = find<QWidget>("collection-sync-button");
+    EXPECT_FALSE(syncButton->isEnabled());
+    // It looks disabled too: its picture fades with its ground, and the
+    // pointer over it is no hand.
+    const double disabledLook = standsOut(syncButton);
+    EXPECT_NE(syncButton->cursor().shape(), Qt::PointingHandCursor);
+    syncButton->setEnabled(true);
+    EXPECT_LT(disabledLook, 0.5 * standsOut(syncButton));
+    syncButton->setEnabled(false);
 
     Localization::instance().setLocale(AppLocale(QStringLiteral("hu")));
     QCoreApplication::sendPostedEvents();

@@ -6,6 +6,7 @@
 #include "support/ui_test_setup.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/recipe_card_actions.h"
+#include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/recipe_guidance_mark.h"
 #include "ui/recipe_detail/recipe_detail_screen.h"
 #include "ui/recipe_detail/view_models/recipe_detail_view_model.h"
@@ -89,8 +90,17 @@ TEST_F(RecipeDetailScreenTest, CatalogRecipeShowsItsSectionsInEnglish)
     EXPECT_EQ(shown<QPushButton>(*screen, "recipe-detail-add-shopping")->text(),
               s("Add ingredients to shopping list"));
 
-    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("recipe-detail-recommended-chip")).size(),
-              recipe.recommendedCategoryTitles.size());
+    const QList<ClickableWidget *> recommended =
+        screen->findChildren<ClickableWidget *>(QStringLiteral("recipe-detail-recommended-chip"));
+    EXPECT_EQ(recommended.size(), recipe.recommendedCategoryTitles.size());
+    // Tags that do nothing on a click: neither enabled-looking nor reached or
+    // announced as controls.
+    for (ClickableWidget *chip : recommended) {
+        EXPECT_FALSE(chip->isEnabled());
+        EXPECT_EQ(chip->focusPolicy(), Qt::NoFocus);
+        EXPECT_TRUE(chip->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(chip->accessibleRole(), QAccessible::StaticText);
+    }
     EXPECT_TRUE(shown(*screen, "recipe-detail-equipment"));
     EXPECT_EQ(screen->findChildren<RecipeGuidanceMark *>().size(), recipe.equipment.size() + recipe.coachTips.size());
     EXPECT_TRUE(shown(*screen, "recipe-detail-coach"));
