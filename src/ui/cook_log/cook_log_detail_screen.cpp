@@ -4,6 +4,7 @@
 #include "core/settle.h"
 #include "domain/models/app_locale.h"
 #include "l10n/app_localizations.h"
+#include "l10n/time_of_day.h"
 #include "routing/recipe_detail_location.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
@@ -49,7 +50,7 @@ QString mediumDateTime(const QDateTime &utc)
     const QLocale locale(hu ? QLocale::Hungarian : QLocale::English, hu ? QLocale::Hungary : QLocale::UnitedStates);
     const QDateTime local = utc.toLocalTime();
     return locale.toString(local.date(), hu ? QStringLiteral("yyyy. MMM d.") : QStringLiteral("MMM d, yyyy")) +
-           QLatin1Char('\n') + locale.toString(local.time(), QLocale::ShortFormat);
+           QLatin1Char('\n') + time_of_day::format(local, time_of_day::Clock::Language);
 }
 
 void announce(QLabel *label)

@@ -1,6 +1,7 @@
 #include "ui/planner/planner_screen.h"
 
 #include "core/async.h"
+#include "l10n/time_of_day.h"
 #include "routing/cook_log_detail_location.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
@@ -117,12 +118,11 @@ private:
 
 QString completionLine(const CookLogEntry &entry)
 {
-    const QLocale locale = plannerLocale();
     const QDateTime local = entry.completedAt().toLocalTime();
     const QString date = plannerDate(local.date(), PlannerDateStyle::Medium);
     // The cook log keeps the language's own time of day (12-hour in English).
-    const QString time = locale.toString(local.time(), QLocale::ShortFormat);
-    if (locale.language() == QLocale::Hungarian) {
+    const QString time = time_of_day::format(local, time_of_day::Clock::Language);
+    if (plannerLocale().language() == QLocale::Hungarian) {
         return QStringLiteral("Befejezve: ") + date + QStringLiteral(", ") + time;
     }
     return QStringLiteral("Completed ") + date + QStringLiteral(" at ") + time;

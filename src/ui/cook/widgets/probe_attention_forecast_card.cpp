@@ -1,5 +1,6 @@
 #include "ui/cook/widgets/probe_attention_forecast_card.h"
 
+#include "l10n/time_of_day.h"
 #include "ui/cook/widgets/cook_pictograms.h"
 #include "ui/cook/widgets/cook_widget_texts.h"
 #include "ui/core/themes/theme_manager.h"
@@ -34,7 +35,7 @@ const Tr &bodyWithoutWindow(TemperatureProbeAttentionForecastStatus status)
 
 QString localTime(const QDateTime &utc)
 {
-    return utc.toLocalTime().toString(QStringLiteral("HH:mm"));
+    return time_of_day::format(utc);
 }
 
 // Sentences joined with ". " without doubling a full stop.

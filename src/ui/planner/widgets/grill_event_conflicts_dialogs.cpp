@@ -1,5 +1,6 @@
 #include "ui/planner/widgets/grill_event_conflicts_dialogs.h"
 
+#include "l10n/time_of_day.h"
 #include "ui/core/themes/app_theme.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/planner/texts/grill_event_conflicts_texts.h"
@@ -25,7 +26,7 @@ constexpr int confirmationWidth = 480;
 QString timeOfDay(const QDateTime &local)
 {
     // The conflict dialog shows the language's own time format.
-    return plannerLocale().toString(local.time(), QLocale::ShortFormat);
+    return time_of_day::format(local, time_of_day::Clock::Language);
 }
 
 // A serving time gives the medium date, a change time the short one.

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/settle.h"
 #include "l10n/app_localizations.h"
+#include "l10n/time_of_day.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/kit_icons.h"
@@ -159,13 +160,14 @@ QString syncDeviceTime(const QDateTime &instant, bool use24HourClock)
     const QDateTime local = instant.toLocalTime();
     const QString date =
         locale.toString(local.date(), hu ? QStringLiteral("yyyy. MMM d.") : QStringLiteral("MMM d, yyyy"));
-    const QString time = locale.toString(local.time(), use24HourClock ? QStringLiteral("HH:mm") : QStringLiteral("h:mm Ap"));
+    const QString time =
+        time_of_day::format(local, use24HourClock ? time_of_day::Clock::TwentyFourHour : time_of_day::Clock::TwelveHour);
     return date + QStringLiteral(", ") + time;
 }
 
 bool systemUses24HourClock()
 {
-    return !QLocale::system().timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
+    return time_of_day::desktopClock() == time_of_day::Clock::TwentyFourHour;
 }
 
 SyncDevicesSettingsCard::SyncDevicesSettingsCard(SyncDevicesViewModel *viewModel, QWidget *parent)
