@@ -249,10 +249,25 @@ TEST_F(PageRulesOnX11, AMessageCoversNoControlAndItsActionWorksFromAnyScreen)
         QWidget *previous = hand::visible(QStringLiteral("cook-previous"));
         return previous && previous->isEnabled();
     }));
-    shot(QStringLiteral("cook-with-favorites-message"));
-    expectClearOfMessage({QStringLiteral("cook-previous"), QStringLiteral("cook-next"),
-                          QStringLiteral("cook-probe-history-persistence"), QStringLiteral("cook-discard")});
-    ASSERT_FALSE(HasFatalFailure());
+    // Wide beside the rail, and narrow over the bottom navigation bar.
+    QMainWindow *window = root().app()->window();
+    const int wide = window->width();
+    for (const int width : {wide, 700}) {
+        SCOPED_TRACE(width);
+        window->resize(width, window->height());
+        ASSERT_TRUE(hand::runUntil([&] { return window->width() == width; }));
+        shot(QStringLiteral("cook-with-favorites-message-") + QString::number(width));
+        expectClearOfMessage({QStringLiteral("cook-previous"), QStringLiteral("cook-next"),
+                              QStringLiteral("cook-probe-history-persistence"), QStringLiteral("cook-discard")});
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    if (QWidget *bar = hand::visible(QStringLiteral("home-navigation-bar"))) {
+        EXPECT_TRUE(reachableAllOver(bar)) << "the message covers the navigation bar";
+    } else {
+        ADD_FAILURE() << "no bottom navigation bar at 700";
+    }
+    window->resize(wide, window->height());
+    ASSERT_TRUE(hand::runUntil([&] { return window->width() == wide; }));
 
     // Its action, from the Planner.
     pickDestination(QStringLiteral("Planner"));
@@ -275,20 +290,17 @@ TEST_F(PageRulesOnX11, AMessageCoversNoControlAndItsActionWorksFromAnyScreen)
 
     // The shopping list's message, at the default width and a narrow one.
     clickToOpen(QStringLiteral("planner-open-shopping-list"), QStringLiteral("shopping-list-screen"));
-    for (const int width : {0, 700}) {
+    for (const int width : {wide, 700}) {
         SCOPED_TRACE(width);
-        if (width) {
-            QMainWindow *window = root().app()->window();
-            window->resize(width, window->height());
-            ASSERT_TRUE(hand::runUntil([&] { return window->width() == width; }));
-        }
+        window->resize(width, window->height());
+        ASSERT_TRUE(hand::runUntil([&] { return window->width() == width; }));
         clickToOpen(QStringLiteral("shopping-add-manual"), QStringLiteral("shopping-manual-dialog"));
         hand::typeInto(QStringLiteral("shopping-manual-input"),
-                       width ? QStringLiteral("Lemons") : QStringLiteral("Charcoal"));
+                       width == wide ? QStringLiteral("Charcoal") : QStringLiteral("Lemons"));
         hand::click(QStringLiteral("shopping-confirm-add-manual"));
         ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("shopping-manual-dialog")); }));
         ASSERT_TRUE(hand::runUntil([] { return !window_driver::message().isEmpty(); }));
-        shot(QStringLiteral("shopping-message-") + QString::number(root().app()->window()->width()));
+        shot(QStringLiteral("shopping-message-") + QString::number(width));
         expectClearOfMessage({QStringLiteral("shopping-add-manual")});
         ASSERT_FALSE(HasFatalFailure());
     }
