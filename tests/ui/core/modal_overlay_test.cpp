@@ -1,6 +1,10 @@
 #include "ui/core/widgets/modal_overlay.h"
 
+#include "support/ui_test_setup.h"
+#include "ui/core/widgets/message_bar.h"
+
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -114,6 +118,34 @@ TEST(ModalOverlayTest, ClosingASurfaceReturnsTheFocusToTheControlThatHadIt)
             EXPECT_EQ(Page::focused().toStdString(), c.focusedAfter.toStdString()) << c.label;
         }
         delete sheet;
+    }
+}
+
+// A message shown while a surface is open stands clear of it: the sheet's
+// and the dialog's buttons stay where the pointer reaches them, and the
+// surface takes its place back once the message goes.
+TEST(ModalOverlayTest, ASurfaceStandsClearOfAMessageShownOverIt)
+{
+    prepareUiForTest(); // the message at rest at once
+    Page page;
+    for (const auto placement : {ModalOverlay::Placement::BottomSheet, ModalOverlay::Placement::Centered}) {
+        ModalOverlay *surface = page.open(placement);
+        const auto panelBottom = [&] { return surface->panel()->mapTo(&page.window, QPoint(0, surface->panel()->height())).y(); };
+        const int alone = panelBottom();
+        MessageBar *message = MessageBar::showMessage(&page.window, QStringLiteral("The folder could not be changed."),
+                                                      QString(), 0);
+        QCoreApplication::processEvents();
+        const QLabel *text = message->findChild<QLabel *>();
+        EXPECT_LT(panelBottom(), text->mapTo(&page.window, QPoint(0, 0)).y()) << int(placement);
+        for (const char *name : {"first", "second"}) {
+            const QWidget *button = surface->findChild<QWidget *>(QLatin1String(name));
+            EXPECT_EQ(QApplication::widgetAt(button->mapToGlobal(button->rect().center())), button) << name;
+        }
+        message->dismiss();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panelBottom(), alone) << int(placement);
+        delete message;
+        delete surface;
     }
 }
 

@@ -63,6 +63,15 @@ void leaveRoom(QWidget *host, int room)
     }
 }
 
+// Tells what is drawn over the whole host how much of its bottom the message
+// takes (see messageBarHeightProperty).
+void setHostHeight(QWidget *host, int height)
+{
+    if (host->property(messageBarHeightProperty).toInt() != height) {
+        host->setProperty(messageBarHeightProperty, height);
+    }
+}
+
 // Whether `widget` can take the keyboard focus where a person sees it.
 bool canTakeFocus(const QWidget *widget)
 {
@@ -172,6 +181,7 @@ MessageBar::~MessageBar()
         [host = _host] {
             if (host && !current(host)) {
                 leaveRoom(host, 0);
+                setHostHeight(host, 0);
             }
         },
         Qt::QueuedConnection);
@@ -239,6 +249,9 @@ void MessageBar::makeRoom(int room)
 {
     if (_host) {
         leaveRoom(_host, room);
+        if (room == 0) {
+            setHostHeight(_host, 0);
+        }
     }
 }
 
@@ -291,7 +304,9 @@ void MessageBar::place()
     // it; a bottom navigation bar below keeps its own place.
     const QWidget *navigation = shownNavigationBar(_host);
     const int floor = navigation ? navigation->mapTo(_host, QPoint(0, 0)).y() : _host->height();
-    makeRoom(std::max(0, floor - (resting.y() + shadowRoom) + m.messageBarMargin));
+    const int top = resting.y() + shadowRoom - m.messageBarMargin;
+    makeRoom(std::max(0, floor - top));
+    setHostHeight(_host, std::max(0, _host->height() - top));
 }
 
 bool MessageBar::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,12 @@
 #include <QWidget>
 
 class QLabel;
+
+// The height a message takes at the bottom of its host while it shows, from
+// the host's bottom edge to a margin above the message (0 when none shows),
+// kept as this dynamic property of the host: what is drawn over the whole
+// host, as a modal surface is, keeps clear of it and follows its changes.
+inline constexpr char messageBarHeightProperty[] = "messageBarHeight";
 class QPushButton;
 class QPropertyAnimation;
 class QTimer;

@@ -3,6 +3,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/focus_place.h"
+#include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/soft_shadow.h"
 
 #include <QApplication>
@@ -158,7 +159,9 @@ void ModalOverlay::place()
     setGeometry(_host->rect());
     const int sideMargin = _placement == Placement::BottomSheet ? sheetSideMargin : dialogMargin;
     const int topMargin = _placement == Placement::BottomSheet ? sheetTopMargin : dialogMargin;
-    const int bottomMargin = _placement == Placement::BottomSheet ? sheetBottomMargin : dialogMargin;
+    // Clear of a message at the host's bottom, which stays readable and usable.
+    const int bottomMargin = std::max(_placement == Placement::BottomSheet ? sheetBottomMargin : dialogMargin,
+                                      _host->property(messageBarHeightProperty).toInt());
     const int panelWidth = std::max(0, std::min(_maxWidth, width() - 2 * sideMargin));
 
     const QMargins outer = _panel->layout()->contentsMargins();
@@ -171,7 +174,7 @@ void ModalOverlay::place()
 
     const int x = (width() - panelWidth) / 2;
     const int y = _placement == Placement::BottomSheet ? height() - bottomMargin - panelHeight
-                                                       : (height() - panelHeight) / 2;
+                                                       : topMargin + (height() - topMargin - bottomMargin - panelHeight) / 2;
     const QRect placed(x, y, panelWidth, panelHeight);
     if (placed != _panel->geometry()) {
         _panel->setGeometry(placed);
@@ -214,7 +217,10 @@ bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
         && pressDefaultButton(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event))) {
         return true;
     }
-    if (watched == _host && event->type() == QEvent::Resize) {
+    const bool messageChanged = event->type() == QEvent::DynamicPropertyChange
+                                && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName()
+                                       == messageBarHeightProperty;
+    if (watched == _host && (event->type() == QEvent::Resize || messageChanged)) {
         place();
     } else if (watched == _body && event->type() == QEvent::LayoutRequest) {
         place();
