@@ -184,6 +184,7 @@ TEST_F(PageRulesOnX11, ATypedDayIsChosenOrRefusedWithTheReason)
         hand::key(Qt::Key_Return);
         auto *note = hand::waitVisible<QLabel>(QStringLiteral("planner-date-picker-note"));
         ASSERT_NE(note, nullptr) << "no reason shown for day " << refused;
+        shot(QStringLiteral("date-picker-refused-day"));
         EXPECT_TRUE(note->text().contains(plannerDate(first, PlannerDateStyle::Medium))) << note->text().toStdString();
         hand::runUntil([] { return false; }, 300);
         EXPECT_TRUE(hand::visible(QStringLiteral("planner-date-picker"))) << "Return chose a refused day";
