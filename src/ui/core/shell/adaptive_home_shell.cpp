@@ -158,7 +158,8 @@ void AdaptiveHomeShell::placeChildren()
     const QRect area = rect();
     if (_layout == Layout::BottomBar) {
         const int barHeight = _navigation->height();
-        const int room = static_cast<NavigationBar *>(_navigation)->roomAbove();
+        const auto *bar = qobject_cast<const NavigationBar *>(_navigation);
+        const int room = bar ? bar->roomAbove() : 0;
         _branches->setGeometry(area.adjusted(0, 0, 0, -barHeight - room));
         _navigation->setGeometry(0, area.height() - barHeight, area.width(), barHeight);
         return;
