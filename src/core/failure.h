@@ -8,6 +8,7 @@
 // from another. Each error class of the application says which it is.
 enum class FailureKind {
     Storage,         // the device's own data could not be read or written
+    NewerData,       // the device's own data comes from a newer version of the app and was left as it is
     Content,         // data that does not follow its format
     Unreachable,     // a server, service or device could not be reached
     Unauthenticated, // the account has to sign in (again)

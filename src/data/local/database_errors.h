@@ -25,6 +25,17 @@ private:
     int _code;
 };
 
+// The database file comes from a newer version of the app (its schema version
+// is above this one's): every statement is refused and the file is left as it
+// is. message() is the state error's text, "Downgrading the local database
+// from schema 37 to 36 is not supported.".
+class NewerDatabaseError : public StateError
+{
+public:
+    using StateError::StateError;
+    FailureKind failureKind() const override { return FailureKind::NewerData; }
+};
+
 // A row refused before any SQL ran: a missing required value, NULL in a NOT NULL
 // column, or a text outside its length bounds. name() is the first failing row
 // field (such as "updatedAtUtc"), message() its rule (such as "must contain

@@ -1,6 +1,7 @@
 #include "data/local/schema_upgrade.h"
 
 #include "core/errors.h"
+#include "data/local/database_errors.h"
 #include "data/local/local_schema.h"
 #include "data/local/sqlite_connection.h"
 
@@ -20,7 +21,7 @@ QString downgradeMessage(int storedVersion)
 void refuseNewerVersion(int storedVersion)
 {
     if (storedVersion > localschema::version) {
-        throw StateError(downgradeMessage(storedVersion));
+        throw NewerDatabaseError(downgradeMessage(storedVersion));
     }
 }
 

@@ -13,7 +13,7 @@ namespace schemaupgrade {
 // "Downgrading the local database from schema 37 to 36 is not supported."
 QString downgradeMessage(int storedVersion);
 
-// Throws StateError (the downgrade message) for a version above the current one.
+// Throws NewerDatabaseError (the downgrade message) for a version above the current one.
 void refuseNewerVersion(int storedVersion);
 
 // Upgrades from `fromVersion` (1 … 35) to the current version.

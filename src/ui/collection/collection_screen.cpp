@@ -293,6 +293,8 @@ QString CollectionScreen::syncStatusText(FavoriteSyncStatus status)
         return localized(syncReauthenticationRequired);
     case FavoriteSyncStatus::Failed:
         return localized(syncFailed);
+    case FavoriteSyncStatus::NewerData:
+        return localized(syncNewerData);
     }
     return localized(syncFailed);
 }

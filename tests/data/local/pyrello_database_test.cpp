@@ -299,12 +299,13 @@ TEST_F(PyrelloDatabaseTest, ANewerSchemaIsRefusedForEveryStatementAndTheFileStay
     file.close();
     PyrelloDatabase other(path());
 
-    const StateError first = expectThrows<StateError>(favoriteCount(db()));
-    const StateError again = expectThrows<StateError>(favoriteCount(other));
+    const NewerDatabaseError first = expectThrows<NewerDatabaseError>(favoriteCount(db()));
+    const NewerDatabaseError again = expectThrows<NewerDatabaseError>(favoriteCount(other));
     runTask(db().close());
     runTask(other.close());
 
     EXPECT_EQ(first.message(), QStringLiteral("Downgrading the local database from schema 37 to 36 is not supported."));
+    EXPECT_EQ(first.failureKind(), FailureKind::NewerData);
     EXPECT_EQ(again.message(), first.message());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);

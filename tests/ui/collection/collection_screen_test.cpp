@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -229,6 +231,36 @@ TEST_F(CollectionScreenFailureTest, AFailedReadShowsTheFailureAndKeepsTheFolders
     ASSERT_TRUE(settleUntil([&] { return collections->selectedCollectionId() == trip.id; }));
     EXPECT_TRUE(find<QPushButton>("collection-delete-folder")->isVisible());
     EXPECT_TRUE(find<QLabel>("collection-error")->isVisible());
+}
+
+// The database file comes from a newer version of the app.
+class CollectionScreenNewerDataTest : public CollectionScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(_dir.filePath(QStringLiteral("local.sqlite")).toUtf8().constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = 37;", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+        CollectionScreenTest::SetUp();
+    }
+
+    bool storesLoaded() const override { return !collections->isLoading(); }
+};
+
+// Nothing can be read from a newer version's file, which is left as it is:
+// the sync line names that, not a sync that is unavailable for a while.
+TEST_F(CollectionScreenNewerDataTest, TheSyncLineNamesANewerVersionsDataAsTheCause)
+{
+    makeScreen();
+
+    ASSERT_TRUE(settleUntil([&] { return favorites->status() == FavoriteSyncStatus::NewerData; }));
+    EXPECT_EQ(text("collection-sync-status"),
+              QStringLiteral("The saved data on this device comes from a newer version of Pyrello and was left "
+                             "unchanged. Update Pyrello to use it."));
 }
 
 // With sync configured: the button runs a sync and stays disabled, with its

@@ -50,7 +50,7 @@ protected:
         registry.buildFirstDisplay();
         favorites = registry.get<FavoritesViewModel>();
         collections = registry.get<RecipeCollectionsViewModel>();
-        ASSERT_TRUE(settleUntil([&] { return !collections->isLoading() && collections->collections().size() == 1; }));
+        ASSERT_TRUE(settleUntil([&] { return storesLoaded(); }));
 
         window = std::make_unique<QWidget>();
         window->resize(1000, 800);
@@ -58,6 +58,9 @@ protected:
         screen->setGeometry(window->rect());
         window->show();
     }
+
+    // The folders have loaded: the default one, on a new file.
+    virtual bool storesLoaded() const { return !collections->isLoading() && collections->collections().size() == 1; }
 
     // The real catalog over the built-in content.
     virtual std::shared_ptr<RecipeRepository> recipeRepository() { return LocalRecipeRepository::bundled(); }
@@ -80,7 +83,11 @@ protected:
         // The catalog loads on a pooled thread, the stores on the database's.
         const QDeadlineTimer deadline(10000);
         while (!condition() && !deadline.hasExpired()) {
-            runTask(database()->read([](SqlExecutor &) { return 0; }));
+            try {
+                runTask(database()->read([](SqlExecutor &) { return 0; }));
+            } catch (const PyrelloError &) {
+                // A file the database refuses: its failures are what the test looks at.
+            }
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }

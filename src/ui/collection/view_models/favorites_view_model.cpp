@@ -197,7 +197,7 @@ void FavoritesViewModel::scopeSettled(const AccountScopeChange &change, std::exc
         return;
     }
     if (failure) {
-        _status = FavoriteSyncStatus::Failed;
+        setLocalFailure(failureOf(failure));
         notify();
         return;
     }
@@ -222,8 +222,8 @@ void FavoritesViewModel::subscribeToFavorites()
 {
     _favoritesSubscription = _favorites->watchFavoriteRecipeIds(
         this, [this](QSet<QString> ids) { applyFavoriteSnapshot(ids); },
-        [this](std::exception_ptr) {
-            _status = FavoriteSyncStatus::Failed;
+        [this](std::exception_ptr failure) {
+            setLocalFailure(failureOf(failure));
             notify();
         });
 }
@@ -290,7 +290,7 @@ QCoro::Task<FavoriteToggleResult> FavoritesViewModel::toggle(QString recipeId)
             _pendingValues.remove(recipeId);
             showFavorite(recipeId, !desired);
         }
-        _status = FavoriteSyncStatus::Failed;
+        setLocalFailure(written.failure());
         notify();
     }
     if (stillInFlight) {
@@ -337,9 +337,14 @@ QCoro::Task<> FavoritesViewModel::syncNow()
     co_await loop.get();
 }
 
+void FavoritesViewModel::setLocalFailure(const Failure &failure)
+{
+    _status = failure.kind == FailureKind::NewerData ? FavoriteSyncStatus::NewerData : FavoriteSyncStatus::Failed;
+}
+
 void FavoritesViewModel::setSyncFailure(std::exception_ptr failure)
 {
-    _status = FavoriteSyncStatus::Failed;
+    setLocalFailure(failureOf(failure));
     try {
         std::rethrow_exception(failure);
     } catch (const FavoriteSyncException &error) {

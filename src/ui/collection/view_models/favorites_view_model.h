@@ -32,6 +32,7 @@ enum class FavoriteSyncStatus {
     Forbidden,
     ReauthenticationRequired,
     Failed,
+    NewerData, // the device's data comes from a newer version of the app; nothing can be read or queued
 };
 
 enum class FavoriteToggleResult {
@@ -114,6 +115,8 @@ private:
     void showFavorite(const QString &recipeId, bool isFavorite);
     void subscribeToFavorites();
     void setSyncFailure(std::exception_ptr failure);
+    // Failed, or NewerData when the device's data comes from a newer version.
+    void setLocalFailure(const Failure &failure);
     void clearRevocation();
     void notify();
 
