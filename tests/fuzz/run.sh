@@ -5,9 +5,12 @@
 #   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
 #       -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g0 -DNDEBUG" -DPYRELLO_FUZZ=ON
 #   cmake --build build/fuzz --target pyrello_fuzz_targets
-# Usage: tests/fuzz/run.sh <seconds> [target...]   (all built targets when none
-# is named). PYRELLO_FUZZ_BIN overrides the folder of the executables,
-# PYRELLO_FUZZ_JOBS the number of targets run at once (default 1).
+# (The sanitizer tree, build/asan, builds the same targets over libraries
+# without coverage instrumentation: PYRELLO_FUZZ_BIN=build/asan/tests/fuzz/bin.)
+# Usage: tests/fuzz/run.sh <seconds> [target...]   (every target of targets/
+# when none is named; one that is not built is an error, exit status 1).
+# PYRELLO_FUZZ_BIN overrides the folder of the executables, PYRELLO_FUZZ_JOBS
+# the number of targets run at once (default 1).
 # A crashing input is left in the target's work folder (printed at the end);
 # copy it into regressions/<target>/ with the fix.
 set -euo pipefail
@@ -24,16 +27,23 @@ seconds="$1"
 shift
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
-    for executable in "$bin"/pyrello_fuzz_*; do
-        [[ -x "$executable" ]] || continue
-        name="${executable##*/pyrello_fuzz_}"
-        [[ "$name" == seed_pictures ]] && continue
+    for source in "$here"/targets/*.cpp; do
+        name="${source##*/}"
+        name="${name%.cpp}"
+        [[ "$name" == fuzz_support ]] && continue
         targets+=("$name")
     done
 fi
-if [[ ${#targets[@]} -eq 0 ]]; then
-    echo "no fuzz targets under $bin: build the fuzz tree first" >&2
-    exit 2
+missing=0
+for name in "${targets[@]}"; do
+    if [[ ! -x "$bin/pyrello_fuzz_$name" ]]; then
+        echo "not built: $bin/pyrello_fuzz_$name" >&2
+        missing=1
+    fi
+done
+if [[ $missing -ne 0 ]]; then
+    echo "build the fuzz tree first (see the top of $0)" >&2
+    exit 1
 fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/pyrello-fuzz.XXXXXX")"
@@ -66,10 +76,6 @@ summary() {
 
 running=0
 for name in "${targets[@]}"; do
-    if [[ ! -x "$bin/pyrello_fuzz_$name" ]]; then
-        echo "not built: $name" >&2
-        continue
-    fi
     run_one "$name" &
     running=$((running + 1))
     if [[ $running -ge $jobs ]]; then

@@ -1,10 +1,12 @@
-// The libFuzzer driver of one harness (PYRELLO_FUZZ_TARGET_NAME).
+// The libFuzzer driver of the one harness linked beside it.
 #include "fuzz_target.h"
 
 #include <QCoreApplication>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -16,7 +18,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     // The coroutines' waits and the image plug-ins want an application object.
     static QCoreApplication application(*argc, *argv);
-    harness = fuzzHarnesses().at(PYRELLO_FUZZ_TARGET_NAME);
+    if (fuzzHarnesses().size() != 1) {
+        std::fprintf(stderr, "a fuzz target links exactly one harness, not %zu\n", fuzzHarnesses().size());
+        std::abort();
+    }
+    harness = fuzzHarnesses().begin()->second;
     return 0;
 }
 
