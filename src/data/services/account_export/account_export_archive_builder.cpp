@@ -101,12 +101,14 @@ public:
         }
         return true;
     }
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &)
     {
         // The parser refuses malformed UTF-8 inside strings, and anything but
-        // JSON tokens and white space outside them.
-        failDeviceExport(QStringLiteral("Export component contains invalid UTF-8 JSON: ")
-                         + QString::fromUtf8(error.what()));
+        // JSON tokens and white space outside them. Its own text quotes what it
+        // read last, and the server's component is a response body: the message
+        // says where, never what.
+        failDeviceExport(QStringLiteral("Export component contains invalid UTF-8 JSON: malformed at byte %1.")
+                             .arg(qulonglong(position)));
     }
 
     bool isObject = false;
