@@ -430,17 +430,8 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
          [&] { return rowsWith(QStringLiteral("SELECT 1 FROM timing_plans")) == 0; }},
         {"the grill event editor over two plans served at the same time, confirmed",
          [&] {
-             pickDestination(QStringLiteral("Discover"));
-             const QStringList cards = firstRecipeCards(2);
-             ASSERT_EQ(cards.size(), 2);
-             for (const QString &card : cards) {
-                 hand::click(card);
-                 planOpenRecipe(QDate::currentDate().addDays(1), QTime(18, 0));
-                 ASSERT_FALSE(HasFatalFailure());
-                 hand::click(QStringLiteral("recipe-detail-back"));
-                 ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("recipe-detail-back")); }));
-             }
-             pickDestination(QStringLiteral("Planner"));
+             planTwoRecipesTogether(QDate::currentDate().addDays(1), QTime(18, 0));
+             ASSERT_FALSE(HasFatalFailure());
              clickToOpen(QStringLiteral("grill-run-save-event"), QStringLiteral("grill-event-editor"));
          },
          QStringLiteral("grill-event-editor"),

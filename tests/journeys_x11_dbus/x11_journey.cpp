@@ -136,6 +136,21 @@ void X11Journey::clickToOpen(const QString &key, const QString &opens, bool pref
         << "a click on " << key.toStdString() << " opened no " << opens.toStdString();
 }
 
+void X11Journey::planTwoRecipesTogether(const QDate &day, const QTime &time)
+{
+    pickDestination(QStringLiteral("Discover"));
+    const QStringList cards = firstRecipeCards(2);
+    ASSERT_EQ(cards.size(), 2);
+    for (const QString &card : cards) {
+        hand::click(card);
+        planOpenRecipe(day, time);
+        ASSERT_FALSE(HasFatalFailure());
+        hand::click(QStringLiteral("recipe-detail-back"));
+        ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("recipe-detail-back")); }));
+    }
+    pickDestination(QStringLiteral("Planner"));
+}
+
 void X11Journey::stepToLastCookStep()
 {
     // Settled: Finish shows, or Next shows and takes a click (it is disabled

@@ -36,6 +36,10 @@ protected:
     // Plans the recipe whose page is open for `day` at `time` through its
     // timing plan sheet's pickers, reminder on, and saves.
     void planOpenRecipe(const QDate &day, const QTime &time);
+    // From Discover, plans the first two recipes it shows for `day` at
+    // `time`, each from its page, and goes to the planner, where they share
+    // a grill run.
+    void planTwoRecipesTogether(const QDate &day, const QTime &time);
     // Sets the serving day and time of the open timing plan sheet: the day
     // with the arrow keys in the calendar and OK clicked, the time typed.
     void chooseServing(const QDate &day, const QTime &time);

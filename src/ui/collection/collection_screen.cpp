@@ -194,6 +194,7 @@ CollectionScreen::CollectionScreen(std::shared_ptr<RecipeRepository> recipes, Re
     });
     _strip->addWidget(_createCard);
     _strip->addStretch(1);
+    _folderKeys = new ArrowKeyGroup(stripRow);
     stripScroll->setWidget(stripRow);
     layout->addWidget(stripScroll);
     layout->addSpacing(m.spaceS);
@@ -320,6 +321,7 @@ void CollectionScreen::rebuildStrip()
 {
     const QString selectedId = _collections->selectedCollectionId();
     QHash<QString, FolderCard *> kept;
+    QList<ClickableWidget *> inOrder;
     int index = 0;
     for (const RecipeCollection &collection : _collections->collections()) {
         FolderCard *card = _folderCards.take(collection.id);
@@ -338,8 +340,10 @@ void CollectionScreen::rebuildStrip()
         }
         card->show();
         kept.insert(collection.id, card);
+        inOrder.append(card);
         ++index;
     }
+    _folderKeys->setMembers(inOrder);
     for (FolderCard *gone : std::as_const(_folderCards)) {
         _strip->removeWidget(gone);
         gone->hide();

@@ -13,6 +13,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class ArrowKeyGroup;
 class CircularProgress;
 class CollectionCardActions;
 class CollectionPictogram;
@@ -74,6 +75,8 @@ private:
     QHBoxLayout *_strip = nullptr;
     QHash<QString, FolderCard *> _folderCards;
     CreateFolderCard *_createCard = nullptr;
+    // The folders are one Tab stop; the arrow keys choose along them.
+    ArrowKeyGroup *_folderKeys = nullptr;
     QPushButton *_delete = nullptr;
     QWidget *_loading = nullptr;
     QLabel *_error = nullptr;

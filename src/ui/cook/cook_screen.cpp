@@ -22,6 +22,7 @@
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/circular_progress.h"
+#include "ui/core/widgets/focus_landing.h"
 #include "ui/core/widgets/divider.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/clamped_label.h"
@@ -362,6 +363,9 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
     connect(_probeMonitor, &ProbeMonitor::changed, this, [this] {
         if (refreshProbes()) {
             layOutNow(); // placed at once, as the cook's own changes are
+            // A reading that grew the probes' card above the control in
+            // focus ("Record manually") keeps that control in view.
+            keepClearOfPanes(QApplication::focusWidget());
         }
     });
     // A control reached with Tab shows clear of the parts held at the edges.
@@ -620,7 +624,7 @@ void CookScreen::showNoCook()
     _empty->setTitle(localized(completed ? t::completedTitle : t::emptyTitle));
     _empty->setMessage(localized(completed ? t::completedMessage : t::emptyMessage));
     _empty->setActionText(localized(t::chooseRecipe));
-    _views->setCurrentWidget(_empty->parentWidget());
+    focus_landing::showPage(_views, _empty->parentWidget());
 }
 
 void CookScreen::showActiveCook()

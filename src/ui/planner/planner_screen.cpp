@@ -256,8 +256,11 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     } pillFilters[] = {{"cook-log-filter-all", CookLogFilter::All},
                        {"cook-log-filter-notes", CookLogFilter::WithNotes},
                        {"cook-log-filter-four-plus", CookLogFilter::FourPlus}};
+    // The filters are one Tab stop; the arrow keys choose.
+    auto *pillKeys = new ArrowKeyGroup(_filters);
     for (const auto &pill : pillFilters) {
         auto *button = new PlannerFilterPill(_filters);
+        pillKeys->addMember(button);
         button->setObjectName(QString::fromLatin1(pill.key));
         if (pill.filter == CookLogFilter::FourPlus) {
             button->setLeading(new CookFlameMark(pillFlameSize, true));

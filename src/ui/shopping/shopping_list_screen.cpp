@@ -10,6 +10,7 @@
 #include "ui/core/widgets/card_frame.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/circular_progress.h"
+#include "ui/core/widgets/focus_landing.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/modal_overlay.h"
@@ -184,7 +185,7 @@ void ShoppingListScreen::render()
         _body->setCurrentWidget(_error);
         break;
     case LoadState::Ready:
-        _body->setCurrentWidget(_viewModel->entries().isEmpty() ? _empty : _list->parentWidget());
+        focus_landing::showPage(_body, _viewModel->entries().isEmpty() ? _empty : _list->parentWidget());
         break;
     }
     renderEntries();

@@ -110,11 +110,6 @@ CreateRecipeCollectionDialog::CreateRecipeCollectionDialog(QWidget *context,
     _name->setObjectName(QStringLiteral("collection-name-field"));
     _name->setMaxLength(maxNameLength);
     connect(_name, &QLineEdit::textChanged, this, &CreateRecipeCollectionDialog::updateCounter);
-    connect(_name, &QLineEdit::returnPressed, this, [this] {
-        if (!_saving) {
-            detach(save());
-        }
-    });
     layout->addWidget(_name);
     layout->addSpacing(m.spaceXs);
 
@@ -180,6 +175,8 @@ CreateRecipeCollectionDialog::CreateRecipeCollectionDialog(QWidget *context,
     actions->addWidget(_cancel);
     _create = new QPushButton(body());
     _create->setObjectName(QStringLiteral("collection-dialog-create"));
+    // Return creates from the name and from the pictograms alike.
+    _create->setDefault(true);
     connect(_create, &QPushButton::clicked, this, [this] { detach(save()); });
     auto *createLayout = new QHBoxLayout(_create);
     createLayout->setContentsMargins(0, 0, 0, 0);

@@ -48,7 +48,8 @@ QPushButton *addDialogActions(ModalOverlay *dialog, const QString &cancelKey, co
     actions->addWidget(cancel);
     QPushButton *submit = cookButton(submitKey, QStringLiteral("filled"), dialog->body());
     submit->setText(submitText);
-    submit->setAutoDefault(false);
+    // Return presses it from any control of the dialog, and it checks the fields.
+    submit->setDefault(true);
     actions->addWidget(submit);
     dialog->bodyLayout()->addSpacing(appTheme().metrics.spaceL);
     dialog->bodyLayout()->addLayout(actions);
@@ -113,7 +114,6 @@ AddTimerDialog::AddTimerDialog(QWidget *context, const AddTimerRequest &request)
     _minutes->setInputMethodHints(Qt::ImhDigitsOnly);
     _minutes->setAccessibleName(localized(t::timerMinutesField));
     minutesCaption->setBuddy(_minutes);
-    connect(_minutes, &QLineEdit::returnPressed, this, &AddTimerDialog::submit);
     layout->addWidget(_minutes);
     QLabel *line = cookText(TextStyle::BodySmall, body(), localized(t::timerMinutesLine));
     setTextTone(line, TextTone::Variant);
@@ -177,7 +177,6 @@ TemperatureEntryDialog::TemperatureEntryDialog(QWidget *context, Kind kind, std:
     _field->setValidator(new QRegularExpressionValidator(QRegularExpression(allowed), _field));
     _field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     captionLabel->setBuddy(_field);
-    connect(_field, &QLineEdit::returnPressed, this, &TemperatureEntryDialog::submit);
     layout->addWidget(_field);
     if (target) {
         QLabel *line = cookText(TextStyle::BodySmall, body(), localized(t::targetFieldLine));

@@ -1,9 +1,12 @@
 #include "ui/core/widgets/centred_column.h"
 
 #include "ui/core/themes/keyboard_focus.h"
+#include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/focus_landing.h"
 #include "ui/core/widgets/focus_place.h"
 #include "ui/core/widgets/page_box_layout.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -120,6 +123,19 @@ int pageSideMargin(int width)
 
 namespace {
 
+// Focus on `control`, what took the place of a control that went away, unless
+// its Space would change a setting: then on what holds it in `part` (`item`,
+// the part's item that took the place, else the part itself).
+void landNear(QWidget *control, QWidget *part, QWidget *item)
+{
+    if (!focus_landing::togglesOnSpace(control)) {
+        control->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const bool itemActs = qobject_cast<ClickableWidget *>(item) || qobject_cast<QAbstractButton *>(item);
+    focus_landing::landOn(item && !itemActs && item->isAncestorOf(control) ? item : part);
+}
+
 bool takesTabFocus(const QWidget *widget)
 {
     return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
@@ -222,13 +238,13 @@ bool FocusPlace::restore() const
         if (QLayout *layout = part.widget->layout(); layout && part.index >= 0) {
             for (int i = part.index; i < layout->count(); ++i) {
                 if (QWidget *next = endControl(layout->itemAt(i), true, takes)) {
-                    next->setFocus(Qt::OtherFocusReason);
+                    landNear(next, part.widget, layout->itemAt(i)->widget());
                     return true;
                 }
             }
             for (int i = std::min(part.index, layout->count()) - 1; i >= 0; --i) {
                 if (QWidget *previous = endControl(layout->itemAt(i), false, takes)) {
-                    previous->setFocus(Qt::OtherFocusReason);
+                    landNear(previous, part.widget, layout->itemAt(i)->widget());
                     return true;
                 }
             }
@@ -253,10 +269,10 @@ bool FocusPlace::restore() const
             }
         }
         if (QWidget *nearest = before ? before : after) {
-            nearest->setFocus(Qt::OtherFocusReason);
+            landNear(nearest, part.widget, nullptr);
             return true;
         }
-        part.widget->setFocus(Qt::OtherFocusReason);
+        focus_landing::landOn(part.widget);
         return true;
     }
     return false;
@@ -338,14 +354,23 @@ private:
             QScrollArea::focusNextPrevChild(true);
             return;
         }
+        // Built again under its name (a chip of a choice made again): that one.
+        if (!gone->objectName().isEmpty()) {
+            for (QWidget *same : part->findChildren<QWidget *>(gone->objectName())) {
+                if (same != gone && same->isVisible() && same->isEnabled()) {
+                    same->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+            }
+        }
         for (QWidget *next = gone->nextInFocusChain(); next && next != gone && part->isAncestorOf(next);
              next = next->nextInFocusChain()) {
             if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
-                next->setFocus(Qt::OtherFocusReason);
+                landNear(next, part, nullptr);
                 return;
             }
         }
-        part->setFocus(Qt::OtherFocusReason);
+        focus_landing::landOn(part);
     }
 
     // A control of the page that is deleted or taken out of it with the

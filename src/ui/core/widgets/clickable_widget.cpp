@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QScrollArea>
 
 namespace {
 
@@ -280,6 +281,26 @@ void ArrowKeyGroup::addMember(ClickableWidget *member)
     updateTabStop();
 }
 
+void ArrowKeyGroup::setMembers(const QList<ClickableWidget *> &members)
+{
+    for (const QPointer<ClickableWidget> &member : std::as_const(_members)) {
+        if (member && !members.contains(member.data())) {
+            member->removeEventFilter(this);
+            disconnect(member, &ClickableWidget::toggled, this, &ArrowKeyGroup::updateTabStop);
+        }
+    }
+    QList<QPointer<ClickableWidget>> kept;
+    for (ClickableWidget *member : members) {
+        if (!_members.contains(member)) {
+            member->installEventFilter(this);
+            connect(member, &ClickableWidget::toggled, this, &ArrowKeyGroup::updateTabStop);
+        }
+        kept.append(member);
+    }
+    _members = kept;
+    updateTabStop();
+}
+
 void ArrowKeyGroup::updateTabStop()
 {
     ClickableWidget *stop = nullptr;
@@ -314,6 +335,11 @@ bool ArrowKeyGroup::eventFilter(QObject *watched, QEvent *event)
         ClickableWidget *member = _members.at((from + step * moved + count * count) % count);
         if (member && member->isVisible() && member->isEnabled()) {
             member->setFocus(Qt::TabFocusReason);
+            for (QWidget *outer = member->parentWidget(); outer; outer = outer->parentWidget()) {
+                if (auto *area = qobject_cast<QScrollArea *>(outer)) {
+                    area->ensureWidgetVisible(member, 0, 0);
+                }
+            }
             member->click();
             break;
         }

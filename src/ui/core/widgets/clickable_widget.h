@@ -74,7 +74,8 @@ private:
 // Makes its members one stop of the Tab chain, as a group of radio buttons
 // is: Tab reaches the checked member (the first while none is checked), and
 // the arrow keys move focus to the previous or next member, round the ends,
-// and click it, which chooses it. Hidden and disabled members are skipped.
+// and click it, which chooses it; a strip that scrolls shows the member
+// reached. Hidden and disabled members are skipped.
 class ArrowKeyGroup : public QObject
 {
     Q_OBJECT
@@ -82,6 +83,9 @@ public:
     explicit ArrowKeyGroup(QObject *parent);
 
     void addMember(ClickableWidget *member);
+    // The members from now on, in the order the arrow keys walk them (a group
+    // whose members are made again, or move).
+    void setMembers(const QList<ClickableWidget *> &members);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

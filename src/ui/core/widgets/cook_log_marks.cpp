@@ -136,6 +136,8 @@ CookRatingFlames::CookRatingFlames(std::optional<int> rating, std::function<QStr
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
+    // An editable rating is one Tab stop; the arrow keys choose along it.
+    auto *keys = _onChanged ? new ArrowKeyGroup(this) : nullptr;
     for (int n = 1; n <= 5; ++n) {
         auto *button = new FlameButton(this);
         button->setObjectName(QStringLiteral("cook-rating-flame-%1").arg(n));
@@ -152,6 +154,9 @@ CookRatingFlames::CookRatingFlames(std::optional<int> rating, std::function<QStr
             }
         });
         row->addWidget(button);
+        if (keys) {
+            keys->addMember(button);
+        }
         _flames.push_back(button);
         _marks.push_back(mark);
     }

@@ -193,15 +193,42 @@ bool ModalOverlay::pressDefaultButton(QWidget *focused, const QKeyEvent *key)
         || !qobject_cast<ClickableWidget *>(focused) || !_panel->isAncestorOf(focused)) {
         return false;
     }
-    for (QPushButton *button : _panel->findChildren<QPushButton *>()) {
-        if (button->isDefault() && button->isVisible()) {
-            if (button->isEnabled()) {
-                button->click();
+    QPushButton *button = defaultButton();
+    if (!button || !button->isVisible()) {
+        return false;
+    }
+    if (button->isEnabled()) {
+        button->click();
+    }
+    return true;
+}
+
+QPushButton *ModalOverlay::defaultButton()
+{
+    if (!_defaultButton || !_panel->isAncestorOf(_defaultButton)) {
+        for (QPushButton *button : _panel->findChildren<QPushButton *>()) {
+            if (button->isDefault()) {
+                _defaultButton = button;
+                break;
             }
-            return true;
         }
     }
-    return false;
+    return _defaultButton.data();
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier
+                       || (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    QPushButton *button = defaultButton();
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && button && button->isVisible()) {
+        if (button->isEnabled()) {
+            button->click();
+        }
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
@@ -236,6 +263,8 @@ void ModalOverlay::showEvent(QShowEvent *event)
         openOverlays().append(this);
         qApp->installEventFilter(this);
     }
+    // Before any control inside takes the focus (and with it Qt's mark).
+    defaultButton();
     QWidget *focused = QApplication::focusWidget();
     if (focused && focused != this && !isAncestorOf(focused) && window()) {
         _returnPlace = std::make_shared<FocusPlace>(focused, window());

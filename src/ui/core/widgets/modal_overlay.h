@@ -8,6 +8,7 @@
 
 class FocusPlace;
 class QKeyEvent;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -48,8 +49,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // Return and Enter that no control took press the default button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The button made the default (setDefault). Qt clears that mark when
+    // another button that had the focus, or the default itself, loses it
+    // inside a dialog that is not a window of its own; the surface keeps it.
+    QPushButton *defaultButton();
     void place();
     void keepFocusInside(QWidget *focused, Qt::FocusReason reason);
     bool pressDefaultButton(QWidget *focused, const QKeyEvent *key);
@@ -63,6 +70,7 @@ private:
     QWidget *_body = nullptr;
     QVBoxLayout *_bodyLayout = nullptr;
     QPointer<QWidget> _initialFocus;
+    QPointer<QPushButton> _defaultButton;
     std::shared_ptr<FocusPlace> _returnPlace;
 };
 

@@ -262,6 +262,8 @@ LibraryFilterBar::LibraryFilterBar(QWidget *parent)
     connect(_allChip, &ClickableWidget::clicked, this, [this] { Q_EMIT categoryChosen(std::nullopt); });
     _chipLayout->addWidget(_allChip);
     _chipLayout->addStretch(1);
+    _chipKeys = new ArrowKeyGroup(this);
+    _chipKeys->addMember(_allChip);
     _chipScroll->setWidget(strip);
     // A thin bar under the strip, only as wide as it needs to be seen.
     _chipScroll->horizontalScrollBar()->setStyleSheet(
@@ -361,6 +363,11 @@ void LibraryFilterBar::setFilters(const QList<LibraryChapterFilter> &filters)
         _chipLayout->insertWidget(position++, chip);
         _chips.append(chip);
     }
+    QList<ClickableWidget *> members{_allChip};
+    for (Chip *chip : std::as_const(_chips)) {
+        members.append(chip);
+    }
+    _chipKeys->setMembers(members);
     rebuildDropDown();
     retranslate();
 }

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class ArrowKeyGroup;
 class Chip;
 class IconButton;
 
@@ -100,6 +101,8 @@ private:
     QScrollArea *_chipScroll = nullptr;
     QHBoxLayout *_chipLayout = nullptr;
     Chip *_allChip = nullptr;
+    // The strip is one Tab stop; the arrow keys choose along it.
+    ArrowKeyGroup *_chipKeys = nullptr;
     QVector<Chip *> _chips;
     QBoxLayout *_fieldsLayout = nullptr;
     QLineEdit *_search = nullptr;

@@ -143,6 +143,7 @@ GrillEventConflictComparisonDialog::GrillEventConflictComparisonDialog(QWidget *
     auto *keepLocal = new QPushButton(localized(t::keepLocal), body());
     keepLocal->setObjectName(QStringLiteral("grill-event-conflict-keep-local"));
     keepLocal->setProperty("buttonStyle", QStringLiteral("tonal"));
+    keepLocal->setDefault(true);
     actions->addWidget(cancel, 0, Qt::AlignRight);
     actions->addWidget(useRemote, 0, Qt::AlignRight);
     actions->addWidget(keepLocal, 0, Qt::AlignRight);

@@ -300,8 +300,12 @@ void SharedGrillRunCard::buildPreview(QVBoxLayout *layout, QWidget *body)
     } else {
         auto *chips = new QHBoxLayout;
         chips->setSpacing(appTheme().metrics.spaceS);
+        // One zone count of several: one Tab stop, the arrow keys choose.
+        auto *keys = new ArrowKeyGroup(body);
         for (int n = 1; n <= grillRunCapacityChoices(static_cast<int>(_inputs.runPlans.size())); ++n) {
             auto *chip = new Chip(Chip::Kind::Filter, QString::number(n) + localized(t::zonesSuffix), body);
+            chip->setAccessibleRole(QAccessible::RadioButton);
+            keys->addMember(chip);
             chip->setObjectName(withEvent ? eventKey(QStringLiteral("-capacity-%1").arg(n))
                                           : QStringLiteral("grill-run-capacity-%1").arg(n));
             chip->setChecked(n == _capacity.capacity());

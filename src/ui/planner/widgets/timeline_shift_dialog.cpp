@@ -44,12 +44,15 @@ TimelineShiftDialog::TimelineShiftDialog(QWidget *context, QDateTime servingAt)
     auto *chipRow = new QWidget(body());
     auto *chips = new FlowLayout(chipRow, m.spaceS, m.spaceS);
     chips->setContentsMargins(0, 0, 0, 0);
+    // One delay of several: one Tab stop, the arrow keys choose.
+    auto *keys = new ArrowKeyGroup(chipRow);
     for (const int minutes : delays) {
         auto *chip = new Chip(QStringLiteral("+") + QString::number(minutes) + localized(t::delayUnit), chipRow);
         chip->setAccessibleRole(QAccessible::RadioButton);
         chip->setObjectName(QStringLiteral("grill-event-shift-") + QString::number(minutes));
         connect(chip, &Chip::clicked, this, [this, minutes] { select(minutes); });
         chips->addWidget(chip);
+        keys->addMember(chip);
         _chips << chip;
     }
     layout->addWidget(chipRow);

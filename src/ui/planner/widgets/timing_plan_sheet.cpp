@@ -265,6 +265,8 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
 
     _save = new QPushButton(form);
     _save->setObjectName(QStringLiteral("timing-plan-save"));
+    // Return in a field or on the reminder saves, and shows what a field refuses.
+    _save->setDefault(true);
     _save->setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; }").arg(saveMinHeight));
     auto *saveLayout = new QHBoxLayout(_save);
     saveLayout->addStretch();

@@ -175,6 +175,8 @@ CookPreflightSheet::CookPreflightSheet(QWidget *context, std::shared_ptr<CookPre
 
     _start = new QPushButton(_checklist);
     _start->setObjectName(QStringLiteral("cook-preflight-start"));
+    // Return starts from a checklist item too, once every item is checked.
+    _start->setDefault(true);
     // The application style sheet sets the usual button height; this one is taller.
     _start->setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; }").arg(startMinHeight));
     auto *startLayout = new QHBoxLayout(_start);

@@ -229,6 +229,8 @@ void AdaptiveSingleChoice::build(Form form)
         auto *rows = new QVBoxLayout(card);
         rows->setSpacing(0);
         rows->setContentsMargins(0, 0, 0, 0);
+        // As the segments are: one Tab stop, the arrow keys choose.
+        auto *keys = new ArrowKeyGroup(card);
         for (qsizetype i = 0; i < _choices.size(); ++i) {
             if (i > 0) {
                 rows->addWidget(new Divider(Qt::Horizontal, card));
@@ -236,6 +238,7 @@ void AdaptiveSingleChoice::build(Form form)
             auto *row = new ChoiceRow(_choices[i], card);
             row->setObjectName(_keyPrefix + QStringLiteral("-option-") + _choices[i].id);
             connect(row, &ClickableWidget::clicked, this, [this, i] { pick(int(i)); });
+            keys->addMember(row);
             rows->addWidget(row);
         }
         _body = card;

@@ -229,6 +229,8 @@ void GrillProfileSettingsCard::refresh()
     auto *chips = new QWidget(this);
     auto *flow = new FlowLayout(chips, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
+    // One saved grill of several: one Tab stop, the arrow keys choose.
+    auto *keys = new ArrowKeyGroup(chips);
     for (const GrillProfile &profile : profiles) {
         const QString label = profile.isPrimary()
                                   ? profile.name() + QStringLiteral(" · ") + localized(t::primary)
@@ -245,6 +247,7 @@ void GrillProfileSettingsCard::refresh()
             QMetaObject::invokeMethod(this, [this, id] { _model->selectProfile(id); }, Qt::QueuedConnection);
         });
         flow->addWidget(chip);
+        keys->addMember(chip);
     }
     if (_chips) {
         _chipsHolder->removeWidget(_chips);

@@ -93,6 +93,7 @@ ManualShoppingItemDialog::ManualShoppingItemDialog(QWidget *context, const QStri
     auto *confirm = new QPushButton(localized(editing ? t::saveChanges : t::addToList), body());
     confirm->setObjectName(editing ? QStringLiteral("shopping-confirm-edit-manual")
                                    : QStringLiteral("shopping-confirm-add-manual"));
+    confirm->setDefault(true);
     connect(confirm, &QPushButton::clicked, this, &ManualShoppingItemDialog::submit);
     actions->addWidget(confirm);
     layout->addLayout(actions);

@@ -1,0 +1,326 @@
+// The keyboard's rules across the application, on an X server and by the
+// keys alone where a person uses them (see x11_journey.h): a single choice is
+// one Tab stop walked by the arrow keys; Return in a dialog presses its
+// default button from any control; after a confirmation the focus stays on
+// the page, where the next Space neither repeats the action nor leaves.
+
+#include "x11_journey.h"
+
+#include "ui/core/widgets/clickable_widget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace keyboard_rules_journey {
+
+namespace hand = x11_input;
+
+QString focusedKey()
+{
+    QWidget *focused = QApplication::focusWidget();
+    return focused ? focused->objectName() : QString();
+}
+
+// The focused control and its named containers, for a failure's message.
+std::string focusTrail()
+{
+    QStringList names;
+    for (const QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (!widget->objectName().isEmpty() || names.isEmpty()) {
+            names << (widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                     : widget->objectName());
+        }
+    }
+    if (const QWidget *focused = QApplication::focusWidget()) {
+        const QPoint at = focused->mapTo(focused->window(), QPoint(0, 0));
+        names << QStringLiteral("(at %1,%2, %3 pixels in view)") .arg(at.x()).arg(at.y()).arg(
+            focused->visibleRegion().boundingRect().height());
+    }
+    return names.isEmpty() ? "nothing" : names.join(QStringLiteral(" in ")).toStdString();
+}
+
+// Presses Tab (Shift+Tab when `backwards`) until `reached` holds, as a person
+// follows the focus ring; false when it never does.
+bool tabUntil(const std::function<bool()> &reached, bool backwards = false)
+{
+    for (int press = 0; press < 80 && !reached(); ++press) {
+        hand::key(Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        hand::runUntil(reached, 150);
+    }
+    return reached();
+}
+
+// The focus is on a control a person sees, inside the window, with a
+// ring or a highlight of its own or around the part that holds it.
+bool focusShows()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !focused->isVisible() || focused->visibleRegion().isEmpty()) {
+        return false;
+    }
+    if (auto *clickable = qobject_cast<ClickableWidget *>(focused)) {
+        return clickable->hasVisibleFocus();
+    }
+    return true;
+}
+
+// The group of controls whose names start with `prefix`: reached by Tab on
+// one member (the chosen one, if any), left by the next Tab,
+// and walked by Right, which moves the focus on and chooses.
+void expectOneStopWalkedByArrows(const QString &prefix)
+{
+    const auto inGroup = [&] {
+        return focusedKey().startsWith(prefix) && qobject_cast<ClickableWidget *>(QApplication::focusWidget());
+    };
+    ASSERT_TRUE(tabUntil(inGroup)) << "Tab never reaches the group";
+    const QString stop = focusedKey();
+    auto *stopMember = qobject_cast<ClickableWidget *>(QApplication::focusWidget());
+    EXPECT_TRUE(stopMember->hasVisibleFocus()) << "no focus ring on " << stop.toStdString();
+    bool anyChosen = false;
+    for (auto *member : stopMember->window()->findChildren<ClickableWidget *>()) {
+        anyChosen =
+            anyChosen || (member->objectName().startsWith(prefix) && member->isVisible() && member->isChecked());
+    }
+    EXPECT_TRUE(stopMember->isChecked() || !anyChosen)
+        << "Tab reaches " << stop.toStdString() << ", not the chosen one";
+
+    hand::key(Qt::Key_Tab);
+    EXPECT_TRUE(hand::runUntil([&] { return !focusedKey().startsWith(prefix); }, 3000))
+        << "the next Tab stays in the group, on " << focusedKey().toStdString();
+    hand::key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(hand::runUntil([&] { return focusedKey() == stop; }, 3000))
+        << "Shift+Tab comes back to " << focusTrail();
+
+    hand::key(Qt::Key_Right);
+    EXPECT_TRUE(hand::runUntil([&] {
+        auto *member = qobject_cast<ClickableWidget *>(QApplication::focusWidget());
+        return member && focusedKey().startsWith(prefix) && focusedKey() != stop && member->isChecked()
+               && member->hasVisibleFocus();
+    })) << "Right does not choose the next member; focus on "
+        << focusTrail();
+}
+
+// After a confirmation: the focus shows on the page, not on a control whose
+// Space would act (a way to another screen, a switch, the action again), and
+// a Space there leaves `stillShown` showing and `kept` as it was.
+void expectFocusLandsWhereSpaceDoesNothing(const QString &stillShown, const std::function<QString()> &kept)
+{
+    const auto onAControl = [] {
+        QWidget *focused = QApplication::focusWidget();
+        return qobject_cast<QAbstractButton *>(focused) || qobject_cast<ClickableWidget *>(focused);
+    };
+    EXPECT_TRUE(hand::runUntil([&] { return focusShows() && !onAControl(); }, 5000)) << "focus on " << focusTrail();
+    const QString before = kept();
+    hand::key(Qt::Key_Space);
+    // Space is taken at once or not at all: a moment for what it would start.
+    hand::runUntil([] { return false; }, 300);
+    EXPECT_TRUE(hand::visible(stillShown)) << stillShown.toStdString() << " went; focus on " << focusTrail();
+    EXPECT_EQ(kept().toStdString(), before.toStdString()) << "Space changed what was kept";
+}
+
+using KeyboardRulesOnX11 = X11Journey;
+
+TEST_F(KeyboardRulesOnX11, EverySingleChoiceIsOneTabStopWalkedByTheArrowKeys)
+{
+    startOnScreen();
+    struct Group
+    {
+        const char *what;
+        std::function<void()> reach;
+        QString prefix;
+    };
+    const std::vector<Group> groups{
+        {"Discover's categories", [] {}, QStringLiteral("category-chip-")},
+         {"the collection's folders",
+          [&] {
+              pickDestination(QStringLiteral("Collection"));
+              for (const char *name : {"Ribs", "Brisket"}) {
+                  clickToOpen(QStringLiteral("collection-new-folder"),
+                                             QStringLiteral("create-recipe-collection-dialog"));
+                  hand::typeInto(QStringLiteral("collection-name-field"), QString::fromLatin1(name));
+                  hand::key(Qt::Key_Return);
+                  ASSERT_TRUE(
+                      hand::runUntil([] { return !hand::visible(QStringLiteral("create-recipe-collection-dialog")); }));
+              }
+              ASSERT_TRUE(hand::runUntil([] { return visibleCount(QStringLiteral("collection-folder-")) >= 4; }));
+          },
+          QStringLiteral("collection-folder-")},
+          {"the shared grill run's zone count",
+           [&] {
+               planTwoRecipesTogether(QDate::currentDate().addDays(1), QTime(18, 0));
+               ASSERT_FALSE(HasFatalFailure());
+               ASSERT_NE(hand::waitVisible(QStringLiteral("grill-run-capacity-"), true), nullptr);
+           },
+           QStringLiteral("grill-run-capacity-")},
+         };
+    for (const Group &group : groups) {
+        SCOPED_TRACE(group.what);
+        group.reach();
+        ASSERT_FALSE(HasFatalFailure());
+        expectOneStopWalkedByArrows(group.prefix);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+
+    // The run saved as an event from its card: the card becomes the event's,
+    // whose reminder switch the focus must not land on.
+    const auto eventReminders = [this] {
+        return stored(QStringLiteral("SELECT reminder_enabled FROM grill_events WHERE deleted_at_utc IS NULL"))
+                          .value(0)
+                          .join(u',');
+    };
+    ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("grill-run-save-event"); }));
+    hand::key(Qt::Key_Space);
+    ASSERT_NE(hand::waitVisible(QStringLiteral("grill-event-editor")), nullptr);
+    hand::key(Qt::Key_Return);
+    ASSERT_TRUE(hand::runUntil([&] {
+        return !eventReminders().isEmpty() && hand::visible(QStringLiteral("grill-event-reminder-"), true);
+    })) << "the event is not saved";
+    expectFocusLandsWhereSpaceDoesNothing(QStringLiteral("serving-plans-section"), eventReminders);
+}
+
+TEST_F(KeyboardRulesOnX11, AroundACookReturnPressesTheDefaultButtonAndConfirmationsLeaveTheFocusOnThePage)
+{
+    startOnScreen();
+    const auto rowsOf = [this](const char *sql) { return QString::number(stored(QString::fromLatin1(sql)).size()); };
+    const auto startCook = [&] {
+        pickDestination(QStringLiteral("Discover"));
+        hand::click(QStringLiteral("recipe-open-"), true);
+        clickToOpen(QStringLiteral("recipe-detail-start-cook"), QStringLiteral("cook-preflight-sheet"));
+        ASSERT_TRUE(hand::runUntil([] { return visibleCount(QStringLiteral("cook-preflight-item-")) == 5; }));
+        QStringList items;
+        for (QWidget *item : hand::visible(QStringLiteral("cook-preflight-sheet"))->findChildren<ClickableWidget *>()) {
+            if (item->objectName().startsWith(QStringLiteral("cook-preflight-item-"))) {
+                items << item->objectName();
+            }
+        }
+        for (const QString &item : items) {
+            hand::click(item);
+            ASSERT_TRUE(hand::runUntil([&] {
+                auto *box = qobject_cast<ClickableWidget *>(hand::visible(item));
+                return box && box->isChecked();
+            }));
+        }
+        hand::click(QStringLiteral("cook-preflight-start"));
+        ASSERT_NE(hand::waitVisible(QStringLiteral("cook-active")), nullptr);
+    };
+    startCook();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The timer dialog without a name: Return shows why at the field and
+    // keeps the dialog.
+    clickToOpen(QStringLiteral("cook-add-timer"), QStringLiteral("cook-timer-dialog"));
+    hand::typeInto(QStringLiteral("cook-timer-label"), QString());
+    hand::key(Qt::Key_Delete);
+    hand::key(Qt::Key_Return);
+    EXPECT_TRUE(hand::runUntil([] {
+        auto *error = qobject_cast<QLabel *>(hand::visible(QStringLiteral("cook-timer-label-error")));
+        return error && error->text() == QStringLiteral("Give the timer a name.");
+    })) << "no message at the field";
+    EXPECT_TRUE(hand::visible(QStringLiteral("cook-timer-dialog")));
+    hand::key(Qt::Key_Escape);
+    ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("cook-timer-dialog")); }));
+
+    // A reading by hand from the keyboard: the focus shows again after it.
+    ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("cook-probe-manual-add"); }));
+    hand::key(Qt::Key_Space);
+    ASSERT_NE(hand::waitVisible(QStringLiteral("cook-probe-manual-dialog")), nullptr);
+    hand::type(QStringLiteral("61"));
+    hand::key(Qt::Key_Return);
+    ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("cook-probe-manual-dialog")); }));
+    EXPECT_TRUE(hand::runUntil(focusShows, 5000)) << "focus on " << focusTrail();
+
+    // Discarded, then another cook finished, each from the keyboard.
+    const auto sessions = [&] { return rowsOf("SELECT 1 FROM active_cook_sessions"); };
+    for (const char *action : {"cook-discard", "cook-finish"}) {
+        SCOPED_TRACE(action);
+        if (QString::fromLatin1(action) == QStringLiteral("cook-finish")) {
+            startCook();
+            ASSERT_FALSE(HasFatalFailure());
+            stepToLastCookStep();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_TRUE(tabUntil([&] { return focusedKey() == QString::fromLatin1(action); }));
+        hand::key(Qt::Key_Space);
+        ASSERT_TRUE(
+            hand::runUntil([&] { return hand::visible(QString::fromLatin1(action) + QStringLiteral("-dialog")); }));
+        hand::key(Qt::Key_Return);
+        ASSERT_TRUE(hand::runUntil(
+            [&] { return sessions() == QStringLiteral("0") && hand::visible(QStringLiteral("cook-empty")); }));
+        expectFocusLandsWhereSpaceDoesNothing(QStringLiteral("cook-empty"), sessions);
+    }
+
+    // The log's filters, then its rating in the notes and rating editor.
+    pickDestination(QStringLiteral("Planner"));
+    ASSERT_NE(hand::waitVisible(QStringLiteral("cook-log-filters")), nullptr);
+    {
+        SCOPED_TRACE("the cook log's filters");
+        expectOneStopWalkedByArrows(QStringLiteral("cook-log-filter-"));
+        // Back to every entry: the one logged has no notes.
+        hand::key(Qt::Key_Left);
+        ASSERT_NE(hand::waitVisible(QStringLiteral("cook-log-card-"), true), nullptr);
+    }
+    hand::click(QStringLiteral("cook-log-card-"), true);
+    clickToOpen(QStringLiteral("cook-log-edit-reflection"), QStringLiteral("cook-log-reflection-editor"));
+    {
+        SCOPED_TRACE("the rating's flames");
+        expectOneStopWalkedByArrows(QStringLiteral("cook-rating-flame-"));
+    }
+    // Return on the flame just chosen saves.
+    hand::key(Qt::Key_Return);
+    EXPECT_TRUE(hand::runUntil([&] {
+        return stored(QStringLiteral("SELECT rating FROM cook_log_entries"))
+                      == QList<QStringList>{{QStringLiteral("2")}}
+                                            && !hand::visible(QStringLiteral("cook-log-reflection-editor"));
+    })) << "Return on a flame does not save the rating";
+}
+
+TEST_F(KeyboardRulesOnX11, ReturnChoosesFromAGroupAndAClearedListKeepsTheFocusOnItsPage)
+{
+    startOnScreen();
+
+    // A new folder from the keyboard: its name, a pictogram chosen with an
+    // arrow key, and Return on the pictograms.
+    pickDestination(QStringLiteral("Collection"));
+    clickToOpen(QStringLiteral("collection-new-folder"), QStringLiteral("create-recipe-collection-dialog"));
+    hand::type(QStringLiteral("Smoke shed"));
+    ASSERT_TRUE(tabUntil([] { return focusedKey().startsWith(QStringLiteral("collection-icon-")); }));
+    const QString firstIcon = focusedKey();
+    hand::key(Qt::Key_Right);
+    ASSERT_TRUE(hand::runUntil([&] { return focusedKey() != firstIcon; }));
+    hand::key(Qt::Key_Return);
+    EXPECT_TRUE(hand::runUntil([&] {
+        const QList<QStringList> made =
+            stored(QStringLiteral("SELECT icon_key FROM recipe_collections WHERE name = 'Smoke shed'"));
+        return made.size() == 1
+               && QStringLiteral("collection-icon-") + made.front().value(0) != firstIcon
+                                 && !hand::visible(QStringLiteral("create-recipe-collection-dialog"));
+    })) << "Return on the pictograms does not create the folder";
+    if (hand::visible(QStringLiteral("create-recipe-collection-dialog"))) {
+        hand::key(Qt::Key_Escape); // on with the journey all the same
+    }
+
+    // The shopping list cleared from the keyboard.
+    pickDestination(QStringLiteral("Planner"));
+    clickToOpen(QStringLiteral("planner-open-shopping-list"), QStringLiteral("shopping-add-manual"));
+    clickToOpen(QStringLiteral("shopping-add-manual"), QStringLiteral("shopping-manual-dialog"));
+    hand::typeInto(QStringLiteral("shopping-manual-input"), QStringLiteral("Charcoal"));
+    hand::key(Qt::Key_Return);
+    ASSERT_NE(hand::waitVisible(QStringLiteral("shopping-clear-all")), nullptr);
+    const auto lines = [this] {
+        return QString::number(stored(QStringLiteral("SELECT 1 FROM shopping_list_items")).size());
+    };
+    ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("shopping-clear-all"); }));
+    hand::key(Qt::Key_Space);
+    ASSERT_NE(hand::waitVisible(QStringLiteral("shopping-clear-dialog")), nullptr);
+    hand::key(Qt::Key_Return);
+    ASSERT_TRUE(hand::runUntil(
+        [&] { return lines() == QStringLiteral("0") && hand::visible(QStringLiteral("shopping-empty")); }));
+    expectFocusLandsWhereSpaceDoesNothing(QStringLiteral("shopping-empty"), lines);
+}
+
+} // namespace keyboard_rules_journey
