@@ -1,5 +1,6 @@
 #include "ui/cook/widgets/sticky_pane.h"
 
+#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
 
 #include <QEvent>
@@ -15,6 +16,7 @@ StickyPane::StickyPane(Edge edge, QScrollArea *scroll, QWidget *content)
     , _content(content)
 {
     _placeholder->setObjectName(content->objectName() + QStringLiteral("-place"));
+    keyboard_focus::setReadingPlace(this, _placeholder);
     _placeholder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     content->setParent(this);
     content->installEventFilter(this);

@@ -84,6 +84,11 @@ ClickableWidget::ClickableWidget(QWidget *parent)
 
 ClickableWidget::~ClickableWidget() = default;
 
+bool ClickableWidget::hasVisibleFocus() const
+{
+    return keyboard_focus::showsKeyboardFocus(this);
+}
+
 void ClickableWidget::setCheckable(bool checkable)
 {
     _checkable = checkable;
@@ -181,7 +186,6 @@ void ClickableWidget::mousePressEvent(QMouseEvent *event)
         return;
     }
     _pressed = true;
-    _visibleFocus = false;
     update();
     event->accept();
 }
@@ -241,18 +245,12 @@ void ClickableWidget::keyReleaseEvent(QKeyEvent *event)
 
 void ClickableWidget::focusInEvent(QFocusEvent *event)
 {
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
-        _visibleFocus = keyboard_focus::isKeyboardReason(event->reason());
-    }
     update();
     QWidget::focusInEvent(event);
 }
 
 void ClickableWidget::focusOutEvent(QFocusEvent *event)
 {
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
-        _visibleFocus = false;
-    }
     _pressed = false;
     update();
     QWidget::focusOutEvent(event);
@@ -266,6 +264,11 @@ void ClickableWidget::changeEvent(QEvent *event)
         update();
     }
     QWidget::changeEvent(event);
+}
+
+void ClickableWidget::paintEvent(QPaintEvent *)
+{
+    keyboard_focus::useCommonRing(this);
 }
 
 ArrowKeyGroup::ArrowKeyGroup(QObject *parent)

@@ -22,7 +22,7 @@ public:
     bool isHovered() const { return _hovered; }
     bool isPressed() const { return _pressed; }
     // Focus that came from the keyboard (Tab), which shows a focus ring.
-    bool hasVisibleFocus() const { return _visibleFocus && hasFocus(); }
+    bool hasVisibleFocus() const;
 
     bool isCheckable() const { return _checkable; }
     void setCheckable(bool checkable);
@@ -61,11 +61,13 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // A control that paints nothing of its own (its children show it) shows
+    // its focus as the common ring over it.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool _hovered = false;
     bool _pressed = false;
-    bool _visibleFocus = false;
     bool _checkable = false;
     bool _checked = false;
     QAccessible::Role _accessibleRole = QAccessible::Button;

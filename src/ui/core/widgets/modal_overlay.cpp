@@ -1,5 +1,6 @@
 #include "ui/core/widgets/modal_overlay.h"
 
+#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/focus_place.h"
@@ -94,6 +95,7 @@ ModalOverlay::ModalOverlay(QWidget *context, Placement placement, int maxWidth)
 
     _panel = new OverlayPanel(placement == Placement::BottomSheet, this);
     _panel->setObjectName(QStringLiteral("modal-panel"));
+    keyboard_focus::setFocusRegion(_panel, true);
     auto *panelLayout = new QVBoxLayout(_panel);
     const int top = placement == Placement::BottomSheet ? handleRoom : panelPadding;
     panelLayout->setContentsMargins(0, top, 0, panelPadding);
@@ -251,6 +253,7 @@ bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
         place();
     } else if (watched == _body && event->type() == QEvent::LayoutRequest) {
         place();
+        startOnFirstControl();
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -272,8 +275,23 @@ void ModalOverlay::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (_initialFocus) {
         _initialFocus->setFocus(Qt::OtherFocusReason);
+        keyboard_focus::showFocus(QApplication::focusWidget());
     } else {
         _panel->setFocus(Qt::OtherFocusReason);
+        startOnFirstControl();
+    }
+}
+
+void ModalOverlay::startOnFirstControl()
+{
+    // The surface starts on its first control (once its content has come),
+    // where the person sees the focus before pointing at anything.
+    if (!isVisible() || QApplication::focusWidget() != _panel) {
+        return;
+    }
+    if (QWidget *first = keyboard_focus::firstInReadingOrder(_panel)) {
+        first->setFocus(Qt::OtherFocusReason);
+        keyboard_focus::showFocus(first);
     }
 }
 

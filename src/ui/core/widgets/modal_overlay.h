@@ -37,10 +37,11 @@ public:
     // The panel that holds the content, placed inside the scrim.
     QWidget *panel() const { return _panel; }
 
-    // The control that takes the keyboard focus when the surface shows (the
-    // panel itself when none is set). When the surface closes, the focus goes
-    // back to the control that had it before, while that can take it, or to
-    // the control of the same name that took its place.
+    // The control that takes the keyboard focus when the surface shows (its
+    // first control in reading order when none is set, once there is one),
+    // showing it until the pointer is used. When the surface closes, the
+    // focus goes back to the control that had it before, while that can take
+    // it, or to the control of the same name that took its place.
     void setInitialFocus(QWidget *widget) { _initialFocus = widget; }
 
 protected:
@@ -59,6 +60,7 @@ private:
     QPushButton *defaultButton();
     void place();
     void keepFocusInside(QWidget *focused, Qt::FocusReason reason);
+    void startOnFirstControl();
     bool pressDefaultButton(QWidget *focused, const QKeyEvent *key);
     void leaveStack();
 

@@ -1,5 +1,6 @@
 #include "ui/core/widgets/navigation_destinations.h"
 
+#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/motion/motion.h"
@@ -175,6 +176,8 @@ NavigationDestinations::NavigationDestinations(NavigationDestinationItem::Form f
     , _form(form)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Tab walks the destinations apart from the page beside them.
+    keyboard_focus::setFocusRegion(this, false);
 }
 
 NavigationDestinationItem *NavigationDestinations::createItem(const NavigationDestination &destination)
