@@ -70,7 +70,9 @@ void WholeAppJourney::TearDown()
 
 void WholeAppJourney::startApp(LaunchOptions options)
 {
-    options.language = QStringLiteral("en");
+    if (!options.language) {
+        options.language = QStringLiteral("en");
+    }
     // The agent the application starts when none runs, as main() sets it for
     // a real run; the stand-in keeps its schedule where the application does.
     if (_agentWithMovableClock) {

@@ -38,7 +38,8 @@ protected:
     // clock moveAgentClock() moves.
     void useAgentWithMovableClock() { _agentWithMovableClock = true; }
 
-    // Starts the application (in English) as a run with these options would.
+    // Starts the application (in English unless the options name a
+    // language) as a run with these options would.
     void startApp(LaunchOptions options = LaunchOptions());
     // Quits it: the interface closes, the registry is disposed and the root goes.
     void quitApp();

@@ -39,26 +39,17 @@ bool WholeApplication::settleUntil(const std::function<bool()> &condition)
     return condition();
 }
 
-bool WholeApplication::start()
+std::optional<KeptRecords> keepSomeOfEverything(CompositionRoot &root)
 {
-    if (!_home.isValid()) {
-        return false;
-    }
-    prepareUiForTest(QStringLiteral("en"));
-    runTask(_root.start(LaunchOptions()));
-    if (!_root.app()) {
-        return false;
-    }
-    _started = true;
-
-    auto recipes = _root.registry().get<RecipeRepository>();
+    auto recipes = root.registry().get<RecipeRepository>();
     const QList<RecipeSummary> summaries = runTask(recipes->fetchRecipeSummaries());
     if (summaries.size() < 4) {
-        return false;
+        return std::nullopt;
     }
-    _recipeLocation = recipeDetailLocation(summaries.first().id);
+    KeptRecords kept;
+    kept.recipeLocation = recipeDetailLocation(summaries.first().id);
 
-    Registry &scope = _root.app()->scope();
+    Registry &scope = root.app()->scope();
     auto shopping = scope.get<ShoppingListRepository>();
     runTask(shopping->addManualItem(QStringLiteral("2 kg charcoal")));
 
@@ -68,11 +59,11 @@ bool WholeApplication::start()
     const std::optional<RecipeDetail> first = runTask(recipes->fetchRecipeById(summaries.at(0).id));
     const std::optional<RecipeDetail> second = runTask(recipes->fetchRecipeById(summaries.at(1).id));
     if (!first || !second) {
-        return false;
+        return std::nullopt;
     }
     const ActiveCookSession finished = runTask(cooks->start(*first, false));
     runTask(cooks->finish(finished.sessionId()));
-    _cookLogLocation = cookLogDetailLocation(finished.sessionId());
+    kept.cookLogLocation = cookLogDetailLocation(finished.sessionId());
     const ActiveCookSession underWay = runTask(cooks->start(*second, false));
     runTask(scope.get<CookTimerRepository>()->create(std::chrono::minutes(12), QStringLiteral("Turn the ribs"),
                                                      underWay.sessionId(), 0));
@@ -90,7 +81,28 @@ bool WholeApplication::start()
     planned.servingAtUtc = tomorrow;
     planned.recipeIds = {summaries.at(2).id, summaries.at(3).id};
     const GrillEvent event = runTask(scope.get<GrillEventRepository>()->create(planned));
-    _eventLocation = grillEventTimelineLocation(event.eventId());
+    kept.eventLocation = grillEventTimelineLocation(event.eventId());
+    return kept;
+}
+
+bool WholeApplication::start()
+{
+    if (!_home.isValid()) {
+        return false;
+    }
+    prepareUiForTest(QStringLiteral("en"));
+    runTask(_root.start(LaunchOptions()));
+    if (!_root.app()) {
+        return false;
+    }
+    _started = true;
+    const std::optional<KeptRecords> kept = keepSomeOfEverything(_root);
+    if (!kept) {
+        return false;
+    }
+    _recipeLocation = kept->recipeLocation;
+    _cookLogLocation = kept->cookLogLocation;
+    _eventLocation = kept->eventLocation;
     return true;
 }
 

@@ -9,10 +9,25 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QMainWindow;
 class Registry;
 enum class ThemeMode;
+
+// Where the records keepSomeOfEverything() kept show.
+struct KeptRecords
+{
+    QString recipeLocation;
+    QString cookLogLocation;
+    QString eventLocation;
+};
+
+// Keeps some of everything a person keeps through the stores of the started
+// application `root`: a shopping list line, a finished cook in the cook log,
+// a cook under way with a timer, and two timing plans joined in a grill
+// event. Nothing when the library holds fewer than four recipes.
+std::optional<KeptRecords> keepSomeOfEverything(CompositionRoot &root);
 
 // The whole application as the composition root wires it, over a home folder
 // of its own, with some of everything a person keeps: a shopping list line,

@@ -1,0 +1,585 @@
+// The keyboard walk: Tab and Shift+Tab pressed on the X server through every
+// screen and every surface the app opens over them, in both languages, at a
+// wide and a narrow window. At every stop the focused control must lie in
+// view, show that it has the focus (the screen changes within its bounds, by
+// more than a caret), and come after the stop before it in reading order
+// within its region (the navigation, the page, a surface).
+
+#include "x11_journey.h"
+
+#include "app/pyrello_app.h"
+#include "ui/cook/widgets/sticky_pane.h"
+#include "ui/core/widgets/navigation_destinations.h"
+#include "ui/polish/whole_application.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+namespace hand = x11_input;
+
+// The focus widget's control: the spin box or combo box whose field takes
+// the focus for it.
+QWidget *walkedControl(QWidget *focused)
+{
+    QWidget *control = focused;
+    while (control->parentWidget() && control->parentWidget()->focusProxy() == control) {
+        control = control->parentWidget();
+    }
+    return control;
+}
+
+QString describeStop(const QWidget *widget)
+{
+    return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName()
+           + QStringLiteral(" '") + widget->accessibleName() + QLatin1Char('\'');
+}
+
+// The region a stop belongs to: an open surface, the navigation, or the page.
+QString regionOfStop(const QWidget *widget)
+{
+    for (const QWidget *parent = widget; parent; parent = parent->parentWidget()) {
+        if (parent->objectName() == QLatin1String("modal-panel")) {
+            return QStringLiteral("surface");
+        }
+        if (parent->objectName().startsWith(QLatin1String("home-navigation-"))) {
+            return QStringLiteral("navigation");
+        }
+    }
+    return QStringLiteral("page");
+}
+
+// Where a control stands in its window and the part of it its parents let
+// show, in window coordinates.
+struct Place
+{
+    QRect rect;
+    QRect shown;
+};
+
+Place placeOf(const QWidget *control)
+{
+    const QWidget *window = control->window();
+    Place place;
+    place.rect = QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+    place.shown = place.rect & window->rect();
+    for (const QWidget *parent = control->parentWidget(); parent && parent != window; parent = parent->parentWidget()) {
+        place.shown &= QRect(parent->mapTo(window, QPoint(0, 0)), parent->size());
+    }
+    return place;
+}
+
+// Where a control stands on its page: a pinned part where its placeholder
+// holds its place, and as though no scroll area around it were scrolled.
+QRect pagePlaceOf(const QWidget *control)
+{
+    const QWidget *anchor = control;
+    QPoint offset;
+    for (const QWidget *parent = control; parent; parent = parent->parentWidget()) {
+        if (const auto *pane = qobject_cast<const StickyPane *>(parent)) {
+            offset = control->mapTo(pane, QPoint(0, 0));
+            anchor = pane->placeholder();
+            break;
+        }
+    }
+    QPoint at = anchor->mapTo(anchor->window(), QPoint(0, 0)) + offset;
+    for (const QWidget *parent = anchor->parentWidget(); parent && !parent->isWindow();
+         parent = parent->parentWidget()) {
+        const auto *area = qobject_cast<const QScrollArea *>(parent);
+        if (area && area->widget() && area->widget()->isAncestorOf(anchor)) {
+            at += QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+        }
+    }
+    return {at, control->size()};
+}
+
+// What the X server shows of a control: the window's pixels over its rect.
+struct Look
+{
+    Place place;
+    QImage pixels;
+};
+
+Look lookOf(const QWidget *control)
+{
+    Look look{placeOf(control), {}};
+    const QWidget *window = control->window();
+    const QRect rect = look.place.rect & window->rect();
+    if (!rect.isEmpty()) {
+        look.pixels = window->screen()
+                          ->grabWindow(window->winId(), rect.x(), rect.y(), rect.width(), rect.height())
+                          .toImage()
+                          .convertToFormat(QImage::Format_RGB32);
+        // Kept as though the whole rect had been grabbed.
+        if (rect != look.place.rect) {
+            QImage whole(look.place.rect.size(), QImage::Format_RGB32);
+            whole.fill(Qt::black);
+            QPainter(&whole).drawImage(rect.topLeft() - look.place.rect.topLeft(), look.pixels);
+            look.pixels = whole;
+        }
+    }
+    return look;
+}
+
+// The look of `control` once it stops changing: the app had its turn to
+// scroll it into view and paint it (a clock that ticks changes it once a
+// second at most).
+Look settledLook(const QWidget *control)
+{
+    Look look = lookOf(control);
+    for (int turn = 0; turn < 40; ++turn) {
+        hand::runUntil([] { return false; }, 10);
+        Look again = lookOf(control);
+        const bool same = again.pixels == look.pixels && again.place.rect == look.place.rect;
+        look = std::move(again);
+        if (same) {
+            break;
+        }
+    }
+    return look;
+}
+
+// The box around the pixels that differ between two looks of one control,
+// over the part of it that showed both times (control coordinates); null
+// when no part of it showed both times.
+std::optional<QRect> changedBetween(const Look &a, const Look &b)
+{
+    const QRect local = a.place.shown.translated(-a.place.rect.topLeft())
+                        & b.place.shown.translated(-b.place.rect.topLeft());
+    if (local.isEmpty() || a.pixels.size() != b.pixels.size()) {
+        return std::nullopt;
+    }
+    QRect changed;
+    for (int y = local.top(); y <= local.bottom(); ++y) {
+        const auto *lineA = reinterpret_cast<const QRgb *>(a.pixels.constScanLine(y));
+        const auto *lineB = reinterpret_cast<const QRgb *>(b.pixels.constScanLine(y));
+        for (int x = local.left(); x <= local.right(); ++x) {
+            if (lineA[x] != lineB[x]) {
+                changed |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return changed;
+}
+
+// More than a caret: a ring, a layer or a selection spans the control.
+bool showsFocus(const QRect &changed)
+{
+    return changed.width() > 4 && changed.height() > 4;
+}
+
+// Whether `b` stands clearly before `a` in reading order: wholly above it,
+// or beside it on its left.
+bool readsBefore(const QRect &b, const QRect &a)
+{
+    constexpr int tolerance = 4;
+    if (b.bottom() <= a.top() + tolerance) {
+        return true;
+    }
+    const bool sameRow = b.top() < a.bottom() && b.bottom() > a.top();
+    return sameRow && b.right() <= a.left() + tolerance;
+}
+
+struct WalkSetting
+{
+    const char *language;
+    int width;
+};
+
+void PrintTo(const WalkSetting &setting, std::ostream *out)
+{
+    *out << setting.language << " at " << setting.width;
+}
+
+std::string settingName(const ::testing::TestParamInfo<WalkSetting> &info)
+{
+    return std::string(info.param.language) + "_" + std::to_string(info.param.width);
+}
+
+// A surface the walk opens: how to get there and open it, the widget that
+// shows while it is open, and how it closes.
+struct Surface
+{
+    const char *what;
+    std::function<void()> open;
+    QString shows;
+    // Escape when empty.
+    std::function<void()> close = {};
+};
+
+class KeyboardWalkOnX11 : public X11Journey, public ::testing::WithParamInterface<WalkSetting>
+{
+protected:
+    void SetUp() override
+    {
+        X11Journey::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        LaunchOptions options;
+        options.language = QString::fromLatin1(GetParam().language);
+        startOnScreen(options);
+        ASSERT_FALSE(HasFatalFailure());
+        _window = root().app()->window();
+        // The caret stays on: a stop that shows only a caret shows it in every frame.
+        _flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        _window->resize(GetParam().width, 860);
+        ASSERT_TRUE(keepSomeOfEverything(root()).has_value());
+        ASSERT_TRUE(hand::runUntil([&] { return _window->width() == GetParam().width; }));
+    }
+
+    void TearDown() override
+    {
+        if (_flashTime > 0) {
+            QApplication::setCursorFlashTime(_flashTime);
+        }
+        X11Journey::TearDown();
+    }
+
+    bool navigationShown() const
+    {
+        const auto all = _window->findChildren<NavigationDestinations *>();
+        return std::any_of(all.begin(), all.end(), [](const QWidget *widget) { return widget->isVisible(); });
+    }
+
+    // Picks the shell's destination at `index` (discover, planner, cook,
+    // collection, settings) with the pointer.
+    void go(int index)
+    {
+        // A page opened over its destination goes back to it first.
+        for (int page = 0; page < 3 && !navigationShown(); ++page) {
+            QWidget *back = nullptr;
+            for (QWidget *widget : _window->findChildren<QWidget *>()) {
+                if (widget->isVisible() && widget->objectName().endsWith(QLatin1String("-back"))) {
+                    back = widget;
+                }
+            }
+            ASSERT_NE(back, nullptr) << "no way back to the navigation";
+            hand::click(back);
+            settle();
+        }
+        NavigationDestinations *navigation = nullptr;
+        ASSERT_TRUE(hand::runUntil([&] {
+            for (auto *candidate : _window->findChildren<NavigationDestinations *>()) {
+                if (candidate->isVisible()) {
+                    navigation = candidate;
+                }
+            }
+            return navigation && navigation->item(index);
+        }));
+        hand::click(navigation->item(index));
+        settle();
+    }
+
+    // Lets what a click started load and paint.
+    static void settle()
+    {
+        for (int turn = 0; turn < 20; ++turn) {
+            hand::runUntil([] { return false; }, 10);
+        }
+    }
+
+    // Presses Tab (or Shift+Tab) until the focus comes round to where it
+    // started, checking each stop: the control a surface opened on
+    // (`fromOpening`), or the first stop reached. `what` names the place.
+    void walk(const QString &what, bool backwards, bool fromOpening)
+    {
+        SCOPED_TRACE(what.toStdString() + (backwards ? " (Shift+Tab)" : " (Tab)"));
+        const Qt::KeyboardModifiers modifiers = backwards ? Qt::ShiftModifier : Qt::NoModifier;
+        QList<QPointer<QWidget>> stops;
+        // How each stop looked with the focus on it.
+        QList<Look> looks;
+        // Where the walk starts: the control a surface gave the focus to as
+        // it opened, or else the first stop the key reaches.
+        QWidget *start = QApplication::focusWidget();
+        if (start && fromOpening) {
+            stops.append(start);
+            looks.append(settledLook(walkedControl(start)));
+        }
+        int inversions = 0;
+        QSet<QString> regions;
+        // 2. A stop shows its focus: its look changes as the focus leaves it.
+        const auto checkLeft = [&](QWidget *left) {
+            const Look &had = looks.at(stops.indexOf(left));
+            const std::optional<QRect> changed = changedBetween(had, lookOf(walkedControl(left)));
+            // Out of view as the focus left it: seen the other way round.
+            (changed ? _compared : _notCompared).insert(left);
+            EXPECT_TRUE(!changed || showsFocus(*changed))
+                << describeStop(walkedControl(left)).toStdString() << " shows no focus"
+                << (changed && !changed->isEmpty() ? " but a caret" : "");
+        };
+        for (int press = 0; press < 400; ++press) {
+            QWidget *before = QApplication::focusWidget();
+            hand::key(Qt::Key_Tab, modifiers);
+            hand::runUntil([&] { return QApplication::focusWidget() != before; }, 2000);
+            QWidget *now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr) << "the key left the focus on nothing after " << stops.size() << " stops";
+            // A surface with one control keeps the focus on it.
+            if (stops.size() == 1 && now == stops.first()) {
+                break;
+            }
+            ASSERT_NE(now, before) << "the key did not move the focus from " << describeStop(before).toStdString();
+            QWidget *control = walkedControl(now);
+            const Look look = settledLook(control);
+            if (before && stops.contains(before)) {
+                checkLeft(before);
+            }
+            if (!stops.isEmpty() && now == stops.first()) {
+                break;
+            }
+            ASSERT_FALSE(stops.contains(now)) << describeStop(now).toStdString()
+                                              << " came round again before the first stop did, "
+                                              << describeStop(stops.first()).toStdString();
+            const QString name = describeStop(control);
+            regions.insert(regionOfStop(control));
+            // 1. In view: nothing of it cut off by the parents around it.
+            EXPECT_TRUE(look.place.rect.isValid() && look.place.shown == look.place.rect)
+                << name.toStdString() << " is out of view: at (" << look.place.rect.x() << ", "
+                << look.place.rect.y() << ") " << look.place.rect.width() << "x" << look.place.rect.height()
+                << ", shown (" << look.place.shown.x() << ", " << look.place.shown.y() << ") "
+                << look.place.shown.width() << "x" << look.place.shown.height();
+            // 3. Reading order within a region, where both stand on the page.
+            if (before && stops.contains(before) && !backwards) {
+                QWidget *previous = walkedControl(before);
+                if (regionOfStop(previous) == regionOfStop(control)
+                    && readsBefore(pagePlaceOf(control), pagePlaceOf(previous))) {
+                    ++inversions;
+                    _inverted << describeStop(previous) + QStringLiteral(" -> ") + name;
+                }
+            }
+            stops.append(now);
+            looks.append(look);
+        }
+        ASSERT_FALSE(stops.isEmpty()) << "the key reached no control";
+        ASSERT_EQ(QApplication::focusWidget(), stops.first().data()) << "the walk never came round";
+        // The one inversion a single region may show is where it wraps round.
+        if (!backwards) {
+            EXPECT_LE(inversions, regions.size() == 1 ? 1 : 0) << "out of reading order:\n"
+                                                               << _inverted.join(u'\n').toStdString();
+        }
+        _inverted.clear();
+    }
+
+    // Walks the page or surface shown both ways.
+    void walkBothWays(const QString &what, bool fromOpening = false)
+    {
+        _compared.clear();
+        _notCompared.clear();
+        walk(what, false, fromOpening);
+        if (HasFatalFailure()) {
+            return;
+        }
+        walk(what, true, fromOpening);
+        for (QWidget *stop : std::as_const(_notCompared)) {
+            EXPECT_TRUE(_compared.contains(stop)) << describeStop(stop).toStdString() << " in " << what.toStdString()
+                                                  << " was never seen as the focus left it";
+        }
+    }
+
+    // Clicks the control named `key` and waits for `opens` to show.
+    void open(const QString &key, const QString &opens, bool prefix = false)
+    {
+        clickToOpen(key, opens, prefix);
+        settle();
+    }
+
+    // Closes the topmost surface with Escape and waits until `surface` is gone.
+    void dismiss(const QString &surface)
+    {
+        hand::key(Qt::Key_Escape);
+        EXPECT_TRUE(hand::runUntil([&] { return !hand::visible(surface); })) << surface.toStdString() << " stayed open";
+        settle();
+    }
+
+    // Opens each surface, walks it both ways and closes it.
+    void walkSurfaces(const std::vector<Surface> &surfaces)
+    {
+        for (const Surface &surface : surfaces) {
+            SCOPED_TRACE(surface.what);
+            surface.open();
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_NE(hand::waitVisible(surface.shows), nullptr) << "it never opened";
+            // It opens with the focus on one of its controls, whose look
+            // shows it before the first key (checked as the focus leaves it).
+            QWidget *shown = hand::visible(surface.shows);
+            QWidget *focused = QApplication::focusWidget();
+            ASSERT_TRUE(focused && (focused->focusPolicy() & Qt::TabFocus)
+                        && (focused == shown || shown->isAncestorOf(focused) || shown == focused->window()))
+                << "it opened with the focus on " << (focused ? describeStop(focused).toStdString() : "nothing");
+            walkBothWays(QString::fromLatin1(surface.what), true);
+            ASSERT_FALSE(HasFatalFailure());
+            if (surface.close) {
+                surface.close();
+                EXPECT_TRUE(hand::runUntil([&] { return !hand::visible(surface.shows); })) << "it stayed open";
+                settle();
+            } else {
+                dismiss(surface.shows);
+            }
+        }
+    }
+
+    QMainWindow *_window = nullptr;
+    int _flashTime = 0;
+    QStringList _inverted;
+    QSet<QWidget *> _compared;
+    QSet<QWidget *> _notCompared;
+};
+
+enum Destination { Discover, Planner, Cook, Collection, Settings };
+
+TEST_P(KeyboardWalkOnX11, EveryScreen)
+{
+    const std::vector<std::pair<const char *, std::function<void()>>> screens{
+        {"discover", [&] { go(Discover); }},
+        {"a recipe page", [&] { hand::click(QStringLiteral("recipe-open-"), true); }},
+        {"the planner", [&] { go(Planner); }},
+        {"the shopping list", [&] { hand::click(QStringLiteral("planner-open-shopping-list")); }},
+        {"a cook log entry",
+         [&] {
+             go(Planner);
+             hand::click(QStringLiteral("cook-log-card-"), true);
+         }},
+        {"a grill event timeline",
+         [&] {
+             go(Planner);
+             hand::click(QStringLiteral("grill-event-open-"), true);
+         }},
+        {"a cook under way", [&] { go(Cook); }},
+        {"the collection", [&] { go(Collection); }},
+        {"the settings", [&] { go(Settings); }},
+    };
+    for (const auto &[what, getThere] : screens) {
+        getThere();
+        ASSERT_FALSE(HasFatalFailure()) << what;
+        settle();
+        walkBothWays(QString::fromLatin1(what));
+        ASSERT_FALSE(HasFatalFailure()) << what;
+    }
+}
+
+TEST_P(KeyboardWalkOnX11, EverySurfaceOverTheRecipeAndTheCook)
+{
+    const auto recipePage = [&] {
+        go(Discover);
+        hand::click(QStringLiteral("recipe-open-"), true);
+        settle();
+    };
+    const std::vector<Surface> surfaces{
+        {"the date picker",
+         [&] {
+             recipePage();
+             open(QStringLiteral("recipe-detail-plan-timing"), QStringLiteral("timing-plan-sheet"));
+             open(QStringLiteral("timing-plan-date"), QStringLiteral("planner-date-picker"));
+         },
+         QStringLiteral("planner-date-picker")},
+        {"the time picker", [&] { open(QStringLiteral("timing-plan-time"), QStringLiteral("planner-time-picker")); },
+         QStringLiteral("planner-time-picker")},
+        {"the timing plan sheet", [] {}, QStringLiteral("timing-plan-sheet")},
+        {"the folder picker",
+         [&] { open(QStringLiteral("recipe-detail-save-to-folder"), QStringLiteral("recipe-collection-picker")); },
+         QStringLiteral("recipe-collection-picker")},
+        {"the question whether to replace the cook under way",
+         [&] { open(QStringLiteral("recipe-detail-start-cook"), QStringLiteral("recipe-detail-replace-dialog")); },
+         QStringLiteral("recipe-detail-replace-dialog")},
+        {"the timer dialog",
+         [&] {
+             go(Cook);
+             open(QStringLiteral("cook-add-timer"), QStringLiteral("cook-timer-dialog"));
+         },
+         QStringLiteral("cook-timer-dialog")},
+        {"the temperature entry",
+         [&] { open(QStringLiteral("cook-probe-manual-add"), QStringLiteral("cook-probe-manual-dialog")); },
+         QStringLiteral("cook-probe-manual-dialog")},
+        {"the question whether to discard the cook",
+         [&] { open(QStringLiteral("cook-discard"), QStringLiteral("cook-discard-dialog")); },
+         QStringLiteral("cook-discard-dialog"),
+         [] { hand::click(QStringLiteral("cook-discard-confirm")); }},
+        {"the cook checklist",
+         [&] {
+             recipePage();
+             open(QStringLiteral("recipe-detail-start-cook"), QStringLiteral("cook-preflight-sheet"));
+         },
+         QStringLiteral("cook-preflight-sheet")},
+    };
+    walkSurfaces(surfaces);
+}
+
+TEST_P(KeyboardWalkOnX11, EverySurfaceOverThePlannerAndTheCollection)
+{
+    const auto planner = [&] { go(Planner); };
+    const std::vector<Surface> surfaces{
+        {"the grill event editor",
+         [&] {
+             planner();
+             open(QStringLiteral("grill-event-edit-"), QStringLiteral("grill-event-editor"), true);
+         },
+         QStringLiteral("grill-event-editor")},
+        {"the question whether to delete a serving plan",
+         [&] { open(QStringLiteral("timing-plan-delete-"), QStringLiteral("timing-plan-delete-dialog"), true); },
+         QStringLiteral("timing-plan-delete-dialog")},
+        {"the question whether to delete the grill event",
+         [&] { open(QStringLiteral("grill-event-delete-"), QStringLiteral("grill-event-delete-dialog"), true); },
+         QStringLiteral("grill-event-delete-dialog")},
+        {"the schedule shift",
+         [&] {
+             hand::click(QStringLiteral("grill-event-open-"), true);
+             settle();
+             open(QStringLiteral("grill-event-shift-schedule"), QStringLiteral("grill-event-shift-dialog"));
+         },
+         QStringLiteral("grill-event-shift-dialog")},
+        {"the cook log's notes and rating",
+         [&] {
+             planner();
+             hand::click(QStringLiteral("cook-log-card-"), true);
+             settle();
+             open(QStringLiteral("cook-log-edit-reflection"), QStringLiteral("cook-log-reflection-editor"));
+         },
+         QStringLiteral("cook-log-reflection-editor")},
+        {"the photo source sheet",
+         [&] { open(QStringLiteral("cook-log-add-photo"), QStringLiteral("cook-log-source-file")); },
+         QStringLiteral("cook-log-source-file")},
+        {"the question whether to delete the cook log entry",
+         [&] { open(QStringLiteral("cook-log-delete"), QStringLiteral("cook-log-confirm-delete")); },
+         QStringLiteral("cook-log-confirm-delete")},
+        {"the manual shopping item",
+         [&] {
+             planner();
+             hand::click(QStringLiteral("planner-open-shopping-list"));
+             settle();
+             open(QStringLiteral("shopping-add-manual"), QStringLiteral("shopping-manual-dialog"));
+         },
+         QStringLiteral("shopping-manual-dialog")},
+        {"the question whether to clear the shopping list",
+         [&] { open(QStringLiteral("shopping-clear-all"), QStringLiteral("shopping-clear-dialog")); },
+         QStringLiteral("shopping-clear-dialog")},
+        {"the new folder dialog",
+         [&] {
+             go(Collection);
+             open(QStringLiteral("collection-new-folder"), QStringLiteral("create-recipe-collection-dialog"));
+         },
+         QStringLiteral("create-recipe-collection-dialog")},
+    };
+    walkSurfaces(surfaces);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, KeyboardWalkOnX11,
+                         ::testing::Values(WalkSetting{"en", 1280}, WalkSetting{"en", 700}, WalkSetting{"hu", 1280},
+                                           WalkSetting{"hu", 700}),
+                         settingName);
+
+} // namespace
