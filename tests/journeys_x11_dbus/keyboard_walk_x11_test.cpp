@@ -231,7 +231,7 @@ protected:
             return;
         }
         LaunchOptions options;
-        options.language = QString::fromLatin1(GetParam().language);
+        options.language.emplace(QString::fromLatin1(GetParam().language));
         startOnScreen(options);
         ASSERT_FALSE(HasFatalFailure());
         _window = root().app()->window();
@@ -577,9 +577,23 @@ TEST_P(KeyboardWalkOnX11, EverySurfaceOverThePlannerAndTheCollection)
     walkSurfaces(surfaces);
 }
 
+// Under the sanitizers the whole application runs several times slower:
+// there the walk takes the narrow English window only (the bottom bar, the
+// one-column pages), the plain build every language and width.
+#if defined(__SANITIZE_ADDRESS__)
+#define PYRELLO_WALK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PYRELLO_WALK_SANITIZED 1
+#endif
+#endif
+#if defined(PYRELLO_WALK_SANITIZED)
+INSTANTIATE_TEST_SUITE_P(Settings, KeyboardWalkOnX11, ::testing::Values(WalkSetting{"en", 700}), settingName);
+#else
 INSTANTIATE_TEST_SUITE_P(Settings, KeyboardWalkOnX11,
                          ::testing::Values(WalkSetting{"en", 1280}, WalkSetting{"en", 700}, WalkSetting{"hu", 1280},
                                            WalkSetting{"hu", 700}),
                          settingName);
+#endif
 
 } // namespace
