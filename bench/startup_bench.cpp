@@ -1,8 +1,9 @@
 // Start-up: the time from starting a process to the first painted frame of
 // its window, for Pyrello and for a bare Qt Widgets window, measured the same
 // way in the same run (offscreen, a throw-away HOME), and for Pyrello also the
-// time to content: process start to the library's first row of cards painted
-// with their pictures. Pyrello is timed on a first start (it creates its
+// time to content: process start to the library's page settled (its first row
+// of cards, its hero and the category chips in sight painted with their
+// pictures). Pyrello is timed on a first start (it creates its
 // database) and on later starts over the database an earlier run left.
 //
 // Every round starts all programs twice: pinned to two CPUs (the first two
@@ -381,8 +382,8 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nprocess start to first frame and to content (the library's first row of cards painted with\n"
-                "their pictures), offscreen:\n");
+    std::printf("\nprocess start to first frame and to content (the library's first row of cards, hero and\n"
+                "chips in sight painted with their pictures), offscreen:\n");
     for (Runs &r : allRuns()) {
         // The warm-up rounds' samples are left out.
         for (auto *samples : {&r.bare, &r.first, &r.later, &r.earlierFirst, &r.earlierLater}) {

@@ -8,6 +8,7 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 
@@ -46,8 +47,18 @@ void afterPicturesDecoded(QObject *context, std::function<void()> action)
     });
 }
 
-// The first row of the library's cards has painted its pictures.
-bool firstRowShown(const QWidget *window)
+// A picture has painted whole (not the space kept for it, not fading in).
+bool pictureShown(const RecipeMediaImage *image)
+{
+    const RecipeMediaImage::Shown shown = image->shown();
+    return (shown == RecipeMediaImage::Shown::Asset || shown == RecipeMediaImage::Shown::Remote
+            || shown == RecipeMediaImage::Shown::Fallback)
+           && !image->isFadingIn();
+}
+
+// The library's page has settled: the first row of its cards, its hero and
+// the category chips in sight have painted their pictures.
+bool libraryPageShown(const QWidget *window)
 {
     auto *grid = window->findChild<RecipeCardGrid *>();
     if (!grid || !grid->isVisible() || grid->shownCount() == 0) {
@@ -55,14 +66,24 @@ bool firstRowShown(const QWidget *window)
     }
     const int firstRow = std::min(grid->columnCount(), grid->shownCount());
     for (int i = 0; i < firstRow; ++i) {
-        const RecipeMediaImage *image = grid->cardAt(i)->image();
-        const RecipeMediaImage::Shown shown = image->shown();
-        if (shown != RecipeMediaImage::Shown::Asset && shown != RecipeMediaImage::Shown::Remote
-            && shown != RecipeMediaImage::Shown::Fallback) {
+        if (!pictureShown(grid->cardAt(i)->image())) {
             return false;
         }
-        if (image->isFadingIn()) {
-            return false; // not all there yet
+    }
+    const auto *hero = window->findChild<QWidget *>(QStringLiteral("library-hero"));
+    const auto *heroImage = hero ? hero->findChild<RecipeMediaImage *>() : nullptr;
+    if (!heroImage || !pictureShown(heroImage)) {
+        return false;
+    }
+    const auto *chips = window->findChild<QScrollArea *>(QStringLiteral("library-category-chips"));
+    if (!chips || !chips->widget()) {
+        return false;
+    }
+    const QRect inSight = chips->viewport()->rect();
+    for (const RecipeMediaImage *avatar : chips->widget()->findChildren<RecipeMediaImage *>()) {
+        const QRect placed(avatar->mapTo(chips->viewport(), QPoint()), avatar->size());
+        if (placed.intersects(inSight) && !pictureShown(avatar)) {
+            return false;
         }
     }
     return true;
@@ -103,7 +124,7 @@ void developer_tools::reportFirstFrame(QWidget *window, std::function<void(int)>
 
 void developer_tools::reportContent(QWidget *window, bool keepOpen, std::function<void(int)> quit)
 {
-    afterPaintWhere(window, [window] { return firstRowShown(window); }, [keepOpen, quit] {
+    afterPaintWhere(window, [window] { return libraryPageShown(window); }, [keepOpen, quit] {
         printLine("content\n");
         if (!keepOpen) {
             quit(0);

@@ -29,7 +29,8 @@ struct LaunchOptions
     // (the start-up benchmark measures the time to that line).
     bool firstFrameProbe = false;
     // --content-probe: print "first-frame" as above, then "content" once the
-    // library's first row of cards has painted with its pictures, and exit;
+    // library's page has settled (its first row of cards, its hero and the
+    // category chips in sight painted with their pictures), and exit;
     // with --keep-open the window stays (the memory benchmark measures it).
     bool contentProbe = false;
     bool keepOpen = false;

@@ -8,6 +8,7 @@
 #include "ui/core/ui/recipe_card_actions.h"
 #include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/widgets/recipe_card_grid.h"
+#include "ui/core/widgets/chip.h"
 #include "ui/core/widgets/recipe_summary_card.h"
 #include "ui/core/widgets/state_message.h"
 #include "ui/library/library_screen.h"
@@ -29,6 +30,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -388,6 +391,61 @@ TEST_F(LibraryScreenTest, TheSearchFieldAndTheDropDownShareARowFrom720Pixels)
     EXPECT_TRUE(bar->isStacked());
     bar->resize(720, bar->height());
     EXPECT_FALSE(bar->isStacked());
+}
+
+// A frame painted as soon as the recipes arrive shows the page after its own
+// layout pass (the requests posted to the column holding the filter bar and
+// to the widgets around it) and before anything the widgets inside post
+// later. The cards are where the settled page has them, with the pictures
+// decoded, and no chip is squeezed below its label.
+TEST_F(LibraryScreenTest, ThePageLaidOutWhenTheRecipesArriveIsTheSettledPage)
+{
+    for (const int width : {600, 1000, 1400}) {
+        SCOPED_TRACE(width);
+        LibraryScreen screen(LocalRecipeRepository::bundled(), &actions);
+        screen.resize(width, 800);
+        LibraryFilterBar *bar = screen.filterBar();
+        struct Frame
+        {
+            int firstCardTop = -1;
+            QStringList squeezedChips;
+        };
+        auto frame = [&] {
+            Frame seen;
+            seen.firstCardTop = screen.grid()->cardAt(0)->mapTo(&screen, QPoint()).y();
+            for (const Chip *chip : bar->findChildren<Chip *>()) {
+                if (chip->width() < chip->sizeHint().width()) {
+                    seen.squeezedChips.append(chip->objectName());
+                }
+            }
+            return seen;
+        };
+        std::optional<Frame> first;
+        // After the screen's own handler, which was connected first.
+        QObject::connect(screen.viewModel(), &LibraryViewModel::changed, &screen, [&] {
+            if (first || screen.viewModel()->recipes().isEmpty() || !screen.grid()->isVisible()) {
+                return;
+            }
+            for (QWidget *widget = bar->parentWidget(); widget; widget = widget->parentWidget()) {
+                QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+            }
+            first = frame();
+        });
+
+        screen.show();
+        waitUntilLoaded(screen);
+        PictureCache &cache = PictureCache::shared();
+        while (cache.isBusy()) {
+            QSignalSpy(&cache, &PictureCache::idle).wait(5000);
+        }
+        QCoreApplication::processEvents();
+
+        ASSERT_TRUE(first.has_value());
+        EXPECT_TRUE(first->squeezedChips.isEmpty()) << first->squeezedChips.join(u' ').toStdString();
+        const Frame settled = frame();
+        EXPECT_TRUE(settled.squeezedChips.isEmpty()) << settled.squeezedChips.join(u' ').toStdString();
+        EXPECT_EQ(first->firstCardTop, settled.firstCardTop);
+    }
 }
 
 TEST_F(LibraryScreenTest, TheChipStripScrollsSidewaysWithASidewaysWheelOrWithShift)

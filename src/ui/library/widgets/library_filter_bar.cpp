@@ -17,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -100,6 +101,85 @@ protected:
 
 private:
     QScrollArea *_area;
+};
+
+// The search box and the drop-down box: side by side from `breakpoint`
+// wide, the drop-down `dropDownWidth` wide at the end, and one above the
+// other when narrower. The arrangement follows the width the layout is given
+// in the same pass, and its height for a width says which it will be, so the
+// bar has its final height the first time it is placed (a switch made after
+// the bar was placed would move everything below it a frame later).
+class FilterFieldsLayout final : public QLayout
+{
+public:
+    FilterFieldsLayout(int breakpoint, int dropDownWidth, int spacing)
+        : _breakpoint(breakpoint)
+        , _dropDownWidth(dropDownWidth)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(spacing);
+    }
+    ~FilterFieldsLayout() override
+    {
+        while (QLayoutItem *item = takeAt(0)) {
+            delete item;
+        }
+    }
+
+    void addItem(QLayoutItem *item) override { _items.append(item); }
+    int count() const override { return int(_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return _items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return width < _breakpoint ? 2 * rowHeight() + spacing() : rowHeight();
+    }
+    QSize minimumSize() const override { return {0, rowHeight()}; }
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (const QLayoutItem *item : _items) {
+            width += item->sizeHint().width();
+        }
+        return {std::max(_breakpoint, width + spacing()), rowHeight()};
+    }
+
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        if (_items.size() != 2) {
+            return;
+        }
+        const int height = rowHeight();
+        if (rect.width() < _breakpoint) {
+            _items[0]->setGeometry({rect.left(), rect.top(), rect.width(), height});
+            _items[1]->setGeometry({rect.left(), rect.top() + height + spacing(), rect.width(), height});
+            return;
+        }
+        const int end = rect.left() + rect.width();
+        _items[0]->setGeometry({rect.left(), rect.top(), rect.width() - _dropDownWidth - spacing(), height});
+        _items[1]->setGeometry({end - _dropDownWidth, rect.top(), _dropDownWidth, height});
+    }
+
+private:
+    int rowHeight() const
+    {
+        int height = 0;
+        for (const QLayoutItem *item : _items) {
+            height = std::max(height, item->sizeHint().height());
+        }
+        return height;
+    }
+
+    int _breakpoint;
+    int _dropDownWidth;
+    QList<QLayoutItem *> _items;
 };
 
 } // namespace
@@ -304,11 +384,10 @@ LibraryFilterBar::LibraryFilterBar(QWidget *parent)
         Q_EMIT categoryChosen(value == allChaptersValue ? std::nullopt : std::optional<QString>(value));
     });
 
-    _fieldsLayout = new QBoxLayout(QBoxLayout::LeftToRight);
-    _fieldsLayout->setSpacing(m.spaceM);
-    _fieldsLayout->addWidget(_searchBox, 1);
-    _fieldsLayout->addWidget(_dropDownBox, 0);
-    column->addLayout(_fieldsLayout);
+    auto *fields = new FilterFieldsLayout(rowBreakpoint, dropDownWidth, m.spaceM);
+    fields->addWidget(_searchBox);
+    fields->addWidget(_dropDownBox);
+    column->addLayout(fields);
 
     auto *countRow = new QHBoxLayout;
     countRow->setContentsMargins(4, 0, 0, 0);
@@ -336,7 +415,6 @@ LibraryFilterBar::LibraryFilterBar(QWidget *parent)
 
     rebuildDropDown();
     retranslate();
-    updateStacking();
 }
 
 void LibraryFilterBar::setFilters(const QList<LibraryChapterFilter> &filters)
@@ -361,6 +439,9 @@ void LibraryFilterBar::setFilters(const QList<LibraryChapterFilter> &filters)
         const QString id = filter.id;
         connect(chip, &ClickableWidget::clicked, this, [this, id] { Q_EMIT categoryChosen(id); });
         _chipLayout->insertWidget(position++, chip);
+        // Shown now rather than on the layout's later turn, so the strip
+        // is sized with every chip at once (fitChipStrip()).
+        chip->show();
         _chips.append(chip);
     }
     QList<ClickableWidget *> members{_allChip};
@@ -434,27 +515,15 @@ void LibraryFilterBar::retranslate()
     _dropDownBox->setLabel(localized(texts::library::categoryLabel));
     _clearFilters->setText(localized(texts::library::clearFilters));
     _count->setText(texts::library::resultCount(_visible, _total));
+    fitChipStrip();
 }
 
-void LibraryFilterBar::updateStacking()
+void LibraryFilterBar::fitChipStrip()
 {
-    const bool stacked = width() < rowBreakpoint;
-    _stacked = stacked;
-    _fieldsLayout->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    if (stacked) {
-        _dropDownBox->setMinimumWidth(0);
-        _dropDownBox->setMaximumWidth(QWIDGETSIZE_MAX);
-    } else {
-        _dropDownBox->setFixedWidth(dropDownWidth);
-    }
-}
-
-void LibraryFilterBar::resizeEvent(QResizeEvent *event)
-{
-    if ((width() < rowBreakpoint) != _stacked) {
-        updateStacking();
-    }
-    QWidget::resizeEvent(event);
+    // The scroll area sizes the strip to its chips only on a later turn of
+    // the event loop; a frame painted before it would show new or relabelled
+    // chips squeezed to their pictures. Asking again sizes it now.
+    _chipScroll->setWidgetResizable(true);
 }
 
 void LibraryFilterBar::changeEvent(QEvent *event)

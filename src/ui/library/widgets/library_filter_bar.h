@@ -7,7 +7,6 @@
 
 #include <optional>
 
-class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -77,7 +76,7 @@ public:
                   bool hasActiveFilters);
 
     QLineEdit *searchField() const { return _search; }
-    bool isStacked() const { return _stacked; }
+    bool isStacked() const { return width() < rowBreakpoint; }
 
 Q_SIGNALS:
     void queryChanged(const QString &query);
@@ -85,12 +84,11 @@ Q_SIGNALS:
     void clearFiltersRequested();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void retranslate();
-    void updateStacking();
+    void fitChipStrip();
     void rebuildDropDown();
 
     QList<LibraryChapterFilter> _filters;
@@ -104,7 +102,6 @@ private:
     // The strip is one Tab stop; the arrow keys choose along it.
     ArrowKeyGroup *_chipKeys = nullptr;
     QVector<Chip *> _chips;
-    QBoxLayout *_fieldsLayout = nullptr;
     QLineEdit *_search = nullptr;
     FilterField *_searchBox = nullptr;
     IconButton *_clearSearch = nullptr;
@@ -112,5 +109,4 @@ private:
     FilterField *_dropDownBox = nullptr;
     QLabel *_count = nullptr;
     QPushButton *_clearFilters = nullptr;
-    bool _stacked = false;
 };
