@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "data/local/grill_profile_table.h"
 #include "data/local/pyrello_database.h"
+#include "domain/models/text_limit.h"
 #include "domain/models/text_trim.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ bool isValidGrillId(const QString &grillId)
 bool isValidGrillName(const QString &name)
 {
     // Counted in code points; the column's own check then counts UTF-16 units.
-    return name == trimEcmaScriptWhitespace(name) && !name.isEmpty() && name.toUcs4().size() <= 60;
+    return name == trimEcmaScriptWhitespace(name) && !name.isEmpty() && codePointCount(name) <= 60;
 }
 
 void validateForSave(const GrillProfile &profile)

@@ -42,13 +42,3 @@ bool PendingUserProfileUpdate::matches(const UserProfile &profile) const
         && measurementSystem == profile.measurementSystem;
 }
 
-int codePointCount(const QString &text)
-{
-    int count = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        ++count;
-    }
-    return count;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/models/text_limit.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -63,4 +65,3 @@ struct UserProfileLocalState
 
 // Text of at most 100 code points, the limit of a display name.
 inline constexpr int kMaxDisplayNameCodePoints = 100;
-int codePointCount(const QString &text);

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/settle.h"
 #include "domain/models/app_locale.h"
+#include "domain/models/text_limit.h"
 #include "l10n/app_localizations.h"
 #include "l10n/time_of_day.h"
 #include "routing/recipe_detail_location.h"
@@ -149,12 +150,12 @@ QCoro::Task<> runReflectionEditor(QPointer<QWidget> context, QPointer<CookLogDet
     counter->setAlignment(Qt::AlignRight);
     setTextTone(counter, TextTone::Variant);
     const auto count = [notes, counter] {
-        if (notes->toPlainText().size() > CookLogEntry::maximumNotesLength) {
-            QString text = notes->toPlainText().left(CookLogEntry::maximumNotesLength);
-            notes->setPlainText(text);
+        constexpr TextLimit notesLimit{CookLogEntry::maximumNotesLength, TextLengthUnit::Utf16Units};
+        if (!notesLimit.admits(notes->toPlainText())) {
+            notes->setPlainText(notesLimit.leading(notes->toPlainText()));
             notes->moveCursor(QTextCursor::End);
         }
-        counter->setText(QStringLiteral("%1/%2").arg(notes->toPlainText().size()).arg(CookLogEntry::maximumNotesLength));
+        counter->setText(QStringLiteral("%1/%2").arg(notesLimit.lengthOf(notes->toPlainText())).arg(notesLimit.maximum));
     };
     QObject::connect(notes, &QPlainTextEdit::textChanged, counter, count);
     count();

@@ -8,9 +8,12 @@
 #include "ui/core/widgets/collection_pictogram.h"
 #include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/core/widgets/recipe_summary_card.h"
+#include "support/utf8.h"
 
 #include "collection_test_support.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -190,6 +193,24 @@ TEST_F(CollectionScreenTest, AFolderMadeFromTheStripAddsATileAndKeepsTheSelectio
     EXPECT_TRUE(folderCards().at(0)->isSelected());
     EXPECT_FALSE(folderCards().at(1)->isSelected());
     EXPECT_EQ(collections->selectedCollectionId(), kDefaultRecipeCollectionId);
+}
+
+TEST_F(CollectionScreenTest, ALongPasteOfFlamesNamesTheFolderWithWholeFlamesOnly)
+{
+    makeScreen();
+    static_cast<ClickableWidget *>(find<QWidget>("collection-new-folder"))->click();
+    ASSERT_TRUE(settleUntil([&] { return find<QLineEdit>("collection-name-field"); }));
+    QGuiApplication::clipboard()->setText(QStringLiteral("a") + s("🔥").repeated(5000));
+
+    QTest::keyClick(find<QLineEdit>("collection-name-field"), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(QStringLiteral("collection-name-counter")), QStringLiteral("47/48"));
+    find<QPushButton>("collection-dialog-create")->click();
+
+    const auto folders = [&] { return rows("SELECT name FROM recipe_collections WHERE is_default = 0"); };
+    ASSERT_TRUE(settleUntil([&] { return folders().size() == 1; }));
+    const QString stored = folders().front().text(u"name");
+    EXPECT_EQ(stored, QStringLiteral("a") + s("🔥").repeated(23));
+    EXPECT_FALSE(stored.contains(QChar::ReplacementCharacter));
 }
 
 // A catalog that cannot be read.

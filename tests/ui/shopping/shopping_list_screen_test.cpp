@@ -18,6 +18,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -202,6 +203,24 @@ TEST_F(ShoppingListScreenTest, ABlanksOnlyItemKeepsTheDialogOpenWithItsText)
     }
     QTest::mouseClick(find<QPushButton>(QStringLiteral("shopping-cancel-manual")), Qt::LeftButton);
     EXPECT_TRUE(runTask(database->select<ShoppingListItemsTable>()).empty());
+}
+
+TEST_F(ShoppingListScreenTest, ALongPasteOfFlamesIsStoredWithWholeFlamesOnly)
+{
+    open();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("shopping-add-manual")), Qt::LeftButton);
+    waitUntil([&] { return dialog() && dialog()->isVisible(); });
+    QGuiApplication::clipboard()->setText(QStringLiteral("a") + s("🔥").repeated(5000));
+    auto *field = find<QPlainTextEdit>(QStringLiteral("shopping-manual-input"));
+
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("shopping-manual-counter"))->text(), QStringLiteral("499/500"));
+    QTest::keyClick(field, Qt::Key_Return);
+
+    waitUntil([&] { return runTask(database->select<ShoppingListItemsTable>()).size() == 1; });
+    const QString stored = runTask(database->select<ShoppingListItemsTable>()).front().rawText;
+    EXPECT_EQ(stored, QStringLiteral("a") + s("🔥").repeated(249));
+    EXPECT_FALSE(stored.contains(QChar::ReplacementCharacter));
 }
 
 TEST_F(ShoppingListScreenTest, DeleteCompletedWaitsForAFullyCheckedLine)

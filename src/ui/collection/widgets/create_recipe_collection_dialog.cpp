@@ -9,6 +9,7 @@
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/collection_pictogram.h"
+#include "ui/core/widgets/text_length_limit.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -108,7 +109,7 @@ CreateRecipeCollectionDialog::CreateRecipeCollectionDialog(QWidget *context,
 
     _name = new QLineEdit(body());
     _name->setObjectName(QStringLiteral("collection-name-field"));
-    _name->setMaxLength(maxNameLength);
+    limitTextLength(_name, nameLimit);
     connect(_name, &QLineEdit::textChanged, this, &CreateRecipeCollectionDialog::updateCounter);
     layout->addWidget(_name);
     layout->addSpacing(m.spaceXs);
@@ -260,7 +261,7 @@ void CreateRecipeCollectionDialog::setError(const Tr *text)
 
 void CreateRecipeCollectionDialog::updateCounter()
 {
-    _counter->setText(QStringLiteral("%1/%2").arg(_name->text().size()).arg(maxNameLength));
+    _counter->setText(QStringLiteral("%1/%2").arg(nameLimit.lengthOf(_name->text())).arg(nameLimit.maximum));
 }
 
 void CreateRecipeCollectionDialog::retranslate()

@@ -2,6 +2,7 @@
 
 #include "domain/models/recipe_collection.h"
 #include "domain/models/recipe_collection_name.h"
+#include "domain/models/text_limit.h"
 #include "l10n/app_localizations.h"
 #include "ui/core/widgets/modal_overlay.h"
 
@@ -33,7 +34,7 @@ class CreateRecipeCollectionDialog : public ModalOverlay
 {
     Q_OBJECT
 public:
-    static constexpr int maxNameLength = RecipeCollectionName::maxLength;
+    static constexpr TextLimit nameLimit{RecipeCollectionName::maxLength, TextLengthUnit::Utf16Units};
 
     CreateRecipeCollectionDialog(QWidget *context, std::shared_ptr<RecipeCollectionsViewModel> collections,
                                  std::optional<QString> initialRecipeId);

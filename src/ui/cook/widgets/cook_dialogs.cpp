@@ -3,6 +3,7 @@
 #include "ui/cook/widgets/cook_widget_parts.h"
 #include "ui/cook/widgets/cook_widget_texts.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/text_length_limit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,9 +88,9 @@ AddTimerDialog::AddTimerDialog(QWidget *context, const AddTimerRequest &request)
 
     QLabel *labelCaption = fieldLabel(localized(t::timerLabelField), body());
     layout->addWidget(labelCaption);
-    _label = new QLineEdit(request.label.left(timerLabelMaxLength), body());
+    _label = new QLineEdit(request.label, body());
     _label->setObjectName(QStringLiteral("cook-timer-label"));
-    _label->setMaxLength(timerLabelMaxLength);
+    limitTextLength(_label, TextLimit{timerLabelMaxLength, TextLengthUnit::Utf16Units});
     _label->setPlaceholderText(localized(t::timerLabelHint));
     _label->setAccessibleName(localized(t::timerLabelField));
     labelCaption->setBuddy(_label);

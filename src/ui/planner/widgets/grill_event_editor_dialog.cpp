@@ -5,6 +5,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/chip.h"
 #include "ui/core/widgets/flow_layout.h"
+#include "ui/core/widgets/text_length_limit.h"
 #include "ui/planner/texts/planner_texts.h"
 #include "ui/planner/widgets/planner_controls.h"
 
@@ -86,15 +87,15 @@ GrillEventEditorDialog::GrillEventEditorDialog(QWidget *context, GrillEventEdito
     column->addWidget(_nameLabel);
     _name = new QLineEdit(_state.name(), body());
     _name->setObjectName(QStringLiteral("grill-event-name"));
-    _name->setMaxLength(nameLimit);
+    limitTextLength(_name, nameLimit);
     connect(_name, &QLineEdit::textChanged, this, [this](const QString &text) {
         _state.setName(text);
-        _nameCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(nameLimit));
+        _nameCounter->setText(QStringLiteral("%1/%2").arg(nameLimit.lengthOf(text)).arg(nameLimit.maximum));
     });
     column->addWidget(_name);
     _nameCounter = wrappingLabel(body(), TextStyle::BodySmall, TextTone::Variant);
     _nameCounter->setAlignment(Qt::AlignRight);
-    _nameCounter->setText(QStringLiteral("%1/%2").arg(_state.name().size()).arg(nameLimit));
+    _nameCounter->setText(QStringLiteral("%1/%2").arg(nameLimit.lengthOf(_state.name())).arg(nameLimit.maximum));
     column->addWidget(_nameCounter);
 
     auto *serving = new QHBoxLayout();
@@ -267,7 +268,7 @@ void GrillEventEditorDialog::rebuild()
     for (int lane = 1; lane <= _state.preparationCapacity().value_or(0); ++lane) {
         QLineEdit *edit = addField(content, column, QStringLiteral("grill-event-preparation-station-%1-name").arg(lane),
                                    t::stationLabel(lane), localized(t::stationHint), QString(), _state.stationName(lane));
-        edit->setMaxLength(stationLimit);
+        limitTextLength(edit, stationLimit);
         connect(edit, &QLineEdit::textEdited, this, [this, lane](const QString &text) { _state.setStationName(lane, text); });
     }
 

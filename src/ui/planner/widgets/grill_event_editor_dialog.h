@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/models/text_limit.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/planner/view_models/grill_event_editor_state.h"
 
@@ -25,8 +26,8 @@ class GrillEventEditorDialog : public ModalOverlay
     Q_OBJECT
 public:
     static constexpr int maximumWidth = 520;
-    static constexpr int nameLimit = 60;
-    static constexpr int stationLimit = 40;
+    static constexpr TextLimit nameLimit{60, TextLengthUnit::Utf16Units};
+    static constexpr TextLimit stationLimit{40, TextLengthUnit::Utf16Units};
 
     GrillEventEditorDialog(QWidget *context, GrillEventEditorInput input);
 

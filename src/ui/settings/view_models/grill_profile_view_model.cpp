@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/settle.h"
 #include "data/repositories/grill_profile_repository.h"
+#include "domain/models/text_limit.h"
 #include "domain/models/text_trim.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ GrillProfileResult GrillProfileViewModel::startNew()
 QCoro::Task<GrillProfileResult> GrillProfileViewModel::save(int cookingZones, QString name, GrillType type)
 {
     const QString trimmed = trimEcmaScriptWhitespace(name);
-    if (trimmed.isEmpty() || trimmed.toUcs4().size() > nameLimit) {
+    if (trimmed.isEmpty() || codePointCount(trimmed) > nameLimit) {
         co_return GrillProfileResult::NameInvalid;
     }
     if (cookingZones < 1 || cookingZones > maximumZones) {

@@ -9,6 +9,7 @@
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/planner_marks.h"
+#include "ui/core/widgets/text_length_limit.h"
 #include "ui/core/widgets/wrapping_label.h"
 #include "ui/settings/texts/grill_profile_texts.h"
 #include "ui/settings/view_models/grill_profile_view_model.h"
@@ -104,7 +105,7 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
     column->addWidget(_nameLabel);
     _name = new QLineEdit(this);
     _name->setObjectName(QStringLiteral("grill-profile-name"));
-    _name->setMaxLength(GrillProfileViewModel::nameLimit);
+    limitTextLength(_name, TextLimit{GrillProfileViewModel::nameLimit, TextLengthUnit::Utf16Units});
     connect(_name, &QLineEdit::textChanged, this, [this](const QString &text) {
         _nameCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(GrillProfileViewModel::nameLimit));
     });

@@ -59,16 +59,6 @@ const Tr *statusText(ProfileStatus status)
     return nullptr;
 }
 
-// The first `limit` code points of `text`.
-QString leadingCodePoints(const QString &text, int limit)
-{
-    int end = 0;
-    for (int points = 0; end < text.size() && points < limit; ++points) {
-        end += (text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()) ? 2 : 1;
-    }
-    return text.left(end);
-}
-
 } // namespace
 
 ProfileSettingsCard::ProfileSettingsCard(ProfileViewModel *viewModel, QWidget *parent)
@@ -204,7 +194,7 @@ void ProfileSettingsCard::limitTyping()
         return;
     }
     const int cursor = _name->cursorPosition();
-    const QString kept = leadingCodePoints(text, kMaxDisplayNameCodePoints);
+    const QString kept = TextLimit{kMaxDisplayNameCodePoints, TextLengthUnit::CodePoints}.leading(text);
     _name->setText(kept);
     _name->setCursorPosition(std::min(cursor, int(kept.size())));
 }

@@ -1,6 +1,7 @@
 #include "ui/shopping/widgets/manual_shopping_item_dialog.h"
 
 #include "domain/models/shopping_list_entry.h"
+#include "domain/models/text_limit.h"
 #include "domain/models/text_trim.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/shopping_item_marks.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr int dialogWidth = 520;
 constexpr int markSize = 38;
 constexpr int maxLines = 3;
+// The stored line's bound, counted as the store counts it.
+constexpr TextLimit manualItemLimit{shoppingListTextLimit, TextLengthUnit::Utf16Units};
 
 } // namespace
 
@@ -53,7 +56,7 @@ ManualShoppingItemDialog::ManualShoppingItemDialog(QWidget *context, const QStri
     _field = new QPlainTextEdit(body());
     _field->setObjectName(QStringLiteral("shopping-manual-input"));
     _field->setPlaceholderText(localized(t::itemHint));
-    _field->setPlainText(initialText.left(shoppingListTextLimit));
+    _field->setPlainText(manualItemLimit.leading(initialText));
     _field->setTabChangesFocus(true);
     _field->setAccessibleName(localized(t::itemLabel));
     const QFontMetrics metrics(_field->font());
@@ -141,11 +144,11 @@ bool ManualShoppingItemDialog::eventFilter(QObject *watched, QEvent *event)
 void ManualShoppingItemDialog::keepWithinLimit()
 {
     const QString typed = _field->toPlainText();
-    if (typed.size() > shoppingListTextLimit) {
+    if (!manualItemLimit.admits(typed)) {
         // A paste past the limit keeps its first 500 characters.
         const QSignalBlocker blocker(_field);
-        _field->setPlainText(typed.left(shoppingListTextLimit));
+        _field->setPlainText(manualItemLimit.leading(typed));
         _field->moveCursor(QTextCursor::End);
     }
-    _counter->setText(QStringLiteral("%1/%2").arg(_field->toPlainText().size()).arg(shoppingListTextLimit));
+    _counter->setText(QStringLiteral("%1/%2").arg(manualItemLimit.lengthOf(_field->toPlainText())).arg(manualItemLimit.maximum));
 }
