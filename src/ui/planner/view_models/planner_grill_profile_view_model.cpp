@@ -30,12 +30,32 @@ QCoro::Task<> PlannerGrillProfileViewModel::load()
         _primary.reset();
         _state = LoadState::Failed;
     } else {
-        _failure.reset();
-        _profiles = read.take();
-        const auto primary = std::find_if(_profiles.cbegin(), _profiles.cend(),
-                                          [](const GrillProfile &profile) { return profile.isPrimary(); });
-        _primary = primary == _profiles.cend() ? std::nullopt : std::optional<GrillProfile>(*primary);
-        _state = LoadState::Ready;
+        takeProfiles(read.take());
     }
     Q_EMIT changed();
+}
+
+QCoro::Task<> PlannerGrillProfileViewModel::refresh()
+{
+    const auto store = _store;
+    auto read = co_await settle(this, store->loadAll());
+    if (read.gone() || read.failed()) {
+        co_return;
+    }
+    std::vector<GrillProfile> profiles = read.take();
+    if (_state == LoadState::Ready && profiles == _profiles) {
+        co_return;
+    }
+    takeProfiles(std::move(profiles));
+    Q_EMIT changed();
+}
+
+void PlannerGrillProfileViewModel::takeProfiles(std::vector<GrillProfile> profiles)
+{
+    _failure.reset();
+    _profiles = std::move(profiles);
+    const auto primary = std::find_if(_profiles.cbegin(), _profiles.cend(),
+                                      [](const GrillProfile &profile) { return profile.isPrimary(); });
+    _primary = primary == _profiles.cend() ? std::nullopt : std::optional<GrillProfile>(*primary);
+    _state = LoadState::Ready;
 }

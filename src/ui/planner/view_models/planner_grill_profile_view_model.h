@@ -13,8 +13,10 @@
 
 class GrillProfileRepository;
 
-// The user's saved grills for the planner, read once per load, with the
-// primary grill. A failed read empties the list; load never throws.
+// The user's saved grills for the planner, read at each load, with the
+// primary grill. A failed read empties the list; load never throws. The
+// planner stays alive while the grills change in the settings: refresh reads
+// them again where they are about to be offered.
 class PlannerGrillProfileViewModel : public QObject
 {
     Q_OBJECT
@@ -32,11 +34,17 @@ public:
     const std::optional<GrillProfile> &primaryProfile() const { return _primary; }
 
     QCoro::Task<> load();
+    // Reads the store again without passing through Loading; notifies only
+    // when the stored grills differ from the list. A failed read keeps the
+    // list as it is. Never throws.
+    QCoro::Task<> refresh();
 
 Q_SIGNALS:
     void changed();
 
 private:
+    void takeProfiles(std::vector<GrillProfile> profiles);
+
     std::shared_ptr<GrillProfileRepository> _store;
     LoadState _state = LoadState::Loading;
     std::optional<Failure> _failure;

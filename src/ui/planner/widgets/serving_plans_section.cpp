@@ -243,6 +243,10 @@ QCoro::Task<> IncompleteGrillEventCard::repair()
     for (const TimingPlan &plan : *allPlans) {
         available << plan.recipeId();
     }
+    auto grills = co_await settle(this, refreshSavedGrills(deps.grills));
+    if (grills.gone()) {
+        co_return;
+    }
     auto editor = showGrillEventEditor(this, eventEditorInput(event, *allPlans, deps, available));
     auto edited = co_await settle(this, std::move(editor));
     if (edited.gone()) {

@@ -153,6 +153,13 @@ QCoro::Task<> confirmGrillEventDelete(QWidget *asker, ServingPlansDependencies d
     }
 }
 
+QCoro::Task<> refreshSavedGrills(PlannerGrillProfileViewModel *grills)
+{
+    if (grills) {
+        co_await grills->refresh();
+    }
+}
+
 GrillEventEditorInput eventEditorInput(const GrillEvent &event, const std::vector<TimingPlan> &plans,
                                        const ServingPlansDependencies &deps, const QStringList &available)
 {
@@ -471,6 +478,10 @@ QCoro::Task<> SharedGrillRunCard::saveAsEvent()
 {
     // The card makes way for the event's card, maybe before the saving ends.
     QPointer<QWidget> host(window());
+    auto grills = co_await settle(this, refreshSavedGrills(_deps.grills));
+    if (grills.gone()) {
+        co_return;
+    }
     GrillEventEditorInput input;
     input.plans = *_inputs.allPlans;
     input.grillProfiles = _inputs.profiles;
@@ -529,6 +540,10 @@ QCoro::Task<> SharedGrillRunCard::editEvent()
     QStringList available;
     for (const TimingPlan &plan : *allPlans) {
         available << plan.recipeId();
+    }
+    auto grills = co_await settle(this, refreshSavedGrills(deps.grills));
+    if (grills.gone()) {
+        co_return;
     }
     auto editor = showGrillEventEditor(this, eventEditorInput(event, *allPlans, deps, available));
     auto edited = co_await settle(this, std::move(editor));

@@ -102,6 +102,9 @@ void discardLater(QWidget *widget);
 // Asks before deleting the event; when confirmed (and the asker is still
 // shown) deletes it and cancels its reminder, reporting a failed deletion.
 QCoro::Task<> confirmGrillEventDelete(QWidget *asker, ServingPlansDependencies deps, GrillEvent event);
+// Reads the saved grills again before the editor offers them: they may have
+// changed in the settings while the planner stayed open.
+QCoro::Task<> refreshSavedGrills(PlannerGrillProfileViewModel *grills);
 // The editor's input for an event, limited to the recipes of `available`
 // (its assignments too); the grill profiles from `deps`.
 GrillEventEditorInput eventEditorInput(const GrillEvent &event, const std::vector<TimingPlan> &plans,
