@@ -196,12 +196,12 @@ TEST_F(GrillEventEditorDialogTest, OffersAnUnavailableGrillThatStaysSelectable)
     in.initialGrills = {GrillEventGrill(s("gone"), s("Old kettle"), 1)};
     auto *dialog = new GrillEventEditorDialog(&host, in);
     dialog->open();
-    // A click edits the state; the part that holds the control is drawn
-    // again once the click is over.
-    const auto clickAndAwaitRedraw = [](QWidget *control) {
+    // A click edits the state, and the form changes in place around the
+    // control: it stays, showing the new state.
+    const auto clickAndAwaitRedraw = [dialog](QWidget *control) {
         const QPointer<QWidget> clicked(control);
         QTest::mouseClick(control, Qt::LeftButton);
-        return QTest::qWaitFor([&] { return clicked.isNull(); });
+        return clicked && dialog->findChild<QWidget *>(clicked->objectName()) == clicked;
     };
 
     auto *chip = dialog->findChild<QWidget *>(s("grill-event-grill-unavailable-gone"));
@@ -209,8 +209,6 @@ TEST_F(GrillEventEditorDialogTest, OffersAnUnavailableGrillThatStaysSelectable)
     EXPECT_EQ(chip->accessibleName(), s("Old kettle · no longer in saved grills"));
     ASSERT_TRUE(clickAndAwaitRedraw(chip));
     EXPECT_FALSE(dialog->state().isGrillSelected(s("gone")));
-    chip = dialog->findChild<QWidget *>(s("grill-event-grill-unavailable-gone"));
-    ASSERT_TRUE(chip);
     ASSERT_TRUE(clickAndAwaitRedraw(chip));
     EXPECT_TRUE(dialog->state().isGrillSelected(s("gone")));
 
@@ -239,13 +237,8 @@ TEST_F(GrillEventEditorDialogTest, TheStationChipsAreOneTabStopAndTheArrowKeysCh
     };
     QWidget *first = dialog->findChild<QWidget *>(s("grill-event-preparation-capacity-auto"));
     ASSERT_TRUE(first);
-    // Focus on the chip the person works with, drawn again after each choice.
-    QPointer<QWidget> drawn = first;
-    const auto focusOn = [&](const char *expected) {
-        const bool moved = QTest::qWaitFor([&] { return !drawn && key() == expected; });
-        drawn = QApplication::focusWidget();
-        return moved;
-    };
+    // Focus on the chip the person works with, which stays through each choice.
+    const auto focusOn = [&](const char *expected) { return QTest::qWaitFor([&] { return key() == expected; }); };
     QTest::mouseClick(first, Qt::LeftButton);
     ASSERT_TRUE(focusOn("grill-event-preparation-capacity-auto"));
 

@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -185,6 +186,36 @@ void ModalOverlay::place()
         // panel's earlier size stays behind.
         update();
     }
+}
+
+void ModalOverlay::keepInPlace(QWidget *anchor, const std::function<void()> &change)
+{
+    const QPointer<QWidget> kept(anchor);
+    const bool placed = anchor && anchor->isVisible();
+    const int before = placed ? anchor->mapTo(this, QPoint()).y() : 0;
+    change();
+    // The body's new size, the panel's place and the scroll range, now
+    // rather than on the next turn of the event loop: no frame shows the
+    // content moved.
+    const auto settle = [] {
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+    };
+    settle();
+    if (!placed || !kept || !kept->isVisible()) {
+        return;
+    }
+    const int moved = kept->mapTo(this, QPoint()).y() - before;
+    QScrollBar *bar = _scroll->verticalScrollBar();
+    const int wanted = bar->value() + moved;
+    if (wanted > bar->maximum()) {
+        QMargins margins = _bodyLayout->contentsMargins();
+        margins.setBottom(margins.bottom() + wanted - bar->maximum());
+        _bodyLayout->setContentsMargins(margins);
+        settle();
+    }
+    bar->setValue(wanted);
 }
 
 bool ModalOverlay::pressDefaultButton(QWidget *focused, const QKeyEvent *key)

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class FocusPlace;
@@ -45,6 +46,13 @@ public:
     void setInitialFocus(QWidget *widget) { _initialFocus = widget; }
 
 protected:
+    // Runs `change`, which may add, drop or move content anywhere in the
+    // body, and scrolls so that `anchor` (the control that made the change)
+    // stands where it stood: under the pointer, with its focus. Where the
+    // body has become too short for that, room is kept free at its end while
+    // the surface stays open.
+    void keepInPlace(QWidget *anchor, const std::function<void()> &change);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -38,38 +38,171 @@ const Tr &errorText(GrillEventEditorError error)
     return t::zones;
 }
 
-// A labelled text field with a hint under it and an optional suffix.
-QLineEdit *addField(QWidget *parent, QVBoxLayout *layout, const QString &key, const QString &label,
-                    const QString &hint, const QString &suffix, const QString &text)
+// A labelled text field with a hint under it and an optional suffix, as one
+// widget, so the form can keep it while it is drawn again.
+class EditorField : public QWidget
 {
-    auto *title = wrappingLabel(parent, TextStyle::LabelLarge);
-    title->setText(label);
-    layout->addWidget(title);
-    auto *row = new QHBoxLayout();
-    auto *edit = new QLineEdit(text, parent);
-    edit->setObjectName(key);
-    edit->setAccessibleName(label);
-    row->addWidget(edit, 1);
-    if (!suffix.isEmpty()) {
-        auto *unit = wrappingLabel(parent, TextStyle::BodyMedium, TextTone::Variant);
-        unit->setText(suffix);
-        unit->setWordWrap(false);
-        // One width for every unit, so the fields end in one line.
-        const QFontMetrics metrics(unit->font());
-        unit->setFixedWidth(std::max(metrics.horizontalAdvance(localized(t::minutesSuffix)),
-                                     metrics.horizontalAdvance(QStringLiteral("°C"))) + 1);
-        row->addWidget(unit);
+public:
+    EditorField(const QString &key, const QString &suffix, QWidget *parent)
+        : QWidget(parent)
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(appTheme().metrics.spaceM);
+        _title = wrappingLabel(this, TextStyle::LabelLarge);
+        column->addWidget(_title);
+        auto *row = new QHBoxLayout();
+        _edit = new QLineEdit(this);
+        _edit->setObjectName(key);
+        row->addWidget(_edit, 1);
+        if (!suffix.isEmpty()) {
+            _unit = wrappingLabel(this, TextStyle::BodyMedium, TextTone::Variant);
+            _unit->setText(suffix);
+            _unit->setWordWrap(false);
+            row->addWidget(_unit);
+        }
+        column->addLayout(row);
+        _help = wrappingLabel(this, TextStyle::BodySmall, TextTone::Variant);
+        column->addWidget(_help);
     }
-    layout->addLayout(row);
-    if (!hint.isEmpty()) {
-        auto *help = wrappingLabel(parent, TextStyle::BodySmall, TextTone::Variant);
-        help->setText(hint);
-        layout->addWidget(help);
+
+    QLineEdit *edit() const { return _edit; }
+
+    // The texts in the interface language; the field's own text when the
+    // state holds another (a person's typing reaches the state at once).
+    void present(const QString &label, const QString &hint, const QString &suffix, const QString &text)
+    {
+        _title->setText(label);
+        _edit->setAccessibleName(label);
+        if (_edit->text() != text) {
+            _edit->setText(text);
+        }
+        if (_unit) {
+            _unit->setText(suffix);
+            // One width for every unit, so the fields end in one line.
+            const QFontMetrics metrics(_unit->font());
+            _unit->setFixedWidth(std::max(metrics.horizontalAdvance(localized(t::minutesSuffix)),
+                                          metrics.horizontalAdvance(QStringLiteral("°C"))) + 1);
+        }
+        _help->setText(hint);
+        _help->setVisible(!hint.isEmpty());
     }
-    return edit;
-}
+
+private:
+    QLabel *_title = nullptr;
+    QLineEdit *_edit = nullptr;
+    QLabel *_unit = nullptr;
+    QLabel *_help = nullptr;
+};
+
+// A row of chips, kept while it holds the same chips.
+class EditorChipRow : public QWidget
+{
+public:
+    EditorChipRow(QStringList keys, QWidget *parent)
+        : QWidget(parent)
+        , _keys(std::move(keys))
+    {
+        const ThemeMetrics &m = appTheme().metrics;
+        _flow = new FlowLayout(this, m.spaceS, m.spaceS);
+        _flow->setContentsMargins(0, 0, 0, 0);
+    }
+
+    const QStringList &keys() const { return _keys; }
+    FlowLayout *flow() const { return _flow; }
+
+private:
+    QStringList _keys;
+    FlowLayout *_flow = nullptr;
+};
 
 } // namespace
+
+// The widgets of the form's changing part, each under a key of its own.
+// Drawing the form again keeps every widget whose key is drawn again, in
+// its place, with its focus, its typed text and the pointer over it; the
+// ones not drawn again go.
+class EditorFormParts
+{
+public:
+    EditorFormParts(QWidget *host, QVBoxLayout *layout)
+        : _host(host)
+        , _layout(layout)
+    {
+    }
+
+    void begin()
+    {
+        _previous = std::exchange(_current, {});
+        _order.clear();
+        while (QLayoutItem *item = _layout->takeAt(0)) {
+            delete item;
+        }
+    }
+
+    // The part under `key`: the one drawn before when `keep` says it still
+    // fits, else a new one from `make`.
+    template<typename W, typename Make, typename Keep>
+    W *part(const QString &key, Make make, Keep keep)
+    {
+        W *widget = dynamic_cast<W *>(_previous.value(key));
+        if (widget && keep(widget)) {
+            _previous.remove(key);
+        } else {
+            widget = make();
+            // Shown with the rest in this same turn, not after it.
+            if (_host->isVisible()) {
+                widget->show();
+            }
+        }
+        _current.insert(key, widget);
+        _order.append(widget);
+        _layout->addWidget(widget);
+        return widget;
+    }
+    template<typename W, typename Make>
+    W *part(const QString &key, Make make)
+    {
+        return part<W>(key, make, [](W *) { return true; });
+    }
+
+    void addSpacing(int height) { _layout->addSpacing(height); }
+
+    // Lets the parts that were not drawn again go. A control among them
+    // that has the keyboard focus hands it to its new self of the same name,
+    // or to the form, so the focus does not travel on to a control the form
+    // would scroll to.
+    void end()
+    {
+        for (QWidget *gone : std::as_const(_previous)) {
+            QWidget *focused = QApplication::focusWidget();
+            if (focused && (focused == gone || gone->isAncestorOf(focused))) {
+                QWidget *again = nullptr;
+                for (QWidget *part : std::as_const(_order)) {
+                    if (!again) {
+                        again = part->objectName() == focused->objectName()
+                                    ? part
+                                    : part->findChild<QWidget *>(focused->objectName());
+                    }
+                }
+                (again && !focused->objectName().isEmpty() ? again : _host)->setFocus(Qt::OtherFocusReason);
+            }
+            gone->hide();
+            gone->deleteLater();
+        }
+        _previous.clear();
+    }
+
+    // The parts in the order they are drawn, top to bottom.
+    const QList<QWidget *> &order() const { return _order; }
+
+private:
+    QWidget *_host;
+    QVBoxLayout *_layout;
+    QHash<QString, QWidget *> _previous;
+    QHash<QString, QWidget *> _current;
+    QList<QWidget *> _order;
+};
 
 GrillEventEditorDialog::GrillEventEditorDialog(QWidget *context, GrillEventEditorInput input)
     : ModalOverlay(context, Placement::Centered, maximumWidth)
@@ -114,9 +247,12 @@ GrillEventEditorDialog::GrillEventEditorDialog(QWidget *context, GrillEventEdito
     connect(_time, &QPushButton::clicked, this, [this] { detach(chooseServingTime()); });
     column->addLayout(serving);
 
-    _dynamicHolder = new QVBoxLayout();
-    _dynamicHolder->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(_dynamicHolder);
+    _form = new QWidget(body());
+    auto *formLayout = new QVBoxLayout(_form);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    formLayout->setSpacing(m.spaceM);
+    _parts = std::make_unique<EditorFormParts>(_form, formLayout);
+    column->addWidget(_form);
 
     _error = wrappingLabel(body(), TextStyle::BodyMedium, TextTone::Error);
     _error->setObjectName(QStringLiteral("grill-event-error"));
@@ -141,13 +277,17 @@ GrillEventEditorDialog::GrillEventEditorDialog(QWidget *context, GrillEventEdito
     rebuild();
 }
 
+GrillEventEditorDialog::~GrillEventEditorDialog() = default;
+
 template<typename F>
-void GrillEventEditorDialog::change(F edit)
+void GrillEventEditorDialog::change(QWidget *chosen, F edit)
 {
-    edit(_state);
-    // The clicked control belongs to the part that is drawn again: let its
-    // click finish first.
-    QMetaObject::invokeMethod(this, &GrillEventEditorDialog::rebuild, Qt::QueuedConnection);
+    // The form changes in place around the control that made the choice: it
+    // stays where it was, under the pointer and with the focus.
+    keepInPlace(chosen, [&] {
+        edit(_state);
+        rebuild();
+    });
 }
 
 void GrillEventEditorDialog::trySave()
@@ -171,7 +311,7 @@ QCoro::Task<> GrillEventEditorDialog::chooseServingDate()
     }
     const std::optional<QDate> date = picked.take();
     if (date && isVisible()) {
-        change([&](GrillEventEditorState &state) {
+        change(_date, [&](GrillEventEditorState &state) {
             state.setServingAtLocal(QDateTime(*date, state.servingAtLocal().time(), Qt::LocalTime));
         });
     }
@@ -186,7 +326,7 @@ QCoro::Task<> GrillEventEditorDialog::chooseServingTime()
     }
     const std::optional<QTime> time = picked.take();
     if (time && isVisible()) {
-        change([&](GrillEventEditorState &state) {
+        change(_time, [&](GrillEventEditorState &state) {
             state.setServingAtLocal(QDateTime(state.servingAtLocal().date(), *time, Qt::LocalTime));
         });
     }
@@ -215,79 +355,104 @@ void GrillEventEditorDialog::refreshFixed()
 
 void GrillEventEditorDialog::rebuild()
 {
-    // The control in focus is drawn again: focus goes to its new self.
-    QWidget *focused = QApplication::focusWidget();
-    const QString focusedKey = _dynamic && focused && _dynamic->isAncestorOf(focused) ? focused->objectName() : QString();
     refreshFixed();
     const ThemeMetrics &m = appTheme().metrics;
-    auto *content = new QWidget(body());
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(m.spaceM);
-    QPointer<GrillEventEditorDialog> self(this);
+    EditorFormParts &parts = *_parts;
+    parts.begin();
 
-    const auto heading = [&](const Tr &title, const Tr *text) {
-        auto *label = wrappingLabel(content, TextStyle::TitleMedium);
-        label->setText(localized(title));
-        column->addSpacing(m.spaceS);
-        column->addWidget(label);
+    const auto label = [&](const QString &key, TextStyle style, TextTone tone, const QString &text) {
+        QLabel *line = parts.part<QLabel>(key, [&] { return wrappingLabel(_form, style, tone); });
+        line->setText(text);
+        return line;
+    };
+    const auto heading = [&](const QString &key, const Tr &title, const Tr *text) {
+        parts.addSpacing(m.spaceS);
+        label(key, TextStyle::TitleMedium, TextTone::Normal, localized(title));
         if (text) {
-            auto *body = wrappingLabel(content, TextStyle::BodySmall, TextTone::Variant);
-            body->setText(localized(*text));
-            column->addWidget(body);
+            label(key + QStringLiteral("-text"), TextStyle::BodySmall, TextTone::Variant, localized(*text));
         }
     };
-    const auto chipRow = [&]() {
-        auto *row = new QWidget(content);
-        auto *flow = new FlowLayout(row, m.spaceS, m.spaceS);
-        flow->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(row);
-        return std::make_pair(row, flow);
+    const auto field = [&](const QString &key, const QString &title, const QString &hint, const QString &suffix,
+                           const QString &text, auto onEdit) {
+        auto *part = parts.part<EditorField>(key, [&] {
+            auto *made = new EditorField(key, suffix, _form);
+            connect(made->edit(), &QLineEdit::textEdited, this, onEdit);
+            return made;
+        });
+        part->present(title, hint, suffix, text);
+        return part->edit();
     };
-    const auto addChip = [&](std::pair<QWidget *, FlowLayout *> row, const QString &key, const QString &text,
-                             bool checked, auto onClick) {
-        auto *chip = new Chip(text, row.first);
-        chip->setObjectName(key);
-        chip->setCheckable(true);
-        chip->setChecked(checked);
-        chip->setAccessibleName(text);
-        connect(chip, &Chip::clicked, this, [this, onClick] { change(onClick); });
-        row.second->addWidget(chip);
-        return chip;
+    // A row of chips, each a key, its text, whether it is chosen and what a
+    // click on it changes (reading the state as it is then).
+    struct ChipSpec
+    {
+        QString key;
+        QString text;
+        bool checked;
+        std::function<void(GrillEventEditorState &)> onClick;
     };
-    // A row of which one chip is chosen: one stop of the Tab chain, the
-    // arrow keys choose.
-    const auto singleChoice = [](std::pair<QWidget *, FlowLayout *> row) {
-        auto *keys = new ArrowKeyGroup(row.first);
-        for (Chip *chip : row.first->findChildren<Chip *>(Qt::FindDirectChildrenOnly)) {
-            keys->addMember(chip);
+    const auto chipRow = [&](const QString &key, const std::vector<ChipSpec> &chips, bool singleChoice) {
+        QStringList keys;
+        for (const ChipSpec &chip : chips) {
+            keys << chip.key;
+        }
+        auto *row = parts.part<EditorChipRow>(
+            key,
+            [&] {
+                auto *made = new EditorChipRow(keys, _form);
+                for (const ChipSpec &spec : chips) {
+                    auto *chip = new Chip(spec.text, made);
+                    chip->setObjectName(spec.key);
+                    chip->setCheckable(true);
+                    const auto onClick = spec.onClick;
+                    connect(chip, &Chip::clicked, this, [this, chip, onClick] { change(chip, onClick); });
+                    made->flow()->addWidget(chip);
+                }
+                // One of them chosen: one stop of the Tab chain, the arrow keys choose.
+                if (singleChoice) {
+                    auto *arrows = new ArrowKeyGroup(made);
+                    for (Chip *chip : made->findChildren<Chip *>(Qt::FindDirectChildrenOnly)) {
+                        arrows->addMember(chip);
+                    }
+                }
+                return made;
+            },
+            [&](EditorChipRow *kept) { return kept->keys() == keys; });
+        for (const ChipSpec &spec : chips) {
+            if (auto *chip = row->findChild<Chip *>(spec.key, Qt::FindDirectChildrenOnly)) {
+                chip->setText(spec.text);
+                chip->setAccessibleName(spec.text);
+                chip->setChecked(spec.checked);
+            }
         }
     };
 
     // 3. Station names.
     for (int lane = 1; lane <= _state.preparationCapacity().value_or(0); ++lane) {
-        QLineEdit *edit = addField(content, column, QStringLiteral("grill-event-preparation-station-%1-name").arg(lane),
-                                   t::stationLabel(lane), localized(t::stationHint), QString(), _state.stationName(lane));
-        limitTextLength(edit, stationLimit);
-        connect(edit, &QLineEdit::textEdited, this, [this, lane](const QString &text) { _state.setStationName(lane, text); });
+        const QString key = QStringLiteral("grill-event-preparation-station-%1-name").arg(lane);
+        QLineEdit *edit = field(key, t::stationLabel(lane), localized(t::stationHint), QString(), _state.stationName(lane),
+                                [this, lane](const QString &text) { _state.setStationName(lane, text); });
+        if (!edit->validator()) {
+            limitTextLength(edit, stationLimit);
+        }
     }
 
     // 4.–6. Grills.
-    heading(t::grillsHeading, &t::grillsText);
+    heading(QStringLiteral("grills"), t::grillsHeading, &t::grillsText);
     const std::vector<GrillEventEditorOption> options = _state.options();
     const bool anyGrill = !_state.selectedGrills().empty();
-    auto grillChips = chipRow();
-    addChip(grillChips, QStringLiteral("grill-event-grill-manual"), localized(t::manualZones), !anyGrill,
-            [](GrillEventEditorState &state) { state.chooseManualZones(); });
+    std::vector<ChipSpec> grillChips{{QStringLiteral("grill-event-grill-manual"), localized(t::manualZones), !anyGrill,
+                                      [](GrillEventEditorState &state) { state.chooseManualZones(); }}};
     for (const GrillEventEditorOption &option : options) {
-        const bool selected = _state.isGrillSelected(option.id);
         const QString key = option.available ? QStringLiteral("grill-event-grill-") + option.id
                                              : QStringLiteral("grill-event-grill-unavailable-") + option.id;
-        const QString label = option.available ? option.name : option.name + localized(t::unavailableSuffix);
+        const QString text = option.available ? option.name : option.name + localized(t::unavailableSuffix);
         const QString id = option.id;
-        addChip(grillChips, key, label, selected,
-                [id, selected](GrillEventEditorState &state) { state.setGrillSelected(id, !selected); });
+        grillChips.push_back({key, text, _state.isGrillSelected(id), [id](GrillEventEditorState &state) {
+                                  state.setGrillSelected(id, !state.isGrillSelected(id));
+                              }});
     }
+    chipRow(QStringLiteral("grill-chips"), grillChips, false);
     if (anyGrill) {
         for (const GrillEventEditorOption &option : options) {
             const GrillEventEditorState::SelectedGrill *grill = _state.selectedGrill(option.id);
@@ -296,135 +461,147 @@ void GrillEventEditorDialog::rebuild()
             }
             const QString id = option.id;
             const QString prefix = QStringLiteral("grill-event-grill-") + id;
-            auto *line = wrappingLabel(content, TextStyle::TitleSmall);
-            line->setText(grill->name + QStringLiteral(" · ") + t::zoneCount(grill->zones));
-            column->addSpacing(m.spaceXs);
-            column->addWidget(line);
-            auto zoneChips = chipRow();
+            parts.addSpacing(m.spaceXs);
+            label(prefix + QStringLiteral("-line"), TextStyle::TitleSmall, TextTone::Normal,
+                  grill->name + QStringLiteral(" · ") + t::zoneCount(grill->zones));
+            std::vector<ChipSpec> zoneChips;
             for (int count = 1; count <= _state.maximumZonesFor(option); ++count) {
-                addChip(zoneChips, prefix + QStringLiteral("-zones-%1").arg(count), t::zoneCount(count),
-                        count == grill->zones, [id, count](GrillEventEditorState &state) { state.setGrillZones(id, count); });
+                zoneChips.push_back({prefix + QStringLiteral("-zones-%1").arg(count), t::zoneCount(count),
+                                     count == grill->zones,
+                                     [id, count](GrillEventEditorState &state) { state.setGrillZones(id, count); }});
             }
-            singleChoice(zoneChips);
-            QLineEdit *heating = addField(content, column, prefix + QStringLiteral("-heating"), localized(t::heating),
-                                          localized(t::heatingHint), localized(t::minutesSuffix), grill->heating);
-            connect(heating, &QLineEdit::textEdited, this, [this, id](const QString &text) { _state.setGrillHeating(id, text); });
+            chipRow(prefix + QStringLiteral("-zone-chips"), zoneChips, true);
+            field(prefix + QStringLiteral("-heating"), localized(t::heating), localized(t::heatingHint),
+                  localized(t::minutesSuffix), grill->heating,
+                  [this, id](const QString &text) { _state.setGrillHeating(id, text); });
             if (grill->zones > 1) {
                 for (int zone = 1; zone <= grill->zones; ++zone) {
                     const auto found = grill->zoneTemperatures.find(zone);
-                    QLineEdit *target = addField(content, column, prefix + QStringLiteral("-zone-%1-temperature").arg(zone),
-                                                 t::zoneTargetLabel(zone), localized(t::zoneTargetHint),
-                                                 QStringLiteral("°C"),
-                                                 found == grill->zoneTemperatures.end() ? QString() : found->second);
-                    connect(target, &QLineEdit::textEdited, this,
-                            [this, id, zone](const QString &text) { _state.setGrillZoneTemperature(id, zone, text); });
+                    field(prefix + QStringLiteral("-zone-%1-temperature").arg(zone), t::zoneTargetLabel(zone),
+                          localized(t::zoneTargetHint), QStringLiteral("°C"),
+                          found == grill->zoneTemperatures.end() ? QString() : found->second,
+                          [this, id, zone](const QString &text) { _state.setGrillZoneTemperature(id, zone, text); });
                 }
             }
-            QLineEdit *target = addField(content, column, prefix + QStringLiteral("-temperature"), localized(t::grillTarget),
-                                         localized(t::grillTargetHint), QStringLiteral("°C"), grill->temperature);
-            connect(target, &QLineEdit::textEdited, this, [this, id](const QString &text) { _state.setGrillTemperature(id, text); });
+            field(prefix + QStringLiteral("-temperature"), localized(t::grillTarget), localized(t::grillTargetHint),
+                  QStringLiteral("°C"), grill->temperature,
+                  [this, id](const QString &text) { _state.setGrillTemperature(id, text); });
         }
     } else {
-        auto manual = chipRow();
+        std::vector<ChipSpec> manual;
         for (int count = 1; count <= _state.maximumCapacity(); ++count) {
-            addChip(manual, QStringLiteral("grill-event-manual-zones-%1").arg(count), t::zoneCount(count),
-                    count == _state.manualCapacity(),
-                    [count](GrillEventEditorState &state) { state.setManualCapacity(count); });
+            manual.push_back({QStringLiteral("grill-event-manual-zones-%1").arg(count), t::zoneCount(count),
+                              count == _state.manualCapacity(),
+                              [count](GrillEventEditorState &state) { state.setManualCapacity(count); }});
         }
-        singleChoice(manual);
+        chipRow(QStringLiteral("manual-zone-chips"), manual, true);
     }
 
     // 7. Preparation.
-    heading(t::preparationHeading, &t::preparationText);
-    auto preparation = chipRow();
-    addChip(preparation, QStringLiteral("grill-event-preparation-capacity-auto"), localized(t::preparationAuto),
-            !_state.preparationCapacity().has_value(),
-            [](GrillEventEditorState &state) { state.setPreparationCapacity(std::nullopt); });
+    heading(QStringLiteral("preparation"), t::preparationHeading, &t::preparationText);
+    std::vector<ChipSpec> preparation{{QStringLiteral("grill-event-preparation-capacity-auto"),
+                                       localized(t::preparationAuto), !_state.preparationCapacity().has_value(),
+                                       [](GrillEventEditorState &state) { state.setPreparationCapacity(std::nullopt); }}};
     for (int count = 1; count <= GrillEventEditorState::maximumPreparationCapacity; ++count) {
-        addChip(preparation, QStringLiteral("grill-event-preparation-capacity-%1").arg(count), t::stationCount(count),
-                _state.preparationCapacity() == count,
-                [count](GrillEventEditorState &state) { state.setPreparationCapacity(count); });
+        preparation.push_back({QStringLiteral("grill-event-preparation-capacity-%1").arg(count), t::stationCount(count),
+                               _state.preparationCapacity() == count,
+                               [count](GrillEventEditorState &state) { state.setPreparationCapacity(count); }});
     }
-    singleChoice(preparation);
+    chipRow(QStringLiteral("preparation-chips"), preparation, true);
 
     // 8. Recipes.
-    heading(t::recipesHeading, nullptr);
+    heading(QStringLiteral("recipes"), t::recipesHeading, nullptr);
     const AppLocale locale = Localization::instance().locale();
     for (const TimingPlan &plan : _state.input().plans) {
         const QString recipeId = plan.recipeId();
-        auto *box = new PlannerCheckRow(plan.recipeTitle().resolve(locale), content);
-        box->setObjectName(QStringLiteral("grill-event-member-") + recipeId);
-        box->setChecked(_state.isRecipeSelected(recipeId));
-        connect(box, &PlannerCheckRow::toggled, this, [this, recipeId](bool checked) {
-            change([&](GrillEventEditorState &state) { state.setRecipeSelected(recipeId, checked); });
-        });
-        column->addWidget(box);
+        const QString title = plan.recipeTitle().resolve(locale);
+        auto *box = parts.part<PlannerCheckRow>(
+            QStringLiteral("grill-event-member-") + recipeId + QLatin1Char('|') + title, [&] {
+                auto *made = new PlannerCheckRow(title, _form);
+                made->setObjectName(QStringLiteral("grill-event-member-") + recipeId);
+                connect(made, &PlannerCheckRow::toggled, this, [this, made, recipeId](bool checked) {
+                    change(made, [&](GrillEventEditorState &state) { state.setRecipeSelected(recipeId, checked); });
+                });
+                return made;
+            });
+        if (box->isChecked() != _state.isRecipeSelected(recipeId)) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(_state.isRecipeSelected(recipeId));
+        }
     }
 
     // 9. Recipe grills and zones.
     if (anyGrill) {
-        heading(t::assignHeading, &t::assignText);
+        heading(QStringLiteral("assign"), t::assignHeading, &t::assignText);
         for (const TimingPlan &plan : _state.input().plans) {
             const QString recipeId = plan.recipeId();
             if (!_state.isRecipeSelected(recipeId)) {
                 continue;
             }
-            auto *title = wrappingLabel(content, TextStyle::TitleSmall);
-            title->setText(plan.recipeTitle().resolve(locale));
-            column->addWidget(title);
-            auto grills = chipRow();
+            const QString prefix = QStringLiteral("grill-event-recipe-") + recipeId;
+            label(prefix + QStringLiteral("-title"), TextStyle::TitleSmall, TextTone::Normal,
+                  plan.recipeTitle().resolve(locale));
             const std::optional<QString> assigned = _state.recipeGrill(recipeId);
+            std::vector<ChipSpec> grills;
             for (const GrillEventEditorState::SelectedGrill &grill : _state.selectedGrills()) {
                 const QString grillId = grill.id;
-                addChip(grills, QStringLiteral("grill-event-recipe-%1-grill-%2").arg(recipeId, grillId), grill.name,
-                        assigned == grillId,
-                        [recipeId, grillId](GrillEventEditorState &state) { state.assignRecipeGrill(recipeId, grillId); });
+                grills.push_back({QStringLiteral("grill-event-recipe-%1-grill-%2").arg(recipeId, grillId), grill.name,
+                                  assigned == grillId, [recipeId, grillId](GrillEventEditorState &state) {
+                                      state.assignRecipeGrill(recipeId, grillId);
+                                  }});
             }
-            singleChoice(grills);
+            chipRow(prefix + QStringLiteral("-grill-chips"), grills, true);
             const GrillEventEditorState::SelectedGrill *grill = assigned ? _state.selectedGrill(*assigned) : nullptr;
             if (grill && grill->zones > 1) {
-                auto *label = wrappingLabel(content, TextStyle::LabelMedium, TextTone::Variant);
-                label->setText(localized(t::cookingZone));
-                column->addWidget(label);
-                auto zones = chipRow();
+                label(prefix + QStringLiteral("-zone-label"), TextStyle::LabelMedium, TextTone::Variant,
+                      localized(t::cookingZone));
                 const std::optional<int> zone = _state.recipeZone(recipeId);
-                addChip(zones, QStringLiteral("grill-event-recipe-%1-zone-auto").arg(recipeId), localized(t::automaticZone),
-                        !zone.has_value(),
-                        [recipeId](GrillEventEditorState &state) { state.setRecipeZone(recipeId, std::nullopt); });
+                std::vector<ChipSpec> zones{{prefix + QStringLiteral("-zone-auto"), localized(t::automaticZone),
+                                             !zone.has_value(), [recipeId](GrillEventEditorState &state) {
+                                                 state.setRecipeZone(recipeId, std::nullopt);
+                                             }}};
                 for (int number = 1; number <= grill->zones; ++number) {
-                    addChip(zones, QStringLiteral("grill-event-recipe-%1-zone-%2").arg(recipeId).arg(number),
-                            t::zoneLabel(number), zone == number,
-                            [recipeId, number](GrillEventEditorState &state) { state.setRecipeZone(recipeId, number); });
+                    zones.push_back({prefix + QStringLiteral("-zone-%1").arg(number), t::zoneLabel(number),
+                                     zone == number, [recipeId, number](GrillEventEditorState &state) {
+                                         state.setRecipeZone(recipeId, number);
+                                     }});
                 }
-                singleChoice(zones);
+                chipRow(prefix + QStringLiteral("-zone-chips"), zones, true);
             }
         }
     }
+    parts.end();
+    orderFocusChain();
+}
 
-    if (_dynamic) {
-        _dynamicHolder->removeWidget(_dynamic);
-        _dynamic->hide();
-        _dynamic->deleteLater();
-    }
-    _dynamic = content;
-    _dynamicHolder->addWidget(content);
-    if (!focusedKey.isEmpty()) {
-        // Once the new part is shown.
-        QPointer<QWidget> part(content);
-        QMetaObject::invokeMethod(
-            this,
-            [part, focusedKey] {
-                if (QWidget *again = part ? part->findChild<QWidget *>(focusedKey) : nullptr) {
-                    again->setFocus(Qt::OtherFocusReason);
+void GrillEventEditorDialog::orderFocusChain()
+{
+    // Tab walks the form from the top down: the name, the serving day and
+    // time, the form's controls as they stand, then Cancel and Save.
+    QList<QWidget *> chain{_name, _date, _time};
+    for (QWidget *part : _parts->order()) {
+        if (part->focusPolicy() != Qt::NoFocus) {
+            chain << part;
+        }
+        if (auto *row = dynamic_cast<EditorChipRow *>(part)) {
+            for (int i = 0; i < row->flow()->count(); ++i) {
+                if (QWidget *chip = row->flow()->itemAt(i)->widget()) {
+                    chain << chip;
                 }
-            },
-            Qt::QueuedConnection);
+            }
+        } else if (auto *withField = dynamic_cast<EditorField *>(part)) {
+            chain << withField->edit();
+        }
+    }
+    chain << _cancel << _save;
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
     }
 }
 
 void GrillEventEditorDialog::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange && _dynamic) {
+    if (event->type() == QEvent::LanguageChange && _parts) {
         rebuild();
     }
     ModalOverlay::changeEvent(event);

@@ -6,12 +6,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
+class EditorFormParts;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 
 // The grill event editor: name, serving time, recipes, saved grills with their
 // zones, heating and targets, preparation stations and the recipes' grills
@@ -30,6 +31,7 @@ public:
     static constexpr TextLimit stationLimit{40, TextLengthUnit::Utf16Units};
 
     GrillEventEditorDialog(QWidget *context, GrillEventEditorInput input);
+    ~GrillEventEditorDialog() override;
 
     const GrillEventEditorState &state() const { return _state; }
     const std::optional<GrillEventEditorResult> &result() const { return _result; }
@@ -38,14 +40,18 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Draws the form's changing part from the state, in place: the controls
+    // drawn before stay where they are.
     void rebuild();
+    void orderFocusChain();
     void refreshFixed();
     void trySave();
     QCoro::Task<> chooseServingDate();
     QCoro::Task<> chooseServingTime();
-    // Changes the state, then draws the dialog again.
+    // Changes the state, then draws the form again around `chosen`, the
+    // control that made the choice, which stays where it was.
     template<typename F>
-    void change(F edit);
+    void change(QWidget *chosen, F edit);
 
     GrillEventEditorState _state;
     std::optional<GrillEventEditorResult> _result;
@@ -55,8 +61,8 @@ private:
     QLabel *_nameCounter = nullptr;
     QPushButton *_date = nullptr;
     QPushButton *_time = nullptr;
-    QVBoxLayout *_dynamicHolder = nullptr;
-    QWidget *_dynamic = nullptr;
+    QWidget *_form = nullptr;
+    std::unique_ptr<EditorFormParts> _parts;
     QLabel *_error = nullptr;
     QPushButton *_cancel = nullptr;
     QPushButton *_save = nullptr;
