@@ -6,12 +6,15 @@
 
 #include "x11_journey.h"
 
+#include "app/pyrello_app.h"
 #include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/segmented_button.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -59,19 +62,24 @@ void letItSettle()
     hand::runUntil([&] { return ++turns > 20; });
 }
 
-// Turns the wheel over the form until `control` shows whole in it.
-void bringIntoView(QWidget *control)
+// Turns the wheel over the form until `control` shows whole in it, `clear`
+// of its edges as a person brings a control into view to work with it.
+void bringIntoView(QWidget *control, int clear = 64)
 {
     QScrollArea *area = editorScroll();
     ASSERT_NE(area, nullptr);
     for (int notch = 0; notch < 40; ++notch) {
         const QRect shown(control->mapTo(area->viewport(), QPoint()), control->size());
-        if (area->viewport()->rect().contains(shown)) {
+        const QScrollBar *bar = area->verticalScrollBar();
+        const bool topClear = shown.top() >= clear || (bar->value() == bar->minimum() && shown.top() >= 0);
+        const bool bottomClear = shown.bottom() < area->viewport()->height() - clear
+                                 || (bar->value() == bar->maximum() && shown.bottom() < area->viewport()->height());
+        if (topClear && bottomClear) {
             letItSettle();
             return;
         }
         const int before = area->verticalScrollBar()->value();
-        hand::wheel(area->viewport(), shown.top() < 0 ? -1 : 1);
+        hand::wheel(area->viewport(), topClear ? 1 : -1);
         hand::runUntil([&] { return area->verticalScrollBar()->value() != before; }, 1'000);
     }
     FAIL() << control->objectName().toStdString() << " never showed whole in the form";
@@ -145,6 +153,9 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
               << "the editor does not offer the grill saved while the planner stayed open";
     ASSERT_NE(hand::waitVisible(QStringLiteral("grill-event-grill-") + smoker), nullptr);
     ASSERT_NE(editorScroll(), nullptr);
+    // The settings' message about the saved grill goes first: the editor
+    // makes room for a message at the window's bottom while one shows.
+    ASSERT_TRUE(hand::runUntil([&] { return !MessageBar::current(root().app()->window()); }));
     shot(shots + QStringLiteral("opened"));
 
     // Each kind of choice, made on a control shown whole in the form where
@@ -165,9 +176,12 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
         control = hand::visible(key);
         ASSERT_NE(control, nullptr) << key.toStdString() << " went";
         EXPECT_EQ(standingOf(control), before) << "the form moved around " << key.toStdString();
+        // A control chosen with the pointer is still under it.
         QWidget *underPointer = QApplication::widgetAt(hand::pointer());
-        EXPECT_TRUE(underPointer && (underPointer == control || control->isAncestorOf(underPointer)))
-            << key.toStdString() << " is no longer under the pointer";
+        EXPECT_TRUE(!focusKey.isEmpty()
+                    || (underPointer && (underPointer == control || control->isAncestorOf(underPointer))))
+            << key.toStdString() << " is no longer under the pointer, "
+            << (underPointer ? underPointer->metaObject()->className() : "nothing") << " is";
         QWidget *focused = QApplication::focusWidget();
         EXPECT_EQ(focused, hand::visible(focusKey.isEmpty() ? key : focusKey))
             << "the focus is on " << (focused ? focused->objectName().toStdString() : std::string("nothing"));
@@ -215,7 +229,7 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
         SCOPED_TRACE("time picker closed");
         auto *time = hand::waitVisible<QPushButton>(QStringLiteral("grill-event-time"));
         ASSERT_NE(time, nullptr);
-        bringIntoView(time);
+        bringIntoView(time, 0);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_GT(editorScroll()->verticalScrollBar()->value(), 0);
         const Standing before = standingOf(time);
