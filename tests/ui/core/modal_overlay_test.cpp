@@ -137,6 +137,10 @@ TEST(ModalOverlayTest, ASurfaceStandsClearOfAMessageShownOverIt)
         QCoreApplication::processEvents();
         const QLabel *text = message->findChild<QLabel *>();
         EXPECT_LT(panelBottom(), text->mapTo(&page.window, QPoint(0, 0)).y()) << int(placement);
+        if (placement == ModalOverlay::Placement::Centered) {
+            // Small enough to stand clear of the message where it was: it stays under the pointer.
+            EXPECT_EQ(panelBottom(), alone);
+        }
         for (const char *name : {"first", "second"}) {
             const QWidget *button = surface->findChild<QWidget *>(QLatin1String(name));
             EXPECT_EQ(QApplication::widgetAt(button->mapToGlobal(button->rect().center())), button) << name;

@@ -160,11 +160,12 @@ void ModalOverlay::place()
         return;
     }
     setGeometry(_host->rect());
-    const int sideMargin = _placement == Placement::BottomSheet ? sheetSideMargin : dialogMargin;
-    const int topMargin = _placement == Placement::BottomSheet ? sheetTopMargin : dialogMargin;
+    const bool sheet = _placement == Placement::BottomSheet;
+    const int sideMargin = sheet ? sheetSideMargin : dialogMargin;
+    const int topMargin = sheet ? sheetTopMargin : dialogMargin;
+    const int restingBottom = sheet ? sheetBottomMargin : dialogMargin;
     // Clear of a message at the host's bottom, which stays readable and usable.
-    const int bottomMargin = std::max(_placement == Placement::BottomSheet ? sheetBottomMargin : dialogMargin,
-                                      _host->property(messageBarHeightProperty).toInt());
+    const int clearBottom = std::max(restingBottom, _host->property(messageBarHeightProperty).toInt());
     const int panelWidth = std::max(0, std::min(_maxWidth, width() - 2 * sideMargin));
 
     const QMargins outer = _panel->layout()->contentsMargins();
@@ -173,11 +174,19 @@ void ModalOverlay::place()
     const int bodyHeight = content->hasHeightForWidth() ? content->totalHeightForWidth(bodyWidth)
                                                         : content->totalSizeHint().height();
     const int wanted = bodyHeight + outer.top() + outer.bottom();
-    const int panelHeight = std::max(0, std::min(wanted, height() - topMargin - bottomMargin));
+    const auto heightAbove = [&](int bottomMargin) {
+        return std::max(0, std::min(wanted, height() - topMargin - bottomMargin));
+    };
 
     const int x = (width() - panelWidth) / 2;
-    const int y = _placement == Placement::BottomSheet ? height() - bottomMargin - panelHeight
-                                                       : topMargin + (height() - topMargin - bottomMargin - panelHeight) / 2;
+    int panelHeight = heightAbove(restingBottom);
+    int y = sheet ? height() - restingBottom - panelHeight : topMargin + (height() - topMargin - restingBottom - panelHeight) / 2;
+    if (y + panelHeight > height() - clearBottom) {
+        // Only a surface that reaches down to the message moves, and only as
+        // far as it must: one that stands clear of it stays under the pointer.
+        panelHeight = heightAbove(clearBottom);
+        y = std::max(topMargin, std::min(y, height() - clearBottom - panelHeight));
+    }
     const QRect placed(x, y, panelWidth, panelHeight);
     if (placed != _panel->geometry()) {
         _panel->setGeometry(placed);
