@@ -307,4 +307,48 @@ TEST_F(PageRulesOnX11, AMessageCoversNoControlAndItsActionWorksFromAnyScreen)
     }
 }
 
+
+// A field reached with Shift+Tab from below comes into view with the label
+// that names it above it, not with that label just cut off at the top.
+TEST_F(PageRulesOnX11, AFieldReachedFromBelowShowsItsLabel)
+{
+    startOnScreen();
+
+    pickDestination(QStringLiteral("Settings"));
+    QWidget *name = hand::waitVisible(QStringLiteral("grill-profile-name"));
+    ASSERT_NE(name, nullptr);
+    QScrollArea *page = scrollingPageOf(name);
+    ASSERT_NE(page, nullptr);
+    // The focus on the stop after the field, with the page scrolled to its end.
+    for (int press = 0; press < 80 && QApplication::focusWidget() != name; ++press) {
+        QWidget *before = QApplication::focusWidget();
+        hand::key(Qt::Key_Tab);
+        hand::runUntil([&] { return QApplication::focusWidget() != before; }, 2000);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), name) << "Tab never reached the grill name";
+    hand::key(Qt::Key_Tab);
+    ASSERT_TRUE(hand::runUntil([&] { return QApplication::focusWidget() != name; }));
+    QScrollBar *bar = page->verticalScrollBar();
+    for (int turn = 0; turn < 40 && bar->value() < bar->maximum(); ++turn) {
+        hand::wheel(page->viewport(), 3);
+        hand::runUntil([] { return false; }, 30);
+    }
+    ASSERT_EQ(bar->value(), bar->maximum());
+
+    hand::key(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(hand::runUntil([&] { return QApplication::focusWidget() == name; }));
+    hand::runUntil([] { return false; }, 100);
+
+    QLabel *label = nullptr;
+    for (QLabel *candidate : name->parentWidget()->findChildren<QLabel *>()) {
+        if (candidate->isVisible() && candidate->text() == QLatin1String("Grill name")) {
+            label = candidate;
+        }
+    }
+    ASSERT_NE(label, nullptr);
+    const QRect shown(label->mapTo(page->viewport(), QPoint(0, 0)), label->size());
+    EXPECT_TRUE(page->viewport()->rect().contains(shown))
+        << "the label stands at " << shown.y() << " in a view " << page->viewport()->height() << " high";
+}
+
 } // namespace

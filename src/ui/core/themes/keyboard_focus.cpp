@@ -4,11 +4,14 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHash>
+#include <QFormLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -128,7 +131,8 @@ protected:
         if (control->inherits("CardFrame")) {
             box = box.marginsRemoved(theme.metrics.cardShadowMargins.toMarginsF());
             radius = theme.metrics.cardRadius;
-        } else if (isTextField(control) || qobject_cast<const QComboBox *>(control)) {
+        } else if (const QWidget *field = control->focusProxy() ? control->focusProxy() : control;
+                   isTextField(field) || qobject_cast<const QComboBox *>(field)) {
             radius = theme.metrics.inputRadius;
         }
         radius = std::min({radius, box.height() / 2, box.width() / 2});
@@ -195,8 +199,55 @@ void bringIntoView(QScrollBar *bar, int start, int end, int size)
     }
 }
 
+// The layout among `layout` and those nested in it that holds `widget`.
+QLayout *layoutHolding(QLayout *layout, QWidget *widget)
+{
+    if (!layout) {
+        return nullptr;
+    }
+    if (layout->indexOf(widget) >= 0) {
+        return layout;
+    }
+    for (int index = 0; index < layout->count(); ++index) {
+        if (QLayout *found = layoutHolding(layout->itemAt(index)->layout(), widget)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The label that names `control` from above it: its buddy, its form's label,
+// or the label laid out right before it in a column.
+QWidget *labelAbove(QWidget *control)
+{
+    QWidget *parent = control->parentWidget();
+    if (!parent) {
+        return nullptr;
+    }
+    QWidget *label = nullptr;
+    for (QLabel *candidate : parent->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (candidate->buddy() && controlOf(candidate->buddy()) == control) {
+            label = candidate;
+        }
+    }
+    QLayout *layout = label ? nullptr : layoutHolding(parent->layout(), control);
+    if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+        label = form->labelForField(control);
+    } else if (auto *column = qobject_cast<QBoxLayout *>(layout);
+               column && column->direction() == QBoxLayout::TopToBottom) {
+        const int index = column->indexOf(control);
+        label = index > 0 ? qobject_cast<QLabel *>(column->itemAt(index - 1)->widget()) : nullptr;
+    }
+    if (!label || !label->isVisible()) {
+        return nullptr;
+    }
+    const QRect labelRect = label->geometry();
+    return labelRect.bottom() < control->geometry().top() ? label : nullptr;
+}
+
 void scrollIntoView(QWidget *control)
 {
+    QWidget *label = labelAbove(control);
     for (QWidget *parent = control->parentWidget(); parent && !parent->isWindow(); parent = parent->parentWidget()) {
         auto *area = qobject_cast<QScrollArea *>(parent);
         if (!area || !area->widget() || !area->widget()->isAncestorOf(control)) {
@@ -204,7 +255,17 @@ void scrollIntoView(QWidget *control)
         }
         QWidget *view = area->viewport();
         const QRect shown(control->mapTo(view, QPoint(0, 0)), control->size());
-        bringIntoView(area->verticalScrollBar(), shown.top(), shown.bottom() + 1, view->height());
+        // A field that has to scroll into view brings the label above it
+        // along where both fit; one in view already stays where it is.
+        int top = shown.top();
+        const bool outOfView = shown.top() < inViewMargin || shown.bottom() + 1 + inViewMargin > view->height();
+        if (label && outOfView) {
+            const int labelTop = label->mapTo(view, QPoint(0, 0)).y();
+            if (shown.bottom() + 1 - labelTop + 2 * inViewMargin <= view->height()) {
+                top = labelTop;
+            }
+        }
+        bringIntoView(area->verticalScrollBar(), top, shown.bottom() + 1, view->height());
         bringIntoView(area->horizontalScrollBar(), shown.left(), shown.right() + 1, view->width());
     }
 }
