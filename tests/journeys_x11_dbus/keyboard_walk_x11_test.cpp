@@ -9,6 +9,7 @@
 
 #include "app/pyrello_app.h"
 #include "ui/cook/widgets/sticky_pane.h"
+#include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/widgets/navigation_destinations.h"
 #include "ui/polish/whole_application.h"
 
@@ -176,6 +177,80 @@ std::optional<QRect> changedBetween(const Look &a, const Look &b)
     return changed;
 }
 
+// The whole window as the X server shows it, with where every scroll bar in
+// it stands (a scrolled view moves everything in it).
+struct WindowShot
+{
+    const QWidget *window = nullptr;
+    QImage pixels;
+    QList<int> scrolled;
+};
+
+// Whether every picture showing in `window` has arrived: one that decodes
+// or fades in changes the screen by itself.
+bool picturesArrived(const QWidget *window)
+{
+    const auto pictures = window->findChildren<RecipeMediaImage *>();
+    return std::none_of(pictures.begin(), pictures.end(), [](const RecipeMediaImage *picture) {
+        return picture->isVisible() && !placeOf(picture).shown.isEmpty()
+               && (picture->shown() == RecipeMediaImage::Shown::Loading || picture->isFadingIn());
+    });
+}
+
+// The window once the pictures showing in it have arrived.
+WindowShot shotOf(const QWidget *window)
+{
+    hand::runUntil([&] { return picturesArrived(window); }, 3000);
+    WindowShot shot{window, {}, {}};
+    shot.pixels = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    for (const QScrollBar *bar : window->findChildren<QScrollBar *>()) {
+        shot.scrolled.append(bar->isVisible() ? bar->value() : -1);
+    }
+    return shot;
+}
+
+// The box around the pixels that differ between two shots of one window
+// outside `allowed` (window coordinates); null when the shots cannot be
+// compared (another window, another size, a view scrolled between them).
+std::optional<QRect> changedOutside(const WindowShot &a, const WindowShot &b, const QList<QRect> &allowed)
+{
+    if (a.window != b.window || a.pixels.size() != b.pixels.size() || a.scrolled != b.scrolled) {
+        return std::nullopt;
+    }
+    QRect changed;
+    for (int y = 0; y < a.pixels.height(); ++y) {
+        const auto *lineA = reinterpret_cast<const QRgb *>(a.pixels.constScanLine(y));
+        const auto *lineB = reinterpret_cast<const QRgb *>(b.pixels.constScanLine(y));
+        for (int x = 0; x < a.pixels.width(); ++x) {
+            if (lineA[x] != lineB[x] && std::none_of(allowed.begin(), allowed.end(), [&](const QRect &rect) {
+                    return rect.contains(x, y);
+                })) {
+                changed |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return changed;
+}
+
+// Room around a control for a ring or a shadow drawn just outside its edge.
+constexpr int lookMargin = 3;
+
+QRect litBounds(const QWidget *control)
+{
+    return placeOf(control).rect.adjusted(-lookMargin, -lookMargin, lookMargin, lookMargin);
+}
+
+QString describeAt(const QWidget *window, const QRect &box)
+{
+    const QWidget *at = window->childAt(box.center());
+    return QStringLiteral("(%1, %2) %3x%4 over %5")
+        .arg(box.x())
+        .arg(box.y())
+        .arg(box.width())
+        .arg(box.height())
+        .arg(at ? describeStop(at) : QStringLiteral("nothing"));
+}
+
 // More than a caret: a ring, a layer or a selection spans the control.
 bool showsFocus(const QRect &changed)
 {
@@ -325,6 +400,8 @@ protected:
         };
         for (int press = 0; press < 400; ++press) {
             QWidget *before = QApplication::focusWidget();
+            const QRect beforeBounds = before ? litBounds(walkedControl(before)) : QRect();
+            const WindowShot beforeShot = shotOf(before ? before->window() : _window);
             hand::key(Qt::Key_Tab, modifiers);
             hand::runUntil([&] { return QApplication::focusWidget() != before; }, 2000);
             QWidget *now = QApplication::focusWidget();
@@ -347,6 +424,9 @@ protected:
                                               << describeStop(stops.first()).toStdString();
             const QString name = describeStop(control);
             regions.insert(regionOfStop(control));
+            // 2. What lit up is the control that has the focus: nothing on
+            // screen changed outside it and the control the focus left.
+            checkLitWithin(beforeShot, control, beforeBounds, name);
             // 1. In view: nothing of it cut off by the parents around it.
             EXPECT_TRUE(look.place.rect.isValid() && look.place.shown == look.place.rect)
                 << name.toStdString() << " is out of view: at (" << look.place.rect.x() << ", "
@@ -373,6 +453,25 @@ protected:
                                                                << _inverted.join(u'\n').toStdString();
         }
         _inverted.clear();
+    }
+
+    // Fails when the window shows a change outside `control` and the
+    // `left` bounds since `before`; a clock that ticks on its own is no
+    // change the focus made.
+    static void checkLitWithin(const WindowShot &before, const QWidget *control, const QRect &left,
+                               const QString &name)
+    {
+        const QList<QRect> allowed{litBounds(control), left};
+        const WindowShot after = shotOf(control->window());
+        const std::optional<QRect> changed = changedOutside(before, after, allowed);
+        if (!changed || changed->isEmpty()) {
+            return;
+        }
+        const auto part = [&](const WindowShot &shot) { return shot.pixels.copy(*changed); };
+        const QImage seen = part(after);
+        const bool ticks = hand::runUntil([&] { return part(shotOf(control->window())) != seen; }, 1100);
+        EXPECT_TRUE(ticks) << "the focus on " << name.toStdString() << " also changed the screen at "
+                           << describeAt(control->window(), *changed).toStdString();
     }
 
     // Walks the page or surface shown both ways.

@@ -253,6 +253,9 @@ void FilterField::placeEditor(QWidget *editor)
     _editor = editor;
     _layout->addWidget(editor, 1, Qt::AlignVCenter);
     editor->installEventFilter(this);
+    // The box is the field a person sees: the focus the editor takes shows
+    // around the whole box, not around the editor inside it.
+    setFocusProxy(editor);
 }
 
 void FilterField::setLabel(const QString &label)
