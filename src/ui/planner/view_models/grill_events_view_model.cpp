@@ -80,6 +80,9 @@ QCoro::Task<GrillEventWriteResult> GrillEventsViewModel::update(GrillEvent event
 {
     auto saving = saveUpdatedGrillEvent(_store, std::move(event), std::move(changes), _clock->nowUtc());
     auto saved = co_await settle(this, std::move(saving));
+    if (saved.gone()) {
+        co_return writeResultOf(saved);
+    }
     co_return endWrite(saved);
 }
 
@@ -87,18 +90,23 @@ QCoro::Task<GrillEventWriteResult> GrillEventsViewModel::remove(QString eventId)
 {
     const auto store = _store;
     auto removed = co_await settle(this, store->deleteEvent(std::move(eventId)));
+    if (removed.gone()) {
+        co_return writeResultOf(removed);
+    }
     co_return endWrite(removed);
+}
+
+GrillEventWriteResult GrillEventsViewModel::writeResultOf(const Settled<> &write)
+{
+    return write.failed() ? GrillEventWriteResult::Failed : GrillEventWriteResult::Done;
 }
 
 GrillEventWriteResult GrillEventsViewModel::endWrite(const Settled<> &write)
 {
-    if (!write.failed()) {
-        return GrillEventWriteResult::Done;
-    }
-    if (!write.gone()) {
+    if (write.failed()) {
         keepWriteFailure(write.failure());
     }
-    return GrillEventWriteResult::Failed;
+    return writeResultOf(write);
 }
 
 void GrillEventsViewModel::dispose()

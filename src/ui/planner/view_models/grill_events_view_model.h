@@ -73,7 +73,9 @@ private:
     std::shared_ptr<const Clock> _clock;
     // Keeps a write's failure and tells the listeners.
     void keepWriteFailure(Failure failure);
-    // What a settled update or deletion came to.
+    // What a settled update or deletion came to; endWrite() also keeps its
+    // failure, and is called only while the view model is still there.
+    static GrillEventWriteResult writeResultOf(const Settled<> &write);
     GrillEventWriteResult endWrite(const Settled<> &write);
 
     WatchedList<GrillEvent> _events;
