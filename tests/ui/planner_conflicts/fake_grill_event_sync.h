@@ -39,7 +39,8 @@ inline GrillEventConflict conflictOf(const QString &eventId, const QString &name
 
 // The sync side of the store as the conflicts view model uses it: a watch it
 // feeds by hand, and resolutions that are recorded, can fail, and can be
-// held at a gate.
+// held at a gate. With `dropsResolved`, a stored choice takes its conflict
+// off the list the watch delivers, as the store does.
 class FakeGrillEventSyncRepository final : public GrillEventSyncRepository
 {
 public:
@@ -74,6 +75,7 @@ public:
     std::vector<GrillEventConflict> conflicts;
     bool deliverAtOnce = true;
     bool failResolution = false;
+    bool dropsResolved = false;
     int watches = 0;
     QStringList resolutions;
     Gate gate;
@@ -88,10 +90,17 @@ private:
         if (failResolution) {
             throw GrillEventUnavailableException(QStringLiteral("The grill event conflict is unavailable."));
         }
+        if (dropsResolved) {
+            const QString eventId = call.section(QLatin1Char(':'), 1);
+            std::erase_if(conflicts, [&eventId](const GrillEventConflict &c) { return c.eventId == eventId; });
+            if (deliver) {
+                deliver(conflicts);
+            }
+        }
     }
 };
 
-// A lifecycle whose answers the test sets.
+// A lifecycle whose answers the test sets; its syncs wait at `gate`.
 class FakeGrillEventSyncLifecycle final : public GrillEventSyncLifecycle
 {
 public:
@@ -101,6 +110,7 @@ public:
     QCoro::Task<std::optional<GrillEventSyncResult>> syncNow() override
     {
         ++syncs;
+        co_await gate.passed();
         if (sync == Sync::Fails) {
             throw StateError(QStringLiteral("offline"));
         }
@@ -113,4 +123,5 @@ public:
     bool syncPossible = true;
     Sync sync = Sync::Succeeds;
     int syncs = 0;
+    Gate gate;
 };

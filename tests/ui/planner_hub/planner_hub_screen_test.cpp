@@ -37,7 +37,7 @@ protected:
         }
         if (withSync) {
             deps.conflictStore = conflictStore;
-            deps.syncLifecycle = std::make_shared<FakeGrillEventSyncLifecycle>();
+            deps.syncLifecycle = syncLifecycle;
         }
         screen = std::make_unique<PlannerScreen>(std::move(deps));
         screen->resize(1280, 800);
@@ -78,6 +78,7 @@ protected:
     std::shared_ptr<HubEventReminders> eventReminders = std::make_shared<HubEventReminders>(journal);
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(hubAt(12));
     std::shared_ptr<FakeGrillEventSyncRepository> conflictStore = std::make_shared<FakeGrillEventSyncRepository>();
+    std::shared_ptr<FakeGrillEventSyncLifecycle> syncLifecycle = std::make_shared<FakeGrillEventSyncLifecycle>();
     std::unique_ptr<PlannerScreen> screen;
 
     void saveAndCheckMessageClearance();
@@ -154,6 +155,51 @@ TEST_F(PlannerHubTest, ConflictsShowWithAccountSyncWhileLoadingAndWhileAnyIsList
     conflictStore->deliver({});
     settle();
     EXPECT_FALSE(find(QStringLiteral("planner-conflicts"))->isVisible()) << "gone once ready with none";
+}
+
+// A stored choice takes its conflict's card off the page at once; how the
+// choice ended (the sync after it included) is told on the page's message.
+TEST_F(PlannerHubTest, EveryConflictChoiceTellsHowItEndedAfterItsCardWent)
+{
+    using Sync = FakeGrillEventSyncLifecycle::Sync;
+    struct Case
+    {
+        const char *choice;
+        bool stored;
+        Sync sync;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"grill-event-conflict-keep-local", true, Sync::Succeeds, "Your event version was kept."},
+        {"grill-event-conflict-use-remote", true, Sync::Succeeds, "The other-device event version was applied."},
+        {"grill-event-conflict-keep-local", true, Sync::Fails,
+         "Your choice was saved locally. Sync will retry when the service is available."},
+        {"grill-event-conflict-use-remote", false, Sync::Succeeds,
+         "The event conflict could not be resolved. Try again."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.choice) + (c.stored ? "" : ", not stored"));
+        screen.reset();
+        conflictStore = std::make_shared<FakeGrillEventSyncRepository>();
+        conflictStore->conflicts = {GrillEventConflict{QStringLiteral("e"), hubEvent("e", {"a", "b"}, hubAt(18)),
+                                                       hubEvent("e", {"a", "b"}, hubAt(19)), false, 2, hubAt(11)}};
+        conflictStore->dropsResolved = true;
+        conflictStore->failResolution = !c.stored;
+        syncLifecycle = std::make_shared<FakeGrillEventSyncLifecycle>();
+        syncLifecycle->sync = c.sync;
+        syncLifecycle->gate.close();
+        open(false, true);
+
+        click(QStringLiteral("grill-event-conflict-review-e"));
+        click(QString::fromLatin1(c.choice));
+        click(QStringLiteral("grill-event-conflict-confirm"));
+        EXPECT_EQ(find(QStringLiteral("grill-event-conflict-review-e")) != nullptr, !c.stored);
+        syncLifecycle->gate.open();
+        settle();
+
+        const MessageBar *bar = MessageBar::current(screen.get());
+        EXPECT_EQ((bar ? bar->text() : QStringLiteral("no message")).toStdString(), c.message);
+    }
 }
 
 TEST_F(PlannerHubTest, RunCardKeepsItsPickedCapacityWhenAPlanJoinsItsTime)

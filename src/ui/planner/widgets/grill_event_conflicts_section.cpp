@@ -44,6 +44,18 @@ QString resultMessage(GrillEventConflictResolutionResult result, GrillEventConfl
     return localized(choice == GrillEventConflictChoice::KeepLocal ? t::keptLocal : t::appliedRemote);
 }
 
+// Resolves the conflict and shows how that ended on `page`, whether or not
+// the conflict's card is still there.
+QCoro::Task<> resolveAndTell(QPointer<GrillEventConflictsViewModel> viewModel, QPointer<QWidget> page,
+                             GrillEventConflict conflict, GrillEventConflictChoice choice)
+{
+    auto resolving = viewModel->resolve(std::move(conflict), choice);
+    const GrillEventConflictResolutionResult result = co_await std::move(resolving);
+    if (page) {
+        MessageBar::showMessage(page, resultMessage(result, choice));
+    }
+}
+
 } // namespace
 
 GrillEventConflictCard::GrillEventConflictCard(GrillEventConflictsViewModel *viewModel, GrillEventConflict conflict,
@@ -135,11 +147,9 @@ QCoro::Task<> GrillEventConflictCard::review()
     if (answered.gone() || !answered.take() || !_viewModel) {
         co_return;
     }
-    auto resolved = co_await settle(this, _viewModel->resolve(conflict, *choice));
-    if (resolved.gone()) {
-        co_return;
-    }
-    MessageBar::showMessage(window(), resultMessage(resolved.take(), *choice));
+    // A stored choice takes this card away before the sync after it ends:
+    // the page tells how it went.
+    detach(resolveAndTell(_viewModel, window(), conflict, *choice));
 }
 
 GrillEventConflictsSection::GrillEventConflictsSection(GrillEventConflictsViewModel *viewModel, QWidget *parent)
