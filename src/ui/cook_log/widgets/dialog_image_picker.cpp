@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/cook_log/texts/cook_log_texts.h"
+#include "ui/core/widgets/file_dialog.h"
 #include "ui/core/widgets/modal_overlay.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ QString DialogImagePicker::startFolder() const
 
 QCoro::Task<std::optional<QString>> DialogImagePicker::pickImage()
 {
-    AwaitedDialog dialog(new QFileDialog(QApplication::activeWindow()));
+    AwaitedDialog dialog(makeFileDialog(QApplication::activeWindow()));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setMimeTypeFilters({QStringLiteral("image/jpeg"), QStringLiteral("image/png"), QStringLiteral("image/webp")});
     dialog->setNameFilter(localized(texts::cook_log::imagesFilter));

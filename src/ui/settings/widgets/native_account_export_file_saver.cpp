@@ -1,6 +1,7 @@
 #include "ui/settings/widgets/native_account_export_file_saver.h"
 
 #include "core/pool_task.h"
+#include "ui/core/widgets/file_dialog.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/settings/texts/account_export_texts.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 QCoro::Task<std::optional<QString>> chooseWithDialog(QString suggestedName)
 {
-    AwaitedDialog dialog(new QFileDialog(QApplication::activeWindow()));
+    AwaitedDialog dialog(makeFileDialog(QApplication::activeWindow()));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(localized(texts::account_export::zipFilter));
