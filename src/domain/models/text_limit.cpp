@@ -45,36 +45,48 @@ QString TextLimit::leading(const QString &text) const
     return end == text.size() ? text : text.left(end);
 }
 
-TextLimit::Edit TextLimit::fit(const QString &before, const QString &after) const
+TextLimit::Edit TextLimit::keepInsertion(const QString &text, qsizetype position, qsizetype count) const
+{
+    if (admits(text)) {
+        return {text, position + count};
+    }
+    const QString start = text.left(position);
+    const QString end = text.mid(position + count);
+    const qsizetype room = maximum - lengthOf(start) - lengthOf(end);
+    if (room < 0) {
+        // The text was past the limit before this edit: keep its start.
+        const QString kept = leading(text);
+        return {kept, kept.size()};
+    }
+    const QString inserted = TextLimit{room, unit}.leading(text.mid(position, count));
+    return {start + inserted + end, position + inserted.size()};
+}
+
+TextLimit::Edit TextLimit::fit(const QString &before, const QString &after, qsizetype cursor) const
 {
     if (admits(after)) {
-        return {after, after.size()};
+        return {after, cursor};
     }
-    // The parts both texts share, at the start and at the end, stay; what lies
-    // between them in `after` is what the edit put in.
+    // What follows the cursor was there before the edit, and so was what
+    // both texts share at their start; what lies between them in `after` is
+    // what the edit put in. Bounded by the cursor, a run of equal characters
+    // cannot move the insertion away from where it happened.
+    cursor = std::clamp<qsizetype>(cursor, 0, after.size());
     const qsizetype shortest = std::min(before.size(), after.size());
-    qsizetype prefix = 0;
-    while (prefix < shortest && before.at(prefix) == after.at(prefix)) {
-        ++prefix;
-    }
-    if (prefix > 0 && pairStartsAt(after, prefix - 1)) {
-        --prefix;
-    }
     qsizetype suffix = 0;
-    while (prefix + suffix < shortest && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix)) {
+    while (suffix < std::min(shortest, after.size() - cursor)
+           && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix)) {
         ++suffix;
     }
     if (suffix > 0 && after.size() - suffix > 0 && pairStartsAt(after, after.size() - suffix - 1)) {
         --suffix;
     }
-    const QString start = after.left(prefix);
-    const QString end = after.right(suffix);
-    const qsizetype room = maximum - lengthOf(start + end);
-    if (room < 0) {
-        // The text was past the limit before this edit: keep its start.
-        const QString kept = leading(after);
-        return {kept, kept.size()};
+    qsizetype prefix = 0;
+    while (prefix < std::min(shortest - suffix, cursor) && before.at(prefix) == after.at(prefix)) {
+        ++prefix;
     }
-    const QString inserted = TextLimit{room, unit}.leading(after.mid(prefix, after.size() - prefix - suffix));
-    return {start + inserted + end, prefix + inserted.size()};
+    if (prefix > 0 && pairStartsAt(after, prefix - 1)) {
+        --prefix;
+    }
+    return keepInsertion(after, prefix, after.size() - prefix - suffix);
 }

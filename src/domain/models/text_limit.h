@@ -23,16 +23,22 @@ struct TextLimit
     // The longest start of `text` within the limit that ends on a whole character.
     QString leading(const QString &text) const;
 
-    // An edit that turned `before` into `after`, held within the limit the way
-    // a field with a limit takes it: what it inserted keeps as many of its
-    // leading whole characters as fit beside the rest (none when the text was
-    // full), and the cursor stands after them.
+    // A text as a field with a limit takes an edit: what the edit put in keeps
+    // as many of its leading whole characters as fit beside the rest (none when
+    // the text was full), the text before and after it stays, and the cursor
+    // stands after what was kept. What the edit took out is what stands in
+    // `text` from `cursor` on, over as many units as `text` is shorter.
     struct Edit
     {
         QString text;
         qsizetype cursor = 0;
     };
-    Edit fit(const QString &before, const QString &after) const;
+    // `text` holds `count` units put in at `position`. A text that is past the
+    // limit without them keeps its start.
+    Edit keepInsertion(const QString &text, qsizetype position, qsizetype count) const;
+    // An edit that turned `before` into `after` and left the cursor at `cursor`,
+    // at the end of what it put in.
+    Edit fit(const QString &before, const QString &after, qsizetype cursor) const;
 };
 
 // The number of code points of `text` (a lone surrogate counts as one).

@@ -3,7 +3,6 @@
 #include "core/async.h"
 #include "core/settle.h"
 #include "domain/models/app_locale.h"
-#include "domain/models/text_limit.h"
 #include "l10n/app_localizations.h"
 #include "l10n/time_of_day.h"
 #include "routing/recipe_detail_location.h"
@@ -25,6 +24,7 @@
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/parchment_background.h"
 #include "ui/core/widgets/probe_history_chart.h"
+#include "ui/core/widgets/text_length_limit.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -44,6 +44,7 @@ namespace {
 
 constexpr int maxContentWidth = 900;
 constexpr int heroHeight = 240;
+constexpr TextLimit notesLimit{CookLogEntry::maximumNotesLength, TextLengthUnit::Utf16Units};
 
 QString mediumDateTime(const QDateTime &utc)
 {
@@ -147,16 +148,11 @@ QCoro::Task<> runReflectionEditor(QPointer<QWidget> context, QPointer<CookLogDet
     layout->addWidget(notes);
     dialog->setInitialFocus(notes);
     auto *counter = cookLogText(QString(), TextStyle::BodySmall, dialog->body());
+    counter->setObjectName(QStringLiteral("cook-log-notes-counter"));
     counter->setAlignment(Qt::AlignRight);
     setTextTone(counter, TextTone::Variant);
-    const auto count = [notes, counter] {
-        constexpr TextLimit notesLimit{CookLogEntry::maximumNotesLength, TextLengthUnit::Utf16Units};
-        if (!notesLimit.admits(notes->toPlainText())) {
-            notes->setPlainText(notesLimit.leading(notes->toPlainText()));
-            notes->moveCursor(QTextCursor::End);
-        }
-        counter->setText(QStringLiteral("%1/%2").arg(notesLimit.lengthOf(notes->toPlainText())).arg(notesLimit.maximum));
-    };
+    limitTextLength(notes, notesLimit);
+    const auto count = [notes, counter] { counter->setText(textLengthCounter(notes->toPlainText(), notesLimit)); };
     QObject::connect(notes, &QPlainTextEdit::textChanged, counter, count);
     count();
     layout->addWidget(counter);

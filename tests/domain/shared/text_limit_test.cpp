@@ -64,6 +64,7 @@ struct FitCase
     qsizetype maximum;
     const char *before;
     const char *after;
+    qsizetype cursorAfter; // where the edit left the cursor, after what it put in
     const char *text;
     qsizetype cursor;
 };
@@ -76,7 +77,7 @@ TEST_P(TextLimitFitTest, KeepsWhatFitsOfTheInsertion)
 {
     const FitCase &c = GetParam();
 
-    const TextLimit::Edit edit = TextLimit{c.maximum, c.unit}.fit(s(c.before), s(c.after));
+    const TextLimit::Edit edit = TextLimit{c.maximum, c.unit}.fit(s(c.before), s(c.after), c.cursorAfter);
 
     EXPECT_EQ(edit.text, s(c.text));
     EXPECT_EQ(edit.cursor, c.cursor);
@@ -85,19 +86,23 @@ TEST_P(TextLimitFitTest, KeepsWhatFitsOfTheInsertion)
 INSTANTIATE_TEST_SUITE_P(Cases, TextLimitFitTest,
                          ::testing::Values(
                              // within the limit: as it is
-                             FitCase{Units, 5, "ab", "abc", "abc", 3},
+                             FitCase{Units, 5, "ab", "abc", 3, "abc", 3},
                              // typing into a full field adds nothing, wherever the cursor stands
-                             FitCase{Units, 3, "abc", "abxc", "abc", 2}, FitCase{Units, 3, "abc", "abcd", "abc", 3},
+                             FitCase{Units, 3, "abc", "abxc", 3, "abc", 2}, FitCase{Units, 3, "abc", "abcd", 4, "abc", 3},
+                             // among equal characters the cursor stays where the typing happened
+                             FitCase{Units, 4, "aaaa", "aaaaa", 2, "aaaa", 1},
+                             FitCase{Points, 2, "🔥🔥", "🔥🔥🔥", 2, "🔥🔥", 0},
                              // a paste in the middle keeps its start and the text after it
-                             FitCase{Units, 5, "abc", "a12345bc", "a12bc", 3},
+                             FitCase{Units, 5, "abc", "a12345bc", 6, "a12bc", 3},
+                             FitCase{Units, 5, "abab", "ababab", 4, "abaab", 3},
                              // a paste of flames keeps whole ones only
-                             FitCase{Units, 4, "a", "a🔥🔥🔥", "a🔥", 3}, FitCase{Points, 4, "a", "a🔥🔥🔥🔥", "a🔥🔥🔥", 7},
-                             FitCase{Units, 4, "ab", "a🔥🔥b", "a🔥b", 3},
+                             FitCase{Units, 4, "a", "a🔥🔥🔥", 7, "a🔥", 3}, FitCase{Points, 4, "a", "a🔥🔥🔥🔥", 9, "a🔥🔥🔥", 7},
+                             FitCase{Units, 4, "ab", "a🔥🔥b", 5, "a🔥b", 3},
                              // 🔥 and 😀 share their first unit: the shared start is not half of one
-                             FitCase{Units, 3, "😀", "🔥😀", "😀", 0},
+                             FitCase{Units, 3, "😀", "🔥😀", 2, "😀", 0},
                              // a selection replaced by a longer paste
-                             FitCase{Units, 4, "abcd", "aXYZWd", "aXYd", 3},
+                             FitCase{Units, 4, "abcd", "aXYZWd", 5, "aXYd", 3},
                              // a text set anew keeps its start, and so does one that was already too long
-                             FitCase{Units, 3, "", "🔥🔥", "🔥", 2}, FitCase{Units, 2, "abcd", "abcde", "ab", 2}));
+                             FitCase{Units, 3, "", "🔥🔥", 4, "🔥", 2}, FitCase{Units, 2, "abcd", "abcde", 5, "ab", 2}));
 
 } // namespace

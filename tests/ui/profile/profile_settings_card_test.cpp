@@ -86,22 +86,19 @@ TEST_F(ProfileSettingsCardTest, TypingIsNeverResetButAChangedProfileIs)
     EXPECT_EQ(child<QLabel>("profile-display-name-counter")->text(), QStringLiteral("8/100"));
 }
 
-TEST_F(ProfileSettingsCardTest, ANameOver100CodePointsShowsTheLengthErrorAndQueuesNothing)
+TEST_F(ProfileSettingsCardTest, ANameSetPast100CodePointsIsHeldAt100AndSavesWithoutTheLengthError)
 {
     f.cache(QStringLiteral("Ada"), 2);
     open();
     field()->setText(QString(101, QLatin1Char('x')));
+    EXPECT_EQ(field()->text(), QString(100, QLatin1Char('x')));
+    EXPECT_EQ(child<QLabel>("profile-display-name-counter")->text(), QStringLiteral("100/100"));
 
     QTest::mouseClick(child<QPushButton>("profile-save"), Qt::LeftButton);
     spinEventLoop();
 
-    EXPECT_TRUE(shown("profile-display-name-error"));
-    EXPECT_EQ(child<QLabel>("profile-display-name-error")->text(), QStringLiteral("Use at most 100 characters."));
-    EXPECT_TRUE(f.store->queuedTimes.isEmpty());
-    Localization::instance().setLocale(AppLocale(QStringLiteral("hu")));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(child<QLabel>("profile-display-name-error")->text(),
-              QStringLiteral("Legfeljebb 100 karaktert használj."));
+    EXPECT_FALSE(shown("profile-display-name-error"));
+    EXPECT_EQ(f.shownName(*model), QString(100, QLatin1Char('x')));
 
     // Typing stops at 100 code points, a character outside the basic plane counting once.
     field()->clear();

@@ -261,7 +261,7 @@ void CreateRecipeCollectionDialog::setError(const Tr *text)
 
 void CreateRecipeCollectionDialog::updateCounter()
 {
-    _counter->setText(QStringLiteral("%1/%2").arg(nameLimit.lengthOf(_name->text())).arg(nameLimit.maximum));
+    _counter->setText(textLengthCounter(_name->text(), nameLimit));
 }
 
 void CreateRecipeCollectionDialog::retranslate()

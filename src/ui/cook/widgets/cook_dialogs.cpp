@@ -17,6 +17,7 @@ namespace t = texts::cookWidgets;
 namespace {
 
 constexpr int dialogWidth = 520;
+constexpr TextLimit timerLabelLimit{timerLabelMaxLength, TextLengthUnit::Utf16Units};
 
 QLabel *dialogTitle(const QString &text, QWidget *parent)
 {
@@ -90,7 +91,7 @@ AddTimerDialog::AddTimerDialog(QWidget *context, const AddTimerRequest &request)
     layout->addWidget(labelCaption);
     _label = new QLineEdit(request.label, body());
     _label->setObjectName(QStringLiteral("cook-timer-label"));
-    limitTextLength(_label, TextLimit{timerLabelMaxLength, TextLengthUnit::Utf16Units});
+    limitTextLength(_label, timerLabelLimit);
     _label->setPlaceholderText(localized(t::timerLabelHint));
     _label->setAccessibleName(localized(t::timerLabelField));
     labelCaption->setBuddy(_label);
@@ -101,6 +102,7 @@ AddTimerDialog::AddTimerDialog(QWidget *context, const AddTimerRequest &request)
     under->addWidget(_labelError, 1);
     under->addStretch();
     _counter = cookText(TextStyle::BodySmall, body());
+    _counter->setObjectName(QStringLiteral("cook-timer-label-counter"));
     _counter->setWordWrap(false);
     setTextTone(_counter, TextTone::Variant);
     under->addWidget(_counter, 0, Qt::AlignRight | Qt::AlignTop);
@@ -133,7 +135,7 @@ AddTimerDialog::AddTimerDialog(QWidget *context, const AddTimerRequest &request)
 
 void AddTimerDialog::updateCounter()
 {
-    _counter->setText(QStringLiteral("%1/%2").arg(_label->text().size()).arg(timerLabelMaxLength));
+    _counter->setText(textLengthCounter(_label->text(), timerLabelLimit));
 }
 
 void AddTimerDialog::submit()

@@ -223,12 +223,13 @@ GrillEventEditorDialog::GrillEventEditorDialog(QWidget *context, GrillEventEdito
     limitTextLength(_name, nameLimit);
     connect(_name, &QLineEdit::textChanged, this, [this](const QString &text) {
         _state.setName(text);
-        _nameCounter->setText(QStringLiteral("%1/%2").arg(nameLimit.lengthOf(text)).arg(nameLimit.maximum));
+        _nameCounter->setText(textLengthCounter(text, nameLimit));
     });
     column->addWidget(_name);
     _nameCounter = wrappingLabel(body(), TextStyle::BodySmall, TextTone::Variant);
+    _nameCounter->setObjectName(QStringLiteral("grill-event-name-counter"));
     _nameCounter->setAlignment(Qt::AlignRight);
-    _nameCounter->setText(QStringLiteral("%1/%2").arg(nameLimit.lengthOf(_state.name())).arg(nameLimit.maximum));
+    _nameCounter->setText(textLengthCounter(_state.name(), nameLimit));
     column->addWidget(_nameCounter);
 
     auto *serving = new QHBoxLayout();

@@ -19,7 +19,7 @@ class QPushButton;
 // and zones. It stores nothing: Save runs the checks and closes with the
 // result; Cancel, Escape or a press beside it close it with none.
 //
-// Keys: "grill-event-editor", "grill-event-name", "grill-event-date",
+// Keys: "grill-event-editor", "grill-event-name", "grill-event-name-counter", "grill-event-date",
 // "grill-event-time", "grill-event-error", the confirm key, "grill-event-cancel"
 // and the keys of every chip and field ("grill-event-grill-<id>" …).
 class GrillEventEditorDialog : public ModalOverlay

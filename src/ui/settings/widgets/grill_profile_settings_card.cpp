@@ -30,6 +30,7 @@ namespace {
 
 constexpr int markSize = 56;
 constexpr int confirmWidth = 440;
+constexpr TextLimit nameLimit{GrillProfileViewModel::nameLimit, TextLengthUnit::Utf16Units};
 
 void keepPlaceWhenHidden(QWidget *widget, bool keep)
 {
@@ -105,18 +106,18 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
     column->addWidget(_nameLabel);
     _name = new QLineEdit(this);
     _name->setObjectName(QStringLiteral("grill-profile-name"));
-    limitTextLength(_name, TextLimit{GrillProfileViewModel::nameLimit, TextLengthUnit::Utf16Units});
-    connect(_name, &QLineEdit::textChanged, this, [this](const QString &text) {
-        _nameCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(GrillProfileViewModel::nameLimit));
-    });
+    limitTextLength(_name, nameLimit);
+    connect(_name, &QLineEdit::textChanged, this,
+            [this](const QString &text) { _nameCounter->setText(textLengthCounter(text, nameLimit)); });
     column->addWidget(_name);
     auto *nameFooter = new QHBoxLayout();
     _nameError = wrappingLabel(this, TextStyle::BodySmall, TextTone::Error);
     _nameError->setObjectName(QStringLiteral("grill-profile-name-error"));
     nameFooter->addWidget(_nameError, 1);
     _nameCounter = wrappingLabel(this, TextStyle::BodySmall, TextTone::Variant);
+    _nameCounter->setObjectName(QStringLiteral("grill-profile-name-counter"));
     _nameCounter->setWordWrap(false);
-    _nameCounter->setText(QStringLiteral("0/%1").arg(GrillProfileViewModel::nameLimit));
+    _nameCounter->setText(textLengthCounter(QString(), nameLimit));
     nameFooter->addWidget(_nameCounter, 0, Qt::AlignRight | Qt::AlignTop);
     column->addLayout(nameFooter);
 

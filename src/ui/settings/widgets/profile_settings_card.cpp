@@ -6,6 +6,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/flow_layout.h"
 #include "ui/core/widgets/message_bar.h"
+#include "ui/core/widgets/text_length_limit.h"
 #include "ui/core/widgets/wrapping_label.h"
 #include "ui/settings/texts/profile_texts.h"
 #include "ui/settings/view_models/profile_view_model.h"
@@ -23,6 +24,9 @@
 namespace t = texts::profile;
 
 namespace {
+
+// The display name's limit, counted as the account's server counts it.
+constexpr TextLimit displayNameLimit{kMaxDisplayNameCodePoints, TextLengthUnit::CodePoints};
 
 QPushButton *button(QWidget *parent, const QString &key, const QString &style)
 {
@@ -89,10 +93,9 @@ ProfileSettingsCard::ProfileSettingsCard(ProfileViewModel *viewModel, QWidget *p
     editor->addWidget(_nameLabel);
     _name = new QLineEdit(_editor);
     _name->setObjectName(QStringLiteral("profile-display-name"));
-    connect(_name, &QLineEdit::textEdited, this, &ProfileSettingsCard::limitTyping);
-    connect(_name, &QLineEdit::textChanged, this, [this](const QString &text) {
-        _counter->setText(QStringLiteral("%1/%2").arg(codePointCount(text)).arg(kMaxDisplayNameCodePoints));
-    });
+    limitTextLength(_name, displayNameLimit);
+    connect(_name, &QLineEdit::textChanged, this,
+            [this](const QString &text) { _counter->setText(textLengthCounter(text, displayNameLimit)); });
     connect(_name, &QLineEdit::returnPressed, this, [this] {
         if (_viewModel && _viewModel->canSave()) {
             detach(save());
@@ -106,7 +109,7 @@ ProfileSettingsCard::ProfileSettingsCard(ProfileViewModel *viewModel, QWidget *p
     _counter = wrappingLabel(_editor, TextStyle::BodySmall, TextTone::Variant);
     _counter->setObjectName(QStringLiteral("profile-display-name-counter"));
     _counter->setWordWrap(false);
-    _counter->setText(QStringLiteral("0/%1").arg(kMaxDisplayNameCodePoints));
+    _counter->setText(textLengthCounter(QString(), displayNameLimit));
     footer->addWidget(_counter, 0, Qt::AlignRight | Qt::AlignTop);
     editor->addLayout(footer);
 
@@ -184,19 +187,6 @@ void ProfileSettingsCard::showEditResult(ProfileEditResult result)
         }
         break;
     }
-}
-
-void ProfileSettingsCard::limitTyping()
-{
-    // Typing stops at 100 code points, as the counter shows them.
-    const QString text = _name->text();
-    if (codePointCount(text) <= kMaxDisplayNameCodePoints) {
-        return;
-    }
-    const int cursor = _name->cursorPosition();
-    const QString kept = TextLimit{kMaxDisplayNameCodePoints, TextLengthUnit::CodePoints}.leading(text);
-    _name->setText(kept);
-    _name->setCursorPosition(std::min(cursor, int(kept.size())));
 }
 
 void ProfileSettingsCard::showViewModel()

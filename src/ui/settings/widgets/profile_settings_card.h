@@ -40,7 +40,6 @@ protected:
 private:
     void showViewModel();
     void retranslate();
-    void limitTyping();
     // Resolves a conflict, keeping this device's edit or the server's profile.
     QCoro::Task<> resolveConflict(bool keepLocal);
     // Shows what an edit came to: the length error at the field, or the

@@ -1,10 +1,10 @@
 #include "ui/shopping/widgets/manual_shopping_item_dialog.h"
 
 #include "domain/models/shopping_list_entry.h"
-#include "domain/models/text_limit.h"
 #include "domain/models/text_trim.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/shopping_item_marks.h"
+#include "ui/core/widgets/text_length_limit.h"
 #include "ui/shopping/texts/shopping_texts.h"
 
 #include <QHBoxLayout>
@@ -56,7 +56,8 @@ ManualShoppingItemDialog::ManualShoppingItemDialog(QWidget *context, const QStri
     _field = new QPlainTextEdit(body());
     _field->setObjectName(QStringLiteral("shopping-manual-input"));
     _field->setPlaceholderText(localized(t::itemHint));
-    _field->setPlainText(manualItemLimit.leading(initialText));
+    _field->setPlainText(initialText);
+    limitTextLength(_field, manualItemLimit);
     _field->setTabChangesFocus(true);
     _field->setAccessibleName(localized(t::itemLabel));
     const QFontMetrics metrics(_field->font());
@@ -64,7 +65,7 @@ ManualShoppingItemDialog::ManualShoppingItemDialog(QWidget *context, const QStri
     _field->setMinimumHeight(metrics.lineSpacing() + frame);
     _field->setMaximumHeight(maxLines * metrics.lineSpacing() + frame);
     _field->installEventFilter(this);
-    connect(_field, &QPlainTextEdit::textChanged, this, &ManualShoppingItemDialog::keepWithinLimit);
+    connect(_field, &QPlainTextEdit::textChanged, this, &ManualShoppingItemDialog::showCount);
     layout->addWidget(_field);
     label->setBuddy(_field);
 
@@ -102,7 +103,7 @@ ManualShoppingItemDialog::ManualShoppingItemDialog(QWidget *context, const QStri
     layout->addLayout(actions);
 
     setInitialFocus(_field);
-    keepWithinLimit();
+    showCount();
 }
 
 QString ManualShoppingItemDialog::text() const
@@ -141,14 +142,7 @@ bool ManualShoppingItemDialog::eventFilter(QObject *watched, QEvent *event)
     return ModalOverlay::eventFilter(watched, event);
 }
 
-void ManualShoppingItemDialog::keepWithinLimit()
+void ManualShoppingItemDialog::showCount()
 {
-    const QString typed = _field->toPlainText();
-    if (!manualItemLimit.admits(typed)) {
-        // A paste past the limit keeps its first 500 characters.
-        const QSignalBlocker blocker(_field);
-        _field->setPlainText(manualItemLimit.leading(typed));
-        _field->moveCursor(QTextCursor::End);
-    }
-    _counter->setText(QStringLiteral("%1/%2").arg(manualItemLimit.lengthOf(_field->toPlainText())).arg(manualItemLimit.maximum));
+    _counter->setText(textLengthCounter(_field->toPlainText(), manualItemLimit));
 }

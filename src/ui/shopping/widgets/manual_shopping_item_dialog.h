@@ -28,7 +28,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void keepWithinLimit();
+    void showCount();
 
     QPlainTextEdit *_field = nullptr;
     QLabel *_counter = nullptr;
