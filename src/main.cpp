@@ -21,15 +21,89 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
 // About what the interface thread allocates from its heap until the
 // library's first row is on screen.
 constexpr std::size_t startUpMemoryBytes = 8 * 1024 * 1024;
+
+// A run that finds no display to open its window on ends with this code
+// (as sysexits' "service unavailable"), saying so in one line.
+constexpr int noDisplayExitCode = 69;
+
+// While the toolkit opens the window system its platform messages are held:
+// a start that finds no display ends with one line of its own instead of the
+// toolkit's messages and abort, and a start that finds one passes them on.
+namespace platform_start {
+
+struct HeldMessage
+{
+    QtMsgType type;
+    QByteArray category;
+    QByteArray file;
+    QByteArray function;
+    int line;
+    QString text;
+};
+
+std::mutex heldLock;
+std::vector<HeldMessage> held;
+QtMessageHandler passOn = nullptr;
+
+void hold(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+        std::fputs("Pyrello needs a display and could not open one: set DISPLAY or WAYLAND_DISPLAY to a running "
+                   "one, or choose a platform with QT_QPA_PLATFORM.\n",
+                   stderr);
+        std::_Exit(noDisplayExitCode);
+    }
+    if (context.category && std::strncmp(context.category, "qt.qpa.", 7) == 0) {
+        const std::lock_guard lock(heldLock);
+        held.push_back({type, context.category, context.file, context.function, context.line, message});
+        return;
+    }
+    passOn(type, context, message);
+}
+
+void begin()
+{
+    passOn = qInstallMessageHandler(hold);
+}
+
+// The toolkit is up: what it said on the way is passed on.
+void end()
+{
+    qInstallMessageHandler(passOn);
+    const std::lock_guard lock(heldLock);
+    for (const HeldMessage &message : held) {
+        const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
+                                         message.category.constData());
+        passOn(message.type, context, message.text);
+    }
+    held.clear();
+}
+
+} // namespace platform_start
+
+// The command line as the process received it.
+QStringList commandLine(int argc, char **argv)
+{
+    QStringList arguments;
+    arguments.reserve(argc);
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
+}
 
 struct StartOutcome
 {
@@ -60,7 +134,8 @@ void onStarted(CompositionRoot *root, const LaunchOptions &options)
 {
     PyrelloApp *ui = root->app();
     // Queued: the window is deleted by the shut-down, never inside its own close event.
-    QObject::connect(ui, &PyrelloApp::closeRequested, ui, [root] { detach(shutDown(root)); }, Qt::QueuedConnection);
+    QObject::connect(
+        ui, &PyrelloApp::closeRequested, ui, [root] { detach(shutDown(root)); }, Qt::QueuedConnection);
     auto quit = [root](int exitCode) { detach(shutDown(root, exitCode)); };
     if (!options.screenshotFile.isEmpty()) {
         developer_tools::screenshotWhenSettled(ui->window(), options.screenshotFile, quit);
@@ -106,6 +181,19 @@ int main(int argc, char **argv)
         return background_sync_process::run(argc, argv);
     }
 
+    // The line is read before the toolkit opens the window system, so the
+    // usage and a refused line need no display.
+    QString error;
+    LaunchOptions options = parseLaunchOptions(commandLine(argc, argv), &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    if (!options.usage.isEmpty()) {
+        std::fputs(qPrintable(options.usage), stdout);
+        return 0;
+    }
+
     // The memory the interface thread builds and paints its first screens in
     // is brought in by helper threads meanwhile.
     prepareStartUpMemory(startUpMemoryBytes);
@@ -133,21 +221,13 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Pyrello"));
     QApplication::setOrganizationName(QStringLiteral("Pyrello"));
     QApplication::setDesktopFileName(QStringLiteral("pyrello"));
+    platform_start::begin();
     QApplication app(argc, argv);
+    platform_start::end();
     toolkitUp.set_value();
     const auto joinHelper = qScopeGuard([&helper] { helper.join(); }); // before the toolkit ends
     app.setQuitOnLastWindowClosed(false);
 
-    QString error;
-    LaunchOptions options = parseLaunchOptions(app.arguments(), &error);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 2;
-    }
-    if (!options.usage.isEmpty()) {
-        std::fputs(qPrintable(options.usage), stdout);
-        return 0; // the helper thread is joined and the toolkit ends before the process does
-    }
     if (!options.screenshotFile.isEmpty()) {
         motion::setEnabled(false); // a picture of the settled state
     }

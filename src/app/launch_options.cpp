@@ -1,35 +1,72 @@
 #include "app/launch_options.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 namespace {
 
-// The toolkit's own options, which it reads before the app does: --help-all
-// lists them after the app's.
+// The toolkit's own options, which it reads and takes off the line when it
+// starts: the app's parser, which reads the line before, lets them pass, and
+// --help-all lists them after the app's.
 QList<QCommandLineOption> toolkitOptions()
 {
     return {
         {QStringLiteral("qmljsdebugger"),
-         QStringLiteral("Activates the QML/JS debugger with a specified port. The value must be of format "
+            QStringLiteral("Activates the QML/JS debugger with a specified port. The value must be of format "
                         "port:1234[,block]. \"block\" makes the application wait for a connection."),
-         QStringLiteral("value")},
-        {QStringLiteral("platform"),
-         QStringLiteral("QPA plugin. See QGuiApplication documentation for available options for each plugin."),
-         QStringLiteral("platformName[:options]")},
-        {QStringLiteral("platformpluginpath"), QStringLiteral("Path to the platform plugins."), QStringLiteral("path")},
-        {QStringLiteral("platformtheme"), QStringLiteral("Platform theme."), QStringLiteral("theme")},
-        {QStringLiteral("plugin"), QStringLiteral("Additional plugins to load, can be specified multiple times."),
-         QStringLiteral("plugin")},
-        {QStringLiteral("qwindowgeometry"),
-         QStringLiteral("Window geometry for the main window, using the X11-syntax, like 100x100+50+50."),
-         QStringLiteral("geometry")},
-        {QStringLiteral("qwindowicon"), QStringLiteral("Default window icon."), QStringLiteral("icon")},
-        {QStringLiteral("qwindowtitle"), QStringLiteral("Title of the first window."), QStringLiteral("title")},
-        {QStringLiteral("reverse"),
-         QStringLiteral("Sets the application's layout direction to Qt::RightToLeft (debugging helper).")},
-        {QStringLiteral("session"), QStringLiteral("Restores the application from an earlier session."),
-         QStringLiteral("session")},
-    };
+                           QStringLiteral("value")},
+            {QStringLiteral("platform"),
+                QStringLiteral("QPA plugin. See QGuiApplication documentation for available options for each plugin."),
+                               QStringLiteral("platformName[:options]")},
+                {QStringLiteral("platformpluginpath"), QStringLiteral("Path to the platform plugins."), QStringLiteral("path")},
+                    {QStringLiteral("platformtheme"), QStringLiteral("Platform theme."), QStringLiteral("theme")},
+                        {QStringLiteral("plugin"), QStringLiteral("Additional plugins to load, can be specified multiple times."),
+                                                      QStringLiteral("plugin")},
+                            {QStringLiteral("qwindowgeometry"),
+                                QStringLiteral("Window geometry for the main window, using the X11-syntax, like 100x100+50+50."),
+                                    QStringLiteral("geometry")},
+                                {QStringLiteral("qwindowicon"), QStringLiteral("Default window icon."), QStringLiteral("icon")},
+                                    {QStringLiteral("qwindowtitle"),
+                                        QStringLiteral("Title of the first window."), QStringLiteral("title")},
+                                        {QStringLiteral("reverse"),
+                                                        QStringLiteral("Sets the application's layout direction to Qt::RightToLeft (debugging helper).")},
+                                         {QStringLiteral("session"),
+                                             QStringLiteral("Restores the application from an earlier session."),
+                                                            QStringLiteral("session")},
+                                             {QStringLiteral("display"),
+                                                 QStringLiteral("Sets the X display (default is $DISPLAY)."),
+                                                                QStringLiteral("display")},
+                                                 {QStringLiteral("name"), QStringLiteral("Sets the application name."),
+                                                                             QStringLiteral("name")},
+                                                     {QStringLiteral("geometry"),
+                                                         QStringLiteral("Sets the client geometry of the first window that is shown."),
+                                                                        QStringLiteral("geometry")},
+                                                         {QStringLiteral("icon"), QStringLiteral("Sets the default window icon."),
+                                                                                     QStringLiteral("icon")},
+                                                             {QStringLiteral("title"),
+                                                                 QStringLiteral("Sets the title of the first window."),
+                                                                                QStringLiteral("title")},
+                                                                 {QStringLiteral("visual"),
+                                                                     QStringLiteral("Forces the application to use the given visual ID as the default visual."),
+                                                                         QStringLiteral("id")},
+                                                                     {QStringLiteral("style"),
+                                                                         QStringLiteral("Sets the application's widget style."),
+                                                                             QStringLiteral("style")},
+                                                                         {QStringLiteral("stylesheet"),
+                                                                             QStringLiteral("Sets the application's style sheet."),
+                                                                                 QStringLiteral("file")},
+                                                                         };
+}
+
+// The parser's usage, naming the program as the line does: it is read before
+// the toolkit starts, when the parser does not know the program's name.
+QString usageOf(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    QString usage = parser.helpText();
+    if (!QCoreApplication::instance() && !arguments.isEmpty()) {
+        usage.replace(QStringLiteral("<executable_name>"), arguments.first());
+    }
+    return usage;
 }
 
 } // namespace
@@ -37,37 +74,52 @@ QList<QCommandLineOption> toolkitOptions()
 LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
 {
     QCommandLineParser parser;
+    // The toolkit takes -platform as well as --platform.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral("Pyrello, a grilling cookbook and cook planner."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption route(QStringLiteral("route"), QStringLiteral("Open at this location."),
-                                   QStringLiteral("path"), QStringLiteral("/"));
+                                                                           QStringLiteral("path"), QStringLiteral("/"));
     auto hidden = [](QCommandLineOption option) {
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         return option;
     };
-    const QCommandLineOption screenshot = hidden({QStringLiteral("screenshot"), QString(), QStringLiteral("file")});
-    const QCommandLineOption width = hidden({QStringLiteral("width"), QString(), QStringLiteral("pixels")});
-    const QCommandLineOption height = hidden({QStringLiteral("height"), QString(), QStringLiteral("pixels")});
-    const QCommandLineOption language = hidden({QStringLiteral("language"), QString(), QStringLiteral("code")});
-    const QCommandLineOption theme = hidden({QStringLiteral("theme"), QString(), QStringLiteral("mode")});
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the window as PNG once it has settled, and end."), QStringLiteral("file"));
+    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Width of the window (1280 if not given)."),
+                                                                           QStringLiteral("pixels"));
+    const QCommandLineOption height(
+        QStringLiteral("height"), QStringLiteral("Height of the window (800 if not given)."), QStringLiteral("pixels"));
+    const QCommandLineOption language(
+        QStringLiteral("language"), QStringLiteral("Language of this run: hu, en or system (the saved choice if "
+                                                     "not given)."),
+                                                   QStringLiteral("code"));
+    const QCommandLineOption theme(
+        QStringLiteral("theme"), QStringLiteral("Appearance of this run: light, dark or system (the saved choice if "
+                                                  "not given)."),
+                                                QStringLiteral("mode"));
+    // The benchmarks' probes.
     const QCommandLineOption probe = hidden(QCommandLineOption(QStringLiteral("first-frame-probe")));
     const QCommandLineOption contentProbe = hidden(QCommandLineOption(QStringLiteral("content-probe")));
     const QCommandLineOption keepOpen = hidden(QCommandLineOption(QStringLiteral("keep-open")));
     // Given by the notification agent when a selected notification starts the app.
-    const QCommandLineOption payload = hidden({QStringLiteral("notification-payload"), QString(), QStringLiteral("payload")});
+    const QCommandLineOption payload =
+        hidden({QStringLiteral("notification-payload"), QString(), QStringLiteral("payload")});
     // The two other ways to run, which main() takes before this parser when
     // they stand first on the line; here they are listed in the usage and
     // refused anywhere else.
-    const QCommandLineOption backgroundSync(
-        QStringLiteral("background-sync"),
+    const QCommandLineOption backgroundSync(QStringLiteral("background-sync"),
         QStringLiteral("Run one sync of the signed-in account without a window and end (first on the line)."),
-        QStringLiteral("task"));
+                       QStringLiteral("task"));
     const QCommandLineOption notificationAgent(
         QStringLiteral("notification-agent"),
-        QStringLiteral("Show the scheduled notifications while the app is closed (alone on the line)."));
-    const QList<QCommandLineOption> ours{route,    screenshot,   width,   height,  language,       theme,
-                                         probe,    contentProbe, keepOpen, payload, backgroundSync, notificationAgent};
+                       QStringLiteral("Show the scheduled notifications while the app is closed (alone on the line)."));
+    const QList<QCommandLineOption> ours{route, screenshot,   width,    height,  language,       theme,
+                                         probe, contentProbe, keepOpen, payload, backgroundSync, notificationAgent};
     parser.addOptions(ours);
+    for (const QCommandLineOption &option : toolkitOptions()) {
+        parser.addOption(hidden(option));
+    }
 
     LaunchOptions options;
     if (!parser.parse(arguments)) {
@@ -81,11 +133,11 @@ LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
         all.setApplicationDescription(parser.applicationDescription());
         all.addHelpOption();
         all.addOptions(ours + toolkitOptions());
-        options.usage = all.helpText();
+        options.usage = usageOf(all, arguments);
         return options;
     }
     if (parser.isSet(help)) {
-        options.usage = parser.helpText();
+        options.usage = usageOf(parser, arguments);
         return options;
     }
     if (parser.isSet(backgroundSync)) {
@@ -129,7 +181,8 @@ LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
         }
         return value;
     };
-    options.windowSize = QSize(positive(width, options.windowSize.width()), positive(height, options.windowSize.height()));
+    options.windowSize =
+        QSize(positive(width, options.windowSize.width()), positive(height, options.windowSize.height()));
 
     if (parser.isSet(language)) {
         const QString code = parser.value(language);

@@ -6,9 +6,9 @@
 
 #include <optional>
 
-// What the command line asks of this run. Besides --route (and
-// --background-sync and --notification-agent, which main() runs apart), the
-// options are developer tools and stay out of --help.
+// What the command line asks of this run. --help lists every option a person
+// uses (--background-sync and --notification-agent main() runs apart); the
+// benchmarks' probes and the notification agent's payload stay out of it.
 struct LaunchOptions
 {
     // --help, --help-all: the usage to print instead of starting (empty otherwise).
@@ -45,6 +45,7 @@ struct LaunchOptions
     QStringList notificationAgentCommand;
 };
 
-// Parses the arguments (argv[0] first). On an error, `error` is set and the
-// result is the defaults.
+// Parses the arguments (argv[0] first), with or without the toolkit started:
+// its own options pass. On an error, `error` is set and the result is the
+// defaults.
 LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error);

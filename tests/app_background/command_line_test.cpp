@@ -1,7 +1,8 @@
 // The built app's command line: each option does what the usage says and
 // only there, and every line it refuses says what was wrong, on stderr, with
 // exit code 2 (1 for the agent without a session bus), leaving the home
-// folder untouched.
+// folder untouched, with or without a display; a run that needs one and finds
+// none says so and ends with a code of its own.
 #include "support/temporary_home.h"
 
 #include <QDir>
@@ -19,19 +20,34 @@ struct CommandLineOutcome
     QString err;
 };
 
-// Runs the built app with `arguments` in `home`, offscreen and with a
+// Where the app would show its window.
+enum class WindowSystem {
+    Offscreen, // the toolkit's offscreen platform
+    None,      // no platform chosen and neither DISPLAY nor WAYLAND_DISPLAY
+    Dead,      // DISPLAY names a server that is not there
+};
+
+// Runs the built app with `arguments` in `home` on `display` and with a
 // session bus address that leads nowhere; one that has not ended after
 // 30 s is killed (a refused line ends at once).
-CommandLineOutcome runCommandLine(const TemporaryHome &home, const QStringList &arguments)
+CommandLineOutcome runCommandLine(const TemporaryHome &home, const QStringList &arguments,
+                                  WindowSystem display = WindowSystem::Offscreen)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.filePath(QString()));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
+                                      QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
     environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (display == WindowSystem::Offscreen) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else if (display == WindowSystem::Dead) {
+        // No server listens at a display number this high.
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":64999"));
+    }
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(PYRELLO_BINARY), arguments);
@@ -64,7 +80,10 @@ TEST(CommandLine, RunsOnlyWhatTheUsageSaysAndNamesWhatItRefuses)
         {{"--notification-agent"}, 1, "", "no session bus"},
         {{"--route", "/cook", "--notification-agent"}, 2, "", "--notification-agent takes no other argument"},
         {{"--notification-agent", "--route", "/cook"}, 2, "", "usage: pyrello --notification-agent"},
-        {{"--route", "/cook", "--background-sync", "pyrello.background-sync"}, 2, "", "--background-sync must come first"},
+        {{"--route", "/cook", "--background-sync", "pyrello.background-sync"},
+         2,
+         "",
+         "--background-sync must come first"},
         {{"--background-sync"}, 2, "", "usage: pyrello --background-sync <task>"},
         {{"--screenshot", ""}, 2, "", "--screenshot needs a file name"},
         {{"--route", ""}, 2, "", "--route needs a path that starts with /"},
@@ -74,16 +93,57 @@ TEST(CommandLine, RunsOnlyWhatTheUsageSaysAndNamesWhatItRefuses)
         {{"--width", "0"}, 2, "", "--width needs a positive number"},
         {{"--language", "fr"}, 2, "", "--language takes hu, en or system"},
     };
+    // The usage and the refusals need no display.
+    for (const WindowSystem display : {WindowSystem::Offscreen, WindowSystem::None}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+            SCOPED_TRACE(display == WindowSystem::None ? "without a display" : "offscreen");
+            TemporaryHome home;
+            ASSERT_TRUE(home.isValid());
+            const CommandLineOutcome outcome = runCommandLine(home, c.arguments, display);
+            ASSERT_TRUE(outcome.ended) << "it went on running";
+            EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.toStdString();
+            EXPECT_TRUE(outcome.out.contains(QLatin1String(c.out))) << outcome.out.toStdString();
+            EXPECT_TRUE(outcome.err.contains(QLatin1String(c.err))) << outcome.err.toStdString();
+            EXPECT_EQ(QDir(home.filePath(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList());
+        }
+    }
+}
+
+TEST(CommandLine, ARunThatFindsNoDisplaySaysSoInOneLineAndEndsWithItsOwnCode)
+{
+    struct Case
+    {
+        QStringList arguments;
+        WindowSystem display;
+        int exitCode;
+        const char *out;
+    };
+    const QList<Case> cases{
+        {{}, WindowSystem::None, 69, ""},
+        {{"--route", "/cook"}, WindowSystem::None, 69, ""},
+        {{"--screenshot", "window.png"}, WindowSystem::None, 69, ""},
+        {{}, WindowSystem::Dead, 69, ""},
+        // The toolkit's own options pass the app's reading of the line, in either form.
+        {{"-platform", "offscreen", "--help"}, WindowSystem::None, 0, "--route <path>"},
+        {{"--display", ":64999", "--help-all"}, WindowSystem::None, 0, "--platform <platformName[:options]>"},
+    };
+    const QString noDisplay = QStringLiteral("Pyrello needs a display and could not open one: set DISPLAY or "
+                                             "WAYLAND_DISPLAY to a running one, or choose a platform with "
+                                             "QT_QPA_PLATFORM.\n");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        SCOPED_TRACE(c.display == WindowSystem::None ? "without a display" : "on a display that is not there");
         TemporaryHome home;
         ASSERT_TRUE(home.isValid());
-        const CommandLineOutcome outcome = runCommandLine(home, c.arguments);
+        const CommandLineOutcome outcome = runCommandLine(home, c.arguments, c.display);
         ASSERT_TRUE(outcome.ended) << "it went on running";
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.toStdString();
         EXPECT_TRUE(outcome.out.contains(QLatin1String(c.out))) << outcome.out.toStdString();
-        EXPECT_TRUE(outcome.err.contains(QLatin1String(c.err))) << outcome.err.toStdString();
-        EXPECT_EQ(QDir(home.filePath(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList());
+        if (c.exitCode == 69) {
+            EXPECT_TRUE(outcome.err.endsWith(noDisplay)) << outcome.err.toStdString();
+            EXPECT_FALSE(outcome.err.contains(QLatin1String("qt.qpa"))) << outcome.err.toStdString();
+        }
     }
 }

@@ -77,7 +77,14 @@ TEST(HelpOption, PrintsTheUsageAndEndsWithoutStartingTheAppEveryTime)
                 EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: "))) << run.out.toStdString();
                 EXPECT_TRUE(run.out.contains(QStringLiteral("--route <path>"))) << run.out.toStdString();
                 EXPECT_EQ(run.out.contains(QStringLiteral("--platform <platformName[:options]>")), c.toolkitOptions);
-                EXPECT_FALSE(run.out.contains(QStringLiteral("--screenshot"))); // a developer option
+                for (const char *option : {"--screenshot <file>", "--width <pixels>", "--height <pixels>",
+                                           "--language <code>", "--theme <mode>"}) {
+                    EXPECT_TRUE(run.out.contains(QLatin1String(option))) << option;
+                }
+                for (const char *probe :
+                     {"--first-frame-probe", "--content-probe", "--keep-open", "--notification-payload"}) {
+                    EXPECT_FALSE(run.out.contains(QLatin1String(probe))) << probe; // the benchmarks' and the agent's
+                }
                 EXPECT_FALSE(run.err.contains(QStringLiteral("QMutex"))) << run.err.toStdString();
             }
         }
