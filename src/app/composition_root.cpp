@@ -148,7 +148,10 @@ QCoro::Task<> reconcileReminders(AppLocale locale, std::shared_ptr<Clock> clock,
 
 } // namespace
 
-CompositionRoot::CompositionRoot() = default;
+CompositionRoot::CompositionRoot(std::shared_ptr<Clock> clock)
+    : _clock(clock ? std::move(clock) : std::make_shared<SystemClock>())
+{
+}
 
 CompositionRoot::~CompositionRoot()
 {
@@ -211,7 +214,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     // stands after what it builds on.
 
     // Time and identifiers first: every store and service is given these.
-    _registry.value<Clock>(std::make_shared<SystemClock>());
+    _registry.value<Clock>(_clock);
     _registry.value<UuidSource>(std::make_shared<RandomUuidSource>());
     // Empty until the feature modules below each add their route's screen.
     _registry.value(std::make_shared<ScreenRoutes>());

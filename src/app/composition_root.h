@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class Clock;
 class PyrelloApp;
 
 // The composition root: runs the start-up sequence once, builds every
@@ -18,7 +19,9 @@ class PyrelloApp;
 class CompositionRoot
 {
 public:
-    CompositionRoot();
+    // Every store, service and screen reads the time from `clock`: the
+    // system's unless a test holds one of its own.
+    explicit CompositionRoot(std::shared_ptr<Clock> clock = nullptr);
     ~CompositionRoot();
 
     // The start-up sequence: reads the stored preferences, registers every
@@ -36,6 +39,7 @@ public:
     PyrelloApp *app() const { return _app.get(); }
 
 private:
+    std::shared_ptr<Clock> _clock;
     Registry _registry;
     std::unique_ptr<PyrelloApp> _app;
     // On a first start, the read that makes the database file, held until

@@ -82,7 +82,7 @@ void WholeAppJourney::startApp(LaunchOptions options)
     } else {
         options.notificationAgentCommand = {QStringLiteral(PYRELLO_BINARY), notification_agent_protocol::agentOption};
     }
-    _root = std::make_unique<CompositionRoot>();
+    _root = std::make_unique<CompositionRoot>(_appClock);
     runTask(_root->start(options));
     ASSERT_NE(_root->app(), nullptr);
     _root->app()->window()->resize(1280, 800);

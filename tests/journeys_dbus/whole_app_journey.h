@@ -2,6 +2,7 @@
 
 #include "app/composition_root.h"
 #include "app/launch_options.h"
+#include "core/clock.h"
 
 #include "support/fake_notification_server.h"
 #include "support/temporary_home.h"
@@ -37,6 +38,10 @@ protected:
     // The agent the application starts from now on is the stand-in whose
     // clock moveAgentClock() moves.
     void useAgentWithMovableClock() { _agentWithMovableClock = true; }
+    // The application started from now on reads the time from `clock` (the
+    // system's when null), so what it shows by the time stands still unless
+    // the test moves it.
+    void useAppClock(std::shared_ptr<Clock> clock) { _appClock = std::move(clock); }
 
     // Starts the application (in English unless the options name a
     // language) as a run with these options would.
@@ -82,4 +87,5 @@ private:
     QString _launchScript;
     QString _launchedArguments;
     bool _agentWithMovableClock = false;
+    std::shared_ptr<Clock> _appClock;
 };

@@ -8,6 +8,7 @@
 #include "x11_journey.h"
 
 #include "app/pyrello_app.h"
+#include "core/clock.h"
 #include "ui/cook/widgets/sticky_pane.h"
 #include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/widgets/navigation_destinations.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 #include <QMainWindow>
@@ -137,8 +139,7 @@ Look lookOf(const QWidget *control)
 }
 
 // The look of `control` once it stops changing: the app had its turn to
-// scroll it into view and paint it (a clock that ticks changes it once a
-// second at most).
+// scroll it into view and paint it.
 Look settledLook(const QWidget *control)
 {
     Look look = lookOf(control);
@@ -200,7 +201,7 @@ bool picturesArrived(const QWidget *window)
 // The window once the pictures showing in it have arrived.
 WindowShot shotOf(const QWidget *window)
 {
-    hand::runUntil([&] { return picturesArrived(window); }, 3000);
+    EXPECT_TRUE(hand::runUntil([&] { return picturesArrived(window); })) << "a picture never arrived";
     WindowShot shot{window, {}, {}};
     shot.pixels = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     for (const QScrollBar *bar : window->findChildren<QScrollBar *>()) {
@@ -305,6 +306,9 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
+        // The app's clock stands still: a countdown or a "now" line that
+        // moved between two looks would read as a change the focus made.
+        useAppClock(std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()));
         LaunchOptions options;
         options.language.emplace(QString::fromLatin1(GetParam().language));
         startOnScreen(options);
@@ -361,12 +365,15 @@ protected:
         settle();
     }
 
-    // Lets what a click started load and paint.
-    static void settle()
+    // Lets what a click started load and paint: the window's screens quiet
+    // for a few turns in a row.
+    void settle()
     {
-        for (int turn = 0; turn < 20; ++turn) {
-            hand::runUntil([] { return false; }, 10);
-        }
+        int quietTurns = 0;
+        EXPECT_TRUE(hand::runUntil([&] {
+            quietTurns = screensBusy(_window) ? 0 : quietTurns + 1;
+            return quietTurns >= 40;
+        })) << "the screen never settled";
     }
 
     // Presses Tab (or Shift+Tab) until the focus comes round to where it
@@ -456,22 +463,16 @@ protected:
     }
 
     // Fails when the window shows a change outside `control` and the
-    // `left` bounds since `before`; a clock that ticks on its own is no
-    // change the focus made.
+    // `left` bounds since `before` (the app's clock stands still, so nothing
+    // changes on its own).
     static void checkLitWithin(const WindowShot &before, const QWidget *control, const QRect &left,
                                const QString &name)
     {
         const QList<QRect> allowed{litBounds(control), left};
-        const WindowShot after = shotOf(control->window());
-        const std::optional<QRect> changed = changedOutside(before, after, allowed);
-        if (!changed || changed->isEmpty()) {
-            return;
-        }
-        const auto part = [&](const WindowShot &shot) { return shot.pixels.copy(*changed); };
-        const QImage seen = part(after);
-        const bool ticks = hand::runUntil([&] { return part(shotOf(control->window())) != seen; }, 1100);
-        EXPECT_TRUE(ticks) << "the focus on " << name.toStdString() << " also changed the screen at "
-                           << describeAt(control->window(), *changed).toStdString();
+        const std::optional<QRect> changed = changedOutside(before, shotOf(control->window()), allowed);
+        EXPECT_TRUE(!changed || changed->isEmpty())
+            << "the focus on " << name.toStdString() << " also changed the screen at "
+            << describeAt(control->window(), *changed).toStdString();
     }
 
     // Walks the page or surface shown both ways.

@@ -1,6 +1,7 @@
 #include "whole_application.h"
 
 #include "app/pyrello_app.h"
+#include "core/clock.h"
 #include "data/repositories/cook_session_repository.h"
 #include "data/repositories/cook_timer_repository.h"
 #include "data/repositories/recipe_repository.h"
@@ -68,13 +69,15 @@ std::optional<KeptRecords> keepSomeOfEverything(CompositionRoot &root)
     runTask(scope.get<CookTimerRepository>()->create(std::chrono::minutes(12), QStringLiteral("Turn the ribs"),
                                                      underWay.sessionId(), 0));
 
-    // Two plans with ranges for tomorrow evening, one grill event of both.
-    const QDateTime tomorrow = QDateTime(QDate::currentDate().addDays(1), QTime(19, 0)).toUTC();
+    // Two plans with ranges for tomorrow evening by the app's clock, one
+    // grill event of both.
+    const QDateTime now = root.registry().get<Clock>()->nowUtc();
+    const QDateTime tomorrow = QDateTime(now.toLocalTime().date().addDays(1), QTime(19, 0)).toUTC();
     auto plans = scope.get<TimingPlanRepository>();
     for (int i : {2, 3}) {
         runTask(plans->save(TimingPlan(TimingPlan::Fields{
             summaries.at(i).id, LocalizedText({{QStringLiteral("en"), QStringLiteral("Ribs")}}, QStringLiteral("en")),
-            tomorrow, 10, 20, 15, 25, 60, 90, 10, 15, 15, false, QDateTime::currentDateTimeUtc()})));
+            tomorrow, 10, 20, 15, 25, 60, 90, 10, 15, 15, false, now})));
     }
     GrillEventRepository::NewEvent planned;
     planned.name = QStringLiteral("Saturday grill");
@@ -146,17 +149,21 @@ bool WholeApplication::open(const QString &location)
     return settle();
 }
 
+bool screensBusy(const QWidget *window)
+{
+    const auto circles = window->findChildren<CircularProgress *>();
+    return PictureCache::shared().isBusy()
+           || std::any_of(circles.begin(), circles.end(),
+                          [](const CircularProgress *circle) { return circle->isVisible(); });
+}
+
 bool WholeApplication::settle()
 {
-    // Loaded: no progress circle shows and no picture is being decoded, for
-    // a few turns in a row (a screen may start a second load after its first).
+    // Loaded: quiet for a few turns in a row (a screen may start a second
+    // load after its first).
     int quietTurns = 0;
     return settleUntil([&] {
-        const auto circles = window()->findChildren<CircularProgress *>();
-        const bool busy = PictureCache::shared().isBusy()
-                          || std::any_of(circles.begin(), circles.end(),
-                                         [](const CircularProgress *circle) { return circle->isVisible(); });
-        quietTurns = busy ? 0 : quietTurns + 1;
+        quietTurns = screensBusy(window()) ? 0 : quietTurns + 1;
         return quietTurns >= 20;
     });
 }

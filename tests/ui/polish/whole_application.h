@@ -12,6 +12,7 @@
 #include <optional>
 
 class QMainWindow;
+class QWidget;
 class Registry;
 enum class ThemeMode;
 
@@ -28,6 +29,10 @@ struct KeptRecords
 // a cook under way with a timer, and two timing plans joined in a grill
 // event. Nothing when the library holds fewer than four recipes.
 std::optional<KeptRecords> keepSomeOfEverything(CompositionRoot &root);
+
+// Whether the screens `window` shows are still at work: a progress circle
+// shows or a picture is being decoded.
+bool screensBusy(const QWidget *window);
 
 // The whole application as the composition root wires it, over a home folder
 // of its own, with some of everything a person keeps: a shopping list line,
