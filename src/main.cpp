@@ -56,7 +56,7 @@ struct HeldMessage
 
 std::mutex heldLock;
 std::vector<HeldMessage> held;
-QtMessageHandler passOn = nullptr;
+QtMessageHandler passOn = nullptr; // set under the lock, with the handler put in its place
 
 void hold(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -66,24 +66,27 @@ void hold(QtMsgType type, const QMessageLogContext &context, const QString &mess
                    stderr);
         std::_Exit(noDisplayExitCode);
     }
+    std::unique_lock lock(heldLock);
     if (context.category && std::strncmp(context.category, "qt.qpa.", 7) == 0) {
-        const std::lock_guard lock(heldLock);
         held.push_back({type, context.category, context.file, context.function, context.line, message});
         return;
     }
-    passOn(type, context, message);
+    const QtMessageHandler next = passOn;
+    lock.unlock();
+    next(type, context, message);
 }
 
 void begin()
 {
+    const std::lock_guard lock(heldLock); // another thread's message waits until passOn is known
     passOn = qInstallMessageHandler(hold);
 }
 
 // The toolkit is up: what it said on the way is passed on.
 void end()
 {
-    qInstallMessageHandler(passOn);
     const std::lock_guard lock(heldLock);
+    qInstallMessageHandler(passOn);
     for (const HeldMessage &message : held) {
         const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
                                          message.category.constData());

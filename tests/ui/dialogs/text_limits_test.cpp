@@ -176,11 +176,21 @@ TEST_P(TextLimitFieldsTest, APasteKeepsTheWholeCharactersThatFitWhereItWasPut)
     EXPECT_EQ(f.cursor(), start.size() + kept.size());
     EXPECT_EQ(counter().toStdString(), counterFor(limit.lengthOf(start + kept + end)).toStdString());
 
-    // Nothing fits now: a second paste leaves the text and the cursor.
+    // No whole flame fits now: a second paste adds nothing.
     QTest::keyClick(f.widget(), Qt::Key_V, Qt::ControlModifier);
 
     EXPECT_EQ(f.text().toStdString(), (start + kept + end).toStdString());
     EXPECT_EQ(f.cursor(), start.size() + kept.size());
+
+    // A letter fits where a flame did not, or none does; undoing puts back
+    // nothing that was refused and leaves the cursor at the edit.
+    const QString typed = limit.unit == TextLengthUnit::CodePoints ? QString() : s("X");
+    QTest::keyClicks(f.widget(), s("XY"));
+    QTest::keyClick(f.widget(), Qt::Key_Z, Qt::ControlModifier);
+
+    EXPECT_TRUE(f.text() == start + kept + typed + end || f.text() == start + kept + end) << f.text().toStdString();
+    EXPECT_TRUE(f.cursor() == start.size() + kept.size() + typed.size() || f.cursor() == start.size() + kept.size())
+        << f.cursor();
 }
 
 constexpr TextLimit units(qsizetype maximum)

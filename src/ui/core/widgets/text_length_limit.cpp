@@ -36,9 +36,11 @@ private:
     mutable QString _accepted; // the text as it stood after the last edit
 };
 
-// Takes back, in the same undo step, what an edit of the document put in
-// beyond the limit. The document says where each edit happened, so nothing
-// is guessed; the edit's own cursor, standing after it, moves back with it.
+// Takes back what an edit of the document put in beyond the limit. The
+// document says where the edit happened, so nothing is guessed; the edit's
+// own cursor, standing after it, moves back with it. The undo history then
+// starts anew (as a line edit's does when its validator changes a text): its
+// steps would put back what was refused.
 void holdWithinLimit(QTextDocument *document, TextLimit limit, int position, int added)
 {
     const QString text = document->toPlainText();
@@ -47,11 +49,10 @@ void holdWithinLimit(QTextDocument *document, TextLimit limit, int position, int
     }
     const TextLimit::Edit kept = limit.keepInsertion(text, position, added);
     QTextCursor cursor(document);
-    cursor.joinPreviousEditBlock();
     cursor.setPosition(int(kept.cursor));
     cursor.setPosition(int(kept.cursor + text.size() - kept.text.size()), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    cursor.endEditBlock();
+    document->clearUndoRedoStacks();
 }
 
 } // namespace

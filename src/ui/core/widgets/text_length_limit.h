@@ -11,7 +11,8 @@ class QPlainTextEdit;
 // leaves the cursor where it stood, an insertion keeps as many of its leading
 // whole characters as fit, and a surrogate pair is never split (which the
 // toolkit's own maximum length, counted in UTF-16 units, does). A text already
-// past the limit keeps its start.
+// past the limit keeps its start. Where something was refused, the field's undo
+// history starts anew, so no undo step puts it back.
 void limitTextLength(QLineEdit *edit, TextLimit limit);
 void limitTextLength(QPlainTextEdit *edit, TextLimit limit);
 
