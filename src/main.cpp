@@ -8,6 +8,8 @@
 #include "core/allocator.h"
 #include "core/async.h"
 #include "core/errors.h"
+#include "data/local/app_run_lock.h"
+#include "data/local/pyrello_database.h"
 #include "ui/core/shell/adaptive_home_shell.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/motion/motion.h"
@@ -238,6 +240,10 @@ int main(int argc, char **argv)
         options.notificationAgentCommand = notification_agent_process::command();
     }
 
+    // The mark of a running app beside its database until after the database
+    // has closed (the root goes first): a background sync leaves the file to
+    // the app meanwhile.
+    const AppRunLock runLock(PyrelloDatabase::defaultFilePath());
     CompositionRoot root;
     StartOutcome outcome;
     // The end of the desktop session (or of the terminal) quits as closing the window does.

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/registry.h"
+#include "data/local/app_run_lock.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/grill_event_progress_repository.h"
 #include "data/services/account_scope/account_scope_coordinator.h"
@@ -96,6 +97,10 @@ QCoro::Task<BackgroundSyncOutcome> runConfiguredBackgroundSync()
     const AuthConfiguration configuration = AuthConfiguration::fromEnvironment();
     if (!configuration.isConfigured()) {
         co_return BackgroundSyncOutcome::Disabled;
+    }
+    if (AppRunLock::isHeldOn(PyrelloDatabase::defaultFilePath())) {
+        // The running app syncs on its own; this run opens nothing and comes again later.
+        co_return BackgroundSyncOutcome::RetryRequested;
     }
     Registry registry;
     BackgroundSyncOutcome outcome = BackgroundSyncOutcome::Failed;

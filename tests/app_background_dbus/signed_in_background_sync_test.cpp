@@ -139,13 +139,15 @@ protected:
     SyncTestServer server;
 };
 
-QString integrityOf(const QString &file)
+// The first column of the first row `sql` reads from `file`, or an empty
+// string when it cannot be read.
+QString firstValueOf(const QString &file, const char *sql)
 {
     sqlite3 *connection = nullptr;
     QString answer;
     if (sqlite3_open_v2(file.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(connection, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK
+        if (sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr) == SQLITE_OK
             && sqlite3_step(statement) == SQLITE_ROW) {
             answer = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
         }
@@ -153,6 +155,11 @@ QString integrityOf(const QString &file)
     }
     sqlite3_close(connection);
     return answer;
+}
+
+QString integrityOf(const QString &file)
+{
+    return firstValueOf(file, "PRAGMA integrity_check");
 }
 
 TEST_F(SignedInBackgroundSyncTest, ExitsByHowTheServerAnsweredAndAnOtherTaskTouchesNothing)
@@ -200,7 +207,9 @@ TEST_F(SignedInBackgroundSyncTest, ExitsByHowTheServerAnsweredAndAnOtherTaskTouc
     }
 }
 
-TEST_F(SignedInBackgroundSyncTest, RunsBesideTheOpenAppOnTheSameFile)
+// While the app runs on the file, a run leaves it alone and asks to come
+// again later; once the app has ended, it syncs.
+TEST_F(SignedInBackgroundSyncTest, LeavesTheFileToTheOpenAppAndSyncsOnceItHasEnded)
 {
     QProcess app;
     QProcessEnvironment environment = appEnvironment();
@@ -219,13 +228,52 @@ TEST_F(SignedInBackgroundSyncTest, RunsBesideTheOpenAppOnTheSameFile)
     }
     ASSERT_TRUE(opened) << "the app made no database file";
 
-    const int exitCode = runBackgroundSync(s("pyrello.background-sync"));
+    const int besideTheApp = runBackgroundSync(s("pyrello.background-sync"));
     const bool appStillRuns = app.state() == QProcess::Running;
     stop(app);
+    const int afterTheApp = runBackgroundSync(s("pyrello.background-sync"));
 
-    EXPECT_EQ(exitCode, exitDone);
+    EXPECT_EQ(besideTheApp, exitRetry);
     EXPECT_TRUE(appStillRuns);
+    EXPECT_EQ(afterTheApp, exitDone);
     EXPECT_TRUE(road().contains(s("GET grill-events/changes")));
+    EXPECT_EQ(integrityOf(databaseFile()), s("ok"));
+}
+
+// An app whose record locks on its database went (a look at the files from
+// elsewhere in its process drops them all, as a file dialog's did): a run
+// beside it still leaves the file alone, so the app's journal stays where
+// the app writes it, and what the app wrote after the run is in the file
+// though the app is then killed.
+TEST_F(SignedInBackgroundSyncTest, AChangeTheAppWroteAfterARunBesideItOutlivesAKill)
+{
+    QProcess app;
+    app.setProcessEnvironment(appEnvironment());
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(s(PYRELLO_DATABASE_WRITER_HOST), {databaseFile()});
+    ASSERT_TRUE(app.waitForStarted(10'000));
+    QByteArray printed;
+    const auto tell = [&](const QByteArray &line, const QByteArray &answer) {
+        printed.clear();
+        app.write(line + '\n');
+        return QTest::qWaitFor(
+            [&] {
+                printed += app.readAllStandardOutput();
+                return printed.contains(answer) || app.state() != QProcess::Running;
+            },
+            60'000)
+            && printed.contains(answer);
+    };
+    ASSERT_TRUE(tell("write before", "written"));
+    ASSERT_TRUE(tell("look", "looked"));
+
+    const int exitCode = runBackgroundSync(s("pyrello.background-sync"));
+    ASSERT_TRUE(tell("write after", "written"));
+    app.kill();
+    app.waitForFinished(10'000);
+
+    EXPECT_EQ(exitCode, exitRetry);
+    EXPECT_EQ(firstValueOf(databaseFile(), "SELECT value FROM app_metadata WHERE key = 'probe'"), s("after"));
     EXPECT_EQ(integrityOf(databaseFile()), s("ok"));
 }
 
