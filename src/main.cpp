@@ -8,6 +8,7 @@
 #include "core/allocator.h"
 #include "core/async.h"
 #include "core/errors.h"
+#include "core/owner_only_folders.h"
 #include "data/local/app_run_lock.h"
 #include "data/local/pyrello_database.h"
 #include "ui/core/shell/adaptive_home_shell.h"
@@ -179,6 +180,7 @@ QCoro::Task<> runStart(CompositionRoot *root, LaunchOptions options, std::unique
 
 int main(int argc, char **argv)
 {
+    keepNewFilesToOwner();
     if (notification_agent_process::isRequested(argc, argv)) {
         return notification_agent_process::run(argc, argv);
     }
@@ -198,6 +200,11 @@ int main(int argc, char **argv)
         std::fputs(qPrintable(options.usage), stdout);
         return 0;
     }
+
+    // The mark of a running app beside its database, from before its first
+    // statement until after the database has closed (all below ends first):
+    // a background sync leaves the file to the app meanwhile.
+    const AppRunLock runLock(PyrelloDatabase::defaultFilePath());
 
     // The memory the interface thread builds and paints its first screens in
     // is brought in by helper threads meanwhile.
@@ -240,10 +247,6 @@ int main(int argc, char **argv)
         options.notificationAgentCommand = notification_agent_process::command();
     }
 
-    // The mark of a running app beside its database until after the database
-    // has closed (the root goes first): a background sync leaves the file to
-    // the app meanwhile.
-    const AppRunLock runLock(PyrelloDatabase::defaultFilePath());
     CompositionRoot root;
     StartOutcome outcome;
     // The end of the desktop session (or of the terminal) quits as closing the window does.

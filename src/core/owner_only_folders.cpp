@@ -26,3 +26,9 @@ bool makeOwnerOnlyFolders(const QString &folder)
     }
     return QFileInfo(folder).isDir();
 }
+
+void keepNewFilesToOwner()
+{
+    const mode_t started = ::umask(077); // reading the umask sets it: never looser meanwhile
+    ::umask(started | 077);
+}

@@ -7,3 +7,11 @@
 // is there already keeps its mode. False when `folder` is not a folder at the
 // end.
 bool makeOwnerOnlyFolders(const QString &folder);
+
+// Narrows this process's umask to take every group and other bit, so that
+// every file and folder it causes to be made from then on (the toolkit's
+// settings, a saved picture, a library's cache) is its owner's alone,
+// whatever umask it was started with; what the umask took from the owner
+// stays taken. Called first in main(), for every mode of the executable, before
+// any thread starts.
+void keepNewFilesToOwner();
