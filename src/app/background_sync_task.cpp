@@ -12,7 +12,7 @@
 #include "data/services/auth/auth_registration.h"
 #include "data/services/auth/oidc/keyring_oidc_managers.h"
 #include "data/services/profile/profile_registration.h"
-#include "data/services/profile/profile_sync_service.h"
+#include "data/services/profile/profile_sync_step.h"
 #include "data/services/sync/favorite_sync_service.h"
 #include "data/services/sync/grill_event_sync_service.h"
 #include "data/services/sync/recipe_collection_sync_service.h"
@@ -84,7 +84,8 @@ QCoro::Task<BackgroundSyncOutcome> registerAndRun(Registry &registry, const Auth
     };
     deps.favorites = registry.get<FavoriteSyncService>().get();
     deps.collections = registry.get<RecipeCollectionSyncService>().get();
-    deps.profile = registry.get<ProfileSyncService>().get();
+    // The profile's push and then the server's profile read, as the app's passes do.
+    deps.profile = registry.get<ProfileSyncStep>().get();
     deps.grillEvents = registry.get<GrillEventSyncService>().get();
     BackgroundSyncExecutor executor(std::move(deps));
     co_return co_await executor.run();

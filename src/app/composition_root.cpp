@@ -257,7 +257,7 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
     // database closes) and sign-in, built with the first frame, which restores a stored session.
     registerSettings(_registry, preferences, preferencesError);
     registerCollection(_registry); // its view models, built with the first frame, need the stores, the gateway and the sync
-    registerForegroundSync(_registry); // the sync pass over the collection's view models and the grill event sync lifecycle
+    registerForegroundSync(_registry); // the sync pass over the collection's view models, the profile's step and the grill event sync lifecycle
     registerLibrary(_registry); // its cards need the collection's card actions
     registerRecipeDetail(_registry); // its app bar needs the collection's card actions
     registerCook(_registry); // the cook screen over the cook stores, the catalog, the notifications and the probe history

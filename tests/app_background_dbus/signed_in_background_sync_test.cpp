@@ -11,6 +11,7 @@
 #include "support/utf8.h"
 
 #include "support/keyring_daemon.h"
+#include "support/node_test_server.h"
 #include "support/sync_test_server.h"
 #include "support/task_helpers.h"
 #include "support/temporary_home.h"
@@ -19,6 +20,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QTest>
 
@@ -310,6 +313,31 @@ TEST_F(SignedInBackgroundSyncTest, AProfileConflictWaitsForThePersonAndLeavesThe
     EXPECT_TRUE(state->pending->requiresResolution);
     EXPECT_EQ(state->pending->displayName, s("Weekend pitmaster"));
     EXPECT_EQ(integrityOf(databaseFile()), s("ok"));
+}
+
+// A name given on another device comes to this one with the next run, with
+// nothing queued here.
+TEST_F(SignedInBackgroundSyncTest, TheRunTakesTheProfileAnotherDeviceGave)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest rename(server.baseUrl().resolved(QUrl(s("api/v1/profile"))));
+    rename.setRawHeader("Authorization", "Bearer alice-token");
+    rename.setHeader(QNetworkRequest::ContentTypeHeader, s("application/json"));
+    const QByteArray renamed =
+        R"({"displayName":"Pit boss","expectedVersion":1,"locale":"hu","measurementSystem":"metric"})";
+    ASSERT_EQ(blockingHttpCall(network, rename, "PUT", renamed).status, 200);
+
+    ASSERT_EQ(runBackgroundSync(s("pyrello.background-sync")), exitDone);
+
+    const QString scope = AuthSession{kIssuer, s("alice"), std::nullopt, std::nullopt}.accountScopeKey();
+    auto database = std::make_shared<PyrelloDatabase>(databaseFile());
+    const auto state = runTask(SqliteUserProfileRepository(database).load(scope));
+    runTask(database->close());
+    ASSERT_TRUE(state.has_value()) << road().join(u", ").toStdString();
+    EXPECT_EQ(state->cached.displayName, s("Pit boss"));
+    EXPECT_EQ(state->cached.locale, s("hu"));
+    EXPECT_EQ(state->cached.version, 2);
+    EXPECT_FALSE(state->pending.has_value());
 }
 
 // The run switches the stores to the restored session's account before it

@@ -19,6 +19,7 @@
 #include "routing/route_paths.h"
 #include "routing/router.h"
 #include "ui/core/widgets/segmented_button.h"
+#include "ui/settings/texts/profile_texts.h"
 #include "ui/settings/view_models/account_export_view_model.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 #include "ui/settings/view_models/auth_view_model.h"
@@ -273,6 +274,21 @@ print(manifest['completeness'] + '|' + ' '.join(i.filename for i in z.infolist()
         return blockingHttpCall(network, request, "GET").status;
     }
 
+    // Another device of the account renames it to `name` on the account API.
+    void renameOnAnotherDevice(const QString &name, int expectedVersion)
+    {
+        api.addToken(s("other-device-token"), kAccount, {s("profile:write")});
+        QNetworkAccessManager network;
+        QNetworkRequest request(api.baseUrl().resolved(QUrl(s("api/v1/profile"))));
+        request.setRawHeader("Authorization", "Bearer other-device-token");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, s("application/json"));
+        const QJsonObject body{{s("displayName"), name},
+                               {s("expectedVersion"), expectedVersion},
+                               {s("locale"), s("en")},
+                               {s("measurementSystem"), s("metric")}};
+        ASSERT_EQ(blockingHttpCall(network, request, "PUT", QJsonDocument(body).toJson()).status, 200) << road();
+    }
+
     static inline QString keyringStart;
     AccountServers servers;
     IdentityProviderTestServer &provider = servers.provider;
@@ -290,6 +306,19 @@ TEST_F(AccountJourneysTest, WhatOneMachineSavesTheOtherShowsAndAnEditOnBothIsOne
     ASSERT_NO_FATAL_FAILURE(a.start());
     ASSERT_NO_FATAL_FAILURE(signInThroughSettings(a));
     a.shot(s("01-settings-signed-in"));
+    // A name for the account, saved while the profile service is down,
+    // waits on A.
+    auto *nameOnA = a.waitFor<QLineEdit>(s("profile-display-name"));
+    ASSERT_NE(nameOnA, nullptr);
+    ASSERT_TRUE(settleUntil([&] { return nameOnA->isEnabled(); }));
+    api.addFault(
+        R"({"method":"PUT","path":"/api/v1/profile","times":1,"respond":{"status":503,"json":{"detail":"Down."}}})");
+    QTest::keyClicks(nameOnA, s("Weekend pitmaster"));
+    ASSERT_TRUE(a.click(s("profile-save")));
+    EXPECT_TRUE(settleUntil([&] {
+        return Machine::labelsOf(a.shown(s("profile-settings-card"))).contains(localized(texts::profile::queued));
+    })) << Machine::labelsOf(a.shown(s("profile-settings-card"))).toStdString();
+    EXPECT_EQ(rowsIn(a.databaseFile(), "pending_account_profile_updates"), 1);
     const QList<RecipeSummary> catalog = runTask(a.registry().get<RecipeRepository>()->fetchRecipeSummaries());
     ASSERT_GE(catalog.size(), 4);
     const QString favorite = catalog.at(2).id;
@@ -319,6 +348,7 @@ TEST_F(AccountJourneysTest, WhatOneMachineSavesTheOtherShowsAndAnEditOnBothIsOne
     a.shot(s("02-planner-event"));
 
     ASSERT_NO_FATAL_FAILURE(syncInForeground(a));
+    EXPECT_EQ(rowsIn(a.databaseFile(), "pending_account_profile_updates"), 0) << "the name stayed queued: " << road();
     a.stop();
     // Signed in and synced, A keeps its tokens in the keyring alone: nothing
     // it left in its home (the database and its journals, settings, the
@@ -332,7 +362,15 @@ TEST_F(AccountJourneysTest, WhatOneMachineSavesTheOtherShowsAndAnEditOnBothIsOne
     // the account's favorite, folder and event come down.
     ASSERT_NO_FATAL_FAILURE(b.start());
     ASSERT_NO_FATAL_FAILURE(signInThroughSettings(b));
+    auto *nameOnB = b.waitFor<QLineEdit>(s("profile-display-name"));
+    ASSERT_NE(nameOnB, nullptr);
+    EXPECT_TRUE(settleUntil([&] { return nameOnB->text() == s("Weekend pitmaster"); }))
+        << "B shows the name " << nameOnB->text().toStdString();
+    // Renamed on another device while B shows it: B's next pass brings the new name.
+    ASSERT_NO_FATAL_FAILURE(renameOnAnotherDevice(s("Pit boss"), 2));
     ASSERT_NO_FATAL_FAILURE(syncInForeground(b));
+    EXPECT_TRUE(settleUntil([&] { return nameOnB->text() == s("Pit boss"); }))
+        << "B shows the name " << nameOnB->text().toStdString();
     b.router().go(routes::collection);
     ASSERT_TRUE(b.waitFor(s("favorite-toggle-") + favorite)) << "the favorite did not come to B";
     QWidget *folder = nullptr;

@@ -12,6 +12,7 @@
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/profile/profile_api.h"
 #include "data/services/profile/profile_sync_service.h"
+#include "data/services/profile/profile_sync_step.h"
 #include "data/services/sync/devices/device_management_service.h"
 #include "data/services/sync/devices/favorites_device_revocation.h"
 #include "routing/route_paths.h"
@@ -118,7 +119,7 @@ void registerSettings(Registry &registry, AppPreferences preferences, std::optio
     // list and export and erasure servers registered in its place.
     registerScreen<AppSettingsViewModel, GrillProfileRepository, ContentPackageRepository, Clock, UuidSource,
                    AuthViewModel, AuthGateway, UserProfileRepository, ProfileApi, ProfileSyncService,
-                   DeviceManagementService, FavoritesDeviceRevocation, AccountExportCoordinator,
+                   ProfileSyncStep, DeviceManagementService, FavoritesDeviceRevocation, AccountExportCoordinator,
                    AccountErasureCoordinator>(
         registry, routes::settings,
         [](const RouteMatch &, QWidget *parent, std::shared_ptr<AppSettingsViewModel> settings,
@@ -127,15 +128,16 @@ void registerSettings(Registry &registry, AppPreferences preferences, std::optio
            const std::shared_ptr<UuidSource> &uuids, const std::shared_ptr<AuthViewModel> &auth,
            const std::shared_ptr<AuthGateway> &gateway, std::shared_ptr<UserProfileRepository> profiles,
            std::shared_ptr<ProfileApi> profileApi, std::shared_ptr<ProfileSyncService> profileSync,
-           std::shared_ptr<DeviceManagementService> devices,
+           std::shared_ptr<ProfileSyncStep> profilePasses, std::shared_ptr<DeviceManagementService> devices,
            const std::shared_ptr<FavoritesDeviceRevocation> &favoritesRevocation,
            std::shared_ptr<AccountExportCoordinator> exportCoordinator,
            std::shared_ptr<AccountErasureCoordinator> erasure) -> QWidget * {
             SettingsViewModels models;
             models.settings = std::move(settings);
             models.auth = auth;
-            models.profile = std::make_unique<ProfileViewModel>(ProfileViewModelDependencies{
-                std::move(profiles), std::move(profileApi), std::move(profileSync), gateway, clock, uuids});
+            models.profile = std::make_unique<ProfileViewModel>(
+                ProfileViewModelDependencies{std::move(profiles), std::move(profileApi), std::move(profileSync),
+                                             gateway, clock, uuids, std::move(profilePasses)});
             models.grillProfiles = std::make_unique<GrillProfileViewModel>(std::move(grillProfiles), clock, uuids);
             models.syncDevices = makeSyncDevicesViewModel(std::move(devices), gateway, auth, favoritesRevocation);
             models.accountExport = std::make_unique<AccountExportViewModel>(std::move(exportCoordinator));

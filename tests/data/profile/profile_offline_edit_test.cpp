@@ -6,7 +6,10 @@
 
 #include "core/clock.h"
 #include "data/services/profile/profile_sync_coordinator.h"
+#include "data/services/profile/profile_sync_step.h"
 #include "ui/settings/view_models/profile_view_model.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +29,9 @@ protected:
             server.baseUrl(), *gateway,
             std::make_unique<NetworkModuleSyncTransport>(QStringLiteral(PYRELLO_NETWORK_MODULE)));
         sync = std::make_shared<ProfileSyncCoordinator>(store, api);
+        passes = std::make_shared<ProfileSyncStep>(store, api, sync, gateway);
         model = std::make_unique<ProfileViewModel>(ProfileViewModelDependencies{
-            store, api, sync, gateway, std::make_shared<SystemClock>(), std::make_shared<RandomUuidSource>()});
+            store, api, sync, gateway, std::make_shared<SystemClock>(), std::make_shared<RandomUuidSource>(), passes});
     }
 
     void TearDown() override
@@ -44,6 +48,7 @@ protected:
     std::shared_ptr<FakeAuthGateway> gateway = std::make_shared<FakeAuthGateway>();
     std::shared_ptr<HttpProfileApi> api;
     std::shared_ptr<ProfileSyncCoordinator> sync;
+    std::shared_ptr<ProfileSyncStep> passes;
     std::unique_ptr<ProfileViewModel> model;
 };
 
@@ -71,6 +76,36 @@ TEST_F(ProfileOfflineEditTest, AnEditMadeOfflineIsQueuedAndArrivesWithTheNextSyn
     EXPECT_EQ(model->status(), ProfileStatus::Ready);
     EXPECT_FALSE(model->hasPendingUpdate());
     EXPECT_EQ(model->profile()->displayName, QStringLiteral("Weekend pitmaster"));
+}
+
+// The profile's step of the sync pass that runs on each return to the window
+// and every 900 s: the card need not be opened again for an edit to go out or
+// for a name given on another device to come in.
+TEST_F(ProfileOfflineEditTest, TheNextSyncPassSendsTheQueuedEditAndBringsTheNameAnotherDeviceGave)
+{
+    runTask(store->saveRemote(alice.accountScopeKey(), runTask(api->getProfile())));
+    server.addFault(
+        R"({"method":"*","path":"/api/v1/profile","times":2,"respond":{"status":503,"json":{"detail":"Down."}}})");
+    runTask(model->initialize());
+    runTask(model->saveDisplayName(QStringLiteral("Weekend pitmaster")));
+    ASSERT_EQ(model->status(), ProfileStatus::Queued);
+
+    // The server is back for the next pass.
+    runTask(passes->syncNow());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return model->status() == ProfileStatus::Ready; }, 5000));
+    EXPECT_FALSE(model->hasPendingUpdate());
+    EXPECT_EQ(model->profile()->displayName, QStringLiteral("Weekend pitmaster"));
+    const UserProfile sent = runTask(api->getProfile());
+    EXPECT_EQ(sent.displayName, QStringLiteral("Weekend pitmaster"));
+
+    // Another device renames the account; this card shows it after the next pass.
+    const quint64 revision = model->profileRevision();
+    runTask(api->updateProfile(QStringLiteral("Pit boss"), sent.version, sent.locale, sent.measurementSystem));
+    runTask(passes->syncNow());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return model->profile() && model->profile()->displayName == QStringLiteral("Pit boss"); }, 5000));
+    EXPECT_EQ(model->status(), ProfileStatus::Ready);
+    EXPECT_NE(model->profileRevision(), revision);
 }
 
 } // namespace

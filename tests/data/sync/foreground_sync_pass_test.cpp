@@ -32,6 +32,7 @@ struct RecordedSteps
         steps.syncFavorites = step(QStringLiteral("favorites"));
         steps.canSync = [this] { return canSync; };
         steps.syncCollections = step(QStringLiteral("collections"));
+        steps.syncProfile = step(QStringLiteral("profile"));
         steps.syncGrillEvents = step(QStringLiteral("grill events"));
         return steps;
     }
@@ -39,11 +40,11 @@ struct RecordedSteps
 
 } // namespace
 
-TEST(ForegroundSyncPass, RunsFavoritesThenCollectionsThenGrillEvents)
+TEST(ForegroundSyncPass, RunsFavoritesThenCollectionsThenTheProfileThenGrillEvents)
 {
     RecordedSteps recorded;
     runTask(runForegroundSyncPass(recorded.steps()));
-    EXPECT_EQ(recorded.journal, (QStringList{"favorites", "collections", "grill events"}));
+    EXPECT_EQ(recorded.journal, (QStringList{"favorites", "collections", "profile", "grill events"}));
 }
 
 TEST(ForegroundSyncPass, StopsAfterFavoritesWhenSyncCannotGoOn)
@@ -62,11 +63,11 @@ TEST(ForegroundSyncPass, AFailureEndsThePassAndReachesTheCaller)
     EXPECT_EQ(recorded.journal, (QStringList{"favorites", "collections"}));
 }
 
-TEST(ForegroundSyncPass, WithoutGrillEventSyncEndsAfterCollections)
+TEST(ForegroundSyncPass, WithoutGrillEventSyncEndsAfterTheProfile)
 {
     RecordedSteps recorded;
     ForegroundSyncSteps steps = recorded.steps();
     steps.syncGrillEvents = {};
     runTask(runForegroundSyncPass(std::move(steps)));
-    EXPECT_EQ(recorded.journal, (QStringList{"favorites", "collections"}));
+    EXPECT_EQ(recorded.journal, (QStringList{"favorites", "collections", "profile"}));
 }

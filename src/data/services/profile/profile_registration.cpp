@@ -8,6 +8,7 @@
 #include "data/services/http/network_module_sync_transport.h"
 #include "data/services/profile/http_profile_api.h"
 #include "data/services/profile/profile_sync_coordinator.h"
+#include "data/services/profile/profile_sync_step.h"
 
 namespace {
 
@@ -15,6 +16,15 @@ QCoro::Task<> closeApi(ProfileApi &api)
 {
     api.close();
     co_return;
+}
+
+// The profile's step of the sync passes, over the client and engine registered before it.
+void registerProfileSyncStep(Registry &registry)
+{
+    registry.lazy<ProfileSyncStep>(BuildWhen::FirstLookup, [](Registry &r) {
+        return std::make_shared<ProfileSyncStep>(r.get<UserProfileRepository>(), r.get<ProfileApi>(),
+                                                 r.get<ProfileSyncService>(), r.get<AuthGateway>());
+    });
 }
 
 } // namespace
@@ -31,6 +41,7 @@ void registerProfile(Registry &registry, const AuthConfiguration &configuration)
         registry.lazy<ProfileSyncService>(
             BuildWhen::FirstLookup, [](Registry &) { return std::make_shared<DisabledProfileSyncService>(); },
             disposeService);
+        registerProfileSyncStep(registry);
         return;
     }
     const QUrl api = configuration.apiBaseUrl();
@@ -47,4 +58,5 @@ void registerProfile(Registry &registry, const AuthConfiguration &configuration)
             return std::make_shared<ProfileSyncCoordinator>(r.get<UserProfileRepository>(), r.get<ProfileApi>());
         },
         disposeService);
+    registerProfileSyncStep(registry);
 }

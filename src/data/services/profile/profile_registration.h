@@ -8,5 +8,6 @@ class Registry;
 // configuration the client is HttpProfileApi over the network module against
 // the configuration's API and the service is the sync coordinator over the
 // store and that client; otherwise the disabled twins. The client is closed
-// and the service disposed with the registry.
+// and the service disposed with the registry. ProfileSyncStep, the profile's
+// step of the sync passes, goes over all three and the gateway.
 void registerProfile(Registry &registry, const AuthConfiguration &configuration);

@@ -7,6 +7,9 @@ QCoro::Task<> runForegroundSyncPass(ForegroundSyncSteps steps)
         co_return;
     }
     co_await steps.syncCollections();
+    if (steps.syncProfile) {
+        co_await steps.syncProfile();
+    }
     if (steps.syncGrillEvents) {
         co_await steps.syncGrillEvents();
     }

@@ -12,10 +12,13 @@ struct ForegroundSyncSteps
     // Afterwards: sync is enabled and no device revocation is pending.
     std::function<bool()> canSync;
     std::function<QCoro::Task<>()> syncCollections;
+    // Sends the profile's queued edit and reads the server's profile; its
+    // failures stay the profile's own. Empty when there is none.
+    std::function<QCoro::Task<>()> syncProfile;
     // Empty when the build has no grill event sync.
     std::function<QCoro::Task<>()> syncGrillEvents;
 };
 
-// Favorites first; only when sync can go on, collections and then grill
-// events. A failure ends the pass and reaches the caller.
+// Favorites first; only when sync can go on, collections, the profile and
+// then grill events. A failure ends the pass and reaches the caller.
 QCoro::Task<> runForegroundSyncPass(ForegroundSyncSteps steps);

@@ -7,6 +7,7 @@
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/profile/profile_api.h"
 #include "data/services/profile/profile_sync_service.h"
+#include "data/services/profile/profile_sync_step.h"
 #include "domain/models/text_trim.h"
 
 namespace {
@@ -26,6 +27,9 @@ ProfileViewModel::ProfileViewModel(ProfileViewModelDependencies dependencies, QO
     : QObject(parent)
     , _deps(std::move(dependencies))
 {
+    if (_deps.passes) {
+        connect(_deps.passes.get(), &ProfileSyncStep::synchronized, this, &ProfileViewModel::takeSyncedProfile);
+    }
 }
 
 ProfileViewModel::~ProfileViewModel()
@@ -333,6 +337,37 @@ QCoro::Task<> ProfileViewModel::flushPending(AuthSession owner, quint64 generati
     setStatus(result.kind == ProfileSyncResultKind::Conflict ? ProfileStatus::Conflict
               : pending                                      ? ProfileStatus::Queued
                                                              : ProfileStatus::Ready);
+}
+
+bool ProfileViewModel::isSettled() const
+{
+    return _status != ProfileStatus::SignedOut && _status != ProfileStatus::Loading && _status != ProfileStatus::Saving;
+}
+
+void ProfileViewModel::takeSyncedProfile(const QString &accountScopeKey)
+{
+    if (_disposed || !_owner || _owner->accountScopeKey() != accountScopeKey || !isSettled()) {
+        return;
+    }
+    detach(showSyncedProfile(*_owner, _generation));
+}
+
+QCoro::Task<> ProfileViewModel::showSyncedProfile(AuthSession owner, quint64 generation)
+{
+    auto loading = co_await settle(this, reloadIfCurrent(owner, generation));
+    // A failed read leaves the state shown as it was.
+    if (loading.gone() || loading.failed()) {
+        co_return;
+    }
+    std::optional<std::optional<UserProfileLocalState>> stateRead = loading.take();
+    // An edit or a retry that started meanwhile shows its own end.
+    if (!stateRead || !*stateRead || !isSettled()) {
+        co_return;
+    }
+    UserProfileLocalState state = std::move(**stateRead);
+    const ProfileStatus status = restingStatusOf(state);
+    setLocalState(std::move(state));
+    setStatus(status);
 }
 
 QCoro::Task<> ProfileViewModel::showFailedPush(AuthSession owner, quint64 generation, Failure failure)

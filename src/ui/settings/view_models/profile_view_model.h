@@ -17,6 +17,7 @@ class AuthGateway;
 class Clock;
 class ProfileApi;
 class ProfileSyncService;
+class ProfileSyncStep;
 class UserProfileRepository;
 class UuidSource;
 
@@ -35,15 +36,19 @@ struct ProfileViewModelDependencies
     std::shared_ptr<AuthGateway> gateway;
     std::shared_ptr<const Clock> clock;
     std::shared_ptr<UuidSource> uuids;
+    // The sync passes' profile step (optional): what each of its syncs
+    // stored for the shown account is shown as it ends.
+    std::shared_ptr<ProfileSyncStep> passes = nullptr;
 };
 
 // The signed-in account's profile as the settings card edits it: the cached
 // profile of the session's account scope with its queued edit, refreshed from
 // the server on every session value. Edits are queued in the store first and
 // then pushed; a version conflict waits for the user to keep this device's
-// edit or take the server's. Every asynchronous step remembers the activation
-// it started in and drops its result once another session value, retry or
-// sign-out has superseded it.
+// edit or take the server's. A sync pass that went through shows at once,
+// unless an activation or a push of the card's own is running. Every
+// asynchronous step remembers the activation it started in and drops its
+// result once another session value, retry or sign-out has superseded it.
 class ProfileViewModel : public QObject
 {
     Q_OBJECT
@@ -86,6 +91,11 @@ Q_SIGNALS:
 private:
     QCoro::Task<> activate(std::optional<AuthSession> session);
     QCoro::Task<> flushPending(AuthSession owner, quint64 generation);
+    // Shows what a sync pass stored for `accountScopeKey`, when that is the shown account's.
+    void takeSyncedProfile(const QString &accountScopeKey);
+    QCoro::Task<> showSyncedProfile(AuthSession owner, quint64 generation);
+    // Neither an activation nor a push of the card is running, and someone is signed in.
+    bool isSettled() const;
     // Ends a failed push that is still current: the store's state read again
     // where the edit stays queued, then the status the failure calls for.
     QCoro::Task<> showFailedPush(AuthSession owner, quint64 generation, Failure failure);
