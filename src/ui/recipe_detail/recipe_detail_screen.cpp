@@ -451,9 +451,10 @@ QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
             auto *chip = new Chip(title.resolve(locale), card);
             chip->setObjectName(QStringLiteral("recipe-detail-recommended-chip"));
             // A tag that names a category, not a control: nothing happens on
-            // a click, so it neither looks nor announces itself as one.
+            // a click, so it is neither reached nor announced as one. It is
+            // text to read, so it keeps the chip's readable label rather
+            // than the faded one of a control that is switched off.
             chip->setCheckable(false);
-            chip->setEnabled(false);
             chip->setFocusPolicy(Qt::NoFocus);
             chip->setAttribute(Qt::WA_TransparentForMouseEvents);
             chip->setAccessibleRole(QAccessible::StaticText);

@@ -5,6 +5,7 @@
 #include "ui/settings/widgets/selectable_value_text.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QHash>
@@ -231,6 +232,44 @@ bool isGraphicalControl(const QWidget *widget)
     return std::none_of(children.begin(), children.end(), [](const QWidget *child) { return child->isVisible(); });
 }
 
+// A role a person acts on, as assistive technology announces it.
+bool isControlRole(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ButtonMenu:
+    case QAccessible::CheckBox:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::Link:
+    case QAccessible::ListItem:
+    case QAccessible::MenuItem:
+    case QAccessible::PageTab:
+    case QAccessible::RadioButton:
+    case QAccessible::Slider:
+    case QAccessible::SpinBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether `widget` is part of a control that is switched off: its label need
+// not be read, as WCAG exempts the text of an inactive component. A text
+// that is disabled but not part of a control (a tag, a note, a label of a
+// switched-off section) is still read, and is measured.
+bool partOfInactiveControl(const QWidget *widget, const QWidget *window)
+{
+    for (const QWidget *at = widget; at && at != window && !at->isEnabled(); at = at->parentWidget()) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(at));
+        if (accessible && isControlRole(accessible->role())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 double relativeLuminance(const QColor &color)
@@ -269,8 +308,8 @@ QList<PaintedContrast> auditContrast(QWidget *window)
     QList<PaintedContrast> found;
     const auto widgets = window->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
-        if (!widget->isVisible() || !widget->isEnabled()) {
-            continue; // inactive controls are exempt
+        if (!widget->isVisible() || partOfInactiveControl(widget, window)) {
+            continue;
         }
         const QRect visible = widget->visibleRegion().boundingRect().intersected(widget->contentsRect());
         if (visible.isEmpty()) {

@@ -45,7 +45,9 @@ struct PaintedContrast
 // against the pixels the window actually painted under it. The text colour is
 // the widget's own (its palette after the style sheet, or the theme role it
 // paints with); for the kit's custom-painted controls it is read from the
-// rendered pixels.
+// rendered pixels. Text in the disabled role is measured like any other
+// unless it is part of a control that is switched off (a disabled button,
+// field or chip a person acts on), whose label WCAG exempts.
 QList<PaintedContrast> auditContrast(QWidget *window);
 
 QString describe(const PaintedContrast &contrast);

@@ -9,6 +9,7 @@
 
 #include "ui/core/themes/app_theme.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/chip.h"
 #include "ui/core/widgets/tabular_label.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
@@ -17,6 +18,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -93,6 +95,52 @@ TEST(ContrastAudit, MeasuresALabelAgainstWhatIsPaintedUnderIt)
     measured = auditContrast(&window);
     ASSERT_EQ(measured.size(), 1);
     EXPECT_FALSE(measured.first().passes()) << describe(measured.first()).toStdString();
+}
+
+// Text in the disabled role is read like any other unless it labels a
+// control that is switched off: a tag or a note shown disabled is measured,
+// a disabled button, chip or card and what they hold are not.
+TEST(ContrastAudit, MeasuresDisabledTextUnlessItBelongsToAnInactiveControl)
+{
+    QWidget window;
+    window.resize(600, 320);
+    auto *column = new QVBoxLayout(&window);
+    const auto add = [&](QWidget *widget, const char *name) {
+        widget->setObjectName(QLatin1String(name));
+        widget->setEnabled(false);
+        column->addWidget(widget);
+        return widget;
+    };
+    add(new QLabel(QStringLiteral("Rests for ten minutes")), "note");
+    auto *tag = new Chip(QStringLiteral("Sauces and dips"));
+    tag->setCheckable(false);
+    tag->setAccessibleRole(QAccessible::StaticText);
+    add(tag, "tag");
+    add(new QPushButton(QStringLiteral("Clear checked items")), "button");
+    add(new Chip(QStringLiteral("Poultry")), "filter");
+    auto *card = add(new ClickableWidget, "card");
+    card->setMinimumHeight(40);
+    auto *cardTitle = new QLabel(QStringLiteral("Saturday grill"), card);
+    cardTitle->setObjectName(QStringLiteral("card-title"));
+    cardTitle->setGeometry(8, 8, 200, 24);
+    window.show();
+
+    QStringList measured;
+    for (const PaintedContrast &contrast : auditContrast(&window)) {
+        measured << contrast.widget;
+    }
+    struct Case
+    {
+        const char *widget;
+        bool measured;
+    };
+    const Case cases[] = {
+        {"QLabel#note", true},  {"Chip#tag", true},           {"QPushButton#button", false},
+        {"Chip#filter", false}, {"QLabel#card-title", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(measured.contains(QLatin1String(c.widget)), c.measured) << c.widget;
+    }
 }
 
 // The colour pairs the kit paints text in by itself (recipe cards, the

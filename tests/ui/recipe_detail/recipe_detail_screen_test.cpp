@@ -93,13 +93,14 @@ TEST_F(RecipeDetailScreenTest, CatalogRecipeShowsItsSectionsInEnglish)
     const QList<ClickableWidget *> recommended =
         screen->findChildren<ClickableWidget *>(QStringLiteral("recipe-detail-recommended-chip"));
     EXPECT_EQ(recommended.size(), recipe.recommendedCategoryTitles.size());
-    // Tags that do nothing on a click: neither enabled-looking nor reached or
-    // announced as controls.
+    // Tags that do nothing on a click: neither reached nor announced as
+    // controls (their contrast is held by the screens' contrast audit).
     for (ClickableWidget *chip : recommended) {
-        EXPECT_FALSE(chip->isEnabled());
         EXPECT_EQ(chip->focusPolicy(), Qt::NoFocus);
         EXPECT_TRUE(chip->testAttribute(Qt::WA_TransparentForMouseEvents));
-        EXPECT_EQ(chip->accessibleRole(), QAccessible::StaticText);
+        QAccessibleInterface *announced = QAccessible::queryAccessibleInterface(chip);
+        ASSERT_NE(announced, nullptr);
+        EXPECT_EQ(announced->role(), QAccessible::StaticText);
     }
     EXPECT_TRUE(shown(*screen, "recipe-detail-equipment"));
     EXPECT_EQ(screen->findChildren<RecipeGuidanceMark *>().size(), recipe.equipment.size() + recipe.coachTips.size());

@@ -22,6 +22,10 @@ public:
     {
     }
 
+    // The role the control says now: one set after the control was first
+    // announced (a chip made a plain tag) holds as well.
+    QAccessible::Role role() const override { return control()->accessibleRole(); }
+
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
