@@ -1,7 +1,7 @@
 // Rules every page keeps, checked as a person meets them on the X server: the
 // wheel scrolls the page over a combo box just chosen from, a typed day is
-// chosen or refused with a reason, and a message never covers the controls
-// under it while its action works from any screen.
+// chosen or refused with a reason, a message that stays can be dismissed and
+// goes with its screen, and a message moves no control and covers none.
 
 #include "x11_journey.h"
 
@@ -21,6 +21,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <iostream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -93,37 +97,108 @@ bool reachableAllOver(const QWidget *control)
     return true;
 }
 
-// Scrolls `control` wholly into its page's view with the wheel, as a person
-// brings it up to use it.
-void bringIntoView(QWidget *control)
+// Where `widget` stands on the screen.
+QRect onScreen(const QWidget *widget)
 {
-    QScrollArea *page = scrollingPageOf(control);
-    if (!page) {
-        return;
-    }
-    const auto shownWhole = [&] {
-        const QRect place(control->mapTo(page->viewport(), QPoint(0, 0)), control->size());
-        return page->viewport()->rect().contains(place);
-    };
-    for (int turn = 0; turn < 40 && !shownWhole(); ++turn) {
-        const int below = control->mapTo(page->viewport(), QPoint(0, 0)).y();
-        hand::wheel(page->viewport(), below > 0 ? 1 : -1);
-        hand::runUntil([] { return false; }, 50);
-    }
-    ASSERT_TRUE(shownWhole()) << control->objectName().toStdString() << " never came into view";
+    return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
 }
 
-// The controls named, each brought into view, reachable all over while the
-// message shows.
-void expectClearOfMessage(const QStringList &keys)
+// Where each visible widget whose name starts with one of `prefixes` stands.
+QMap<QString, QRect> placesOf(const QStringList &prefixes)
 {
-    for (const QString &key : keys) {
-        QWidget *control = hand::waitVisible(key, key.endsWith(u'-'));
-        ASSERT_NE(control, nullptr) << key.toStdString();
-        bringIntoView(control);
-        ASSERT_FALSE(window_driver::message().isEmpty()) << "the message went before " << key.toStdString();
-        EXPECT_TRUE(reachableAllOver(control)) << "the message covers " << key.toStdString();
+    QMap<QString, QRect> places;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            const QString name = widget->objectName();
+            if (widget->isVisible() && std::any_of(prefixes.begin(), prefixes.end(), [&](const QString &prefix) {
+                    return !prefix.isEmpty() && name.startsWith(prefix);
+                })) {
+                places.insert(name, onScreen(widget));
+            }
+        }
     }
+    return places;
+}
+
+std::string describe(const QMap<QString, QRect> &places)
+{
+    std::string text;
+    for (auto it = places.begin(); it != places.end(); ++it) {
+        const QRect &r = it.value();
+        text += "\n  " + it.key().toStdString() + " at (" + std::to_string(r.x()) + ", " + std::to_string(r.y())
+                + ") " + std::to_string(r.width()) + "x" + std::to_string(r.height());
+    }
+    return text;
+}
+
+// Lets what the last step started lay out and paint.
+void settle()
+{
+    hand::runUntil([] { return false; }, 200);
+}
+
+// Every control named with one of `prefixes` that shows whole in its page's
+// view has nothing drawn over it.
+void expectNoneCovered(const QStringList &prefixes)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            const QString name = widget->objectName();
+            if (!widget->isVisible() || std::none_of(prefixes.begin(), prefixes.end(), [&](const QString &prefix) {
+                    return name.startsWith(prefix);
+                })) {
+                continue;
+            }
+            QScrollArea *page = scrollingPageOf(widget);
+            const bool inView = !page || onScreen(page->viewport()).contains(onScreen(widget));
+            EXPECT_TRUE(!inView || reachableAllOver(widget)) << name.toStdString() << " is covered";
+        }
+    }
+}
+
+// From the open recipe's page, starts a cook after its five checks and steps
+// once, so that both step buttons work.
+void startCookFromRecipe()
+{
+    ASSERT_NE(hand::waitVisible(QStringLiteral("recipe-detail-start-cook")), nullptr);
+    hand::click(QStringLiteral("recipe-detail-start-cook"));
+    ASSERT_NE(hand::waitVisible(QStringLiteral("cook-preflight-sheet")), nullptr);
+    ASSERT_TRUE(hand::runUntil([] { return hand::visible(QStringLiteral("cook-preflight-item-"), true); }));
+    QStringList items;
+    for (QWidget *item : hand::visible(QStringLiteral("cook-preflight-sheet"))->findChildren<QWidget *>()) {
+        if (item->objectName().startsWith(QStringLiteral("cook-preflight-item-")) && item->isVisible()) {
+            items << item->objectName();
+        }
+    }
+    ASSERT_EQ(items.size(), 5);
+    for (const QString &item : items) {
+        const auto checked = [&] {
+            auto *row = qobject_cast<ClickableWidget *>(hand::visible(item));
+            return row && row->isChecked();
+        };
+        hand::click(item);
+        if (!hand::runUntil(checked, 5000)) {
+            hand::click(item); // the list was shown again before the click landed
+        }
+        ASSERT_TRUE(hand::runUntil(checked)) << item.toStdString();
+    }
+    hand::click(QStringLiteral("cook-preflight-start"));
+    ASSERT_NE(hand::waitVisible(QStringLiteral("cook-next")), nullptr);
+    hand::click(QStringLiteral("cook-next"));
+    ASSERT_TRUE(hand::runUntil([] {
+        QWidget *previous = hand::visible(QStringLiteral("cook-previous"));
+        return previous && previous->isEnabled();
+    }));
+}
+
+// Adds `text` to the open shopping list through its item dialog.
+void addShoppingItem(const QString &text)
+{
+    hand::click(QStringLiteral("shopping-add-manual"));
+    ASSERT_NE(hand::waitVisible(QStringLiteral("shopping-manual-dialog")), nullptr);
+    hand::typeInto(QStringLiteral("shopping-manual-input"), text);
+    hand::click(QStringLiteral("shopping-confirm-add-manual"));
+    ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("shopping-manual-dialog")); }));
 }
 
 } // namespace page_rules
@@ -134,6 +209,7 @@ namespace hand = x11_input;
 using namespace page_rules;
 
 using PageRulesOnX11 = X11Journey;
+using MessagesOnX11 = X11Journey;
 
 // A choice from a combo box's list leaves the focus on the box: the wheel
 // turned over it afterwards still scrolls the page and changes nothing, on
@@ -180,6 +256,7 @@ TEST_F(PageRulesOnX11, ATypedDayIsChosenOrRefusedWithTheReason)
     if (month < first) {
         // A day of the shown month before the first that can be chosen.
         const int refused = first.day() > 10 ? 10 : 1;
+        const QRect okBefore = onScreen(hand::visible(QStringLiteral("planner-picker-ok")));
         hand::type(QString::number(refused));
         hand::key(Qt::Key_Return);
         auto *note = hand::waitVisible<QLabel>(QStringLiteral("planner-date-picker-note"));
@@ -189,8 +266,36 @@ TEST_F(PageRulesOnX11, ATypedDayIsChosenOrRefusedWithTheReason)
         hand::runUntil([] { return false; }, 300);
         EXPECT_TRUE(hand::visible(QStringLiteral("planner-date-picker"))) << "Return chose a refused day";
         EXPECT_NE(calendar->selectedDate(), month.addDays(refused - 1));
+        EXPECT_EQ(onScreen(hand::visible(QStringLiteral("planner-picker-ok"))), okBefore)
+            << "the reason moved OK";
     } else {
         std::cout << "[ note ] the shown month begins after the first day that can be chosen: no day to refuse\n";
+    }
+
+    // Two digits whose first alone names a day that cannot be chosen: the
+    // first waits for the second, and the picker keeps its size throughout.
+    QWidget *picker = hand::visible(QStringLiteral("planner-date-picker"));
+    QWidget *ok = hand::visible(QStringLiteral("planner-picker-ok"));
+    ASSERT_TRUE(picker && ok);
+    std::optional<int> twoDigits;
+    for (int day = 10; day <= month.daysInMonth() && !twoDigits; ++day) {
+        const QDate date = month.addDays(day - 1);
+        if (date >= first && date <= calendar->maximumDate() && month.addDays(day / 10 - 1) < first) {
+            twoDigits = day;
+        }
+    }
+    if (twoDigits) {
+        const QRect okBefore = onScreen(ok);
+        hand::type(QString::number(*twoDigits / 10));
+        settle();
+        EXPECT_FALSE(hand::visible(QStringLiteral("planner-date-picker-note"))) << "the first digit was judged alone";
+        EXPECT_EQ(onScreen(ok), okBefore) << "OK moved";
+        hand::type(QString::number(*twoDigits % 10));
+        EXPECT_TRUE(hand::runUntil([&] { return calendar->selectedDate() == month.addDays(*twoDigits - 1); }))
+            << "typed " << *twoDigits << ", picked " << calendar->selectedDate().toString().toStdString();
+        EXPECT_EQ(onScreen(ok), okBefore) << "OK moved";
+    } else {
+        std::cout << "[ note ] no two-digit day in the shown month begins with a day before the first\n";
     }
 
     // The month's last day (or the one before, when that one is picked already).
@@ -210,103 +315,179 @@ TEST_F(PageRulesOnX11, ATypedDayIsChosenOrRefusedWithTheReason)
         << date->text().toStdString();
 }
 
-// "Recipe saved to Favorites." stays while a cook runs: the cook screen's
-// controls stand clear of it. Its action, pressed on the Planner, opens the
-// folders there and leaves the focus on a control that shows. The shopping
-// list's own message leaves "Add item" clear, wide and narrow.
-TEST_F(PageRulesOnX11, AMessageCoversNoControlAndItsActionWorksFromAnyScreen)
+
+// "Recipe saved to Favorites." stays until the person dismisses it: with its
+// close button, or with Escape while it has the focus. It shows only while
+// the recipe's page does: going to the Planner takes it away, and Tab never
+// reaches its action there.
+TEST_F(MessagesOnX11, TheFavoritesMessageIsDismissedOrGoesWithItsScreen)
 {
     startOnScreen();
     hand::click(QStringLiteral("recipe-open-"), true);
-    hand::click(QStringLiteral("recipe-detail-favorite"));
-    ASSERT_TRUE(hand::runUntil([] { return window_driver::message() == QStringLiteral("Recipe saved to Favorites."); }))
-        << window_driver::message().toStdString();
-
-    // A cook, after its five checks.
-    clickToOpen(QStringLiteral("recipe-detail-start-cook"), QStringLiteral("cook-preflight-sheet"));
-    ASSERT_TRUE(hand::runUntil([] { return hand::visible(QStringLiteral("cook-preflight-item-"), true); }));
-    QStringList items;
-    for (QWidget *item : hand::visible(QStringLiteral("cook-preflight-sheet"))->findChildren<QWidget *>()) {
-        if (item->objectName().startsWith(QStringLiteral("cook-preflight-item-")) && item->isVisible()) {
-            items << item->objectName();
+    const auto favorite = [] {
+        // Off first when it is on: turning it on says so.
+        hand::click(QStringLiteral("recipe-detail-favorite"));
+        if (!hand::runUntil([] { return !window_driver::message().isEmpty(); }, 3000)) {
+            hand::click(QStringLiteral("recipe-detail-favorite"));
         }
-    }
-    ASSERT_EQ(items.size(), 5);
-    for (const QString &item : items) {
-        const auto checked = [&] {
-            auto *row = qobject_cast<ClickableWidget *>(hand::visible(item));
-            return row && row->isChecked();
-        };
-        hand::click(item);
-        if (!hand::runUntil(checked, 5000)) {
-            hand::click(item); // the list was shown again before the click landed
-        }
-        ASSERT_TRUE(hand::runUntil(checked)) << item.toStdString();
-    }
-    hand::click(QStringLiteral("cook-preflight-start"));
-    ASSERT_NE(hand::waitVisible(QStringLiteral("cook-next")), nullptr);
-    hand::click(QStringLiteral("cook-next"));
-    ASSERT_TRUE(hand::runUntil([] {
-        QWidget *previous = hand::visible(QStringLiteral("cook-previous"));
-        return previous && previous->isEnabled();
-    }));
-    // Wide beside the rail, and narrow over the bottom navigation bar.
-    QMainWindow *window = root().app()->window();
-    const int wide = window->width();
-    for (const int width : {wide, 700}) {
-        SCOPED_TRACE(width);
-        window->resize(width, window->height());
-        ASSERT_TRUE(hand::runUntil([&] { return window->width() == width; }));
-        shot(QStringLiteral("cook-with-favorites-message-") + QString::number(width));
-        expectClearOfMessage({QStringLiteral("cook-previous"), QStringLiteral("cook-next"),
-                              QStringLiteral("cook-probe-history-persistence"), QStringLiteral("cook-discard")});
-        ASSERT_FALSE(HasFatalFailure());
-    }
-    if (QWidget *bar = hand::visible(QStringLiteral("home-navigation-bar"))) {
-        EXPECT_TRUE(reachableAllOver(bar)) << "the message covers the navigation bar";
-    } else {
-        ADD_FAILURE() << "no bottom navigation bar at 700";
-    }
-    window->resize(wide, window->height());
-    ASSERT_TRUE(hand::runUntil([&] { return window->width() == wide; }));
+        ASSERT_TRUE(hand::runUntil(
+            [] { return window_driver::message() == QStringLiteral("Recipe saved to Favorites."); }))
+            << window_driver::message().toStdString();
+    };
+    const auto gone = [] { return !hand::visible(QStringLiteral("message-bar")); };
 
-    // Its action, from the Planner.
-    pickDestination(QStringLiteral("Planner"));
-    ASSERT_NE(hand::waitVisible(QStringLiteral("planner-screen")), nullptr);
+    favorite();
+    ASSERT_FALSE(HasFatalFailure());
+    QWidget *close = hand::waitVisible(QStringLiteral("message-bar-close"));
+    ASSERT_NE(close, nullptr) << "the message has no close button";
+    EXPECT_FALSE(close->accessibleName().isEmpty());
+    hand::click(close);
+    EXPECT_TRUE(hand::runUntil(gone)) << "the close button left the message";
+
+    favorite(); // off, then on again
+    ASSERT_FALSE(HasFatalFailure());
     auto *message = qobject_cast<MessageBar *>(hand::visible(QStringLiteral("message-bar")));
-    ASSERT_NE(message, nullptr) << "the message went with the recipe's page";
-    ASSERT_EQ(message->text(), QStringLiteral("Recipe saved to Favorites."));
-    hand::click(message->actionButton());
-    QWidget *picker = hand::waitVisible(QStringLiteral("recipe-collection-picker"));
-    ASSERT_NE(picker, nullptr) << "Manage folders opened nothing on the Planner";
-    EXPECT_TRUE(hand::runUntil([&] { return picker->isAncestorOf(QApplication::focusWidget()); }))
-        << "the focus is not in the folders";
-    hand::click(QStringLiteral("collection-picker-done"));
-    ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("recipe-collection-picker")); }));
+    ASSERT_NE(message, nullptr);
+    for (int press = 0; press < 80 && !message->isAncestorOf(QApplication::focusWidget()); ++press) {
+        QWidget *before = QApplication::focusWidget();
+        hand::key(Qt::Key_Tab, Qt::ShiftModifier);
+        hand::runUntil([&] { return QApplication::focusWidget() != before; }, 2000);
+    }
+    ASSERT_TRUE(message->isAncestorOf(QApplication::focusWidget())) << "Tab never reached the message";
+    hand::key(Qt::Key_Escape);
+    EXPECT_TRUE(hand::runUntil(gone)) << "Escape left the message";
     EXPECT_TRUE(hand::runUntil([] {
         QWidget *focused = QApplication::focusWidget();
-        return focused && focused->isVisible() && hand::visible(QStringLiteral("planner-screen"))
-               && focused->window() == hand::visible(QStringLiteral("planner-screen"))->window();
+        return focused && focused->isVisible();
     })) << "the focus went nowhere visible";
 
-    // The shopping list's message, at the default width and a narrow one.
-    clickToOpen(QStringLiteral("planner-open-shopping-list"), QStringLiteral("shopping-list-screen"));
-    for (const int width : {wide, 700}) {
-        SCOPED_TRACE(width);
-        window->resize(width, window->height());
-        ASSERT_TRUE(hand::runUntil([&] { return window->width() == width; }));
-        clickToOpen(QStringLiteral("shopping-add-manual"), QStringLiteral("shopping-manual-dialog"));
-        hand::typeInto(QStringLiteral("shopping-manual-input"),
-                       width == wide ? QStringLiteral("Charcoal") : QStringLiteral("Lemons"));
-        hand::click(QStringLiteral("shopping-confirm-add-manual"));
-        ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("shopping-manual-dialog")); }));
-        ASSERT_TRUE(hand::runUntil([] { return !window_driver::message().isEmpty(); }));
-        shot(QStringLiteral("shopping-message-") + QString::number(width));
-        expectClearOfMessage({QStringLiteral("shopping-add-manual")});
-        ASSERT_FALSE(HasFatalFailure());
+    favorite();
+    ASSERT_FALSE(HasFatalFailure());
+    hand::click(QStringLiteral("recipe-detail-back"));
+    pickDestination(QStringLiteral("Planner"));
+    ASSERT_NE(hand::waitVisible(QStringLiteral("planner-screen")), nullptr);
+    EXPECT_TRUE(hand::runUntil(gone)) << "the message followed to the Planner";
+    for (int press = 0; press < 40; ++press) {
+        hand::key(Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_TRUE(!focused || (focused->objectName() != QLatin1String("message-bar")
+                                 && !qobject_cast<MessageBar *>(focused->parentWidget())))
+            << "Tab reached the message's " << focused->objectName().toStdString() << " on the Planner";
     }
 }
 
+// A message coming and going moves nothing and covers no control: the
+// cook's step buttons stay where they were, wide beside the rail and narrow
+// over the bottom navigation bar, and so do the shopping list's "Add item"
+// and its rows, while the row just added and every other row in view stay
+// clear of both.
+TEST_F(MessagesOnX11, AMessageMovesNoControlAndCoversNone)
+{
+    startOnScreen();
+    QMainWindow *window = root().app()->window();
+    const int wide = window->width();
+    const auto resize = [&](int width) {
+        window->resize(width, window->height());
+        ASSERT_TRUE(hand::runUntil([&] { return window->width() == width; }));
+        settle();
+    };
+
+    hand::click(QStringLiteral("recipe-open-"), true);
+    startCookFromRecipe();
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList stepBar{QStringLiteral("cook-previous"), QStringLiteral("cook-next")};
+    for (const int width : {wide, 700}) {
+        SCOPED_TRACE(width);
+        resize(width);
+        ASSERT_FALSE(HasFatalFailure());
+        const QMap<QString, QRect> before = placesOf(stepBar);
+        ASSERT_EQ(before.size(), 2);
+        // A message the page shows, as any may.
+        MessageBar *message = MessageBar::showMessage(window, QStringLiteral("Recipe saved to Favorites."), {}, 0);
+        settle();
+        shot(QStringLiteral("cook-message-") + QString::number(width));
+        EXPECT_TRUE(placesOf(stepBar) == before)
+            << "the step bar moved as the message came:" << describe(before) << "\nbecame" << describe(placesOf(stepBar));
+        expectNoneCovered(stepBar + QStringList{QStringLiteral("home-destination-")});
+        message->dismiss();
+        ASSERT_TRUE(hand::runUntil([] { return window_driver::message().isEmpty(); }));
+        settle();
+        EXPECT_TRUE(placesOf(stepBar) == before)
+            << "the step bar moved as the message went:" << describe(before) << "\nbecame" << describe(placesOf(stepBar));
+    }
+    resize(wide);
+    ASSERT_FALSE(HasFatalFailure());
+
+    pickDestination(QStringLiteral("Planner"));
+    clickToOpen(QStringLiteral("planner-open-shopping-list"), QStringLiteral("shopping-list-screen"));
+    const QStringList shopping{QStringLiteral("shopping-add-manual"), QStringLiteral("shopping-toggle-"),
+                               QStringLiteral("shopping-edit-"), QStringLiteral("shopping-delete-")};
+    const QStringList items{QStringLiteral("Charcoal"), QStringLiteral("Lemons"), QStringLiteral("Foil"),
+                            QStringLiteral("Matches"), QStringLiteral("Salt"), QStringLiteral("Tongs")};
+    int added = 0;
+    for (const int width : {wide, 700}) {
+        SCOPED_TRACE(width);
+        resize(width);
+        ASSERT_FALSE(HasFatalFailure());
+        // Rows enough to reach under "Add item" at the narrow width.
+        for (int row = 0; row < 3; ++row, ++added) {
+            const QMap<QString, QRect> add = placesOf({QStringLiteral("shopping-add-manual")});
+            addShoppingItem(items.at(added));
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(hand::runUntil([] { return !window_driver::message().isEmpty(); }));
+            settle();
+            shot(QStringLiteral("shopping-message-") + QString::number(width) + u'-' + QString::number(row));
+            EXPECT_TRUE(placesOf({QStringLiteral("shopping-add-manual")}) == add)
+                << "\"Add item\" moved as the message came:" << describe(add) << "\nbecame"
+                << describe(placesOf({QStringLiteral("shopping-add-manual")}));
+            expectNoneCovered(shopping);
+            const QMap<QString, QRect> shown = placesOf(shopping);
+            ASSERT_TRUE(hand::runUntil([] { return window_driver::message().isEmpty(); }));
+            settle();
+            EXPECT_TRUE(placesOf(shopping) == shown)
+                << "the list moved as the message went:" << describe(shown) << "\nbecame" << describe(placesOf(shopping));
+        }
+    }
+}
+
+// In Hungarian at the narrow width, where the rows' buttons are widest, Tab
+// through the shopping list brings every row's buttons into view clear of
+// "Add item".
+TEST_F(MessagesOnX11, TheKeyboardReachesNoRowUnderTheAddButton)
+{
+    LaunchOptions options;
+    options.language.emplace(QStringLiteral("hu"));
+    startOnScreen(options);
+    QMainWindow *window = root().app()->window();
+    window->resize(700, window->height());
+    ASSERT_TRUE(hand::runUntil([&] { return window->width() == 700; }));
+    pickDestination(QStringLiteral("Tervező"));
+    clickToOpen(QStringLiteral("planner-open-shopping-list"), QStringLiteral("shopping-list-screen"));
+    for (const QString &item : {QStringLiteral("Szen"), QStringLiteral("Citrom"), QStringLiteral("Folia"),
+                                QStringLiteral("Gyufa"), QStringLiteral("Bors"), QStringLiteral("Kes")}) {
+        addShoppingItem(item);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_TRUE(hand::runUntil([] { return window_driver::message().isEmpty(); }));
+    QWidget *add = hand::waitVisible(QStringLiteral("shopping-add-manual"));
+    QWidget *list = hand::waitVisible(QStringLiteral("shopping-list-scroll"));
+    ASSERT_TRUE(add && list);
+    int reached = 0;
+    for (int press = 0; press < 80; ++press) {
+        QWidget *before = QApplication::focusWidget();
+        hand::key(Qt::Key_Tab);
+        hand::runUntil([&] { return QApplication::focusWidget() != before; }, 2000);
+        settle();
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || !list->isAncestorOf(focused)) {
+            continue;
+        }
+        ++reached;
+        EXPECT_FALSE(onScreen(focused).intersects(onScreen(add)))
+            << focused->objectName().toStdString() << " has the focus under \"Add item\"";
+    }
+    EXPECT_GT(reached, 0) << "Tab never reached the list";
+}
 
 // A field reached with Shift+Tab from below comes into view with the label
 // that names it above it, not with that label just cut off at the top.

@@ -27,8 +27,10 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -83,9 +85,15 @@ ShoppingListScreen::ShoppingListScreen(std::shared_ptr<ShoppingListRepository> s
     _add->setProperty("buttonStyle", QStringLiteral("tonal"));
     _add->setIconSize(QSize(addMarkSize, addMarkSize));
     _add->setMinimumHeight(56);
+    _add->setProperty(standsAtBottomProperty, true);
     connect(_add, &QPushButton::clicked, this, [this] { detach(editItem(std::nullopt), ignoreFailure); });
 
     connect(_viewModel, &ShoppingListViewModel::changed, this, &ShoppingListScreen::render);
+    // Once the keyboard's rule has brought the control into view.
+    _focusFollower = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        QPointer<QWidget> focused(now);
+        QMetaObject::invokeMethod(this, [this, focused] { keepClearOfAddButton(focused); }, Qt::QueuedConnection);
+    });
     retranslate();
     _viewModel->load();
     render();
@@ -93,6 +101,7 @@ ShoppingListScreen::ShoppingListScreen(std::shared_ptr<ShoppingListRepository> s
 
 ShoppingListScreen::~ShoppingListScreen()
 {
+    disconnect(_focusFollower);
     _viewModel->dispose();
 }
 
@@ -310,6 +319,20 @@ void ShoppingListScreen::placeAddButton()
     const int margin = 24;
     _add->move(width() - _add->width() - margin, height() - _add->height() - margin);
     _add->raise();
+}
+
+void ShoppingListScreen::keepClearOfAddButton(QWidget *focused)
+{
+    if (!focused || !_list->widget() || !_list->widget()->isAncestorOf(focused) || !_add->isVisible()) {
+        return;
+    }
+    const QRect place(focused->mapTo(this, QPoint(0, 0)), focused->size());
+    const QRect add = _add->geometry();
+    const int margin = appTheme().metrics.spaceM;
+    if (place.intersects(add.adjusted(-margin, -margin, margin, margin))) {
+        QScrollBar *bar = _list->verticalScrollBar();
+        bar->setValue(bar->value() + place.bottom() + 1 - (add.top() - margin));
+    }
 }
 
 QCoro::Task<> ShoppingListScreen::editItem(std::optional<ShoppingListEntry> entry)

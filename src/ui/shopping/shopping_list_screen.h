@@ -47,6 +47,9 @@ private:
     void renderEntries();
     void retranslate();
     void placeAddButton();
+    // Scrolls the list so that `focused`, a control in it, shows clear of the
+    // add button floating over the list's bottom.
+    void keepClearOfAddButton(QWidget *focused);
 
     // Asks for a new manual item (no entry) or a new text for `entry`, then
     // adds or renames it and says how that went.
@@ -79,4 +82,5 @@ private:
     QPushButton *_clearChecked = nullptr;
     QPushButton *_clearAll = nullptr;
     QPushButton *_add = nullptr;
+    QMetaObject::Connection _focusFollower;
 };

@@ -133,12 +133,13 @@ protected:
         if (!widget || !scroll || !widget->isVisible()) {
             return {};
         }
-        QWidget *viewport = scroll->viewport();
-        const QRect rect(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
-        QRect shown = rect.intersected(viewport->rect());
+        // In the area's coordinates: the parts laid over the view are the
+        // area's children beside it.
+        const QRect rect(widget->mapTo(scroll, QPoint(0, 0)), widget->size());
+        QRect shown = rect.intersected(scroll->viewport()->geometry());
         // A widget of the page behind one that lies over the view is hidden.
-        for (QWidget *over : viewport->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (over != scroll->widget() && over->isVisible() && !over->isAncestorOf(widget)
+        for (QWidget *over : scroll->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (over != scroll->viewport() && over->isVisible() && !over->isAncestorOf(widget)
                 && over->geometry().intersects(shown) && scroll->widget()->isAncestorOf(widget)) {
                 const QRect covered = over->geometry();
                 shown = covered.top() <= shown.top() ? QRect(shown.left(), covered.bottom() + 1, shown.width(),
@@ -175,8 +176,7 @@ protected:
         ASSERT_FALSE(shown.isEmpty()) << key.toStdString();
         QWidget *widget = child(screen, key);
         auto *scroll = child<QScrollArea>(screen, QStringLiteral("cook-active-scroll"));
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier,
-                          widget->mapFrom(scroll->viewport(), shown.center()));
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->mapFrom(scroll, shown.center()));
     }
 
     ScreenFactories screens;

@@ -204,24 +204,26 @@ TEST_F(ShellTest, DestinationLabelsReallyRenderTheirGlyphs)
 }
 
 // A message over the window stands above the bottom navigation bar, never
-// over its destinations; beside a rail it keeps to the window's bottom. The
-// page ends above it while it shows and takes the room back after.
+// over its destinations; beside a rail it keeps to the window's bottom.
+// Neither the page nor the bar moves as it comes and goes.
 TEST_F(ShellTest, AMessageStandsAboveTheBottomBar)
 {
     for (const int width : {700, 1280}) {
         start(width);
-        const auto pageBottom = [this] {
+        const auto pagePlace = [this] {
             QWidget *page = router->currentPage();
-            return page->mapTo(&host, QPoint(0, page->height())).y();
+            return QRect(page->mapTo(&host, QPoint(0, 0)), page->size());
         };
-        const int fullPage = pageBottom();
+        const auto *bar = shell()->findChild<NavigationBar *>();
+        const auto barPlace = [&] { return bar ? QRect(bar->mapTo(&host, QPoint(0, 0)), bar->size()) : QRect(); };
+        const QRect page = pagePlace();
+        const QRect barBefore = barPlace();
         MessageBar *message = MessageBar::showMessage(&host, QStringLiteral("Saved."), QString(), 0);
         QCoreApplication::sendPostedEvents();
-        const QWidget *text = message->findChild<QLabel *>();
-        EXPECT_LE(pageBottom(), text->mapTo(&host, QPoint(0, 0)).y()) << width;
+        EXPECT_EQ(pagePlace(), page) << width;
+        EXPECT_EQ(barPlace(), barBefore) << width;
 
         const QRect messageArea(message->mapTo(&host, QPoint(0, 0)), message->size());
-        const auto *bar = shell()->findChild<NavigationBar *>();
         if (width == 700) {
             ASSERT_TRUE(bar && bar->isVisible());
             EXPECT_LE(messageArea.bottom(), bar->mapTo(&host, QPoint(0, 0)).y()) << width;
@@ -237,10 +239,10 @@ TEST_F(ShellTest, AMessageStandsAboveTheBottomBar)
             EXPECT_FALSE(bar && bar->isVisible());
             EXPECT_GT(messageArea.bottom(), host.height() - 40) << width;
         }
-        EXPECT_LE(pageBottom(), message->findChild<QLabel *>()->mapTo(&host, QPoint(0, 0)).y()) << width;
         message->dismiss();
         QCoreApplication::sendPostedEvents();
-        EXPECT_EQ(pageBottom(), fullPage) << width;
+        EXPECT_EQ(pagePlace(), page) << width;
+        EXPECT_EQ(barPlace(), barBefore) << width;
         delete message;
     }
 }

@@ -26,15 +26,12 @@ QCoro::Task<> toggleFavoriteWithFolderPrompt(QPointer<QWidget> screen, RecipeCol
         co_return;
     }
     // Replaces the message shown now; stays until dismissed or acted on,
-    // also once the screen that asked is gone: its action opens the picker
-    // over whatever the window shows then.
-    QPointer<QWidget> window = screen->window();
-    MessageBar *bar = MessageBar::showMessage(window, localized(texts::collection::savedToFavorites),
+    // while the screen that asked shows.
+    MessageBar *bar = MessageBar::showMessage(screen->window(), localized(texts::collection::savedToFavorites),
                                               localized(texts::collection::manageFolders), 0);
-    QObject::connect(bar, &MessageBar::actionTriggered, window, [window, models, recipeId] {
-        if (window) {
-            detach(showRecipeCollectionPicker(window, models, recipeId));
-        }
+    bar->goWith(screen);
+    QObject::connect(bar, &MessageBar::actionTriggered, screen, [screen, models, recipeId] {
+        detach(showRecipeCollectionPicker(screen, models, recipeId));
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/message_bar.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -9,7 +10,7 @@
 #include <QScrollBar>
 
 StickyPane::StickyPane(Edge edge, QScrollArea *scroll, QWidget *content)
-    : QWidget(scroll->viewport())
+    : QWidget(scroll)
     , _edge(edge)
     , _scroll(scroll)
     , _placeholder(new QWidget)
@@ -22,6 +23,11 @@ StickyPane::StickyPane(Edge edge, QScrollArea *scroll, QWidget *content)
     content->installEventFilter(this);
     _placeholder->installEventFilter(this);
     scroll->viewport()->installEventFilter(this);
+    // A pane at the bottom keeps its place while a message shows: the
+    // message stands above it, the view above ends above the message.
+    if (edge == Edge::Bottom) {
+        setProperty(standsAtBottomProperty, true);
+    }
     _followers << connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &StickyPane::place)
                << connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &StickyPane::place);
 }
@@ -45,7 +51,11 @@ void StickyPane::setPinnable(bool pinnable)
 
 int StickyPane::pinnedExtent() const
 {
-    return _pinned && isVisible() ? height() : 0;
+    if (!_pinned || !isVisible()) {
+        return 0;
+    }
+    const QRect view = _scroll->viewport()->geometry();
+    return _edge == Edge::Bottom ? std::max(0, view.bottom() + 1 - y()) : std::max(0, y() + height() - view.top());
 }
 
 int StickyPane::contentHeight(int width) const
@@ -60,6 +70,7 @@ void StickyPane::place()
     }
     _placing = true;
     QWidget *viewport = _scroll->viewport();
+    const QRect view = viewport->geometry();
     const bool shown = !_content->isHidden();
     _placeholder->setVisible(shown);
     const int width = _placeholder->width();
@@ -67,17 +78,19 @@ void StickyPane::place()
     if (_placeholder->height() != height) {
         _placeholder->setFixedHeight(height);
     }
-    const QRect spot(_placeholder->mapTo(viewport, QPoint(0, 0)), QSize(width, height));
+    const QRect spot(_placeholder->mapTo(_scroll, QPoint(0, 0)), QSize(width, height));
     int y = spot.y();
     if (_pinnable && _edge == Edge::Bottom) {
-        y = std::min(y, viewport->height() - height);
+        // The bottom of the area, not of the view: the view ends higher
+        // while a message shows, the pane stays.
+        y = std::min(y, _scroll->contentsRect().bottom() + 1 - height);
     } else if (_pinnable && _edge == Edge::Top) {
-        y = std::max(y, 0);
+        y = std::max(y, view.top());
     }
     const bool pinned = shown && y != spot.y();
     setVisible(shown && _placeholder->isVisibleTo(_scroll->widget()));
-    setGeometry(0, y, viewport->width(), height);
-    _content->setGeometry(spot.x(), 0, width, height);
+    setGeometry(view.left(), y, view.width(), height);
+    _content->setGeometry(spot.x() - view.left(), 0, width, height);
     if (pinned != _pinned) {
         _pinned = pinned;
         update();

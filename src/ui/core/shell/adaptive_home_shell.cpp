@@ -119,8 +119,6 @@ void AdaptiveHomeShell::rebuildNavigation(Layout layout)
     if (layout == Layout::BottomBar) {
         auto *bar = new NavigationBar(this);
         bar->setObjectName(QStringLiteral("home-navigation-bar"));
-        // A message over the bar takes its room from the page, not the bar's.
-        connect(bar, &NavigationBar::roomAboveChanged, this, &AdaptiveHomeShell::placeChildren);
         for (const auto &d : destinations) {
             auto *item = bar->addDestination(
                 {QString::fromLatin1(d.id), QString::fromLatin1(d.iconName), localized(d.label)});
@@ -158,9 +156,7 @@ void AdaptiveHomeShell::placeChildren()
     const QRect area = rect();
     if (_layout == Layout::BottomBar) {
         const int barHeight = _navigation->height();
-        const auto *bar = qobject_cast<const NavigationBar *>(_navigation);
-        const int room = bar ? bar->roomAbove() : 0;
-        _branches->setGeometry(area.adjusted(0, 0, 0, -barHeight - room));
+        _branches->setGeometry(area.adjusted(0, 0, 0, -barHeight));
         _navigation->setGeometry(0, area.height() - barHeight, area.width(), barHeight);
         return;
     }

@@ -4,12 +4,14 @@
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/focus_landing.h"
 #include "ui/core/widgets/focus_place.h"
+#include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/page_box_layout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -302,7 +304,16 @@ public:
             recordAnchor();
             followFocus(old, now);
         });
-        _scrollFollower = connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { recordAnchor(); });
+        _scrollFollower = connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            recordAnchor();
+            keepRoom();
+        });
+    }
+
+    void setBottomRoom(int room)
+    {
+        _wantedRoom = room;
+        keepRoom();
     }
 
     // Focus moves while the page's widgets are deleted after this part of it
@@ -337,7 +348,46 @@ protected:
         return QScrollArea::eventFilter(watched, event);
     }
 
+    // A message over the window stands clear of what this page shows.
+    void showEvent(QShowEvent *event) override
+    {
+        QScrollArea::showEvent(event);
+        MessageBar::followPage(window());
+    }
+
+    void hideEvent(QHideEvent *event) override
+    {
+        QScrollArea::hideEvent(event);
+        keepRoom();
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (event->oldSize().height() != event->size().height()) {
+            MessageBar::followPage(window());
+        }
+    }
+
 private:
+    // The room at the bottom of the view: the room wanted, and more only
+    // while giving it back would move what the view shows.
+    void keepRoom()
+    {
+        const int room = viewportMargins().bottom();
+        int kept = _wantedRoom;
+        if (room > kept && isVisible() && widget()) {
+            // The view `room` taller would have to scroll less far than it
+            // is scrolled now: what shows would move down.
+            const int whole = viewport()->height() + room;
+            const int scrolled = verticalScrollBar()->value();
+            kept = std::clamp(scrolled - (widget()->height() - whole), kept, room);
+        }
+        if (kept != room) {
+            setViewportMargins(0, 0, 0, kept);
+        }
+    }
+
     // `gone` was hidden with focus: focus goes to the next control of the
     // chain when it lies in the nearest part of the page that is still shown,
     // or else to that part.
@@ -439,9 +489,17 @@ private:
     std::optional<int> _anchorTop;
     FocusPlace _place;
     bool _watching = false;
+    int _wantedRoom = 0;
 };
 
 } // namespace
+
+void setPageBottomRoom(QScrollArea *page, int room)
+{
+    if (auto *area = dynamic_cast<PageScrollArea *>(page)) {
+        area->setBottomRoom(room);
+    }
+}
 
 QScrollArea *makePageScrollArea(QWidget *parent, const QString &objectName)
 {

@@ -38,6 +38,14 @@ int pageSideMargin(int width);
 // content resized to its width, the screen's background showing through.
 QScrollArea *makePageScrollArea(QWidget *parent, const QString &objectName);
 
+// Makes the view of `page`, a page's scroll area (any other scroll area is
+// left alone), end `room` above the area's bottom, what a message standing
+// there takes: what the view shows stays where it is, the end of the page
+// scrolls up clear of the message. Less room is given back only as far as
+// what shows stays where it is (a page scrolled to its end keeps the blank
+// room until the person scrolls up); a hidden page gets it back at once.
+void setPageBottomRoom(QScrollArea *page, int room);
+
 // The frame of a scrolling screen: `screen` gets a layout without margins
 // that holds a page scroll area, whose content the screen fills through
 // `layout`.

@@ -1,6 +1,9 @@
 #include "ui/core/widgets/message_bar.h"
 
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/centred_column.h"
+#include "ui/core/widgets/kit_icons.h"
+#include "ui/core/widgets/kit_texts.h"
 #include "ui/core/widgets/navigation_rail.h"
 #include "ui/core/widgets/page_box_layout.h"
 #include "ui/core/widgets/soft_shadow.h"
@@ -9,6 +12,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,28 +42,32 @@ int navigationBarInset(const QWidget *host)
     return inset;
 }
 
-// The bottom navigation bar shown in `host`, if any.
-NavigationBar *shownNavigationBar(const QWidget *host)
+// The parts of `host`'s page that stand at the bottom of the view and show.
+QList<QWidget *> standingParts(const QWidget *host)
 {
-    for (NavigationBar *bar : host->findChildren<NavigationBar *>()) {
-        if (bar->isVisible()) {
-            return bar;
+    QList<QWidget *> parts;
+    for (QWidget *widget : host->findChildren<QWidget *>()) {
+        if (widget->property(standsAtBottomProperty).toBool()) {
+            parts.append(widget);
         }
     }
-    return nullptr;
+    return parts;
 }
 
-// Leaves `room` free at the bottom of `host`'s page: above its bottom
-// navigation bar while one shows, else at the bottom of the host's contents.
-void leaveRoom(QWidget *host, int room)
+// Makes every scrolling page of `host` end above `taken` (host coordinates),
+// the part of the host the message and its margin take; an empty `taken`
+// gives the pages their room back.
+void givePageRoom(const QWidget *host, const QRect &taken)
 {
-    NavigationBar *shown = shownNavigationBar(host);
-    for (NavigationBar *bar : host->findChildren<NavigationBar *>()) {
-        bar->setRoomAbove(bar == shown ? room : 0);
-    }
-    const QMargins margins(0, 0, 0, shown ? 0 : room);
-    if (host->contentsMargins() != margins) {
-        host->setContentsMargins(margins);
+    for (QScrollArea *area : host->findChildren<QScrollArea *>()) {
+        int room = 0;
+        if (!taken.isEmpty() && area->isVisible()) {
+            const QRect place(area->mapTo(host, QPoint(0, 0)), area->size());
+            if (place.left() <= taken.right() && place.right() >= taken.left()) {
+                room = std::clamp(place.bottom() + 1 - taken.top(), 0, place.height());
+            }
+        }
+        setPageBottomRoom(area, room);
     }
 }
 
@@ -93,6 +101,8 @@ MessageBar *MessageBar::showMessage(QWidget *host, const QString &text, const QS
     if (duration > 0) {
         bar->_timer->start(duration);
     }
+    // One that stays until dismissed says how.
+    bar->_close->setVisible(duration == 0);
     bar->place();
     bar->show();
     bar->raise();
@@ -153,6 +163,19 @@ MessageBar::MessageBar(QWidget *host, const QString &text, const QString &action
         dismiss();
     });
 
+    const int closeIcon = 20;
+    _close = new QPushButton(this);
+    _close->setObjectName(QStringLiteral("message-bar-close"));
+    _close->setProperty("buttonStyle", QStringLiteral("text"));
+    _close->setIcon(kitIcon(KitIcon::Close, closeIcon, theme.colors.onInverseSurface, devicePixelRatioF()));
+    _close->setIconSize(QSize(closeIcon, closeIcon));
+    _close->setAccessibleName(localized(texts::kit::dismiss));
+    _close->setToolTip(localized(texts::kit::dismiss));
+    _close->setCursor(Qt::PointingHandCursor);
+    _close->hide();
+    layout->addWidget(_close, 0, Qt::AlignVCenter);
+    connect(_close, &QPushButton::clicked, this, &MessageBar::dismiss);
+
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
     connect(_timer, &QTimer::timeout, this, &MessageBar::dismiss);
@@ -180,7 +203,7 @@ MessageBar::~MessageBar()
         _host.data(),
         [host = _host] {
             if (host && !current(host)) {
-                leaveRoom(host, 0);
+                givePageRoom(host, {});
                 setHostHeight(host, 0);
             }
         },
@@ -226,7 +249,8 @@ void MessageBar::dismiss()
     _dismissing = true;
     _timer->stop();
     if (_host && !current(_host)) {
-        makeRoom(0);
+        givePageRoom(_host, {});
+        setHostHeight(_host, 0);
     }
     giveFocusBack();
     Q_EMIT dismissed();
@@ -245,13 +269,20 @@ void MessageBar::dismiss()
     _animation->start();
 }
 
-void MessageBar::makeRoom(int room)
+void MessageBar::goWith(QWidget *screen)
 {
-    if (_host) {
-        leaveRoom(_host, room);
-        if (room == 0) {
-            setHostHeight(_host, 0);
-        }
+    if (!screen || screen == _host) {
+        return;
+    }
+    _screen = screen;
+    screen->installEventFilter(this);
+    connect(screen, &QObject::destroyed, this, &MessageBar::dismiss);
+}
+
+void MessageBar::followPage(QWidget *host)
+{
+    if (MessageBar *bar = host ? current(host) : nullptr) {
+        bar->place();
     }
 }
 
@@ -278,7 +309,24 @@ QPoint MessageBar::restingPosition() const
 {
     const ThemeMetrics &m = appTheme().metrics;
     const int inset = std::max(_bottomInset, navigationBarInset(_host));
-    return {(_host->width() - width()) / 2, _host->height() - height() - m.messageBarMargin - inset + shadowRoom};
+    const int left = (_host->width() - width()) / 2;
+    const QRect body(left + shadowRoom, 0, width() - 2 * shadowRoom, height() - 2 * shadowRoom);
+    // Where the body ends: above the navigation, and above every part of the
+    // page standing at the bottom that it would reach with its margin.
+    const int lowest = _host->height() - inset - m.messageBarMargin;
+    const int reach = lowest - body.height() - m.messageBarMargin;
+    int bottom = lowest;
+    for (const QWidget *part : standingParts(_host)) {
+        if (!part->isVisible()) {
+            continue;
+        }
+        const QRect place(part->mapTo(_host, QPoint(0, 0)), part->size());
+        if (place.left() <= body.right() && place.right() >= body.left() && place.bottom() > reach
+            && place.top() < lowest + m.messageBarMargin) {
+            bottom = std::min(bottom, place.top() - m.messageBarMargin);
+        }
+    }
+    return {left, bottom - body.height() - shadowRoom};
 }
 
 void MessageBar::place()
@@ -286,9 +334,20 @@ void MessageBar::place()
     if (!_host) {
         return;
     }
-    // It moves when a navigation bar shows or hides (a page over the shell hides it).
+    if (_placing) {
+        // What this placing changed moved a part it stands above: once more
+        // after it.
+        QMetaObject::invokeMethod(this, &MessageBar::place, Qt::QueuedConnection);
+        return;
+    }
+    _placing = true;
+    // It moves when a navigation bar or a part standing at the bottom moves,
+    // shows or hides (a page over the shell hides the navigation).
     for (NavigationBar *bar : _host->findChildren<NavigationBar *>()) {
         bar->installEventFilter(this);
+    }
+    for (QWidget *part : standingParts(_host)) {
+        part->installEventFilter(this);
     }
     const ThemeMetrics &m = appTheme().metrics;
     const int available = _host->width() - 2 * m.messageBarMargin + 2 * shadowRoom;
@@ -300,23 +359,38 @@ void MessageBar::place()
     if (_animation->state() != QAbstractAnimation::Running) {
         move(resting);
     }
-    // The page keeps free what lies under the bar's body and a margin above
-    // it; a bottom navigation bar below keeps its own place.
-    const QWidget *navigation = shownNavigationBar(_host);
-    const int floor = navigation ? navigation->mapTo(_host, QPoint(0, 0)).y() : _host->height();
+    // The pages under the bar's body and a margin above it end above it.
     const int top = resting.y() + shadowRoom - m.messageBarMargin;
-    makeRoom(std::max(0, floor - top));
+    givePageRoom(_host, QRect(resting.x() + shadowRoom, top, width - 2 * shadowRoom, _host->height() - top));
     setHostHeight(_host, std::max(0, _host->height() - top));
+    _placing = false;
 }
 
 bool MessageBar::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool navigationChanged = qobject_cast<NavigationBar *>(watched)
-                                   && (event->type() == QEvent::Show || event->type() == QEvent::Hide);
-    if (((watched == _host && event->type() == QEvent::Resize) || navigationChanged) && !_dismissing) {
+    if (watched == _screen && event->type() == QEvent::Hide && !event->spontaneous()) {
+        dismiss();
+        return QWidget::eventFilter(watched, event);
+    }
+    const QEvent::Type type = event->type();
+    const bool shownOrHidden = type == QEvent::Show || type == QEvent::Hide;
+    const bool navigationChanged = qobject_cast<NavigationBar *>(watched) && shownOrHidden;
+    const bool partChanged = watched != _host && watched->property(standsAtBottomProperty).toBool()
+                             && (shownOrHidden || type == QEvent::Move || type == QEvent::Resize);
+    if (((watched == _host && type == QEvent::Resize) || navigationChanged || partChanged) && !_dismissing) {
         place();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MessageBar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        dismiss();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MessageBar::paintEvent(QPaintEvent *)

@@ -60,15 +60,6 @@ NavigationBar::NavigationBar(QWidget *parent)
     layout->setSpacing(4);
 }
 
-void NavigationBar::setRoomAbove(int room)
-{
-    if (room == _roomAbove) {
-        return;
-    }
-    _roomAbove = room;
-    Q_EMIT roomAboveChanged();
-}
-
 NavigationDestinationItem *NavigationBar::addDestination(const NavigationDestination &destination)
 {
     auto *item = createItem(destination);

@@ -35,16 +35,4 @@ public:
     explicit NavigationBar(QWidget *parent = nullptr);
 
     NavigationDestinationItem *addDestination(const NavigationDestination &destination);
-
-    // Room the page above keeps free just over the bar, for a message that
-    // stands there (MessageBar sets it); the frame that places the bar
-    // follows roomAboveChanged().
-    int roomAbove() const { return _roomAbove; }
-    void setRoomAbove(int room);
-
-Q_SIGNALS:
-    void roomAboveChanged();
-
-private:
-    int _roomAbove = 0;
 };

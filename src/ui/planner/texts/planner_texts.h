@@ -23,11 +23,11 @@ inline constexpr Tr servingTime{"Serving time", "Tálalás ideje"};
 inline constexpr Tr cancel{"Cancel", "Mégse"};
 inline constexpr Tr choose{"OK", "OK"};
 // A day typed in the date picker that cannot be chosen: the day, then the
-// first or last day that can.
+// first or last day that can (a Hungarian date ends in its own full stop).
 inline constexpr Tr dayBeforeFirst{"%1 cannot be chosen: the earliest day you can choose is %2.",
-                                   "%1 nem választható: a legkorábbi választható nap %2."};
+                                   "%1 nem választható: a legkorábbi választható nap %2"};
 inline constexpr Tr dayAfterLast{"%1 cannot be chosen: the latest day you can choose is %2.",
-                                 "%1 nem választható: a legkésőbbi választható nap %2."};
+                                 "%1 nem választható: a legkésőbbi választható nap %2"};
 
 } // namespace texts::planner
 

@@ -392,7 +392,9 @@ private:
 // A day typed on the calendar: one or two digits pick that day of the month
 // it shows. A day that cannot be chosen stays unpicked, and the note under
 // the calendar says why until another day is picked; meanwhile OK and Return
-// leave the picker open. Other keys work as before.
+// leave the picker open. A first digit that cannot be chosen alone but may
+// begin a longer day ("2" of "24") waits for the next digit instead of being
+// refused; Return judges it alone. Other keys work as before.
 class TypedDay final : public QObject
 {
 public:
@@ -411,7 +413,7 @@ public:
         connect(calendar, &QCalendarWidget::currentPageChanged, this, &TypedDay::clear);
     }
 
-    bool refused() const { return _refused; }
+    bool refused() const { return _refused || _waiting; }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -433,6 +435,12 @@ protected:
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (_waiting) {
+                _waiting = false;
+                pick(); // judged alone: it says why it cannot be chosen
+                _typed.clear();
+                return true;
+            }
             _typed.clear(); // answered: the next digit begins another day
         } else {
             clear(); // the arrows and the rest pick as usual
@@ -459,8 +467,13 @@ private:
             showRefusal({});
             return;
         }
-        const QDate date = QDate(_calendar->yearShown(), _calendar->monthShown(), 1).addDays(day - 1);
-        if (date < _calendar->minimumDate()) {
+        const QDate month(_calendar->yearShown(), _calendar->monthShown(), 1);
+        const QDate date = month.addDays(day - 1);
+        const bool outside = date < _calendar->minimumDate() || date > _calendar->maximumDate();
+        _waiting = outside && _typed.size() == 1 && day * 10 <= month.daysInMonth();
+        if (_waiting) {
+            showRefusal({});
+        } else if (date < _calendar->minimumDate()) {
             showRefusal(localized(t::dayBeforeFirst)
                             .arg(plannerDate(date, PlannerDateStyle::Medium),
                                  plannerDate(_calendar->minimumDate(), PlannerDateStyle::Medium)));
@@ -484,6 +497,7 @@ private:
     void clear()
     {
         _typed.clear();
+        _waiting = false;
         showRefusal({});
     }
 
@@ -491,6 +505,7 @@ private:
     QLabel *_note;
     QString _typed;
     bool _refused = false;
+    bool _waiting = false; // a first digit that may begin a day that can be chosen
 };
 
 } // namespace
@@ -510,6 +525,12 @@ QCoro::Task<std::optional<QDate>> chooseDate(QWidget *context, QDate current, QD
     auto *note = plannerLabel(overlay->body(), TextStyle::BodyMedium, QString(),
                               QStringLiteral("planner-date-picker-note"), TextTone::Error);
     note->setWordWrap(true);
+    // Its room is kept while it says nothing: the picker keeps its size and
+    // OK stays under the pointer as a refusal comes and goes.
+    QSizePolicy keep = note->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    note->setSizePolicy(keep);
+    note->setMinimumHeight(2 * note->fontMetrics().lineSpacing());
     note->hide();
     overlay->bodyLayout()->insertWidget(overlay->bodyLayout()->indexOf(calendar) + 1, note);
     auto *typed = new TypedDay(calendar, note);
