@@ -4,6 +4,7 @@
 #include "domain/models/cook_log_photo.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QString>
 
 #include <exception>
@@ -41,4 +42,7 @@ public:
     // Reads and deletes the row in one transaction and gives it back; nothing
     // for a blank (no query) or unknown id. The file is not touched.
     virtual QCoro::Task<std::optional<CookLogPhoto>> remove(QString photoId) = 0;
+
+    // The storage keys every photo row refers to, of every entry and account.
+    virtual QCoro::Task<QSet<QString>> storageKeys() = 0;
 };

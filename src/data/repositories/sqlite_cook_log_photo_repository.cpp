@@ -87,3 +87,15 @@ QCoro::Task<std::optional<CookLogPhoto>> SqliteCookLogPhotoRepository::remove(QS
     });
     co_return co_await std::move(write);
 }
+
+QCoro::Task<QSet<QString>> SqliteCookLogPhotoRepository::storageKeys()
+{
+    auto read = _database->read([](SqlExecutor &executor) {
+        QSet<QString> keys;
+        for (const SqlRow &row : executor.select("SELECT storage_key FROM cook_log_photos")) {
+            keys.insert(row.at(0).toText());
+        }
+        return keys;
+    });
+    co_return co_await std::move(read);
+}

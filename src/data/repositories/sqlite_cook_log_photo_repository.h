@@ -17,6 +17,7 @@ public:
     QCoro::Task<std::vector<CookLogPhoto>> loadForLog(QString logId) override;
     QCoro::Task<> add(CookLogPhoto photo) override;
     QCoro::Task<std::optional<CookLogPhoto>> remove(QString photoId) override;
+    QCoro::Task<QSet<QString>> storageKeys() override;
 
 private:
     std::shared_ptr<PyrelloDatabase> _database;

@@ -14,8 +14,10 @@ void registerCookLog(Registry &registry)
 {
     registry.lazy<CookLogPhotoService>(BuildWhen::FirstLookup, [](Registry &r) -> std::shared_ptr<CookLogPhotoService> {
         try {
-            return ManagedCookLogPhotoService::create(std::make_shared<DialogImagePicker>(), r.get<Clock>(),
-                                                      r.get<UuidSource>());
+            auto store = ManagedCookLogPhotoService::create(std::make_shared<DialogImagePicker>(), r.get<Clock>(),
+                                                            r.get<UuidSource>());
+            store->setReferencedKeys([rows = r.get<CookLogPhotoRepository>()] { return rows->storageKeys(); });
+            return store;
         } catch (const CookLogPhotoException &) {
             return std::make_shared<UnavailableCookLogPhotoService>();
         }

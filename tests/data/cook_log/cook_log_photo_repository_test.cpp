@@ -63,6 +63,9 @@ TEST_F(CookLogPhotoRepositoryTest, TheWatchListsAnEntrysPhotosInOrderOfAdditionA
     EXPECT_EQ(delivered[1][0].photoId(), QStringLiteral("log-1-p1"));
     EXPECT_FALSE(runTask(photos->remove(QStringLiteral("log-1-p2"))));
     EXPECT_FALSE(runTask(photos->remove(QStringLiteral("  "))));
+    // The keys the rows refer to, of every entry.
+    EXPECT_EQ(runTask(photos->storageKeys()),
+              (QSet<QString>{photo(QStringLiteral("log-1"), 1).storageKey(), photo(QStringLiteral("log-2"), 1).storageKey()}));
 }
 
 TEST(CookLogPhotoTest, MetadataMustBeComplete)

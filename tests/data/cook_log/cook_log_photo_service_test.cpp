@@ -4,6 +4,7 @@
 #include "data/favorites/scoped_store_test_support.h"
 #include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
 #include "support/file_modes.h"
+#include "support/gate.h"
 #include "support/task_helpers.h"
 
 #include <QDir>
@@ -314,6 +315,52 @@ TEST_F(ManagedCookLogPhotoServiceTest, DeletingTheLastPhotoRemovesTheEntryFolder
     runTask(service->eraseManagedPhotoStore());
     EXPECT_FALSE(QDir(root() + QStringLiteral("/cook_log_photos")).exists());
     runTask(service->eraseManagedPhotoStore()); // nothing to erase
+}
+
+// The store's first use in a run removes what no row refers to — the partial
+// file of a write a killed run did not finish, a photo whose row was never
+// added — and the folders that leaves empty; a photo this run stores while
+// the rows are being read stays, and so does a file of another kind. Later
+// uses read the rows no more.
+TEST_F(ManagedCookLogPhotoServiceTest, TheFirstUseRemovesWhatNoRowRefersToButNothingThisRunStores)
+{
+    const QString a = QStringLiteral("cook_log_photos/aaaaaaaaaaaaaaaaaaaaaaaa/");
+    const QString b = QStringLiteral("cook_log_photos/bbbbbbbbbbbbbbbbbbbbbbbb/");
+    const QStringList left{a + QStringLiteral("kept.jpg"), a + QStringLiteral("unreferenced.jpg"),
+                           a + QStringLiteral("cut.jpg.part"), a + QStringLiteral("notes.txt"),
+                           b + QStringLiteral("cut.jpg.part")};
+    for (const QString &name : left) {
+        ASSERT_TRUE(QDir(root()).mkpath(QFileInfo(name).path()));
+        QFile file(QDir(root()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("left by an earlier run");
+    }
+    Gate rowsRead;
+    rowsRead.close();
+    int reads = 0;
+    service->setReferencedKeys(
+        [&rowsRead, &reads, kept = a + QStringLiteral("kept.jpg")]() -> QCoro::Task<QSet<QString>> {
+            ++reads;
+            co_await rowsRead.passed();
+            co_return QSet<QString>{kept};
+        });
+    const QString picture = input(QStringLiteral("small.png"), test_images::encoded(40, 30, "PNG"));
+
+    // The first photo waits for the rows; a second one is stored meanwhile.
+    auto first = service->storePicked(QStringLiteral("log-1"), picture);
+    const CookLogPhoto second = runTask(service->storePicked(QStringLiteral("log-2"), picture));
+    rowsRead.open();
+    const CookLogPhoto firstStored = runTask(std::move(first));
+    runTask(service->remove(cookLogPhotoStorageKey(QStringLiteral("log-3"), QStringLiteral("none"))));
+
+    QStringList files = filesInStore();
+    files.sort();
+    QStringList expected{
+        a + QStringLiteral("kept.jpg"), a + QStringLiteral("notes.txt"), firstStored.storageKey(), second.storageKey()};
+    expected.sort();
+    EXPECT_EQ(files.join(u", ").toStdString(), expected.join(u", ").toStdString());
+    EXPECT_FALSE(QFileInfo::exists(QDir(root()).filePath(b)));
+    EXPECT_EQ(reads, 1);
 }
 
 TEST(UnavailableCookLogPhotoServiceTest, StoresResolvesAndDeletesNothing)

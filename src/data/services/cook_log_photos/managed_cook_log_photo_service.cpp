@@ -18,6 +18,7 @@ namespace {
 
 const QString storeFolder = QStringLiteral("cook_log_photos");
 const QString jpegSuffix = QStringLiteral(".jpg");
+const QString partSuffix = QStringLiteral(".part");
 
 bool isKeySegment(const QString &segment)
 {
@@ -77,7 +78,7 @@ constexpr auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 // photo are readable by their owner only.
 void writeThenMove(const QString &storePath, const QString &path, const QByteArray &bytes)
 {
-    const QString part = path + QStringLiteral(".part");
+    const QString part = path + partSuffix;
     const QString entryPath = QFileInfo(path).absolutePath();
     try {
         if (!makeOwnerOnlyFolders(storePath) || !QFile::setPermissions(storePath, ownerOnlyFolder)
@@ -168,6 +169,7 @@ QCoro::Task<CookLogPhoto> ManagedCookLogPhotoService::storePicked(QString logId,
     if (id.isEmpty()) {
         fail(CookLogPhotoFailureReason::Storage);
     }
+    co_await removeStraysOnce();
     const QByteArray bytes = readBounded(path, maximumInputBytes);
     if (!hasSupportedSignature(bytes)) {
         fail(CookLogPhotoFailureReason::Unsupported);
@@ -190,6 +192,8 @@ QCoro::Task<CookLogPhoto> ManagedCookLogPhotoService::storePicked(QString logId,
     if (!finalPath) {
         fail(CookLogPhotoFailureReason::Storage);
     }
+    _storedThisRun.insert(*finalPath);
+    _storedThisRun.insert(*finalPath + partSuffix);
     writeThenMove(QDir(_root).filePath(storeFolder), *finalPath, normalized->jpeg);
     const qint64 length = QFileInfo(*finalPath).size();
     co_return CookLogPhoto(photoId, id, key, length, normalized->size.width(), normalized->size.height(),
@@ -212,6 +216,7 @@ std::optional<QString> ManagedCookLogPhotoService::resolvePath(const QString &st
 
 QCoro::Task<> ManagedCookLogPhotoService::remove(QString storageKey)
 {
+    co_await removeStraysOnce();
     const std::optional<QString> path = resolvePath(storageKey);
     if (!path) {
         co_return;
@@ -223,6 +228,41 @@ QCoro::Task<> ManagedCookLogPhotoService::remove(QString storageKey)
     const QDir folder = QFileInfo(*path).absoluteDir();
     if (folder.exists() && folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         QDir().rmdir(folder.absolutePath());
+    }
+}
+
+QCoro::Task<> ManagedCookLogPhotoService::removeStraysOnce()
+{
+    if (!_referencedKeys || std::exchange(_straysLookedFor, true)) {
+        co_return;
+    }
+    QSet<QString> referenced;
+    try {
+        referenced = co_await _referencedKeys();
+    } catch (...) {
+        co_return; // without the rows, nothing is known to be a stray
+    }
+    // Only real folders and files of the store's own kinds: a link is never
+    // followed, and a file of another kind is left where it is.
+    const QDir store(QDir(_root).filePath(storeFolder));
+    const QStringList entries = store.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    for (const QString &entry : entries) {
+        const QDir folder(store.filePath(entry));
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const QString path = folder.filePath(name);
+            if (_storedThisRun.contains(path)) {
+                continue; // being stored now, or stored and given to its row
+            }
+            const QString key = storeFolder + QLatin1Char('/') + entry + QLatin1Char('/') + name;
+            const bool partial = name.endsWith(partSuffix) && isManagedCookLogPhotoKey(key.chopped(partSuffix.size()));
+            const bool unreferenced = isManagedCookLogPhotoKey(key) && !referenced.contains(key);
+            if (partial || unreferenced) {
+                QFile::remove(path);
+            }
+        }
+        if (folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            QDir().rmdir(folder.absolutePath());
+        }
     }
 }
 

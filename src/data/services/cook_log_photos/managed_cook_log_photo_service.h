@@ -4,8 +4,10 @@
 #include "data/services/cook_log_photos/cook_log_photo_service.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,6 +56,15 @@ public:
 
     const QString &rootFolder() const { return _root; }
 
+    // The storage keys the photo rows refer to, read when asked.
+    using ReferencedKeys = std::function<QCoro::Task<QSet<QString>>()>;
+    // With the rows' keys, the store's first use in a run (a photo stored or
+    // removed) first removes what no row refers to: the partial files of a
+    // write a run did not finish, and photos without a row (a run that ended
+    // between storing a photo and adding its row). A file this run stores is
+    // never taken for one, nor is anything when the rows cannot be read.
+    void setReferencedKeys(ReferencedKeys referencedKeys) { _referencedKeys = std::move(referencedKeys); }
+
     bool supportsCamera() const override { return false; }
     QCoro::Task<std::optional<CookLogPhoto>> pickAndStore(QString logId, CookLogPhotoSource source) override;
     QCoro::Task<std::optional<CookLogPhoto>> recoverPendingCameraPhoto() override;
@@ -65,10 +76,15 @@ public:
     QCoro::Task<CookLogPhoto> storePicked(QString logId, QString path);
 
 private:
+    QCoro::Task<> removeStraysOnce();
+
     QString _root;
     std::shared_ptr<CookLogImagePicker> _picker;
     std::shared_ptr<Clock> _clock;
     std::shared_ptr<UuidSource> _uuids;
     QString _photosModule;
     CookLogPhotoNormalizerLimits _limits;
+    ReferencedKeys _referencedKeys;
+    bool _straysLookedFor = false;
+    QSet<QString> _storedThisRun; // the paths of this run's photos and of their partial files
 };
