@@ -122,7 +122,7 @@ QWidget *GrillEventTimelineScreen::createContent()
     const ThemeMetrics &m = appTheme().metrics;
     auto *scroll = makePageScrollArea(_body, QStringLiteral("grill-event-timeline-scroll"));
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    const CentredColumn page = makeFramedColumn(scroll, contentMaxWidth, m.spaceL, m.spaceXxl);
+    const CentredColumn page = makeFramedColumn(scroll, contentMaxWidth, m.spaceL, m.spaceXxl, ColumnPlace::Centred);
     QWidget *column = page.column;
     QVBoxLayout *layout = page.layout;
     layout->setSpacing(m.spaceL);

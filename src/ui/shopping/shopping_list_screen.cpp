@@ -120,8 +120,8 @@ QWidget *ShoppingListScreen::createListPage()
 {
     const ThemeMetrics &m = appTheme().metrics;
     auto *holder = new QWidget(_body);
-    const PageScaffold page =
-        makeFramedPageScaffold(holder, QStringLiteral("shopping-list-scroll"), listMaxWidth, 8, 96);
+    const PageScaffold page = makeFramedPageScaffold(holder, QStringLiteral("shopping-list-scroll"), listMaxWidth, 8,
+                                                     96, ColumnPlace::Centred);
     _list = page.scroll;
     QVBoxLayout *layout = page.layout;
 

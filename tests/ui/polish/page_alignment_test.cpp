@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -94,18 +95,22 @@ TEST(PageAlignment, TitlesAndColumnsSitAtTheSamePlaceOnEveryDestinationAndSubPag
             places[location] = *place;
         }
 
-        // The destinations share one frame; the sub-pages lie above the shell
-        // (no rail beside them), so they share one of their own, as wide.
+        // The destinations share one frame beside the navigation, each
+        // column at its start. The sub-pages lie above the shell (no rail
+        // beside them): each column stands in the middle of the window, a
+        // scroll bar inside its right margin.
         const PagePlace &discover = places.at(routes::discover);
-        const PagePlace &shopping = places.at(routes::shoppingList);
         for (const auto &[location, place] : places) {
             SCOPED_TRACE((location + QLatin1Char(' ') + QString::number(width)).toStdString());
-            const PagePlace &first = tabs.contains(location) ? discover : shopping;
-            EXPECT_EQ(place.frame.left(), first.frame.left());
-            EXPECT_EQ(place.frame.width(), discover.frame.width());
             EXPECT_EQ(place.column.left(), place.frame.left()); // at the frame's start
             if (tabs.contains(location)) {
+                EXPECT_EQ(place.frame.left(), discover.frame.left());
+                EXPECT_EQ(place.frame.width(), discover.frame.width());
                 EXPECT_EQ(place.frame.top(), discover.frame.top()); // a sub-page starts under its app bar
+            } else {
+                const int left = place.column.left();
+                const int right = app.window()->width() - place.column.left() - place.column.width();
+                EXPECT_LE(std::abs(left - right), 1) << "margins " << left << " and " << right;
             }
             const int capped = location == routes::settings       ? settingsColumn
                                : location == routes::shoppingList || location == app.eventLocation() ? listColumn

@@ -513,12 +513,13 @@ QScrollArea *makePageScrollArea(QWidget *parent, const QString &objectName)
     return scroll;
 }
 
-CentredColumn makeFramedColumn(QWidget *follow, int columnMaxWidth, int topMargin, int bottomMargin)
+CentredColumn makeFramedColumn(QWidget *follow, int columnMaxWidth, int topMargin, int bottomMargin, ColumnPlace place)
 {
     const int side = pageSideMargin(follow->width() > 0 ? follow->width() : 1280);
+    const int frameWidth = place == ColumnPlace::Centred ? std::min(columnMaxWidth, frameMaxWidth) : frameMaxWidth;
     auto *page = new QWidget;
-    const CentredColumn frame =
-        centredColumnIn(page, new FramedPageRow(follow, page), frameMaxWidth, QMargins(side, topMargin, side, bottomMargin));
+    const CentredColumn frame = centredColumnIn(page, new FramedPageRow(follow, page), frameWidth,
+                                                QMargins(side, topMargin, side, bottomMargin));
     frame.column->setObjectName(QStringLiteral("page-frame"));
     auto *start = new QHBoxLayout;
     start->setContentsMargins(0, 0, 0, 0);
@@ -540,14 +541,14 @@ CentredColumn makeFramedColumn(QWidget *follow, int columnMaxWidth, int topMargi
 }
 
 PageScaffold makeFramedPageScaffold(QWidget *screen, const QString &scrollName, int columnMaxWidth, int topMargin,
-                                    int bottomMargin)
+                                    int bottomMargin, ColumnPlace place)
 {
     auto *outer = new QVBoxLayout(screen);
     outer->setContentsMargins(0, 0, 0, 0);
     PageScaffold made;
     made.scroll = makePageScrollArea(screen, scrollName);
     outer->addWidget(made.scroll);
-    const CentredColumn framed = makeFramedColumn(screen, columnMaxWidth, topMargin, bottomMargin);
+    const CentredColumn framed = makeFramedColumn(screen, columnMaxWidth, topMargin, bottomMargin, place);
     made.page = framed.page;
     made.column = framed.column;
     made.layout = framed.layout;

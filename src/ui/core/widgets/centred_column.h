@@ -22,14 +22,20 @@ CentredColumn makeCentredColumn(int maxWidth, const QMargins &margins);
 // The frame every page of the application shares, so that a page's title and
 // its column sit at the same place on every destination and sub-page: at most
 // `frameMaxWidth` wide and centred, `pageSideMargin` from the sides and
-// `pageTopMargin` from the top (a sub-page: below its app bar). A page whose
-// column is narrower keeps it at the start of the frame.
+// `pageTopMargin` from the top (a sub-page: below its app bar). A destination
+// whose column is narrower keeps it at the start of the frame, in line with
+// the other destinations beside the navigation; a sub-page, alone in the
+// window, caps its frame at its column's width, so the column stands in the
+// middle as the recipe page's does.
 inline constexpr int frameMaxWidth = 900;
 inline constexpr int pageTopMargin = 24;
 // A page title beside its mark (the planner's 52 tile, 62 wide with its
 // border) starts this far into the column on every page that has one.
 inline constexpr int pageHeaderMarkWidth = 62;
 inline constexpr int pageHeaderGap = 16;
+
+// Where a column narrower than the shared frame stands.
+enum class ColumnPlace { FrameStart, Centred };
 
 // The side margin of a page at a screen `width`.
 int pageSideMargin(int width);
@@ -57,13 +63,15 @@ struct PageScaffold
     QVBoxLayout *layout = nullptr;
 };
 // The scaffold of a page in the shared frame (the widget named "page-frame"):
-// its column, at most `columnMaxWidth` wide, at the frame's start, with
-// `topMargin` above and `bottomMargin` below. The side margins follow the
-// width of `screen` by themselves.
+// its column, at most `columnMaxWidth` wide, at the frame's start or centred
+// (`place`), with `topMargin` above and `bottomMargin` below. The side margins
+// follow the width of `screen` by themselves.
 PageScaffold makeFramedPageScaffold(QWidget *screen, const QString &scrollName, int columnMaxWidth,
-                                    int topMargin = pageTopMargin, int bottomMargin = 40);
+                                    int topMargin = pageTopMargin, int bottomMargin = 40,
+                                    ColumnPlace place = ColumnPlace::FrameStart);
 
 // A framed page that is not the whole screen (a state of a screen, or a part
-// laid out beside others): the centred frame with `column` at its start, the
-// side margins following `follow`'s width.
-CentredColumn makeFramedColumn(QWidget *follow, int columnMaxWidth, int topMargin, int bottomMargin);
+// laid out beside others): the centred frame with `column` at its start or
+// centred (`place`), the side margins following `follow`'s width.
+CentredColumn makeFramedColumn(QWidget *follow, int columnMaxWidth, int topMargin, int bottomMargin,
+                               ColumnPlace place = ColumnPlace::FrameStart);
