@@ -8,6 +8,7 @@
 #include "support/ui_test_setup.h"
 #include "ui/core/themes/app_theme.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/modal_overlay.h"
 #include "ui/planner/widgets/planner_controls.h"
 
 #include <QAbstractItemView>
@@ -15,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -170,6 +172,62 @@ TEST_P(CalendarContrast, ChoosableDaysReadAtAaAndTheOthersLookDisabled)
         QCoreApplication::processEvents();
     }
     EXPECT_TRUE(picking.isReady());
+}
+
+// The picker over a dialog (the timing plan sheet, the grill event editor)
+// in the dark theme, where no shadow shows: its edge stands out from the
+// dialog behind it, which its scrim dims, at the 3:1 a component's boundary
+// needs. Each row across its straight left side is read from the dimmed
+// dialog well clear of the edge to inside the picker.
+TEST(DatePickerEdge, ShowsOverTheDimmedDialogBehindItInTheDarkTheme)
+{
+    prepareUiForTest();
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    ThemeManager::instance().setPreference(AppThemePreference::Dark);
+    AwaitedDialog<ModalOverlay> dialog(new ModalOverlay(&window, ModalOverlay::Placement::Centered, 640));
+    auto *form = new QLabel(QStringLiteral("Serving time"), dialog->body());
+    form->setAlignment(Qt::AlignTop);
+    form->setFixedHeight(640);
+    dialog->bodyLayout()->addWidget(form);
+    auto opening = dialog.open();
+    auto picking = chooseDate(dialog->body(), QDate(2026, 12, 20), QDate(2026, 12, 17), QDate(2028, 12, 17));
+    ModalOverlay *picker = nullptr;
+    for (int i = 0; i < 50 && !picker; ++i) {
+        QCoreApplication::processEvents();
+        picker = window.findChild<ModalOverlay *>(QStringLiteral("planner-date-picker"));
+    }
+    ASSERT_NE(picker, nullptr);
+    QCoreApplication::processEvents();
+
+    const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = window.devicePixelRatioF();
+    const QRect panel(picker->panel()->mapTo(&window, QPoint(0, 0)), picker->panel()->size());
+    const QRect behind(dialog->panel()->mapTo(&window, QPoint(0, 0)), dialog->panel()->size());
+    ASSERT_LT(behind.left() + 24, panel.left()) << "the picker does not stand over the dialog";
+    ASSERT_TRUE(behind.contains(panel)) << "the picker does not stand over the dialog";
+    double weakest = 21;
+    for (int y = panel.top() + 40; y < panel.bottom() - 40; y += 20) {
+        const auto at = [&](int x) { return QColor::fromRgb(image.pixel(QPoint(x, y) * dpr)); };
+        const QColor dimmed = at(panel.left() - 24);
+        double edge = 1;
+        for (int x = panel.left() - 3; x <= panel.left() + 2; ++x) {
+            edge = std::max(edge, contrastRatio(at(x), dimmed));
+        }
+        weakest = std::min(weakest, edge);
+    }
+    EXPECT_GE(weakest, 3.0) << "the picker's edge against the dimmed dialog behind it";
+    if (const QString shots = qEnvironmentVariable("PYRELLO_POLISH_SHOTS"); !shots.isEmpty()) {
+        window.grab().save(QDir(shots).filePath(QStringLiteral("date_picker_over_a_dialog_dark.png")));
+    }
+
+    picker->reject();
+    dialog->reject();
+    for (int i = 0; i < 50 && !(picking.isReady() && opening.isReady()); ++i) {
+        QCoreApplication::processEvents();
+    }
+    ThemeManager::instance().setPreference(AppThemePreference::Light);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThemes, CalendarContrast,

@@ -372,6 +372,16 @@ void ModalOverlay::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), withOpacity(theme.colors.scrim, scrimOpacity));
     paintSoftShadow(painter, QRectF(_panel->geometry()), panelRadius, withOpacity(theme.colors.shadow, 0.25), 12,
                     QPointF(0, 4));
+    if (theme.isDark()) {
+        // A shadow does not show on the dark theme's dimmed surfaces, nor
+        // does the panel's own tone against a dimmed dialog of the same
+        // tone (a picker over a sheet): the panel shows its edge instead,
+        // a line just outside it that its content never covers.
+        painter.setPen(QPen(theme.colors.outline, 1));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF edge = QRectF(_panel->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5);
+        painter.drawRoundedRect(edge, panelRadius + 0.5, panelRadius + 0.5);
+    }
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent *event)
