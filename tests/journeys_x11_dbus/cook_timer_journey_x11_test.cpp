@@ -7,7 +7,6 @@
 
 #include "data/services/notifications/local_cook_timer_notification_service.h"
 #include "data/services/notifications/notification_schedule_file.h"
-#include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/tabular_label.h"
 
 #include "data/cook_log/test_images.h"
@@ -42,31 +41,6 @@ protected:
         auto *figures = qobject_cast<TabularLabel *>(shown);
         return figures ? figures->text() : QString();
     }
-
-    // Whether the visible toggle named `key` shows itself checked.
-    static bool shownChecked(const QString &key)
-    {
-        auto *toggle = qobject_cast<ClickableWidget *>(hand::visible(key));
-        return toggle && toggle->isChecked();
-    }
-
-    // Checks every item of the open cook checklist with the mouse, each
-    // shown checked before the next is clicked.
-    void checkEveryChecklistItem()
-    {
-        const QString item = QStringLiteral("cook-preflight-item-");
-        ASSERT_TRUE(hand::runUntil([&] { return visibleCount(item) == 5; })) << visibleCount(item) << " items";
-        QWidget *sheet = hand::waitVisible(QStringLiteral("cook-preflight-sheet"));
-        ASSERT_NE(sheet, nullptr);
-        QStringList names;
-        for (const QObject *each : sheet->findChildren<ClickableWidget *>(QRegularExpression(u'^' + item))) {
-            names << each->objectName();
-        }
-        for (const QString &name : names) {
-            hand::click(name);
-            ASSERT_TRUE(hand::runUntil([&] { return shownChecked(name); })) << name.toStdString();
-        }
-    }
 };
 
 // A cook's one-minute timer fires through the agent after the application
@@ -84,7 +58,7 @@ TEST_F(CookTimerJourneyOnX11, ATimerFiresWhileTheAppIsClosedAndItsSelectionLeads
     // Started from its page, past the five-item checklist.
     hand::click(cards.at(1));
     hand::click(QStringLiteral("recipe-detail-start-cook"));
-    checkEveryChecklistItem();
+    checkEveryCookChecklistItem();
     ASSERT_FALSE(HasFatalFailure());
     hand::click(QStringLiteral("cook-preflight-start"));
     ASSERT_NE(hand::waitVisible(QStringLiteral("cook-active")), nullptr);

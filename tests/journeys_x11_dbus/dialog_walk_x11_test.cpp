@@ -124,34 +124,9 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
          [] { clickToOpen(QStringLiteral("recipe-detail-start-cook"), QStringLiteral("cook-preflight-sheet")); },
          QStringLiteral("cook-preflight-sheet"),
          [] {
-             QWidget *sheet = hand::waitVisible(QStringLiteral("cook-preflight-sheet"));
-             ASSERT_NE(sheet, nullptr);
-             ASSERT_TRUE(hand::runUntil([] { return hand::visible(QStringLiteral("cook-preflight-item-"), true); }));
-             QStringList items;
-             for (QWidget *item : sheet->findChildren<QWidget *>()) {
-                 if (item->objectName().startsWith(QStringLiteral("cook-preflight-item-")) && item->isVisible()) {
-                     items << item->objectName();
-                 }
-             }
-             ASSERT_EQ(items.size(), 5);
-             // Each check is stored and the list shown again: an item is
-             // clicked once more when the list it was in went before the
-             // click landed, as a person does who sees it still unchecked.
-             const auto checked = [](const QString &key) {
-                 auto *item = qobject_cast<ClickableWidget *>(hand::visible(key));
-                 return item && item->isChecked();
-             };
              // The item checked before the earlier Cancel is kept checked.
-             for (const QString &item : items) {
-                 if (checked(item)) {
-                     continue;
-                 }
-                 hand::click(item);
-                 if (!hand::runUntil([&] { return checked(item); }, 5000)) {
-                     hand::click(item);
-                 }
-                 ASSERT_TRUE(hand::runUntil([&] { return checked(item); })) << item.toStdString();
-             }
+             checkEveryCookChecklistItem();
+             ASSERT_FALSE(HasFatalFailure());
              hand::click(QStringLiteral("cook-preflight-start"));
          },
          [&] { return rowsWith(QStringLiteral("SELECT 1 FROM active_cook_sessions")) == 1; }},

@@ -90,10 +90,10 @@ void expectOneStopWalkedByArrows(const QString &prefix)
         << "Tab reaches " << stop.toStdString() << ", not the chosen one";
 
     hand::key(Qt::Key_Tab);
-    EXPECT_TRUE(hand::runUntil([&] { return !focusedKey().startsWith(prefix); }, 3000))
+    EXPECT_TRUE(hand::runUntil([&] { return !focusedKey().startsWith(prefix); }))
         << "the next Tab stays in the group, on " << focusedKey().toStdString();
     hand::key(Qt::Key_Tab, Qt::ShiftModifier);
-    EXPECT_TRUE(hand::runUntil([&] { return focusedKey() == stop; }, 3000))
+    EXPECT_TRUE(hand::runUntil([&] { return focusedKey() == stop; }))
         << "Shift+Tab comes back to " << focusTrail();
 
     hand::key(Qt::Key_Right);
@@ -114,7 +114,7 @@ void expectFocusLandsWhereSpaceDoesNothing(const QString &stillShown, const std:
         QWidget *focused = QApplication::focusWidget();
         return qobject_cast<QAbstractButton *>(focused) || qobject_cast<ClickableWidget *>(focused);
     };
-    EXPECT_TRUE(hand::runUntil([&] { return focusShows() && !onAControl(); }, 5000)) << "focus on " << focusTrail();
+    EXPECT_TRUE(hand::runUntil([&] { return focusShows() && !onAControl(); })) << "focus on " << focusTrail();
     const QString before = kept();
     hand::key(Qt::Key_Space);
     // Space is taken at once or not at all: a moment for what it would start.
@@ -191,20 +191,8 @@ TEST_F(KeyboardRulesOnX11, AroundACookReturnPressesTheDefaultButtonAndConfirmati
         pickDestination(QStringLiteral("Discover"));
         hand::click(QStringLiteral("recipe-open-"), true);
         clickToOpen(QStringLiteral("recipe-detail-start-cook"), QStringLiteral("cook-preflight-sheet"));
-        ASSERT_TRUE(hand::runUntil([] { return visibleCount(QStringLiteral("cook-preflight-item-")) == 5; }));
-        QStringList items;
-        for (QWidget *item : hand::visible(QStringLiteral("cook-preflight-sheet"))->findChildren<ClickableWidget *>()) {
-            if (item->objectName().startsWith(QStringLiteral("cook-preflight-item-"))) {
-                items << item->objectName();
-            }
-        }
-        for (const QString &item : items) {
-            hand::click(item);
-            ASSERT_TRUE(hand::runUntil([&] {
-                auto *box = qobject_cast<ClickableWidget *>(hand::visible(item));
-                return box && box->isChecked();
-            }));
-        }
+        checkEveryCookChecklistItem();
+        ASSERT_FALSE(HasFatalFailure());
         hand::click(QStringLiteral("cook-preflight-start"));
         ASSERT_NE(hand::waitVisible(QStringLiteral("cook-active")), nullptr);
     };
@@ -232,7 +220,7 @@ TEST_F(KeyboardRulesOnX11, AroundACookReturnPressesTheDefaultButtonAndConfirmati
     hand::type(QStringLiteral("61"));
     hand::key(Qt::Key_Return);
     ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("cook-probe-manual-dialog")); }));
-    EXPECT_TRUE(hand::runUntil(focusShows, 5000)) << "focus on " << focusTrail();
+    EXPECT_TRUE(hand::runUntil(focusShows)) << "focus on " << focusTrail();
 
     // Discarded, then another cook finished, each from the keyboard.
     const auto sessions = [&] { return rowsOf("SELECT 1 FROM active_cook_sessions"); };

@@ -6,7 +6,6 @@
 #include "x11_journey.h"
 
 #include "app/pyrello_app.h"
-#include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/planner/widgets/planner_controls.h"
 
@@ -75,8 +74,8 @@ void expectWheelScrollsPast(QComboBox *box)
 
     hand::wheel(box, down ? 2 : -2);
 
-    EXPECT_TRUE(hand::runUntil([&] { return bar->value() != before; }, 5000)) << "the page did not scroll";
-    hand::runUntil([] { return false; }, 300); // every notch delivered
+    // hand::wheel() returns once every notch reached the window.
+    EXPECT_TRUE(hand::runUntil([&] { return bar->value() != before; })) << "the page did not scroll";
     EXPECT_EQ(box->currentIndex(), index) << "the wheel changed " << box->objectName().toStdString();
 }
 
@@ -162,26 +161,8 @@ void startCookFromRecipe()
 {
     ASSERT_NE(hand::waitVisible(QStringLiteral("recipe-detail-start-cook")), nullptr);
     hand::click(QStringLiteral("recipe-detail-start-cook"));
-    ASSERT_NE(hand::waitVisible(QStringLiteral("cook-preflight-sheet")), nullptr);
-    ASSERT_TRUE(hand::runUntil([] { return hand::visible(QStringLiteral("cook-preflight-item-"), true); }));
-    QStringList items;
-    for (QWidget *item : hand::visible(QStringLiteral("cook-preflight-sheet"))->findChildren<QWidget *>()) {
-        if (item->objectName().startsWith(QStringLiteral("cook-preflight-item-")) && item->isVisible()) {
-            items << item->objectName();
-        }
-    }
-    ASSERT_EQ(items.size(), 5);
-    for (const QString &item : items) {
-        const auto checked = [&] {
-            auto *row = qobject_cast<ClickableWidget *>(hand::visible(item));
-            return row && row->isChecked();
-        };
-        hand::click(item);
-        if (!hand::runUntil(checked, 5000)) {
-            hand::click(item); // the list was shown again before the click landed
-        }
-        ASSERT_TRUE(hand::runUntil(checked)) << item.toStdString();
-    }
+    checkEveryCookChecklistItem();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     hand::click(QStringLiteral("cook-preflight-start"));
     ASSERT_NE(hand::waitVisible(QStringLiteral("cook-next")), nullptr);
     hand::click(QStringLiteral("cook-next"));
@@ -263,7 +244,7 @@ TEST_F(PageRulesOnX11, ATypedDayIsChosenOrRefusedWithTheReason)
         ASSERT_NE(note, nullptr) << "no reason shown for day " << refused;
         shot(QStringLiteral("date-picker-refused-day"));
         EXPECT_TRUE(note->text().contains(plannerDate(first, PlannerDateStyle::Medium))) << note->text().toStdString();
-        hand::runUntil([] { return false; }, 300);
+        // hand::key() returned once Return reached the window and the picker handled it.
         EXPECT_TRUE(hand::visible(QStringLiteral("planner-date-picker"))) << "Return chose a refused day";
         EXPECT_NE(calendar->selectedDate(), month.addDays(refused - 1));
         EXPECT_EQ(onScreen(hand::visible(QStringLiteral("planner-picker-ok"))), okBefore)
@@ -325,11 +306,15 @@ TEST_F(MessagesOnX11, TheFavoritesMessageIsDismissedOrGoesWithItsScreen)
     startOnScreen();
     hand::click(QStringLiteral("recipe-open-"), true);
     const auto favorite = [] {
-        // Off first when it is on: turning it on says so.
-        hand::click(QStringLiteral("recipe-detail-favorite"));
-        if (!hand::runUntil([] { return !window_driver::message().isEmpty(); }, 3000)) {
-            hand::click(QStringLiteral("recipe-detail-favorite"));
+        // Off first when it is on (its name says which): turning it on says so.
+        QWidget *button = hand::waitVisible(QStringLiteral("recipe-detail-favorite"));
+        ASSERT_NE(button, nullptr);
+        const QString removes = QStringLiteral("Remove from favorites");
+        if (button->accessibleName() == removes) {
+            hand::click(button);
+            ASSERT_TRUE(hand::runUntil([&] { return button->accessibleName() != removes; })) << "it stayed on";
         }
+        hand::click(QStringLiteral("recipe-detail-favorite"));
         ASSERT_TRUE(hand::runUntil(
             [] { return window_driver::message() == QStringLiteral("Recipe saved to Favorites."); }))
             << window_driver::message().toStdString();
@@ -518,7 +503,6 @@ TEST_F(PageRulesOnX11, AFieldReachedFromBelowShowsItsLabel)
 
     hand::key(Qt::Key_Tab, Qt::ShiftModifier);
     ASSERT_TRUE(hand::runUntil([&] { return QApplication::focusWidget() == name; }));
-    hand::runUntil([] { return false; }, 100);
 
     QLabel *label = nullptr;
     for (QLabel *candidate : name->parentWidget()->findChildren<QLabel *>()) {
@@ -527,9 +511,10 @@ TEST_F(PageRulesOnX11, AFieldReachedFromBelowShowsItsLabel)
         }
     }
     ASSERT_NE(label, nullptr);
-    const QRect shown(label->mapTo(page->viewport(), QPoint(0, 0)), label->size());
-    EXPECT_TRUE(page->viewport()->rect().contains(shown))
-        << "the label stands at " << shown.y() << " in a view " << page->viewport()->height() << " high";
+    // The page scrolls the field into view once the focus is on it.
+    const auto shown = [&] { return QRect(label->mapTo(page->viewport(), QPoint(0, 0)), label->size()); };
+    EXPECT_TRUE(hand::runUntil([&] { return page->viewport()->rect().contains(shown()); }))
+        << "the label stands at " << shown().y() << " in a view " << page->viewport()->height() << " high";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/pyrello_app.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/navigation_destinations.h"
+#include "ui/recipe_detail/view_models/cook_preflight_view_model.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -149,6 +150,39 @@ void X11Journey::planTwoRecipesTogether(const QDate &day, const QTime &time)
         ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("recipe-detail-back")); }));
     }
     pickDestination(QStringLiteral("Planner"));
+}
+
+void checkEveryCookChecklistItem()
+{
+    QWidget *sheet = hand::waitVisible(QStringLiteral("cook-preflight-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    auto *checklist = sheet->findChild<CookPreflightViewModel *>();
+    ASSERT_NE(checklist, nullptr);
+    QStringList names;
+    const auto shownItems = [&] {
+        names.clear();
+        for (const QWidget *each : sheet->findChildren<ClickableWidget *>()) {
+            if (each->objectName().startsWith(QStringLiteral("cook-preflight-item-")) && each->isVisible()) {
+                names << each->objectName();
+            }
+        }
+        return names.size() == 5;
+    };
+    ASSERT_TRUE(hand::runUntil(shownItems)) << names.size() << " items";
+    const auto checked = [](const QString &key) {
+        auto *row = qobject_cast<ClickableWidget *>(hand::visible(key));
+        return row && row->isChecked();
+    };
+    for (const QString &name : names) {
+        if (checked(name)) {
+            continue;
+        }
+        // The list shows a check as soon as it is stored, and takes the next
+        // click once the write of that check has ended.
+        ASSERT_TRUE(hand::runUntil([&] { return !checklist->pendingItem(); })) << "a check is never written";
+        hand::click(name);
+        ASSERT_TRUE(hand::runUntil([&] { return checked(name); })) << name.toStdString();
+    }
 }
 
 void X11Journey::stepToLastCookStep()

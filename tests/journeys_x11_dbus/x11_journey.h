@@ -61,5 +61,9 @@ protected:
     static int visibleCount(const QString &prefix);
 };
 
+// Checks each item of the open cook checklist that is not checked yet with
+// the pointer, each shown checked before the next is clicked.
+void checkEveryCookChecklistItem();
+
 // What the screen shows is read as the other journeys read it
 // (window_driver::labelsOf(), window_driver::message()).
