@@ -16,6 +16,10 @@ settings (a stand-in of the system browser completes the provider's scripted
 login) and exports the account through the save dialog, typing the path, and
 checks the ZIP archive is there.
 
+Each step waits for what the one before it did, as the screen shows it (read
+from the X server): changed, then holding still, a text caret's blink and a
+turning progress indicator aside; nothing waits a fixed time.
+
 The pointer goes to places of the 1280 x 800 window as laid out in English:
 a change of those screens may move them (the journeys in tests/journeys_x11_dbus
 find their widgets by name instead).
@@ -23,6 +27,8 @@ find their widgets by name instead).
 Exit status 0 passed, 1 failed, 77 skipped (something it needs is missing).
 """
 
+import ctypes
+import ctypes.util
 import json
 import os
 import shutil
@@ -101,13 +107,130 @@ def shot(name):
         subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], timeout=20)
 
 
-def click(x, y, what, settle=0.5):
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class Screen:
+    """What the X server shows, read as any other program reads it (Xlib's
+    XGetImage of the root window), a list of pixel rows."""
+
+    def __init__(self):
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XDisplayWidth.argtypes = x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XGetImage.restype = ctypes.POINTER(_XImage)
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        self.x11 = x11
+        self.display = x11.XOpenDisplay(None)
+        if not self.display:
+            raise Failed("no connection to the X server")
+        self.root = x11.XDefaultRootWindow(self.display)
+        self.size = (x11.XDisplayWidth(self.display, 0), x11.XDisplayHeight(self.display, 0))
+        self.pixel_bytes = 4
+
+    def grab(self):
+        all_planes, z_pixmap = (1 << 64) - 1, 2
+        image = self.x11.XGetImage(self.display, self.root, 0, 0, *self.size, all_planes, z_pixmap)
+        if not image:
+            raise Failed("the screen could not be read")
+        try:
+            line = image.contents.bytes_per_line
+            self.pixel_bytes = max(image.contents.bits_per_pixel // 8, 1)
+            data = ctypes.string_at(image.contents.data, line * image.contents.height)
+            return [data[y * line:(y + 1) * line] for y in range(image.contents.height)]
+        finally:
+            self.x11.XDestroyImage(image)
+
+    def changed(self, before, after):
+        """Whether more differs between two grabs than what moves by itself
+        while a screen waits: a text caret's blink, a progress indicator's
+        turn. Each run of differing rows is one change; one wider than a
+        caret and larger than a progress indicator counts."""
+        rows = [y for y in range(len(before)) if before[y] != after[y]]
+        runs = []
+        for y in rows:
+            if runs and runs[-1][-1] == y - 1:
+                runs[-1].append(y)
+            else:
+                runs.append([y])
+        for run in runs:
+            left = min(_first_difference(before[y], after[y]) for y in run)
+            right = max(_last_difference(before[y], after[y]) for y in run)
+            width = (right - left) // self.pixel_bytes + 1
+            if width > CARET_WIDTH and max(width, len(run)) > INDICATOR_SIZE:
+                return True
+        return False
+
+
+def _first_difference(a, b):
+    """The index of the first byte where `a` and `b` (of one length, not equal) differ."""
+    same, differs = 0, len(a)
+    while differs - same > 1:
+        middle = (same + differs) // 2
+        if a[:middle] == b[:middle]:
+            same = middle
+        else:
+            differs = middle
+    return same
+
+
+def _last_difference(a, b):
+    """The index of the last byte where `a` and `b` (of one length, not equal) differ."""
+    same, differs = len(a), 0
+    while same - differs > 1:
+        middle = (same + differs) // 2
+        if a[middle:] == b[middle:]:
+            same = middle
+        else:
+            differs = middle
+    return differs
+
+
+# The changes, in pixels, that a screen makes by itself while it waits: a
+# text caret's blink (however tall), a progress indicator's turn.
+CARET_WIDTH = 3
+INDICATOR_SIZE = 24
+# How long the screen holds still before the next step is taken.
+STILL_SECONDS = 0.6
+
+screen = None
+
+
+def settle(what, before=None):
+    """Waits until the screen shows what the last step did: changed from
+    `before` (when given) and then holding still, so the next click finds
+    the place it aims at."""
+    if before is not None:
+        wait_for(f"the screen to change after {what}", lambda: screen.changed(before, screen.grab()))
+    last = screen.grab()
+    since = time.monotonic()
+
+    def still():
+        nonlocal last, since
+        now = screen.grab()
+        if screen.changed(last, now):
+            last, since = now, time.monotonic()
+        return time.monotonic() >= since + STILL_SECONDS
+    wait_for(f"the screen to hold still after {what}", still)
+
+
+def click(x, y, what, changes=True):
+    """Clicks at x, y and waits for what the click changed on the screen
+    (when it `changes` something there)."""
     log(f"click {what} at {x},{y}")
+    before = screen.grab()
     xdotool("mousemove", "--sync", x, y)
     xdotool("click", "1")
-    # From outside, what a click changed shows only on the screen: the next
-    # step waits as long as a person looking at it would.
-    time.sleep(settle)
+    settle(what, before if changes else None)
 
 
 def wheel(x, y, notches):
@@ -115,15 +238,23 @@ def wheel(x, y, notches):
     when positive, up when negative."""
     xdotool("mousemove", "--sync", x, y)
     xdotool("click", "--repeat", abs(notches), "--delay", 30, "5" if notches > 0 else "4")
-    time.sleep(0.5)
+    settle("the wheel")
 
 
-def type_text(text):
+def type_text(text, changes=False):
+    """Types `text`; waits for what it changed on the screen when it
+    `changes` something there that the next click needs (keys that follow
+    it come after it anyway)."""
+    before = screen.grab()
     xdotool("type", "--delay", "40", text)
+    if changes:
+        settle(f"typing {text}", before)
 
 
-def key(*names):
+def key(*names, changes=True):
+    before = screen.grab()
     xdotool("key", "--delay", "60", *names)
+    settle(f"the key {' '.join(names)}", before if changes else None)
 
 
 def rows(database, sql, parameters=()):
@@ -238,6 +369,8 @@ def run(binary, source, home, provider_script):
                        DEFAULT_BROWSER=browser, PYRELLO_OIDC_ISSUER=provider["issuer"],
                        PYRELLO_OIDC_CLIENT_ID="pyrello-rs256", PYRELLO_API_BASE_URL=api_base)
 
+    global screen
+    screen = Screen()
     app = start([binary, "--language", "en"], env=environment, stdout=subprocess.DEVNULL)
     window = wait_for("the window", lambda: subprocess.run(
         ["xdotool", "search", "--onlyvisible", "--name", "^Pyrello$"], capture_output=True, text=True).stdout.split())
@@ -245,26 +378,24 @@ def run(binary, source, home, provider_script):
     xdotool("windowsize", window[0], 1280, 800)
     database = os.path.join(home, "Documents", "pyrello_local_state.sqlite")
     wait_for("the database file", lambda: os.path.exists(database))
-    time.sleep(2)  # the first screen is built after the window's first frame
+    # The first screen is built after the window's first frame.
+    settle("the start")
 
     # A recipe found by typing, and its page.
     click(616, 558, "the search field")
-    type_text("csirke")
-    time.sleep(1)
-    click(459, 720, "the first recipe card", settle=1)
+    type_text("csirke", changes=True)
+    click(459, 720, "the first recipe card")
 
     # Its timing plan sheet: tomorrow picked in the calendar with the arrow
     # key (19:00 today may have passed), 19:00 typed in the time picker (its
     # hours selected as it opens), Return for OK on each, then Save.
-    click(633, 591, "Plan serving time", settle=1)
+    click(633, 591, "Plan serving time")
     click(443, 240, "the serving date")
     key("Right")
     key("Return")
-    time.sleep(0.5)
     click(823, 240, "the serving time")
     type_text("1900")
     key("Return")
-    time.sleep(0.5)
     # The sheet scrolls: the wheel over its left edge brings Save into view.
     wheel(270, 500, 15)
     click(633, 740, "Save")
@@ -276,13 +407,17 @@ def run(binary, source, home, provider_script):
         raise Failed(f"the stored serving time is {stored:%H:%M}, not the 19:00 chosen")
 
     # Signed in from the settings through the browser stand-in.
-    click(28, 32, "Back", settle=1)
-    click(110, 356, "Settings", settle=1)
+    click(28, 32, "Back")
+    click(110, 356, "Settings")
     shot("settings")
-    click(392, 239, "Sign in")
+    click(392, 239, "Sign in", changes=False)
     wait_for("the browser to land on the app's page", lambda: os.path.exists(browser + ".log")
              and open(browser + ".log").read().startswith("200"), 30)
-    time.sleep(2)
+    # The app then takes the account's session: this device's identity is
+    # kept for the account, and the settings show it signed in.
+    wait_for("the account on this device", lambda: rows(
+        database, "SELECT 1 FROM app_metadata WHERE key = 'device_id' AND account_scope <> ''"), 30)
+    settle("the sign-in")
     shot("signed-in")
 
     # The account exported through the save dialog: the path typed, Return.
@@ -293,13 +428,13 @@ def run(binary, source, home, provider_script):
     windows = lambda: set(subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], capture_output=True,
                                          text=True).stdout.split())
     before = windows()
-    click(441, 101, "Create complete export")
+    click(441, 101, "Create complete export", changes=False)
     # It refreshes, has the account confirmed through the browser, then asks where to save.
     dialog = wait_for("the save dialog", lambda: windows() - before, 30)
     log(f"the save dialog shows ({len(dialog)} new window(s))")
-    time.sleep(1)
+    settle("the save dialog's opening")
     shot("save-dialog")
-    key("ctrl+a")
+    key("ctrl+a", changes=False)
     type_text(archive)
     key("Return")
     wait_for("the exported archive", lambda: os.path.exists(archive) and zipfile.is_zipfile(archive), 30)
