@@ -151,6 +151,7 @@ int run(int argc, char **argv)
         return 2;
     }
     const QString taskName = QString::fromLocal8Bit(argv[2]);
+    AppRunLock::setGuestProcess(true);
     try {
         return runToEnd(backgroundSyncCallbackDispatcher()(taskName)) ? exitDone : exitRetry;
     } catch (const std::exception &error) {

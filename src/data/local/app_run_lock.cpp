@@ -5,11 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+std::atomic<bool> guestProcess{false};
 
 // The whole file, read (shared: two apps on one file both hold it) or write.
 struct flock wholeFile(short type)
@@ -68,4 +72,14 @@ bool AppRunLock::isHeldOn(const QString &databaseFile)
     const bool held = ::fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     ::close(descriptor);
     return held;
+}
+
+void AppRunLock::setGuestProcess(bool guest)
+{
+    guestProcess = guest;
+}
+
+bool AppRunLock::isGuestProcess()
+{
+    return guestProcess;
 }

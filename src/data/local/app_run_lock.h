@@ -31,6 +31,13 @@ public:
     // own lock included).
     static bool isHeldOn(const QString &databaseFile);
 
+    // Marks this process as a guest of the app's database (the background
+    // sync): should an app have started on a file since the guest opened it,
+    // the guest's last connection to it closes leaving the journal in place
+    // for the app, never removed.
+    static void setGuestProcess(bool guest);
+    static bool isGuestProcess();
+
 private:
     int _descriptor = -1;
 };

@@ -1,6 +1,7 @@
 #include "data/local/database_worker.h"
 
 #include "core/owner_only_folders.h"
+#include "data/local/app_run_lock.h"
 #include "data/local/database_errors.h"
 #include "data/local/local_schema.h"
 #include "data/local/schema_upgrade.h"
@@ -243,6 +244,14 @@ void DatabaseWorker::loop()
             _jobs.pop_front();
         }
         job(*this);
+    }
+    if (_connection && AppRunLock::isGuestProcess() && AppRunLock::isHeldOn(_filePath)) {
+        // An app started on the file since this guest opened it. A last
+        // connection that finds no other connection's lock checkpoints the
+        // journal and removes it; the app's SQLite locks forbid that, but the
+        // guest does not count on them: the journal stays for the app.
+        int keep = 1;
+        sqlite3_file_control(_connection->handle(), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
     }
     _connection.reset();
 }
