@@ -479,13 +479,17 @@ TEST_F(AccountJourneyOnX11, WhatOneMachineSavesTheOtherShowsAndAnEditOnBothIsOne
     ASSERT_TRUE(hand::waitVisible(q("grill-event-open-") + eventId));
     EXPECT_FALSE(hand::visible(q("grill-event-conflicts-section")));
 
-    // A detaches B, confirming its question with Return: B's installation
-    // leaves the list; A stays signed in with its own.
+    // A detaches B, confirming its question from the keyboard (it opens on
+    // Cancel): B's installation leaves the list; A stays signed in with its own.
     ASSERT_NO_FATAL_FAILURE(goTo(q("settings")));
     ASSERT_TRUE(hand::waitVisible(deviceTile(deviceB))) << "A does not list B's installation";
     clickToOpen(q("detach-device-") + deviceTile(deviceB).mid(q("sync-device-").size()),
                 q("sync-device-detach-dialog"));
     ASSERT_TRUE(hand::waitVisible(q("sync-device-detach-confirm")));
+    hand::key(Qt::Key_Tab);
+    ASSERT_TRUE(hand::runUntil([&] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == q("sync-device-detach-confirm");
+    }));
     hand::key(Qt::Key_Return);
     EXPECT_TRUE(hand::runUntil([&] { return !hand::visible(deviceTile(deviceB)); }))
         << "B's installation is still listed: "

@@ -6,11 +6,14 @@
 
 #include "x11_journey.h"
 
+#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/widgets/clickable_widget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -229,13 +232,28 @@ TEST_F(KeyboardRulesOnX11, AroundACookReturnPressesTheDefaultButtonAndConfirmati
         if (QString::fromLatin1(action) == QStringLiteral("cook-finish")) {
             startCook();
             ASSERT_FALSE(HasFatalFailure());
+            // The second cook of the run: the focus left on the cook screen
+            // does not come back on the new cook's way to discard it.
+            EXPECT_FALSE(hand::runUntil([] { return focusedKey() == QStringLiteral("cook-discard"); }, 1000))
+                << "the new cook opened with the focus on its discard";
             stepToLastCookStep();
             ASSERT_FALSE(HasFatalFailure());
         }
+        const QString dialog = QString::fromLatin1(action) + QStringLiteral("-dialog");
         ASSERT_TRUE(tabUntil([&] { return focusedKey() == QString::fromLatin1(action); }));
         hand::key(Qt::Key_Space);
-        ASSERT_TRUE(
-            hand::runUntil([&] { return hand::visible(QString::fromLatin1(action) + QStringLiteral("-dialog")); }));
+        ASSERT_TRUE(hand::runUntil([&] { return hand::visible(dialog); }));
+        if (QString::fromLatin1(action) == QStringLiteral("cook-discard")) {
+            // A question whose yes discards opens on Cancel: Return keeps
+            // the cook; Tab on to Discard and Return discards it.
+            hand::key(Qt::Key_Return);
+            ASSERT_TRUE(hand::runUntil([&] { return !hand::visible(dialog); }));
+            EXPECT_EQ(sessions().toStdString(), "1") << "Return discarded the cook";
+            ASSERT_TRUE(tabUntil([&] { return focusedKey() == QString::fromLatin1(action); }));
+            hand::key(Qt::Key_Space);
+            ASSERT_TRUE(hand::runUntil([&] { return hand::visible(dialog); }));
+            ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("cook-discard-confirm"); }));
+        }
         hand::key(Qt::Key_Return);
         ASSERT_TRUE(hand::runUntil(
             [&] { return sessions() == QStringLiteral("0") && hand::visible(QStringLiteral("cook-empty")); }));
@@ -302,13 +320,101 @@ TEST_F(KeyboardRulesOnX11, ReturnChoosesFromAGroupAndAClearedListKeepsTheFocusOn
     const auto lines = [this] {
         return QString::number(stored(QStringLiteral("SELECT 1 FROM shopping_list_items")).size());
     };
-    ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("shopping-clear-all"); }));
-    hand::key(Qt::Key_Space);
-    ASSERT_NE(hand::waitVisible(QStringLiteral("shopping-clear-dialog")), nullptr);
-    hand::key(Qt::Key_Return);
+    // The question opens on Cancel: Return keeps the list, Tab on to its
+    // confirming action and Return clears it.
+    for (const bool confirm : {false, true}) {
+        ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("shopping-clear-all"); }));
+        hand::key(Qt::Key_Space);
+        ASSERT_NE(hand::waitVisible(QStringLiteral("shopping-clear-dialog")), nullptr);
+        if (confirm) {
+            ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("shopping-confirm-clear-all"); }));
+        }
+        hand::key(Qt::Key_Return);
+        if (!confirm) {
+            ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("shopping-clear-dialog")); }));
+            EXPECT_EQ(lines().toStdString(), "1") << "Return cleared the list";
+        }
+    }
     ASSERT_TRUE(hand::runUntil(
         [&] { return lines() == QStringLiteral("0") && hand::visible(QStringLiteral("shopping-empty")); }));
     expectFocusLandsWhereSpaceDoesNothing(QStringLiteral("shopping-empty"), lines);
+}
+
+// A removal from the keyboard: the focus rests on the neighbour that took
+// the removed one's place, or on its list, never on the neighbour's own way
+// to remove, discard or leave.
+TEST_F(KeyboardRulesOnX11, AfterARemovalTheFocusRestsOnTheNeighbourNotOnItsRemoval)
+{
+    startOnScreen();
+    const auto countOf = [this](const char *sql) {
+        return QString::number(stored(QString::fromLatin1(sql)).size());
+    };
+
+    // Two plans on two days, the first from the keyboard: Return on the
+    // focused "Plan serving time" opens the sheet, which opens on its first
+    // control, showing the focus, at its top.
+    const QStringList cards = firstRecipeCards(2);
+    ASSERT_EQ(cards.size(), 2);
+    for (int index = 0; index < 2; ++index) {
+        pickDestination(QStringLiteral("Discover"));
+        hand::click(cards.at(index));
+        ASSERT_NE(hand::waitVisible(QStringLiteral("recipe-detail-plan-timing")), nullptr);
+        if (index == 0) {
+            ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("recipe-detail-plan-timing"); }));
+            hand::key(Qt::Key_Return);
+            ASSERT_TRUE(hand::runUntil([] { return hand::visible(QStringLiteral("timing-plan-date")); }))
+                << "Return on the focused button opens nothing";
+            QWidget *sheet = hand::visible(QStringLiteral("timing-plan-sheet"));
+            const auto atItsTop = [sheet] {
+                for (auto *area : sheet->findChildren<QScrollArea *>()) {
+                    if (area->isVisible() && area->verticalScrollBar()->value() != 0) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            EXPECT_TRUE(hand::runUntil([&] {
+                return focusedKey() == QStringLiteral("timing-plan-date")
+                       && keyboard_focus::showsKeyboardFocus(QApplication::focusWidget()) && atItsTop();
+            }, 3000)) << "the sheet opened with the focus on " << focusTrail();
+            hand::key(Qt::Key_Escape);
+            ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("timing-plan-sheet")); }));
+        }
+        planOpenRecipe(QDate::currentDate().addDays(1 + index), QTime(18, 0));
+        ASSERT_FALSE(HasFatalFailure());
+        hand::click(QStringLiteral("recipe-detail-back"));
+    }
+    pickDestination(QStringLiteral("Planner"));
+    const auto plans = [&] { return countOf("SELECT 1 FROM timing_plans"); };
+    ASSERT_TRUE(hand::runUntil([&] { return visibleCount(QStringLiteral("timing-plan-delete-")) == 2; }));
+    {
+        SCOPED_TRACE("a serving plan deleted");
+        ASSERT_TRUE(tabUntil([] { return focusedKey().startsWith(QStringLiteral("timing-plan-delete-")); }));
+        hand::key(Qt::Key_Space);
+        ASSERT_NE(hand::waitVisible(QStringLiteral("timing-plan-delete-dialog")), nullptr);
+        ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("timing-plan-delete-confirm"); }));
+        hand::key(Qt::Key_Space);
+        ASSERT_TRUE(hand::runUntil([&] { return plans() == QStringLiteral("1"); }));
+        expectFocusLandsWhereSpaceDoesNothing(QStringLiteral("serving-plans-section"), plans);
+    }
+
+    // Two things to buy; the first deleted, which asks nothing.
+    clickToOpen(QStringLiteral("planner-open-shopping-list"), QStringLiteral("shopping-add-manual"));
+    for (const char *thing : {"Charcoal", "Foil"}) {
+        clickToOpen(QStringLiteral("shopping-add-manual"), QStringLiteral("shopping-manual-dialog"));
+        hand::typeInto(QStringLiteral("shopping-manual-input"), QString::fromLatin1(thing));
+        hand::key(Qt::Key_Return);
+        ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("shopping-manual-dialog")); }));
+    }
+    const auto lines = [&] { return countOf("SELECT 1 FROM shopping_list_items"); };
+    ASSERT_TRUE(hand::runUntil([] { return visibleCount(QStringLiteral("shopping-delete-")) == 2; }));
+    {
+        SCOPED_TRACE("a thing to buy deleted");
+        ASSERT_TRUE(tabUntil([] { return focusedKey().startsWith(QStringLiteral("shopping-delete-")); }));
+        hand::key(Qt::Key_Space);
+        ASSERT_TRUE(hand::runUntil([] { return visibleCount(QStringLiteral("shopping-delete-")) == 1; }));
+        expectFocusLandsWhereSpaceDoesNothing(QStringLiteral("shopping-add-manual"), lines);
+    }
 }
 
 } // namespace keyboard_rules_journey

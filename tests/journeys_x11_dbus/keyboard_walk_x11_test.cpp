@@ -654,8 +654,8 @@ TEST_P(KeyboardWalkOnX11, EverySurfaceOverThePlannerAndTheCollection)
          [&] { open(QStringLiteral("cook-log-add-photo"), QStringLiteral("cook-log-source-file")); },
          QStringLiteral("cook-log-source-file")},
         {"the question whether to delete the cook log entry",
-         [&] { open(QStringLiteral("cook-log-delete"), QStringLiteral("cook-log-confirm-delete")); },
-         QStringLiteral("cook-log-confirm-delete")},
+         [&] { open(QStringLiteral("cook-log-delete"), QStringLiteral("cook-log-confirm-delete-dialog")); },
+         QStringLiteral("cook-log-confirm-delete-dialog")},
         {"the manual shopping item",
          [&] {
              planner();

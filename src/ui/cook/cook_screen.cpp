@@ -587,7 +587,7 @@ void CookScreen::refresh()
     switch (_viewModel->loadState()) {
     case LoadState::Loading:
         _loading->setAccessibleName(localized(t::loading));
-        _views->setCurrentWidget(_loading);
+        focus_landing::showPage(_views, _loading);
         return;
     case LoadState::Ready:
         if (_viewModel->session()) {
@@ -608,7 +608,7 @@ void CookScreen::refresh()
         _error->setTitle(localized(t::errorTitle));
         _error->setMessage(localized(t::errorMessage));
         _error->setActionText(localized(t::retry));
-        _views->setCurrentWidget(_error->parentWidget());
+        focus_landing::showPage(_views, _error->parentWidget());
         return;
     }
 }
@@ -636,7 +636,7 @@ void CookScreen::showActiveCook()
         keyboard_focus::placeInFocusChainAfter(this, view);
     }
     refreshActive();
-    _views->setCurrentWidget(_active->parentWidget());
+    focus_landing::showPage(_views, _active->parentWidget());
     // What changed while the cook was away shows placed in full.
     layOutNow();
 }
@@ -747,7 +747,7 @@ void CookScreen::confirmFinish()
     ConfirmationTexts texts{QStringLiteral("cook-finish-dialog"), localized(t::finishTitle),
                             localized(t::finishMessage),         QStringLiteral("cook-finish-cancel"),
                             localized(t::cancel),                QStringLiteral("cook-finish-confirm"),
-                            localized(t::finishAction)};
+                            localized(t::finishAction),          ConfirmedAction::Keeps};
     detach(confirmThen(this, _viewModel, std::move(texts), &CookSessionViewModel::finish));
 }
 

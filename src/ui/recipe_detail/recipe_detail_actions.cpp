@@ -45,7 +45,7 @@ QCoro::Task<bool> confirmReplace(QPointer<QWidget> context, QString title)
                                QCoreApplication::translate("QPlatformTheme", "Cancel"),
                                QString::fromLatin1(replaceConfirmKey),
                                localized(t::replaceAndStart)};
-    co_return co_await confirmInOverlay(context, question, replaceDialogWidth, DefaultAnswer::Cancel);
+    co_return co_await confirmInOverlay(context, question, replaceDialogWidth);
 }
 
 } // namespace

@@ -59,12 +59,22 @@ std::vector<DialogCase> dialogCases()
         {"confirmation",
          [](QWidget *context) -> QCoro::Task<QString> {
              ConfirmationTexts texts{s("question"), s("Finish this cook?"), s("The cook log keeps it."), s("no"),
-                                     s("Cancel"),   s("yes"),              s("Finish")};
+                                     s("Cancel"),   s("yes"),              s("Finish"), ConfirmedAction::Keeps};
              auto asking = confirmInOverlay(context, texts, 480);
              const bool confirmed = co_await std::move(asking);
              co_return confirmed ? s("yes") : QString();
          },
          nothing, s("yes")},
+        // Its yes removes: Return answers Cancel.
+        {"removal question",
+         [](QWidget *context) -> QCoro::Task<QString> {
+             ConfirmationTexts texts{s("question"), s("Delete this plan?"), s("It cannot be undone."), s("no"),
+                                     s("Cancel"),   s("yes"),              s("Delete")};
+             auto asking = confirmInOverlay(context, texts, 480);
+             const bool confirmed = co_await std::move(asking);
+             co_return confirmed ? s("yes") : QString();
+         },
+         nothing, QString()},
         {"conflict choice",
          [](QWidget *context) -> QCoro::Task<QString> {
              auto asking = confirmGrillEventConflictChoice(context, GrillEventConflictChoice::KeepLocal);

@@ -127,7 +127,9 @@ TEST_F(PlannerOpenerGoneTest, DeletingAGrillEventLeavesTheFocusInTheSection)
         const QString stuck = playInsideLoop(
             {
                 {"the delete button has the focus", focusedOn(opener), pressKey(Qt::Key_Space)},
-                {"the question shows", showing(QStringLiteral("grill-event-delete-confirm")),
+                // It opens on Cancel: Tab to Delete.
+                {"the question shows", showing(QStringLiteral("grill-event-delete-confirm")), pressKey(Qt::Key_Tab)},
+                {"its Delete has the focus", focusedOn(QStringLiteral("grill-event-delete-confirm")),
                  pressKey(Qt::Key_Return)},
             },
             focusInside(QStringLiteral("serving-plans-section"), opener));
@@ -139,7 +141,7 @@ TEST_F(PlannerOpenerGoneTest, DeletingAGrillEventLeavesTheFocusInTheSection)
 
 // Choosing a version from the keyboard resolves the conflict: its card goes
 // once the sync lists the conflicts again, and the focus goes to the next
-// card's button; dismissed, it stays on the card's own.
+// card itself; dismissed, it stays on the card's own button.
 TEST_F(PlannerOpenerGoneTest, ResolvingAConflictLeavesTheFocusInTheConflicts)
 {
     struct Case
@@ -147,11 +149,14 @@ TEST_F(PlannerOpenerGoneTest, ResolvingAConflictLeavesTheFocusInTheConflicts)
         const char *what;
         Qt::Key comparisonKey;
         QString focusedAfter;
+        // The focus is on the card that holds it rather than on it.
+        bool onItsCard;
     };
     const Case cases[] = {
-        {"the comparison dismissed with Escape", Qt::Key_Escape, QStringLiteral("grill-event-conflict-review-e1")},
+        {"the comparison dismissed with Escape", Qt::Key_Escape, QStringLiteral("grill-event-conflict-review-e1"),
+         false},
         {"this device's version kept with Return, twice", Qt::Key_Return,
-         QStringLiteral("grill-event-conflict-review-e2")},
+         QStringLiteral("grill-event-conflict-review-e2"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,7 +183,8 @@ TEST_F(PlannerOpenerGoneTest, ResolvingAConflictLeavesTheFocusInTheConflicts)
         const QString stuck = playInsideLoop(steps, [&] {
             return !shown(QStringLiteral("grill-event-conflict-comparison"))
                    && !shown(QStringLiteral("grill-event-conflict-confirmation")) && shown(c.focusedAfter)
-                   && shown(c.focusedAfter)->hasFocus();
+                   && (c.onItsCard ? QApplication::focusWidget() == shown(c.focusedAfter)->parentWidget()
+                                   : shown(c.focusedAfter)->hasFocus());
         });
         EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString() << "; focus on " << focusName().toStdString();
         screen.reset();
@@ -187,7 +193,7 @@ TEST_F(PlannerOpenerGoneTest, ResolvingAConflictLeavesTheFocusInTheConflicts)
 
 // The cook screen in the application's router, over the real cook stores and
 // the manual probe: the target dialog's opener is hidden once a target is set,
-// and the focus stays on the probe's tile (on the controls that replaced it)
+// and the focus stays on the probe's tile (on the target panel that replaced it)
 // instead of going to the navigation.
 class CookTargetFocusTest : public CookSessionViewModelTest
 {
@@ -242,7 +248,8 @@ TEST_F(CookTargetFocusTest, SettingATargetFromTheKeyboardLeavesTheFocusOnTheProb
     };
     const Case cases[] = {
         {"dismissed with Escape", set, "63", Qt::Key_Escape, set},
-        {"set with Return: the edit button took the set button's place", set, "63", Qt::Key_Return, edit},
+        {"set with Return: the target's panel took the set button's place", set, "63", Qt::Key_Return,
+         QStringLiteral("cook-probe-target-") + key},
         {"changed with Return", edit, "1", Qt::Key_Return, edit},
     };
     for (const Case &c : cases) {
@@ -312,7 +319,8 @@ TEST(SettingsErasureFocusTest, ClosingTheErasureLeavesTheFocusWhereTheCardWas)
         },
         [] {
             return !shown(QStringLiteral("account-erasure-dialog"))
-                   && focusedOn(QStringLiteral("settings-language-segmented"))();
+                   && QApplication::focusWidget()
+                   && QApplication::focusWidget()->isAncestorOf(shown(QStringLiteral("settings-language-segmented")));
         });
     EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString() << "; focus on " << focusName().toStdString();
 }

@@ -287,13 +287,14 @@ TEST_F(OpenSheetTest, AFailedSaveBringsWhatWentWrongIntoView)
         // Down to "Save plan" with the mouse wheel.
         QWidget *save = sheet->findChild<QWidget *>(s("timing-plan-save"));
         QWidget *viewport = scrollOf(save)->viewport();
-        for (int notch = 0; notch < 40 && !inView(sheet, save); ++notch) {
+        // A notch at a time, the sheet laying itself out between them.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
             const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
             QWheelEvent turn(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                              Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &turn);
-        }
-        ASSERT_TRUE(inView(sheet, save));
+            return inView(sheet, save);
+        }));
         ASSERT_FALSE(inView(sheet, label(sheet, s(c.shown))));
 
         QTest::mouseClick(save, Qt::LeftButton);

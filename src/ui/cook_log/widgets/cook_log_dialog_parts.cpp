@@ -45,7 +45,8 @@ QCoro::Task<bool> confirmCookLogDeletion(QPointer<QWidget> context, QString titl
     if (!context) {
         co_return false;
     }
-    ConfirmationTexts question{QString(), std::move(title), std::move(text), QString(),
-                                localized(texts::cook_log::cancel), std::move(confirmKey), std::move(confirmText)};
+    ConfirmationTexts question{confirmKey + QStringLiteral("-dialog"), std::move(title), std::move(text),
+                               confirmKey + QStringLiteral("-cancel"), localized(texts::cook_log::cancel), confirmKey,
+                               std::move(confirmText)};
     co_return co_await confirmInOverlay(context, std::move(question), 480);
 }

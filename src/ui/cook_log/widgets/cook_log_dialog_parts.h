@@ -15,7 +15,8 @@ QLabel *cookLogText(const QString &text, TextStyle style, QWidget *parent);
 
 // Asks before a destructive step, over `context`'s window: the title, the
 // text, the cancel button and the filled confirming button named
-// `confirmKey`. True when confirmed.
+// `confirmKey` (the dialog and its cancel button named after it, with
+// "-dialog" and "-cancel"). True when confirmed.
 QCoro::Task<bool> confirmCookLogDeletion(QPointer<QWidget> context, QString title, QString text, QString confirmText,
                                          QString confirmKey);
 

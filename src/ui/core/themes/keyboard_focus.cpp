@@ -255,6 +255,11 @@ void scrollIntoView(QWidget *control)
         }
         QWidget *view = area->viewport();
         const QRect shown(control->mapTo(view, QPoint(0, 0)), control->size());
+        // A part of the page that took the focus in place of a control that
+        // went (no Tab stop itself) moves the page only when none of it shows.
+        if (!(control->focusPolicy() & Qt::TabFocus) && shown.intersects(view->rect())) {
+            continue;
+        }
         // A field that has to scroll into view brings the label above it
         // along where both fit; one in view already stays where it is.
         int top = shown.top();
@@ -435,6 +440,17 @@ bool moveInReadingOrder(QWidget *focused, bool forward)
     return true;
 }
 
+// Return or Enter on a push button that has the focus presses it, in a
+// dialog or outside one, as Space does.
+bool pressesFocusedButton(const QKeyEvent *key)
+{
+    const bool plain = key->modifiers() == Qt::NoModifier
+                       || (key->modifiers() == Qt::KeypadModifier && key->key() == Qt::Key_Enter);
+    auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    return plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && button && button->isVisible()
+           && button->isEnabled() && !key->isAutoRepeat();
+}
+
 class KeyboardFocusRules final : public QObject
 {
 public:
@@ -454,6 +470,10 @@ protected:
                 && walksInReadingOrder(focused)) {
                 const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
                 return moveInReadingOrder(focused, forward);
+            }
+            if (focused && watched == focused && pressesFocusedButton(key)) {
+                static_cast<QPushButton *>(focused)->click();
+                return true;
             }
             break;
         }

@@ -23,7 +23,9 @@ class QWidget;
 //   scroll area around it, with a small margin, its top first when it is
 //   taller than the view;
 // - Tab and Shift+Tab leave every multi-line text field instead of typing a
-//   tab into it.
+//   tab into it;
+// - Return and Enter press the push button that has the focus, outside a
+//   dialog as in one, as Space does.
 namespace keyboard_focus {
 
 void install();

@@ -125,17 +125,52 @@ int pageSideMargin(int width)
 
 namespace {
 
-// Focus on `control`, what took the place of a control that went away, unless
-// its Space would change a setting: then on what holds it in `part` (`item`,
-// the part's item that took the place, else the part itself).
-void landNear(QWidget *control, QWidget *part, QWidget *item)
+// Whether Space on `control` would change a setting (a switch, a check box,
+// a chip that toggles; not the chosen member of a single choice).
+bool togglesOnSpace(const QWidget *control)
 {
-    if (!focus_landing::togglesOnSpace(control)) {
-        control->setFocus(Qt::OtherFocusReason);
+    if (const auto *clickable = qobject_cast<const ClickableWidget *>(control)) {
+        return clickable->isCheckable()
+               && !(clickable->isChecked() && clickable->accessibleRole() == QAccessible::RadioButton);
+    }
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control)) {
+        return button->isCheckable() && !(button->isChecked() && button->autoExclusive());
+    }
+    return false;
+}
+
+// The child of `part` that is `control` or holds it.
+QWidget *childHolding(QWidget *part, QWidget *control)
+{
+    QWidget *child = control;
+    while (child && child->parentWidget() != part) {
+        child = child->parentWidget();
+    }
+    return child;
+}
+
+// The control with the focus went away (removed with what it acted on, or
+// hidden by its action), and `control` is the first or last of what took its
+// place in `part`. A control that took its place itself (an edit button
+// where the set button was) takes the focus, unless its Space would change a
+// setting. Otherwise the focus goes to what holds `control` there (the card
+// or row that took the removed one's place), itself, or to `part` when that
+// acts on Space itself: never to one of the neighbour's controls, whose
+// Space would remove, discard or leave what the person did not aim at.
+void landNear(QWidget *control, QWidget *part)
+{
+    QWidget *item = childHolding(part, control);
+    if (item == control) {
+        if (!togglesOnSpace(control)) {
+            control->setFocus(Qt::OtherFocusReason);
+        } else {
+            focus_landing::landOn(part);
+        }
         return;
     }
-    const bool itemActs = qobject_cast<ClickableWidget *>(item) || qobject_cast<QAbstractButton *>(item);
-    focus_landing::landOn(item && !itemActs && item->isAncestorOf(control) ? item : part);
+    const bool itemActs = qobject_cast<ClickableWidget *>(item) || qobject_cast<QAbstractButton *>(item)
+                          || (item && (item->focusPolicy() & Qt::TabFocus));
+    focus_landing::landOn(item && !itemActs ? item : part);
 }
 
 bool takesTabFocus(const QWidget *widget)
@@ -240,13 +275,13 @@ bool FocusPlace::restore() const
         if (QLayout *layout = part.widget->layout(); layout && part.index >= 0) {
             for (int i = part.index; i < layout->count(); ++i) {
                 if (QWidget *next = endControl(layout->itemAt(i), true, takes)) {
-                    landNear(next, part.widget, layout->itemAt(i)->widget());
+                    landNear(next, part.widget);
                     return true;
                 }
             }
             for (int i = std::min(part.index, layout->count()) - 1; i >= 0; --i) {
                 if (QWidget *previous = endControl(layout->itemAt(i), false, takes)) {
-                    landNear(previous, part.widget, layout->itemAt(i)->widget());
+                    landNear(previous, part.widget);
                     return true;
                 }
             }
@@ -271,7 +306,7 @@ bool FocusPlace::restore() const
             }
         }
         if (QWidget *nearest = before ? before : after) {
-            landNear(nearest, part.widget, nullptr);
+            landNear(nearest, part.widget);
             return true;
         }
         focus_landing::landOn(part.widget);
@@ -416,7 +451,7 @@ private:
         for (QWidget *next = gone->nextInFocusChain(); next && next != gone && part->isAncestorOf(next);
              next = next->nextInFocusChain()) {
             if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
-                landNear(next, part, nullptr);
+                landNear(next, part);
                 return;
             }
         }

@@ -25,9 +25,10 @@ public:
     bool holds() const;
     // Gives the focus to the remembered control or, when it is gone, to the
     // shown control of its name, else, in the nearest of its parts still
-    // shown, to the first control of what took its place in the part's
-    // layout (or the last of what came before it), else to the control
-    // nearest its place, else to the part.
+    // shown, to what took its place there (or else what came before it): a
+    // control that stands in its place itself, or else the card or row that
+    // did, itself, never a control inside it; or the part itself when that
+    // card or row acts on Space or none is left.
     // False when nothing of it is left in `scope`.
     bool restore() const;
 

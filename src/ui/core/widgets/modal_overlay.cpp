@@ -313,6 +313,14 @@ void ModalOverlay::showEvent(QShowEvent *event)
         _returnPlace = std::make_shared<FocusPlace>(focused, window());
     }
     QDialog::showEvent(event);
+}
+
+void ModalOverlay::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    if (!visible || !isVisible()) {
+        return;
+    }
     if (_initialFocus) {
         _initialFocus->setFocus(Qt::OtherFocusReason);
         keyboard_focus::showFocus(QApplication::focusWidget());
@@ -410,7 +418,7 @@ QCoro::Task<int> dialog_detail::openUntilEnded(QDialog *dialog)
     co_return result;
 }
 
-QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int width, DefaultAnswer byDefaultAnswer)
+QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int width)
 {
     AwaitedDialog dialog(new ModalOverlay(parent, ModalOverlay::Placement::Centered, width));
     dialog->setObjectName(texts.dialogName);
@@ -437,7 +445,7 @@ QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int
     actions->addWidget(cancel);
     auto *confirm = new QPushButton(texts.confirm, dialog->body());
     confirm->setObjectName(texts.confirmName);
-    QPushButton *byDefault = byDefaultAnswer == DefaultAnswer::Cancel ? cancel : confirm;
+    QPushButton *byDefault = texts.action == ConfirmedAction::Removes ? cancel : confirm;
     byDefault->setDefault(true);
     dialog->setInitialFocus(byDefault);
     QObject::connect(confirm, &QPushButton::clicked, dialog.get(), &QDialog::accept);

@@ -57,6 +57,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Once shown, the surface gives the focus to the control it starts on
+    // (see setInitialFocus()): after the dialog's own showing, which would
+    // hand it to the default button, wherever that stands.
+    void setVisible(bool visible) override;
     void hideEvent(QHideEvent *event) override;
     // Return and Enter that no control took press the default button.
     void keyPressEvent(QKeyEvent *event) override;
@@ -152,6 +156,18 @@ private:
     QPointer<Dialog> _dialog;
 };
 
+// What the confirming action of a question does.
+enum class ConfirmedAction {
+    // Removes, discards or replaces something (a plan, a folder, the cook
+    // under way): the question opens on Cancel, which Return presses, so the
+    // key that asked it, pressed again, keeps everything.
+    Removes,
+    // Keeps what there is or settles a choice (a cook finished into its log,
+    // one of two versions of an event chosen): it opens on the confirming
+    // action.
+    Keeps,
+};
+
 // A centred question with a title, a line of text and two actions; each
 // name is the objectName of its widget.
 struct ConfirmationTexts
@@ -163,13 +179,10 @@ struct ConfirmationTexts
     QString cancel;
     QString confirmName;
     QString confirm;
+    ConfirmedAction action = ConfirmedAction::Removes;
 };
 
-// Which action Return presses (and the one the focus starts on).
-enum class DefaultAnswer { Confirm, Cancel };
-
 // Asks `texts` over `parent` in a centred overlay `width` wide; true when the
-// confirming action was chosen. Return presses the default action (the
-// confirming one unless told) and Escape cancels.
-QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int width,
-                                   DefaultAnswer answer = DefaultAnswer::Confirm);
+// confirming action was chosen. It opens on the action its answer decides
+// (see ConfirmedAction), which Return presses; Escape cancels.
+QCoro::Task<bool> confirmInOverlay(QWidget *parent, ConfirmationTexts texts, int width);

@@ -202,6 +202,7 @@ QCoro::Task<bool> confirmGrillEventConflictChoice(QWidget *context, GrillEventCo
         localized(t::cancel),
         QStringLiteral("grill-event-conflict-confirm"),
         localized(t::confirmChoice),
+        ConfirmedAction::Keeps,
     };
     const bool confirmed = co_await confirmInOverlay(context, std::move(texts), confirmationWidth);
     co_return confirmed;
