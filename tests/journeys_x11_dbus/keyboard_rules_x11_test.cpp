@@ -8,15 +8,21 @@
 
 #include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/navigation_destinations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace keyboard_rules_journey {
@@ -414,6 +420,134 @@ TEST_F(KeyboardRulesOnX11, AfterARemovalTheFocusRestsOnTheNeighbourNotOnItsRemov
         hand::key(Qt::Key_Space);
         ASSERT_TRUE(hand::runUntil([] { return visibleCount(QStringLiteral("shopping-delete-")) == 1; }));
         expectFocusLandsWhereSpaceDoesNothing(QStringLiteral("shopping-add-manual"), lines);
+    }
+}
+
+// The widget's pixels as the X server shows them.
+QImage shownPixels(const QWidget *widget)
+{
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->window()
+        ->screen()
+        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+double luminance(QRgb rgb)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+// The pixels of two looks of one control that differ by a contrast of 3:1
+// or more: what a person can tell the focus by.
+int clearlyChanged(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const double la = luminance(a.pixel(x, y)), lb = luminance(b.pixel(x, y));
+            count += (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05) >= 3.0;
+        }
+    }
+    return count;
+}
+
+// The focus shows on a control that can act on it: enabled, in view, with
+// its ring or layer.
+bool focusVisiblyOnAControl()
+{
+    QWidget *focused = QApplication::focusWidget();
+    return focused && focused->isEnabled() && focusShows() && keyboard_focus::showsKeyboardFocus(focused);
+}
+
+// Wherever the keyboard takes the focus, a person sees it: at the start, on
+// a switch that is on, from a button into a group by an arrow key, after a
+// button disabled by its own action, back from a page, and after a removal.
+TEST_F(KeyboardRulesOnX11, WhereverTheKeyboardTakesTheFocusItShows)
+{
+    startOnScreen();
+    {
+        SCOPED_TRACE("the first Tab");
+        hand::key(Qt::Key_Tab);
+        EXPECT_TRUE(hand::runUntil([] {
+            auto *item = qobject_cast<NavigationDestinationItem *>(QApplication::focusWidget());
+            return item && item->label() == QStringLiteral("Discover") && item->hasVisibleFocus();
+        }, 3000)) << "the first Tab reached " << focusTrail();
+    }
+    {
+        SCOPED_TRACE("a switch that is on");
+        hand::click(QStringLiteral("recipe-open-"), true);
+        clickToOpen(QStringLiteral("recipe-detail-plan-timing"), QStringLiteral("timing-plan-reminder"));
+        auto *reminder = hand::waitVisible<ClickableWidget>(QStringLiteral("timing-plan-reminder"));
+        ASSERT_NE(reminder, nullptr);
+        if (!reminder->isChecked()) {
+            hand::click(reminder);
+        }
+        ASSERT_TRUE(hand::runUntil([&] { return reminder->isChecked(); }));
+        // Clicked, it holds a focus it does not show: away and back by the keys.
+        hand::key(Qt::Key_Tab);
+        ASSERT_TRUE(hand::runUntil([&] { return !reminder->hasFocus(); }));
+        ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("timing-plan-reminder"); }, true));
+        ASSERT_TRUE(hand::runUntil([&] { return reminder->hasVisibleFocus(); }));
+        hand::runUntil([] { return false; }, 200); // painted
+        const QImage focused = shownPixels(reminder);
+        hand::key(Qt::Key_Tab);
+        ASSERT_TRUE(hand::runUntil([&] { return !reminder->hasFocus(); }));
+        hand::runUntil([] { return false; }, 200);
+        EXPECT_GE(clearlyChanged(focused, shownPixels(reminder)), reminder->width() + reminder->height())
+            << "the focus on the switch barely shows";
+        hand::key(Qt::Key_Escape);
+        ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("timing-plan-sheet")); }));
+        hand::click(QStringLiteral("recipe-detail-back"));
+    }
+    {
+        SCOPED_TRACE("a button its own action disables");
+        pickDestination(QStringLiteral("Settings"));
+        hand::typeInto(QStringLiteral("grill-profile-name"), QStringLiteral("Back yard kettle"));
+        hand::click(QStringLiteral("grill-profile-save"));
+        ASSERT_TRUE(hand::runUntil([] { return hand::visible(QStringLiteral("grill-profile-select-"), true); }));
+        ASSERT_TRUE(tabUntil([] {
+            return focusedKey() == QStringLiteral("grill-profile-new") && QApplication::focusWidget()->isEnabled();
+        }));
+        hand::key(Qt::Key_Space);
+        EXPECT_TRUE(hand::runUntil([] { return focusedKey() == QStringLiteral("grill-profile-name"); }, 3000))
+            << "after Add another grill the focus is on " << focusTrail();
+    }
+    {
+        SCOPED_TRACE("from the buttons of the schedule shift into its delays");
+        planTwoRecipesTogether(QDate::currentDate().addDays(1), QTime(18, 0));
+        ASSERT_FALSE(HasFatalFailure());
+        clickToOpen(QStringLiteral("grill-run-save-event"), QStringLiteral("grill-event-create-confirm"));
+        hand::click(QStringLiteral("grill-event-create-confirm"));
+        ASSERT_NE(hand::waitVisible(QStringLiteral("grill-event-open-"), true), nullptr);
+        ASSERT_TRUE(tabUntil([] { return focusedKey().startsWith(QStringLiteral("grill-event-open-")); }));
+        const QString opener = focusedKey();
+        hand::key(Qt::Key_Return);
+        ASSERT_NE(hand::waitVisible(QStringLiteral("grill-event-shift-schedule")), nullptr);
+        ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("grill-event-shift-schedule"); }));
+        hand::key(Qt::Key_Space);
+        ASSERT_NE(hand::waitVisible(QStringLiteral("grill-event-shift-dialog")), nullptr);
+        ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("grill-event-shift-cancel"); }));
+        for (int press = 0; press < 3; ++press) {
+            const QString before = focusedKey();
+            hand::key(Qt::Key_Right);
+            EXPECT_TRUE(hand::runUntil([&] { return focusedKey() != before && focusVisiblyOnAControl(); }, 3000))
+                << "Right from " << before.toStdString() << " left the focus on " << focusTrail();
+        }
+        ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("grill-event-shift-confirm"); }));
+        hand::key(Qt::Key_Return);
+        ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("grill-event-shift-dialog")); }));
+
+        SCOPED_TRACE("back from the timeline");
+        ASSERT_TRUE(tabUntil([] { return focusedKey().endsWith(QStringLiteral("-back")); }, true));
+        hand::key(Qt::Key_Space);
+        EXPECT_TRUE(hand::runUntil([&] { return focusedKey() == opener && focusVisiblyOnAControl(); }, 3000))
+            << "back on the planner, the focus is on " << focusTrail();
     }
 }
 

@@ -337,7 +337,7 @@ void CookSwitch::paintEvent(QPaintEvent *)
         painter.setBrush(withOpacity(_on ? c.primary : c.onSurface, layer));
         painter.drawEllipse(QPointF(cx, track.center().y()), track.height() / 2 + 2, track.height() / 2 + 2);
     }
-    paintFocusRing(painter, shape);
+    paintFocusRing(painter, shape, _on ? c.primary : c.surfaceContainerHighest);
 }
 
 ProbeHistoryPersistenceControl::ProbeHistoryPersistenceControl(QWidget *parent)

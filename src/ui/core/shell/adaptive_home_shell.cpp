@@ -110,6 +110,7 @@ void AdaptiveHomeShell::rebuildNavigation(Layout layout)
     if (_built && layout == _layout) {
         return;
     }
+    const bool first = !_built;
     _built = true;
     _layout = layout;
     const bool hadFocus = _navigation && _navigation->isAncestorOf(focusWidget());
@@ -148,6 +149,10 @@ void AdaptiveHomeShell::rebuildNavigation(Layout layout)
         if (auto *item = _navigation->item(_shell.currentIndex())) {
             item->setFocus();
         }
+    } else if (first) {
+        // The window starts with the focus on the navigation itself, which
+        // shows none: the first Tab reaches its first destination.
+        _navigation->setFocus(Qt::OtherFocusReason);
     }
 }
 

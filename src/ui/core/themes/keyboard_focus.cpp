@@ -3,6 +3,7 @@
 #include "ui/core/themes/theme_manager.h"
 
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QAbstractSpinBox>
 #include <QBoxLayout>
 #include <QApplication>
@@ -440,6 +441,17 @@ bool moveInReadingOrder(QWidget *focused, bool forward)
     return true;
 }
 
+// An arrow key on a push button outside a group moves the focus on as Tab
+// and Shift+Tab do, in reading order, instead of along the order the
+// controls were made in.
+bool movesFromButton(const QKeyEvent *key)
+{
+    const auto *button = qobject_cast<const QPushButton *>(QApplication::focusWidget());
+    const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up
+                       || key->key() == Qt::Key_Down;
+    return arrow && button && !button->autoExclusive() && !button->group();
+}
+
 // Return or Enter on a push button that has the focus presses it, in a
 // dialog or outside one, as Space does.
 bool pressesFocusedButton(const QKeyEvent *key)
@@ -469,6 +481,11 @@ protected:
                 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
                 && walksInReadingOrder(focused)) {
                 const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+                return moveInReadingOrder(focused, forward);
+            }
+            if (focused && watched == focused && key->modifiers() == Qt::NoModifier && movesFromButton(key)
+                && walksInReadingOrder(focused)) {
+                const bool forward = key->key() == Qt::Key_Right || key->key() == Qt::Key_Down;
                 return moveInReadingOrder(focused, forward);
             }
             if (focused && watched == focused && pressesFocusedButton(key)) {

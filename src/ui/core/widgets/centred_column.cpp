@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -384,14 +385,29 @@ protected:
     }
 
     // A message over the window stands clear of what this page shows.
+    // Back on the page after another one was shown over it, a control that
+    // had the focus and was built again meanwhile (its card shown anew) has
+    // it again, rather than whatever control Qt hands the focus to.
     void showEvent(QShowEvent *event) override
     {
         QScrollArea::showEvent(event);
         MessageBar::followPage(window());
+        if (!_placeWhenHidden.control() && !_placeWhenHidden.holds()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, place = std::exchange(_placeWhenHidden, FocusPlace())] {
+                    QWidget *focused = QApplication::focusWidget();
+                    if (isVisible() && (!focused || isAncestorOf(focused))) {
+                        place.restore();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
     }
 
     void hideEvent(QHideEvent *event) override
     {
+        _placeWhenHidden = _place;
         QScrollArea::hideEvent(event);
         keepRoom();
     }
@@ -523,6 +539,7 @@ private:
     QPointer<QWidget> _anchor;
     std::optional<int> _anchorTop;
     FocusPlace _place;
+    FocusPlace _placeWhenHidden;
     bool _watching = false;
     int _wantedRoom = 0;
 };

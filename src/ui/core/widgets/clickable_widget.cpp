@@ -151,21 +151,27 @@ qreal ClickableWidget::stateLayerOpacity() const
     return 0;
 }
 
-void ClickableWidget::paintFocusRing(QPainter &painter, const QPainterPath &shape) const
+void ClickableWidget::paintFocusRing(QPainter &painter, const QPainterPath &shape, const QColor &fill) const
 {
     if (!hasVisibleFocus()) {
         return;
     }
     const AppTheme &theme = appTheme();
-    QPainterPathStroker stroker;
-    stroker.setWidth(theme.metrics.focusRingWidth * 2);
-    stroker.setJoinStyle(Qt::RoundJoin);
+    const qreal width = theme.metrics.focusRingWidth;
+    const auto inside = [&](qreal depth) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(depth * 2);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        return stroker.createStroke(shape).intersected(shape);
+    };
     // The inner half of a stroke centred on the outline: never clipped by the
-    // widget's own edge.
-    const QPainterPath ring = stroker.createStroke(shape).intersected(shape);
+    // widget's own edge. Over a primary fill, the on-primary colour one ring
+    // further in, as on a filled button.
+    const bool onPrimary = fill == theme.colors.primary;
+    const QPainterPath ring = onPrimary ? inside(width * 2).subtracted(inside(width)) : inside(width);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(ring, theme.colors.primary);
+    painter.fillPath(ring, onPrimary ? theme.colors.onPrimary : theme.colors.primary);
     painter.restore();
 }
 

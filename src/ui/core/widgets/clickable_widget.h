@@ -45,8 +45,10 @@ protected:
     // pressed (0 when idle or disabled).
     qreal stateLayerOpacity() const;
 
-    // A ring of the primary colour just inside `shape`, when focus is visible.
-    void paintFocusRing(QPainter &painter, const QPainterPath &shape) const;
+    // A ring of the primary colour just inside `shape`, when focus is
+    // visible; over a primary `fill`, one of the on-primary colour a ring
+    // further in, so it shows.
+    void paintFocusRing(QPainter &painter, const QPainterPath &shape, const QColor &fill = QColor()) const;
 
     // Called by click() before clicked(); a checkable control toggles here.
     virtual void activate();

@@ -74,7 +74,7 @@ void PlannerSwitch::paintEvent(QPaintEvent *)
     if (const qreal layer = stateLayerOpacity(); layer > 0) {
         painter.fillPath(shape, withOpacity(c.onSurface, layer));
     }
-    paintFocusRing(painter, shape);
+    paintFocusRing(painter, shape, fill);
 }
 
 namespace {

@@ -96,7 +96,15 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
     _addAnother = new QPushButton(this);
     _addAnother->setObjectName(QStringLiteral("grill-profile-new"));
     _addAnother->setProperty("buttonStyle", QStringLiteral("outlined"));
-    connect(_addAnother, &QPushButton::clicked, this, [this] { showResult(_model->startNew()); });
+    connect(_addAnother, &QPushButton::clicked, this, [this] {
+        const bool hadFocus = _addAnother->hasFocus();
+        showResult(_model->startNew());
+        // The new grill's name comes next: the button, disabled until the
+        // grill is saved, would hold a focus nobody sees.
+        if (hadFocus && !_addAnother->isEnabled() && _name->isEnabled()) {
+            _name->setFocus(Qt::OtherFocusReason);
+        }
+    });
     column->addWidget(_addAnother, 0, Qt::AlignLeft);
     _limit = wrappingLabel(this, TextStyle::BodySmall, TextTone::Variant);
     _limit->setObjectName(QStringLiteral("grill-profile-limit"));
