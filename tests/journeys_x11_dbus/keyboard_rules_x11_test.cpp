@@ -8,12 +8,14 @@
 
 #include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/navigation_destinations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
@@ -503,6 +505,26 @@ TEST_F(KeyboardRulesOnX11, WhereverTheKeyboardTakesTheFocusItShows)
             << "the focus on the switch barely shows";
         hand::key(Qt::Key_Escape);
         ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("timing-plan-sheet")); }));
+    }
+    {
+        SCOPED_TRACE("the buttons of a message");
+        hand::click(QStringLiteral("recipe-detail-favorite"));
+        auto *message = qobject_cast<MessageBar *>(hand::waitVisible(QStringLiteral("message-bar")));
+        ASSERT_NE(message, nullptr);
+        QList<QPushButton *> buttons;
+        for (auto *button : message->findChildren<QPushButton *>()) {
+            if (button->isVisible()) {
+                buttons << button;
+            }
+        }
+        ASSERT_FALSE(buttons.isEmpty());
+        for (QPushButton *button : std::as_const(buttons)) {
+            const QImage unfocused = shownPixels(button);
+            ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == button; }, true));
+            hand::runUntil([] { return false; }, 200); // painted
+            EXPECT_GE(clearlyChanged(unfocused, shownPixels(button)), button->width() + button->height())
+                << "the focus on the message's " << button->text().toStdString() << " barely shows";
+        }
         hand::click(QStringLiteral("recipe-detail-back"));
     }
     {
@@ -548,6 +570,27 @@ TEST_F(KeyboardRulesOnX11, WhereverTheKeyboardTakesTheFocusItShows)
         hand::key(Qt::Key_Space);
         EXPECT_TRUE(hand::runUntil([&] { return focusedKey() == opener && focusVisiblyOnAControl(); }, 3000))
             << "back on the planner, the focus is on " << focusTrail();
+    }
+    {
+        SCOPED_TRACE("the event deleted");
+        ASSERT_TRUE(tabUntil([] { return focusedKey().startsWith(QStringLiteral("grill-event-delete-")); }));
+        auto *page = hand::waitVisible<QScrollArea>(QStringLiteral("planner-scroll"));
+        ASSERT_NE(page, nullptr);
+        const int scrolled = page->verticalScrollBar()->value();
+        hand::key(Qt::Key_Space);
+        ASSERT_NE(hand::waitVisible(QStringLiteral("grill-event-delete-dialog")), nullptr);
+        ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("grill-event-delete-confirm"); }));
+        hand::key(Qt::Key_Return);
+        const auto events = [this] {
+            return QString::number(stored(QStringLiteral("SELECT 1 FROM grill_events WHERE deleted_at_utc IS NULL")).size());
+        };
+        ASSERT_TRUE(hand::runUntil([&] { return events() == QStringLiteral("0"); }));
+        expectFocusLandsWhereSpaceDoesNothing(QStringLiteral("serving-plans-section"), events);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        // On a card, not round the whole list, and the page where it was.
+        EXPECT_LT(focused->height(), page->viewport()->height()) << "focus on " << focusTrail();
+        EXPECT_LE(std::abs(page->verticalScrollBar()->value() - scrolled), 8) << "the page moved";
     }
 }
 

@@ -81,7 +81,9 @@ bool paintsOwnFocus(const QWidget *control)
 }
 
 // A ring just inside the button's rounded outline: primary on the outlined,
-// text and tonal styles, the on-primary colour inset within a filled one.
+// text and tonal styles, the on-primary colour inset within a filled one,
+// and the inverse primary on a button over the inverse surface (see
+// keyboard_focus::onInverseSurfaceProperty).
 void paintButtonRing(QPushButton *button)
 {
     const AppTheme &theme = appTheme();
@@ -89,6 +91,7 @@ void paintButtonRing(QPushButton *button)
     const qreal width = theme.metrics.focusRingWidth;
     const QString style = button->property("buttonStyle").toString();
     const bool filled = style.isEmpty() || style == QLatin1String("filled");
+    const bool inverse = button->property(keyboard_focus::onInverseSurfaceProperty).toBool();
     const qreal inset = filled ? width : 0;
     const QRectF box = QRectF(button->rect()).adjusted(inset, inset, -inset, -inset);
     const qreal radius = std::min<qreal>(theme.metrics.buttonRadius, box.height() / 2) - inset;
@@ -99,7 +102,8 @@ void paintButtonRing(QPushButton *button)
     stroker.setJoinStyle(Qt::RoundJoin);
     QPainter painter(button);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(stroker.createStroke(shape).intersected(shape), filled ? c.onPrimary : c.primary);
+    painter.fillPath(stroker.createStroke(shape).intersected(shape),
+                     inverse ? c.inversePrimary : (filled ? c.onPrimary : c.primary));
 }
 
 // The ring of every other control: a see-through layer over the control

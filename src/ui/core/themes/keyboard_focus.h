@@ -28,6 +28,10 @@ class QWidget;
 //   dialog as in one, as Space does.
 namespace keyboard_focus {
 
+// The dynamic property of a push button that stands on the inverse surface
+// (a message bar): its ring takes the inverse primary colour.
+inline constexpr char onInverseSurfaceProperty[] = "keyboardFocusOnInverseSurface";
+
 void install();
 
 // Whether focus that arrives for `reason` was moved by the keyboard: Tab,

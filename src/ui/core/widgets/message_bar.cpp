@@ -1,5 +1,6 @@
 #include "ui/core/widgets/message_bar.h"
 
+#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/kit_icons.h"
@@ -154,6 +155,7 @@ MessageBar::MessageBar(QWidget *host, const QString &text, const QString &action
 
     _action = new QPushButton(actionText, this);
     _action->setProperty("buttonStyle", QStringLiteral("text"));
+    _action->setProperty(keyboard_focus::onInverseSurfaceProperty, true);
     _action->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.inversePrimary.name()));
     _action->setCursor(Qt::PointingHandCursor);
     _action->setVisible(!actionText.isEmpty());
@@ -167,6 +169,7 @@ MessageBar::MessageBar(QWidget *host, const QString &text, const QString &action
     _close = new QPushButton(this);
     _close->setObjectName(QStringLiteral("message-bar-close"));
     _close->setProperty("buttonStyle", QStringLiteral("text"));
+    _close->setProperty(keyboard_focus::onInverseSurfaceProperty, true);
     _close->setIcon(kitIcon(KitIcon::Close, closeIcon, theme.colors.onInverseSurface, devicePixelRatioF()));
     _close->setIconSize(QSize(closeIcon, closeIcon));
     _close->setAccessibleName(localized(texts::kit::dismiss));
