@@ -7,7 +7,10 @@
 
 // A statement that SQLite refused or could not run. message() is SQLite's own
 // text (such as "UNIQUE constraint failed: grill_profiles.is_primary");
-// code() its extended result code (SQLITE_CONSTRAINT_CHECK …).
+// code() its extended result code (SQLITE_CONSTRAINT_CHECK …). Its failure
+// kind follows the code: a damaged file (or none that is a database), a file
+// that may not be read or written, or one another program holds are kinds of
+// their own; every other code is a storage failure.
 class DatabaseError : public PyrelloError
 {
 public:
@@ -19,7 +22,7 @@ public:
 
     int code() const { return _code; }
     int primaryCode() const { return _code & 0xff; }
-    FailureKind failureKind() const override { return FailureKind::Storage; }
+    FailureKind failureKind() const override;
 
 private:
     int _code;
@@ -34,6 +37,15 @@ class NewerDatabaseError : public StateError
 public:
     using StateError::StateError;
     FailureKind failureKind() const override { return FailureKind::NewerData; }
+};
+
+// In the place of the database file is another program's database (it has
+// tables, but no schema version of this app): it is left as it is.
+class ForeignDatabaseError : public StateError
+{
+public:
+    using StateError::StateError;
+    FailureKind failureKind() const override { return FailureKind::ForeignData; }
 };
 
 // A row refused before any SQL ran: a missing required value, NULL in a NOT NULL

@@ -128,16 +128,53 @@ void keepToOwner(const QString &path)
     }
 }
 
-// First use of a file: create or upgrade, then the PRAGMAs. The schema step and
-// the new user_version share one transaction, so a failed step leaves the file
-// as it was; journal_mode cannot change inside a transaction. The busy time-out
-// comes first: another process reading the file (the notification agent, a
+// Something other than a file in the database's place (a folder, a pipe, a
+// device) is never opened: SQLite would read and write it as a file.
+void refuseWhatIsNoFile(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        throw DatabaseError(SQLITE_CANTOPEN, QStringLiteral("The local database's place holds no file."));
+    }
+}
+
+// A file of this app's schema, or a new one, is all that is ever written:
+// another program's database (tables, but no schema version) is refused, and
+// so is a file that is damaged anywhere in its pages or indexes. The full
+// check compares every index
+// with its table, which the quick one does not: a damaged key index would
+// otherwise let a second row in beside the one it lost.
+void refuseWhatIsNotOurs(SqliteConnection &connection, int stored)
+{
+    if (stored == 0) {
+        if (connection.integerPragma("SELECT COUNT(*) FROM sqlite_schema") != 0) {
+            throw ForeignDatabaseError(QStringLiteral("The local database's file holds another program's tables."));
+        }
+        return;
+    }
+    // A stored value outside a CHECK is no damage of the file: the stores
+    // refuse such a value where they read it.
+    connection.exec("PRAGMA ignore_check_constraints = ON");
+    const SqlRows found = connection.query("PRAGMA integrity_check(1)");
+    connection.exec("PRAGMA ignore_check_constraints = OFF");
+    const QString verdict = found.empty() ? QString() : found.front().at(0).toText();
+    if (verdict != QLatin1String("ok")) {
+        throw DatabaseError(SQLITE_CORRUPT, QStringLiteral("The local database is damaged: %1").arg(verdict));
+    }
+}
+
+// First use of a file: check it, create or upgrade, then the PRAGMAs. Nothing
+// is written before the checks pass. The schema step and the new user_version
+// share one transaction, so a failed step leaves the file as it was;
+// journal_mode cannot change inside a transaction. The busy time-out comes
+// first: another process reading the file (the notification agent, a
 // background sync) must make the first creation wait, not fail.
 void initialise(SqliteConnection &connection)
 {
     connection.exec("PRAGMA busy_timeout = 5000");
     const int stored = int(connection.integerPragma("PRAGMA user_version"));
     schemaupgrade::refuseNewerVersion(stored);
+    refuseWhatIsNotOurs(connection, stored);
     if (stored != localschema::version) {
         connection.exec("BEGIN IMMEDIATE");
         try {
@@ -268,6 +305,7 @@ SqliteConnection &DatabaseWorker::connection()
     // A Documents folder that does not exist yet is created, the owner's
     // alone; otherwise the database could never open.
     makeOwnerOnlyFolders(QFileInfo(_filePath).absolutePath());
+    refuseWhatIsNoFile(_filePath);
     keepToOwner(_filePath);
     auto connection = std::make_unique<SqliteConnection>(_filePath);
     try {

@@ -19,6 +19,7 @@
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/collection_pictogram.h"
+#include "ui/core/widgets/kit_texts.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/recipe_card_grid.h"
 
@@ -295,7 +296,15 @@ QString CollectionScreen::syncStatusText(FavoriteSyncStatus status)
     case FavoriteSyncStatus::Failed:
         return localized(syncFailed);
     case FavoriteSyncStatus::NewerData:
-        return localized(syncNewerData);
+        return localized(texts::kit::newerData);
+    case FavoriteSyncStatus::DamagedData:
+        return localized(texts::kit::damagedData);
+    case FavoriteSyncStatus::ForeignData:
+        return localized(texts::kit::foreignData);
+    case FavoriteSyncStatus::InaccessibleData:
+        return localized(texts::kit::inaccessibleData);
+    case FavoriteSyncStatus::LockedData:
+        return localized(texts::kit::lockedData);
     }
     return localized(syncFailed);
 }
@@ -307,7 +316,9 @@ void CollectionScreen::rebuild()
                              : localized(texts::collection::noSavedRecipes));
 
     const FavoriteSyncStatus status = _favorites->status();
-    _syncStatus->setText(syncStatusText(status));
+    // The folders' sync runs after the favorites': its failure is the sync line's too.
+    const bool foldersUnsynced = status == FavoriteSyncStatus::Synchronized && _collections->syncFailure();
+    _syncStatus->setText(syncStatusText(foldersUnsynced ? FavoriteSyncStatus::Failed : status));
     const bool synchronizing = status == FavoriteSyncStatus::Synchronizing;
     _syncButton->setEnabled(_favorites->canSync() && !synchronizing);
     _syncButton->setSynchronizing(synchronizing);

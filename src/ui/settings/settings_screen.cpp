@@ -5,6 +5,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/kit_icons.h"
+#include "ui/core/widgets/kit_texts.h"
 #include "ui/settings/texts/settings_texts.h"
 #include "ui/settings/view_models/account_erasure_view_model.h"
 #include "ui/settings/view_models/account_export_view_model.h"
@@ -297,7 +298,7 @@ void SettingsScreen::refresh()
     const bool failed = _settings->failure().has_value();
     if (failed && !_saveError) {
         const std::weak_ptr<AppSettingsViewModel> settings = _settings;
-        _saveError = new PreferencesPersistenceError(localized(texts::settings::saveError),
+        _saveError = new PreferencesPersistenceError(saveErrorText(),
                                                      localized(texts::settings::retry),
                                                      [settings] {
                                                          if (auto model = settings.lock()) {
@@ -314,10 +315,20 @@ void SettingsScreen::refresh()
         }
     }
     if (_saveError) {
+        _saveError->setTexts(saveErrorText(), localized(texts::settings::retry));
         _saveError->setVisible(failed);
     }
     _language->setSelectedValue(languageValue(_settings->locale()));
     _theme->setSelectedValue(int(_settings->themeMode()));
+}
+
+QString SettingsScreen::saveErrorText() const
+{
+    // Saved data that cannot be used at all is named for its cause: at start
+    // nothing was saved, only the load failed, and no save can work.
+    const std::optional<Failure> failure = _settings->failure();
+    const Tr *cause = failure ? texts::kit::localDataFailureText(failure->kind) : nullptr;
+    return localized(cause ? *cause : texts::settings::saveError);
 }
 
 void SettingsScreen::retranslate()
@@ -328,7 +339,7 @@ void SettingsScreen::retranslate()
         _saving->setAccessibleName(localized(texts::settings::saving));
     }
     if (_saveError) {
-        _saveError->setTexts(localized(texts::settings::saveError), localized(texts::settings::retry));
+        _saveError->setTexts(saveErrorText(), localized(texts::settings::retry));
     }
     _languageHeading->setText(localized(texts::settings::languageHeading));
     _appearanceHeading->setText(localized(texts::settings::appearanceHeading));

@@ -72,6 +72,7 @@ protected:
 private:
     void refresh();
     void retranslate();
+    QString saveErrorText() const;
     void placeSignedInCards();
     void insertCardAfter(QWidget *before, QWidget *card);
 

@@ -5,16 +5,23 @@
 #include "data/local/database_tables.h"
 #include "data/local/local_schema.h"
 #include "database_test_support.h"
+#include "domain/models/recipe_collection.h"
+#include "support/damaged_index.h"
 #include "support/file_modes.h"
 
 #include <QCoro/QCoroTimer>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <future>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +48,17 @@ void writeFileWithVersion(const QString &path, int version)
         "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = " + std::to_string(version) + ";";
     ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
+}
+
+RecipeCollectionsCompanion defaultFolder()
+{
+    return RecipeCollectionsCompanion{.accountScope = QStringLiteral("anonymous"),
+                                      .collectionId = kDefaultRecipeCollectionId,
+                                      .name = QStringLiteral("Favorites"),
+                                      .iconKey = QStringLiteral("favorites"),
+                                      .isDefault = true,
+                                      .createdAtUtc = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC),
+                                      .updatedAtUtc = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)};
 }
 
 // Collects the values a watch delivers.
@@ -309,6 +327,160 @@ TEST_F(PyrelloDatabaseTest, ANewerSchemaIsRefusedForEveryStatementAndTheFileStay
     EXPECT_EQ(again.message(), first.message());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+// A damaged key index would let a second default folder in beside the one it
+// lost; the file is refused as damaged before anything is written to it.
+TEST_F(PyrelloDatabaseTest, AFileWithADamagedIndexIsRefusedForEveryStatementAndStaysUntouched)
+{
+    runTask(db().insert(defaultFolder()));
+    runTask(db().close());
+    QString error;
+    ASSERT_TRUE(damageIndexEntry(path(), QStringLiteral("sqlite_autoindex_recipe_collections_1"),
+                                 kDefaultRecipeCollectionId.toUtf8(), &error))
+        << error.toStdString();
+    const QByteArray before = fileBytes(path());
+    PyrelloDatabase reopened(path());
+
+    const DatabaseError refused = expectThrows<DatabaseError>(reopened.insert(defaultFolder(), InsertMode::OrIgnore));
+    const DatabaseError again = expectThrows<DatabaseError>(favoriteCount(reopened));
+    runTask(reopened.close());
+
+    EXPECT_EQ(refused.failureKind(), FailureKind::DamagedData);
+    EXPECT_TRUE(refused.message().contains(u"missing from index sqlite_autoindex_recipe_collections_1"))
+        << refused.message().toStdString();
+    EXPECT_EQ(again.message(), refused.message());
+    EXPECT_EQ(fileBytes(path()), before);
+}
+
+// What is in the database's place, or around it, that it cannot use: each is
+// refused with the kind that names why, and a file found there is left as it is.
+TEST_F(PyrelloDatabaseTest, WhatCannotBeUsedIsRefusedWithItsCauseAndLeftAsItIs)
+{
+    const auto writeBytes = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    // A file of this app with several pages, as a start leaves it.
+    const auto writeOwnFile = [&](const QString &path) {
+        PyrelloDatabase own(path);
+        for (int i = 0; i < 20; ++i) {
+            runTask(own.insert(favorite(QStringLiteral("recipe-%1").arg(i))));
+        }
+        runTask(own.close());
+    };
+    const auto rawExec = [](const QString &path, const char *sql) {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    };
+    sqlite3 *holder = nullptr; // another program's connection holding the file
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &folder, const QString &file)> make;
+        FailureKind kind;
+    };
+    const std::vector<Case> cases = {
+        {"random bytes",
+         [&](const QString &, const QString &file) {
+             QByteArray bytes(8192, '\0');
+             for (int i = 0; i < bytes.size(); ++i) {
+                 bytes[i] = char((i * 7919 + 13) % 251);
+             }
+             writeBytes(file, bytes);
+         },
+         FailureKind::DamagedData},
+        {"a file cut inside its header",
+         [&](const QString &, const QString &file) {
+             writeOwnFile(file);
+             writeBytes(file, fileBytes(file).left(60));
+         },
+         FailureKind::DamagedData},
+        {"a file cut after its first pages",
+         [&](const QString &, const QString &file) {
+             writeOwnFile(file);
+             writeBytes(file, fileBytes(file).left(3 * 4096));
+         },
+         FailureKind::DamagedData},
+        {"another program's database",
+         [&](const QString &, const QString &file) {
+             rawExec(file, "CREATE TABLE favorite_states (id INTEGER PRIMARY KEY, title TEXT);"
+                           "INSERT INTO favorite_states (title) VALUES ('not a recipe');");
+         },
+         FailureKind::ForeignData},
+        {"a folder in its place",
+         [&](const QString &, const QString &file) {
+             ASSERT_TRUE(QDir().mkpath(file));
+         },
+         FailureKind::InaccessibleData},
+        {"a pipe in its place",
+         [&](const QString &, const QString &file) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+         },
+         FailureKind::InaccessibleData},
+        {"a file its owner may not read",
+         [&](const QString &, const QString &file) {
+             writeOwnFile(file);
+             ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0), 0);
+         },
+         FailureKind::InaccessibleData},
+        {"a file where its folder belongs",
+         [&](const QString &folder, const QString &) {
+             writeBytes(folder, "notes");
+         },
+         FailureKind::InaccessibleData},
+        {"a file another program holds",
+         [&](const QString &, const QString &file) {
+             writeOwnFile(file);
+             ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &holder), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(holder, "PRAGMA journal_mode = DELETE; PRAGMA locking_mode = EXCLUSIVE; "
+                                            "BEGIN EXCLUSIVE; INSERT INTO app_metadata VALUES ('anonymous', 'k', 'v');",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+         },
+         FailureKind::LockedData},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("documents-%1").arg(&c - cases.data()));
+        const QString file = QDir(folder).filePath(QStringLiteral("local.sqlite"));
+        if (!QString::fromLatin1(c.name).startsWith(u"a file where its folder")) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        c.make(folder, file);
+        if (QString::fromLatin1(c.name).contains(u"may not read") && ::access(QFile::encodeName(file), R_OK) == 0) {
+            continue; // the super-user reads whatever the mode says
+        }
+        // A pipe is never read here: that would wait for a writer.
+        const auto bytesOf = [](const QString &path) {
+            struct stat info = {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode)
+                ? fileBytes(path)
+                : QByteArray();
+        };
+        const QByteArray before = bytesOf(file);
+        PyrelloDatabase database(file);
+
+        std::optional<Failure> refused;
+        try {
+            runTask(favoriteCount(database));
+        } catch (...) {
+            refused = currentFailure();
+        }
+        runTask(database.close());
+        if (holder) {
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+            holder = nullptr;
+        }
+
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->kind, c.kind) << refused->message.toStdString();
+        EXPECT_EQ(bytesOf(file), before);
+    }
 }
 
 TEST_F(PyrelloDatabaseTest, AFailedFirstUseIsKeptEvenAfterTheFileIsRepaired)

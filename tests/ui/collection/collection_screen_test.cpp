@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "data/local/collection_tables.h"
 #include "data/repositories/recipe_repository.h"
 #include "l10n/app_localizations.h"
 #include "ui/collection/collection_screen.h"
@@ -8,11 +9,16 @@
 #include "ui/core/widgets/collection_pictogram.h"
 #include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/core/widgets/recipe_summary_card.h"
+#include "support/damaged_index.h"
+#include "support/fake_auth_gateway.h"
+#include "support/fake_recipe_collection_sync_service.h"
 #include "support/utf8.h"
 
 #include "collection_test_support.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -254,35 +260,98 @@ TEST_F(CollectionScreenFailureTest, AFailedReadShowsTheFailureAndKeepsTheFolders
     EXPECT_TRUE(find<QLabel>("collection-error")->isVisible());
 }
 
-// The database file comes from a newer version of the app.
-class CollectionScreenNewerDataTest : public CollectionScreenTest
+// A database file the app cannot use, made before the app starts: the sync
+// line names why (on a build without accounts, where nothing is queued), and
+// a file found there is left byte for byte as it was.
+struct UnusableFile
+{
+    const char *name;
+    std::function<void(const QString &path)> make;
+    const char *syncLine;
+};
+
+void runSql(const QString &path, const char *sql)
+{
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+}
+
+// A file a start of the app left, whose key index of the folders then lost
+// the default folder's entry.
+void writeFileWithADamagedFolderIndex(const QString &path)
+{
+    {
+        PyrelloDatabase earlier(path);
+        runTask(earlier.insert(RecipeCollectionsCompanion{.accountScope = QStringLiteral("anonymous"),
+                                                          .collectionId = kDefaultRecipeCollectionId,
+                                                          .name = QStringLiteral("Favorites"),
+                                                          .iconKey = QStringLiteral("favorites"),
+                                                          .isDefault = true,
+                                                          .createdAtUtc = QDateTime::currentDateTimeUtc(),
+                                                          .updatedAtUtc = QDateTime::currentDateTimeUtc()}));
+        runTask(earlier.close());
+    }
+    QString error;
+    ASSERT_TRUE(damageIndexEntry(path, QStringLiteral("sqlite_autoindex_recipe_collections_1"),
+                                 kDefaultRecipeCollectionId.toUtf8(), &error))
+        << error.toStdString();
+}
+
+const char *const damagedLine = "The saved data on this device is damaged and was left unchanged. Nothing can be "
+                                "read from it or saved to it.";
+
+const UnusableFile unusableFiles[] = {
+    {"NewerVersion",
+     [](const QString &path) { runSql(path, "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = 37;"); },
+     "The saved data on this device comes from a newer version of Pyrello and was left unchanged. Update Pyrello "
+     "to use it."},
+    {"DamagedIndex", writeFileWithADamagedFolderIndex, damagedLine},
+    {"RandomBytes",
+     [](const QString &path) {
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write(QByteArray(4096, '\x5a'));
+     },
+     damagedLine},
+    {"AnotherProgramsDatabase",
+     [](const QString &path) { runSql(path, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"); },
+     "The file where Pyrello keeps the saved data on this device belongs to another program and was left "
+     "unchanged. Nothing can be read from it or saved to it."},
+    {"AFolderInItsPlace", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
+     "The saved data on this device cannot be opened for reading and writing. Check that its place in Documents "
+     "is a file Pyrello may read and write."},
+};
+
+class CollectionScreenUnusableFileTest : public CollectionScreenTest,
+                                         public ::testing::WithParamInterface<UnusableFile>
 {
 protected:
     void SetUp() override
     {
-        sqlite3 *raw = nullptr;
-        ASSERT_EQ(sqlite3_open(_dir.filePath(QStringLiteral("local.sqlite")).toUtf8().constData(), &raw), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = 37;", nullptr,
-                               nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(raw);
+        GetParam().make(path());
+        before = fileBytes(path());
         CollectionScreenTest::SetUp();
     }
 
+    QString path() const { return _dir.filePath(QStringLiteral("local.sqlite")); }
     bool storesLoaded() const override { return !collections->isLoading(); }
+
+    QByteArray before;
 };
 
-// Nothing can be read from a newer version's file, which is left as it is:
-// the sync line names that, not a sync that is unavailable for a while.
-TEST_F(CollectionScreenNewerDataTest, TheSyncLineNamesANewerVersionsDataAsTheCause)
+TEST_P(CollectionScreenUnusableFileTest, TheSyncLineNamesTheCauseAndTheFileIsLeftAsItWas)
 {
     makeScreen();
 
-    ASSERT_TRUE(settleUntil([&] { return favorites->status() == FavoriteSyncStatus::NewerData; }));
-    EXPECT_EQ(text("collection-sync-status"),
-              QStringLiteral("The saved data on this device comes from a newer version of Pyrello and was left "
-                             "unchanged. Update Pyrello to use it."));
+    ASSERT_TRUE(settleUntil([&] { return text("collection-sync-status") == QLatin1String(GetParam().syncLine); }))
+        << text("collection-sync-status").toStdString();
+    EXPECT_EQ(fileBytes(path()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, CollectionScreenUnusableFileTest, ::testing::ValuesIn(unusableFiles),
+                         [](const ::testing::TestParamInfo<UnusableFile> &info) { return info.param.name; });
 
 // With sync configured: the button runs a sync and stays disabled, with its
 // progress circle, while the sync runs.
@@ -319,6 +388,90 @@ TEST_F(CollectionScreenSyncTest, TheSyncButtonIsDisabledWhileFavoritesSynchroniz
     EXPECT_EQ(text("collection-sync-status"), QStringLiteral("Favorites are synchronized."));
     EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(find<QWidget>("collection-sync-progress")->isHidden());
+}
+
+// Signed in, with the account's server down and then back, both syncs run
+// as the app runs them after each return to the window.
+class CollectionScreenSignedInTest : public CollectionScreenTest
+{
+protected:
+    std::shared_ptr<AuthGateway> authGateway() override
+    {
+        auto auth = std::make_shared<FakeAuthGateway>();
+        auth->setSession(sessionOf(QStringLiteral("ada")));
+        return auth;
+    }
+
+    void registerSyncServices() override
+    {
+        favoritesSync->onRun = [this] { throwWhileDown(); };
+        foldersSync->during = [this]() -> QCoro::Task<> {
+            throwWhileDown();
+            co_return;
+        };
+        registry.value<FavoriteSyncService>(favoritesSync);
+        registry.value<RecipeCollectionSyncService>(foldersSync);
+    }
+
+    void throwWhileDown() const
+    {
+        if (serverDown) {
+            throw StateError(QStringLiteral("The server cannot be reached."));
+        }
+    }
+
+    void syncBoth()
+    {
+        runTask(favorites->syncNow());
+        runTask(collections->syncNow());
+        int rounds = 0; // a few round trips: what the syncs set reaches the screen
+        settleUntil([&] { return ++rounds > 3; });
+    }
+
+    std::shared_ptr<FakeFavoriteSyncService> favoritesSync = std::make_shared<FakeFavoriteSyncService>();
+    std::shared_ptr<FakeRecipeCollectionSyncService> foldersSync = std::make_shared<FakeRecipeCollectionSyncService>();
+    bool serverDown = true;
+};
+
+// Every row is on the device: a failed sync says so on the sync line only,
+// the folder shows its recipes, and the next sync that works clears it.
+TEST_F(CollectionScreenSignedInTest, AFailedSyncLeavesTheFolderShownAndGoesWithTheNextSyncThatWorks)
+{
+    CollectionScreen *collectionScreen = makeScreen();
+    ASSERT_FALSE(collectionScreen->viewModel()->summaries().isEmpty());
+    const QString recipe = collectionScreen->viewModel()->summaries().front().id;
+    ASSERT_EQ(runTask(favorites->toggle(recipe)), FavoriteToggleResult::Saved);
+    ASSERT_TRUE(settleUntil([&] { return collections->selectedRecipeIds().contains(recipe); }));
+
+    for (const bool down : {true, false}) {
+        SCOPED_TRACE(down ? "server down" : "server back");
+        serverDown = down;
+        syncBoth();
+
+        EXPECT_EQ(text("collection-sync-status"),
+                  down ? QStringLiteral("Synchronization is temporarily unavailable. Local changes remain queued.")
+                       : QStringLiteral("Favorites are synchronized."));
+        EXPECT_FALSE(find<QLabel>("collection-error")->isVisible());
+        EXPECT_TRUE(collectionScreen->grid()->isVisible());
+        EXPECT_EQ(gridIds(*collectionScreen), QStringList{recipe});
+    }
+}
+
+// Favorites synchronized but the folders' own sync failed: the sync line says
+// so, and what is stored stays shown.
+TEST_F(CollectionScreenSignedInTest, TheFoldersFailedSyncShowsOnTheSyncLineAfterTheFavoritesOne)
+{
+    CollectionScreen *collectionScreen = makeScreen();
+    serverDown = false;
+    foldersSync->failures.push_back(std::make_exception_ptr(StateError(QStringLiteral("The server cannot be reached."))));
+    syncBoth();
+
+    EXPECT_EQ(favorites->status(), FavoriteSyncStatus::Synchronized);
+    EXPECT_EQ(text("collection-sync-status"),
+              QStringLiteral("Synchronization is temporarily unavailable. Local changes remain queued."));
+    EXPECT_TRUE(find<QWidget>("collection-empty")->isVisible());
+    EXPECT_FALSE(find<QLabel>("collection-error")->isVisible());
+    Q_UNUSED(collectionScreen);
 }
 
 // A name too long for its tile (folders also arrive from other devices) reads

@@ -41,7 +41,7 @@ protected:
         registry.value<Clock>(std::make_shared<SystemClock>());
         registry.value<UuidSource>(std::make_shared<RandomUuidSource>());
         registry.value<PyrelloDatabase>(database());
-        registry.value<AuthGateway>(std::make_shared<DisabledAuthGateway>());
+        registry.value<AuthGateway>(authGateway());
         registry.value<RecipeRepository>(recipeRepository());
         registerFavoriteStores(registry);
         registerAccountScope(registry);
@@ -64,6 +64,9 @@ protected:
 
     // The real catalog over the built-in content.
     virtual std::shared_ptr<RecipeRepository> recipeRepository() { return LocalRecipeRepository::bundled(); }
+
+    // Nobody signs in, as in a build without accounts.
+    virtual std::shared_ptr<AuthGateway> authGateway() { return std::make_shared<DisabledAuthGateway>(); }
 
     // The disabled twins, as in a build without accounts.
     virtual void registerSyncServices() { ::registerSyncServices(registry, AuthConfiguration::fromSettings({}, {}, {})); }

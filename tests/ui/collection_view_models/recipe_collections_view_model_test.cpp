@@ -114,7 +114,7 @@ TEST_F(RecipeCollectionsViewModelTest, AnOperationAskedForDuringASwitchActsOnThe
               account);
 }
 
-TEST_F(RecipeCollectionsViewModelTest, SignedInItSyncsAfterTheSwitchAndEachChangeAndKeepsItsListsOnFailure)
+TEST_F(RecipeCollectionsViewModelTest, SignedInItSyncsAfterTheSwitchAndEachChangeAndKeepsItsListsOnASyncFailure)
 {
     const AuthSession ada = sessionOf(QStringLiteral("ada"));
     _auth->setSession(ada);
@@ -130,7 +130,9 @@ TEST_F(RecipeCollectionsViewModelTest, SignedInItSyncsAfterTheSwitchAndEachChang
 
     _collectionSync->failures.push_back(std::make_exception_ptr(std::runtime_error("offline")));
     runTask(viewModel().syncNow());
-    EXPECT_EQ(viewModel().failure(), (Failure{FailureKind::Unexpected, QStringLiteral("offline")}));
+    EXPECT_EQ(viewModel().syncFailure(), (Failure{FailureKind::Unexpected, QStringLiteral("offline")}));
+    EXPECT_EQ(viewModel().failure(), std::nullopt); // what is stored still reads
+    EXPECT_EQ(viewModel().loadState(), LoadState::Ready);
     EXPECT_EQ(viewModel().collections().size(), 2);
     EXPECT_EQ(viewModel().selectedCollectionId(), spicy.id);
 
@@ -143,6 +145,7 @@ TEST_F(RecipeCollectionsViewModelTest, SignedInItSyncsAfterTheSwitchAndEachChang
     runTask(std::move(running));
     settle();
     EXPECT_EQ(_collectionSync->scopes.size(), passes + 1);
+    EXPECT_EQ(viewModel().syncFailure(), std::nullopt); // gone with the sync that worked
 }
 
 TEST_F(RecipeCollectionsViewModelTest, WithoutASyncServiceNothingSyncsAndADisposedModelRefusesWork)

@@ -15,37 +15,12 @@
 
 #include "support/fake_auth_gateway.h"
 #include "support/fake_favorite_sync_service.h"
+#include "support/fake_recipe_collection_sync_service.h"
 #include "support/gate.h"
 
 #include <deque>
 #include <functional>
 #include <memory>
-
-class FakeRecipeCollectionSyncService final : public RecipeCollectionSyncService
-{
-public:
-    bool configured = true;
-    QStringList scopes; // one entry per pass
-    Gate gate;
-    std::deque<std::exception_ptr> failures;
-    std::function<QCoro::Task<>()> during;
-
-    bool isConfigured() const override { return configured; }
-    QCoro::Task<> synchronize(QString accountScopeKey) override
-    {
-        scopes << accountScopeKey;
-        co_await gate.passed();
-        if (during) {
-            co_await during();
-        }
-        if (!failures.empty()) {
-            std::exception_ptr failure = failures.front();
-            failures.pop_front();
-            std::rethrow_exception(failure);
-        }
-    }
-    QCoro::Task<> dispose() override { co_return; }
-};
 
 // Real stores over a database file, fake sign-in and sync.
 class ViewModelTest : public ScopedStoreTest

@@ -1,6 +1,9 @@
 #include "ui/settings/settings_screen.h"
 
+#include "data/local/pyrello_database.h"
 #include "data/repositories/grill_profile_repository.h"
+#include "data/repositories/sqlite_app_preferences_repository.h"
+#include "data/repositories/sqlite_grill_profile_repository.h"
 #include "data/services/account_export/account_export_coordinator.h"
 #include "data/stores/local_recipe_repository.h"
 #include "data/services/auth/auth_gateway.h"
@@ -21,11 +24,15 @@
 #include "support/ui_test_setup.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +192,76 @@ TEST_F(SettingsScreenTest, AFailedLoadAtStartUpShowsTheErrorOnTheFirstVisit)
 
     EXPECT_TRUE(shown(*screen, "preferences-save-error"));
     EXPECT_FALSE(shown(*screen, "preferences-saving"));
+}
+
+// Saved data the app cannot use (a newer version's file, a damaged one): the
+// start-up read failed and nothing was saved, so the preferences message and
+// the grill profile card name that cause, read from a real file.
+TEST_F(SettingsScreenTest, SavedDataThatCannotBeUsedIsNamedForItsCauseNotAsAFailedSave)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray sql; // empty: the file is random bytes
+        QString message;
+    } cases[] = {
+        {"newer version", "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = 37;",
+         QStringLiteral("The saved data on this device comes from a newer version of Pyrello and was left "
+                        "unchanged. Update Pyrello to use it.")},
+        {"damaged", {},
+         QStringLiteral("The saved data on this device is damaged and was left unchanged. Nothing can be read from "
+                        "it or saved to it.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("local.sqlite"));
+        if (c.sql.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, '\x5a'));
+        } else {
+            sqlite3 *raw = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(raw, c.sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+        }
+        auto database = std::make_shared<PyrelloDatabase>(path);
+        auto preferences = std::make_shared<SqliteAppPreferencesRepository>(database);
+        std::optional<Failure> loadFailure;
+        try {
+            runTask(preferences->load());
+        } catch (...) {
+            loadFailure = currentFailure();
+        }
+        _settings = std::make_shared<AppSettingsViewModel>(preferences, AppPreferences{}, loadFailure);
+        SettingsViewModels models = settingsScreenModels(_settings);
+        models.grillProfiles = std::make_unique<GrillProfileViewModel>(
+            std::make_shared<SqliteGrillProfileRepository>(database),
+            std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()), std::make_shared<RandomUuidSource>());
+        auto screen = std::make_unique<SettingsScreen>(std::move(models));
+        screen->resize(1000, 900);
+        screen->show();
+        auto *grillMessage = screen->findChild<QLabel *>(QStringLiteral("grill-profile-failed"));
+        ASSERT_TRUE(grillMessage);
+        // A round trip through the database's worker at a time (it refuses
+        // each), until the card's own read has ended.
+        for (int round = 0; round < 100 && !grillMessage->isVisible(); ++round) {
+            try {
+                runTask(database->read([](SqlExecutor &) { return 0; }));
+            } catch (const PyrelloError &) {
+            }
+            settle();
+        }
+
+        ASSERT_TRUE(shown(*screen, "preferences-save-error"));
+        EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("preferences-save-error"))->findChild<QLabel *>()->text(),
+                  c.message);
+        EXPECT_TRUE(grillMessage->isVisible());
+        EXPECT_EQ(grillMessage->text(), c.message);
+        screen.reset();
+        runTask(database->close());
+    }
 }
 
 // The save error, made at the first failure, stands under the note and is

@@ -73,11 +73,6 @@ inline constexpr Tr syncReauthenticationRequired{
 inline constexpr Tr syncFailed{
     "Synchronization is temporarily unavailable. Local changes remain queued.",
     "A szinkronizálás átmenetileg nem érhető el. A helyi módosítások sorban maradnak."};
-inline constexpr Tr syncNewerData{
-    "The saved data on this device comes from a newer version of Pyrello and was left unchanged. Update Pyrello "
-    "to use it.",
-    "Az eszközön mentett adatok a Pyrello egy újabb verziójából származnak, és változatlanok maradtak. A "
-    "használatukhoz frissítsd a Pyrellót."};
 
 // "<n> recipes" / "<n> recept".
 inline QString recipeCount(int count)

@@ -339,7 +339,26 @@ QCoro::Task<> FavoritesViewModel::syncNow()
 
 void FavoritesViewModel::setLocalFailure(const Failure &failure)
 {
-    _status = failure.kind == FailureKind::NewerData ? FavoriteSyncStatus::NewerData : FavoriteSyncStatus::Failed;
+    switch (failure.kind) {
+    case FailureKind::NewerData:
+        _status = FavoriteSyncStatus::NewerData;
+        break;
+    case FailureKind::DamagedData:
+        _status = FavoriteSyncStatus::DamagedData;
+        break;
+    case FailureKind::ForeignData:
+        _status = FavoriteSyncStatus::ForeignData;
+        break;
+    case FailureKind::InaccessibleData:
+        _status = FavoriteSyncStatus::InaccessibleData;
+        break;
+    case FailureKind::LockedData:
+        _status = FavoriteSyncStatus::LockedData;
+        break;
+    default:
+        _status = FavoriteSyncStatus::Failed;
+        break;
+    }
 }
 
 void FavoritesViewModel::setSyncFailure(std::exception_ptr failure)

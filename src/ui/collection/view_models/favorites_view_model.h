@@ -32,7 +32,14 @@ enum class FavoriteSyncStatus {
     Forbidden,
     ReauthenticationRequired,
     Failed,
-    NewerData, // the device's data comes from a newer version of the app; nothing can be read or queued
+    // The device's saved data cannot be used at all (nothing can be read or
+    // queued), by its cause: a newer version's, damaged, another program's
+    // file, one that cannot be opened, one another program holds.
+    NewerData,
+    DamagedData,
+    ForeignData,
+    InaccessibleData,
+    LockedData,
 };
 
 enum class FavoriteToggleResult {
@@ -115,7 +122,7 @@ private:
     void showFavorite(const QString &recipeId, bool isFavorite);
     void subscribeToFavorites();
     void setSyncFailure(std::exception_ptr failure);
-    // Failed, or NewerData when the device's data comes from a newer version.
+    // Failed, or the status that names why the device's saved data cannot be used.
     void setLocalFailure(const Failure &failure);
     void clearRevocation();
     void notify();

@@ -140,6 +140,7 @@ void RecipeCollectionsViewModel::scopeRequested()
     ++_generation; // what the old scope still delivers is dropped
     _isLoading = true;
     _failure.reset();
+    _syncFailure.reset();
     notify();
 }
 
@@ -194,6 +195,7 @@ void RecipeCollectionsViewModel::onCollections(quint64 generation, const QList<R
         return;
     }
     _collections = collections;
+    _failure.reset(); // what is stored reads again
     // The selected collection is gone (deleted here or by a server change).
     if (!containsCollection(_collections, _selectedCollectionId)
         && _selectedCollectionId != kDefaultRecipeCollectionId) {
@@ -424,21 +426,26 @@ QCoro::Task<> RecipeCollectionsViewModel::runSyncLoop(QString scope)
         if (synced.gone()) {
             co_return;
         }
-        std::optional<Failure> failure;
+        const bool current = _activeAccountScopeKey == scope && !isScopeSwitching();
         if (synced.failed()) {
-            failure = synced.failure();
-        } else {
-            auto refreshed = co_await settle(this, refreshAfterSync(scope));
-            if (refreshed.gone()) {
-                co_return;
+            // What is stored stays shown; the failure is the sync's alone.
+            if (current) {
+                _syncFailure = synced.failure();
+                notify();
             }
-            if (refreshed.failed()) {
-                failure = refreshed.failure();
-            }
+            co_return;
         }
-        if (failure) {
+        if (current && _syncFailure) {
+            _syncFailure.reset();
+            notify();
+        }
+        auto refreshed = co_await settle(this, refreshAfterSync(scope));
+        if (refreshed.gone()) {
+            co_return;
+        }
+        if (refreshed.failed()) {
             if (_activeAccountScopeKey == scope && !isScopeSwitching()) {
-                setFailure(*failure);
+                setFailure(refreshed.failure());
             }
             co_return;
         }
@@ -459,6 +466,7 @@ QCoro::Task<> RecipeCollectionsViewModel::refreshAfterSync(QString scope)
         co_return;
     }
     _collections = collections;
+    _failure.reset(); // what is stored reads again
     if (!containsCollection(_collections, _selectedCollectionId)) {
         _selectedCollectionId = kDefaultRecipeCollectionId;
     }

@@ -32,7 +32,9 @@ enum class CollectionOperationResult {
 // account-scope switches of the AccountScopeCoordinator (which switches the
 // collections store), watching the new scope after each, and syncs the
 // signed-in scope after each switch and each change. A failed switch, stream
-// or sync shows as failure(); the lists keep their last values.
+// or read shows as failure(), a failed sync as syncFailure() alone: the lists
+// keep what is stored. Each clears with the next success of its kind (a list
+// read, a sync) and with a new switch.
 //
 // A switch waits for the running sync and every running operation; operations
 // wait for a pending switch, so none writes into a scope that is being left.
@@ -54,8 +56,10 @@ public:
     std::optional<RecipeCollection> selectedCollection() const;
     // True from the start of a scope switch until it completes or fails.
     bool isLoading() const { return _isLoading; }
-    // The last failure of a switch, a stream or a sync, if one failed.
+    // The last failure of a switch, a stream or a read, until the next read.
     std::optional<Failure> failure() const { return _failure; }
+    // The last sync's failure, until a sync succeeds.
+    std::optional<Failure> syncFailure() const { return _syncFailure; }
     LoadState loadState() const
     {
         return _isLoading ? LoadState::Loading : _failure ? LoadState::Failed : LoadState::Ready;
@@ -128,6 +132,7 @@ private:
     QSet<QString> _selectedRecipeIds;
     bool _isLoading = false;
     std::optional<Failure> _failure;
+    std::optional<Failure> _syncFailure;
     std::optional<Failure> _actionFailure;
 
     quint64 _generation = 0; // raised by every requested and entered scope; older results are dropped

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "l10n/app_localizations.h"
 
 namespace texts::kit {
@@ -7,6 +8,53 @@ namespace texts::kit {
 inline constexpr Tr retry{"Retry", "Újrapróbálás"};
 inline constexpr Tr dismiss{"Dismiss", "Bezárás"};
 inline constexpr Tr back{"Back", "Vissza"};
+
+// The device's saved data cannot be used at all, by its cause.
+inline constexpr Tr newerData{
+    "The saved data on this device comes from a newer version of Pyrello and was left unchanged. Update Pyrello "
+    "to use it.",
+    "Az eszközön mentett adatok a Pyrello egy újabb verziójából származnak, és változatlanok maradtak. A "
+    "használatukhoz frissítsd a Pyrellót."};
+inline constexpr Tr damagedData{
+    "The saved data on this device is damaged and was left unchanged. Nothing can be read from it or saved to it.",
+    "Az eszközön mentett adatok megsérültek, és változatlanok maradtak. Semmit sem lehet belőlük beolvasni vagy "
+    "beléjük menteni."};
+inline constexpr Tr foreignData{
+    "The file where Pyrello keeps the saved data on this device belongs to another program and was left "
+    "unchanged. Nothing can be read from it or saved to it.",
+    "Az a fájl, amelyben a Pyrello ezen az eszközön az adatait tárolja, egy másik programé, és változatlan "
+    "maradt. Semmit sem lehet belőle beolvasni vagy bele menteni."};
+inline constexpr Tr inaccessibleData{
+    "The saved data on this device cannot be opened for reading and writing. Check that its place in Documents "
+    "is a file Pyrello may read and write.",
+    "Az eszközön mentett adatokat nem lehet olvasásra és írásra megnyitni. Ellenőrizd, hogy a helyükön, a "
+    "Dokumentumok mappában olyan fájl van, amelyet a Pyrello olvashat és írhat."};
+inline constexpr Tr lockedData{
+    "The saved data on this device is in use by another program. Close that program and start Pyrello again.",
+    "Az eszközön mentett adatokat egy másik program használja. Zárd be azt a programot, és indítsd újra a "
+    "Pyrellót."};
+
+// The text of a failure that leaves the device's saved data unusable (a
+// newer version's, damaged, another program's, out of reach or held by
+// another program), which a screen says rather than its own message; null
+// for any other failure.
+constexpr const Tr *localDataFailureText(FailureKind kind)
+{
+    switch (kind) {
+    case FailureKind::NewerData:
+        return &newerData;
+    case FailureKind::DamagedData:
+        return &damagedData;
+    case FailureKind::ForeignData:
+        return &foreignData;
+    case FailureKind::InaccessibleData:
+        return &inaccessibleData;
+    case FailureKind::LockedData:
+        return &lockedData;
+    default:
+        return nullptr;
+    }
+}
 
 // The recipe summary card.
 inline constexpr Tr recommendedWith{"Recommended with", "Ehhez ajánljuk"};

@@ -11,6 +11,7 @@
 #include "ui/core/widgets/planner_marks.h"
 #include "ui/core/widgets/text_length_limit.h"
 #include "ui/core/widgets/wrapping_label.h"
+#include "ui/core/widgets/kit_texts.h"
 #include "ui/settings/texts/grill_profile_texts.h"
 #include "ui/settings/view_models/grill_profile_view_model.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
@@ -283,6 +284,7 @@ void GrillProfileSettingsCard::refresh()
     _makePrimary->setEnabled(!saving);
 
     const bool failed = _model->status() == GrillProfileStatus::Failed;
+    _failed->setText(failureText());
     if (failed && !_failed->isVisible()) {
         _failed->setVisible(true);
         QAccessibleEvent alert(_failed, QAccessible::Alert);
@@ -306,6 +308,14 @@ void GrillProfileSettingsCard::refresh()
     _save->setText(localized(saving ? t::saving : t::save));
 }
 
+QString GrillProfileSettingsCard::failureText() const
+{
+    // Saved data that cannot be used at all is named for its cause: nothing was saved or read.
+    const std::optional<Failure> failure = _model->failure();
+    const Tr *cause = failure ? texts::kit::localDataFailureText(failure->kind) : nullptr;
+    return localized(cause ? *cause : t::failed);
+}
+
 void GrillProfileSettingsCard::retranslate()
 {
     _mark->setAccessibleName(localized(t::title));
@@ -313,7 +323,7 @@ void GrillProfileSettingsCard::retranslate()
     _text->setText(localized(t::text));
     _savedLabel->setText(localized(t::saved));
     _makePrimary->setText(localized(t::makePrimary));
-    _failed->setText(localized(t::failed));
+    _failed->setText(failureText());
     _addAnother->setText(localized(t::addAnother));
     _limit->setText(localized(t::limit));
     _nameLabel->setText(localized(t::name));

@@ -45,6 +45,7 @@ private:
     void showResult(GrillProfileResult result);
     void refresh();
     void retranslate();
+    QString failureText() const;
 
     GrillProfileViewModel *_model;
     std::optional<int> _appliedRevision;
