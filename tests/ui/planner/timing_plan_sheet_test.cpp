@@ -193,6 +193,9 @@ protected:
                                            TimingPlanSheetViewModel::Dependencies{plans, notifications, clock});
         opened->open();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !opened->viewModel()->isLoading(); }));
+        // The loaded form lays itself out once the events it posted are
+        // delivered: before, it stands squeezed into the loading page's size.
+        QCoreApplication::sendPostedEvents();
         return opened;
     }
 
