@@ -6,7 +6,9 @@
 // time forward by writing the file.
 //
 //   agent SCHEDULE_FILE LAUNCH_PROGRAM LIFETIME_MS [CLOCK_FILE]
-//   schedule SCHEDULE_FILE LAUNCH_PROGRAM ID PAYLOAD IN_MS
+//   schedule SCHEDULE_FILE LAUNCH_PROGRAM ID PAYLOAD IN_MS [CLOCK_FILE]
+//
+// A schedule run that starts the agent hands it its clock file.
 #include "core/async.h"
 #include "core/clock.h"
 #include "data/services/notifications/dbus_notification_facility.h"
@@ -60,10 +62,13 @@ int main(int argc, char **argv)
         QTimer::singleShot(args[4].toInt(), &app, [] { QCoreApplication::exit(0); });
         return app.exec();
     }
-    if (args.size() == 7 && args[1] == QLatin1String("schedule")) {
+    if ((args.size() == 7 || args.size() == 8) && args[1] == QLatin1String("schedule")) {
         DbusNotificationFacility::Options options;
         options.agentCommand = {app.applicationFilePath(), QStringLiteral("agent"), args[2], args[3],
                                 QStringLiteral("20000")};
+        if (args.size() == 8) {
+            options.agentCommand.append(args[7]);
+        }
         options.scheduleFile = args[2];
         DbusNotificationFacility facility(options);
         NotificationContent content;

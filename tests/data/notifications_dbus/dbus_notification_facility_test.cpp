@@ -51,6 +51,7 @@ protected:
         scheduleFile = dir.filePath(s("notifications/schedule.json"));
         launchProgram = dir.filePath(s("launch.sh"));
         argvFile = dir.filePath(s("argv.txt"));
+        clockFile = dir.filePath(s("agent-clock-offset-ms"));
         QFile script(launchProgram);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         // Every start adds its arguments, so a start that should not have been is seen.
@@ -73,12 +74,26 @@ protected:
     void scheduleFromARunThatExits(int id, const QString &payload, const QString &inMs)
     {
         QProcess app; // its output is a pipe to this test
-        app.start(agentHost, {s("schedule"), scheduleFile, launchProgram, QString::number(id), payload, inMs});
+        app.start(agentHost,
+                  {s("schedule"), scheduleFile, launchProgram, QString::number(id), payload, inMs, clockFile});
         ASSERT_TRUE(eventually([&] { return app.state() == QProcess::NotRunning; }));
         ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
     }
 
-    QStringList agentCommand() const { return {agentHost, s("agent"), scheduleFile, launchProgram, s("20000")}; }
+    // The agent's clock runs ahead of the system's by what moveAgentClock()
+    // last wrote: a reminder falls due when the test says, however long the
+    // steps before took.
+    QStringList agentCommand() const
+    {
+        return {agentHost, s("agent"), scheduleFile, launchProgram, s("20000"), clockFile};
+    }
+
+    void moveAgentClock(qint64 ms) const
+    {
+        QFile file(clockFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::number(ms));
+    }
 
     std::unique_ptr<DbusNotificationFacility> facility(std::function<void(NotificationResponse)> onResponse = {})
     {
@@ -109,14 +124,14 @@ protected:
     QString scheduleFile;
     QString launchProgram;
     QString argvFile;
+    QString clockFile;
     std::unique_ptr<FakeNotificationServer> server;
 };
 
 TEST_F(DbusNotificationTest, AReminderShowsAfterTheSchedulingAppExitedAndItsSelectionStartsTheApp)
 {
     startServer();
-    const QDateTime scheduledAt = QDateTime::currentDateTimeUtc();
-    ASSERT_NO_FATAL_FAILURE(scheduleFromARunThatExits(42, s("cook-timer:t1"), s("2000")));
+    ASSERT_NO_FATAL_FAILURE(scheduleFromARunThatExits(42, s("cook-timer:t1"), s("3600000")));
     ASSERT_TRUE(agentRuns());
     EXPECT_TRUE(server->notified.empty());
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -124,8 +139,8 @@ TEST_F(DbusNotificationTest, AReminderShowsAfterTheSchedulingAppExitedAndItsSele
     EXPECT_EQ(QFile(scheduleFile).permissions() & others, QFileDevice::Permissions()); // mode 0600
     EXPECT_TRUE(QFile(scheduleFile).permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 
+    moveAgentClock(3'600'000);
     ASSERT_TRUE(eventually([&] { return !server->notified.empty(); }));
-    EXPECT_GE(QDateTime::currentDateTimeUtc(), scheduledAt.addMSecs(2000));
     const auto &shown = server->notified.front();
     EXPECT_EQ(shown.appName, s("Pyrello"));
     EXPECT_EQ(shown.summary, s("Wrap expired"));
@@ -188,13 +203,19 @@ TEST_F(DbusNotificationTest, ACancelBeforeTheDueTimeShowsNothing)
 {
     startServer();
     auto notifications = facility();
-    runTask(notifications->scheduleAt(content(7, "cook-timer:t7"), QDateTime::currentDateTimeUtc().addMSecs(1500)));
+    const QDateTime due = QDateTime::currentDateTimeUtc().addSecs(3600);
+    runTask(notifications->scheduleAt(content(7, "cook-timer:t7"), due));
     ASSERT_EQ(runTask(notifications->pending()).size(), 1);
 
     runTask(notifications->cancel(7));
-    QTest::qWait(2500); // past the due time
+    // One kept for the same time: the agent would show the cancelled one
+    // first, so once the kept one shows, it is past the time of both.
+    runTask(notifications->scheduleAt(content(8, "cook-timer:t8", "Rest over"), due));
+    moveAgentClock(2 * 3'600'000);
+    ASSERT_TRUE(eventually([&] { return !server->notified.empty(); }));
 
-    EXPECT_TRUE(server->notified.empty());
+    ASSERT_EQ(server->notified.size(), 1u);
+    EXPECT_EQ(server->notified.front().summary, s("Rest over"));
     EXPECT_TRUE(runTask(notifications->pending()).isEmpty());
     EXPECT_TRUE(NotificationScheduleFile(scheduleFile).load().empty());
 }
