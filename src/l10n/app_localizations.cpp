@@ -107,3 +107,8 @@ void Localization::setLocale(const AppLocale &locale)
         Q_EMIT localeChanged();
     }
 }
+
+QLocale AppLocalizations::locale() const
+{
+    return QLocale(localeName());
+}

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "domain/models/app_locale.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QString>
 
@@ -36,6 +37,9 @@ public:
 
     // "en" or "hu": drives date and plural formatting.
     virtual QString localeName() const = 0;
+    // The locale of this language (English in the United States, Hungarian
+    // in Hungary): the one every date, time and number is written in.
+    QLocale locale() const;
     // The text in this language; a number in it keeps to its unit at a line
     // end (unit_text::keepNumbersWithUnits).
     virtual QString text(const Tr &text) const = 0;

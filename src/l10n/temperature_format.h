@@ -9,7 +9,7 @@
 // (63.5 in English, 63,5 in Hungarian), without the unit.
 inline QString formatCelsius(double celsius, const AppLocalizations &texts = l10n())
 {
-    QLocale locale(texts.localeName());
+    QLocale locale = texts.locale();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(celsius, 'f', 1);
 }

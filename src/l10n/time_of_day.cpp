@@ -8,16 +8,6 @@
 
 namespace time_of_day {
 
-namespace {
-
-QLocale interfaceLocale()
-{
-    return l10n().localeName() == QStringLiteral("hu") ? QLocale(QLocale::Hungarian, QLocale::Hungary)
-                                                       : QLocale(QLocale::English, QLocale::UnitedStates);
-}
-
-} // namespace
-
 Clock desktopClock()
 {
     const bool twelve = QLocale::system().timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
@@ -26,7 +16,7 @@ Clock desktopClock()
 
 QString format(const QTime &time, Clock clock)
 {
-    const QLocale locale = interfaceLocale();
+    const QLocale locale = l10n().locale();
     switch (clock) {
     case Clock::TwentyFourHour:
         return locale.toString(time, QStringLiteral("HH:mm"));

@@ -49,7 +49,7 @@ constexpr TextLimit notesLimit{CookLogEntry::maximumNotesLength, TextLengthUnit:
 QString mediumDateTime(const QDateTime &utc)
 {
     const bool hu = l10n().localeName() == QStringLiteral("hu");
-    const QLocale locale(hu ? QLocale::Hungarian : QLocale::English, hu ? QLocale::Hungary : QLocale::UnitedStates);
+    const QLocale locale = l10n().locale();
     const QDateTime local = utc.toLocalTime();
     return locale.toString(local.date(), hu ? QStringLiteral("yyyy. MMM d.") : QStringLiteral("MMM d, yyyy")) +
            QLatin1Char('\n') + time_of_day::format(local, time_of_day::Clock::Language);

@@ -122,7 +122,7 @@ QString completionLine(const CookLogEntry &entry)
     const QString date = plannerDate(local.date(), PlannerDateStyle::Medium);
     // The cook log keeps the language's own time of day (12-hour in English).
     const QString time = time_of_day::format(local, time_of_day::Clock::Language);
-    if (plannerLocale().language() == QLocale::Hungarian) {
+    if (l10n().locale().language() == QLocale::Hungarian) {
         return QStringLiteral("Befejezve: ") + date + QStringLiteral(", ") + time;
     }
     return QStringLiteral("Completed ") + date + QStringLiteral(" at ") + time;

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
-#include <QScrollArea>
 
 namespace {
 
@@ -347,12 +346,8 @@ bool ArrowKeyGroup::eventFilter(QObject *watched, QEvent *event)
     for (qsizetype moved = 1; moved < count; ++moved) {
         ClickableWidget *member = _members.at((from + step * moved + count * count) % count);
         if (member && member->isVisible() && member->isEnabled()) {
+            // The keyboard rules bring it into view.
             member->setFocus(Qt::TabFocusReason);
-            for (QWidget *outer = member->parentWidget(); outer; outer = outer->parentWidget()) {
-                if (auto *area = qobject_cast<QScrollArea *>(outer)) {
-                    area->ensureWidgetVisible(member, 0, 0);
-                }
-            }
             member->click();
             break;
         }

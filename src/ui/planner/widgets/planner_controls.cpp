@@ -516,7 +516,7 @@ QCoro::Task<std::optional<QDate>> chooseDate(QWidget *context, QDate current, QD
     overlay->setObjectName(QStringLiteral("planner-date-picker"));
     auto *calendar = new PlannerCalendar(overlay->body());
     calendar->setObjectName(QStringLiteral("planner-date-picker-calendar"));
-    calendar->setLocale(plannerLocale());
+    calendar->setLocale(l10n().locale());
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setDateRange(first, last);
@@ -569,19 +569,13 @@ QCoro::Task<std::optional<QTime>> chooseTime(QWidget *context, QTime current)
     co_return edit->time();
 }
 
-QLocale plannerLocale()
-{
-    return l10n().localeName() == QStringLiteral("hu") ? QLocale(QLocale::Hungarian, QLocale::Hungary)
-                                                       : QLocale(QLocale::English, QLocale::UnitedStates);
-}
-
 QString plannerDate(const QDate &date, PlannerDateStyle style)
 {
-    const bool hu = plannerLocale().language() == QLocale::Hungarian;
+    const bool hu = l10n().locale().language() == QLocale::Hungarian;
     if (style == PlannerDateStyle::Short) {
-        return plannerLocale().toString(date, hu ? QStringLiteral("yyyy. MM. dd.") : QStringLiteral("M/d/yyyy"));
+        return l10n().locale().toString(date, hu ? QStringLiteral("yyyy. MM. dd.") : QStringLiteral("M/d/yyyy"));
     }
-    return plannerLocale().toString(date, hu ? QStringLiteral("yyyy. MMM d.") : QStringLiteral("MMM d, yyyy"));
+    return l10n().locale().toString(date, hu ? QStringLiteral("yyyy. MMM d.") : QStringLiteral("MMM d, yyyy"));
 }
 
 QString plannerDateTime(const QDateTime &instant, PlannerDateStyle style)
@@ -605,7 +599,7 @@ QString plannerDateTimeWindow(const QDateTime &start, const QDateTime &end, Plan
 
 QString plannerFullDate(const QDate &date)
 {
-    return plannerLocale().toString(date, QLocale::LongFormat);
+    return l10n().locale().toString(date, QLocale::LongFormat);
 }
 
 QString plannerTime(const QDateTime &local)

@@ -85,9 +85,6 @@ private:
 QCoro::Task<std::optional<QDate>> chooseDate(QWidget *context, QDate current, QDate first, QDate last);
 // The time picker in 24-hour form; none when cancelled.
 QCoro::Task<std::optional<QTime>> chooseTime(QWidget *context, QTime current);
-
-// The interface language's locale ("en" or "hu").
-QLocale plannerLocale();
 // Plan cards, the timing sheet and change times give the short date; the
 // event-day timeline, its shift dialog, a conflict's serving time and the cook
 // log give the medium one.

@@ -353,7 +353,7 @@ void SharedGrillRunCard::buildPreview(QVBoxLayout *layout, QWidget *body)
                                  {}, TextTone::Variant));
     layout->addWidget(new Divider(Qt::Horizontal, body));
     layout->addWidget(plannerLabel(body, TextStyle::TitleSmall, localized(t::orderHeading)));
-    const bool hungarian = plannerLocale().language() == QLocale::Hungarian;
+    const bool hungarian = l10n().locale().language() == QLocale::Hungarian;
     for (const GrillRunSegment &segment : schedule->conservative().cookingSegments()) {
         const QString recipeId = segment.recipeId.value_or(QString());
         const auto plan = std::find_if(_inputs.runPlans.begin(), _inputs.runPlans.end(),
