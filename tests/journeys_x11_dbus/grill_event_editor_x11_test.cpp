@@ -244,6 +244,45 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
         shot(shots + QStringLiteral("time-picker-closed"));
     }
 
+    {
+        // In a small window, a grill chosen from the keyboard while its pill
+        // is out of view, again and again: the form keeps no blank room
+        // that grows.
+        SCOPED_TRACE("choices out of view");
+        QMainWindow *window = root().app()->window();
+        window->resize(700, 560);
+        ASSERT_TRUE(hand::runUntil([&] { return window->width() == 700 && window->height() == 560; }));
+        letItSettle();
+        const QString smokerKey = QStringLiteral("grill-event-grill-") + smoker;
+        QWidget *pill = hand::waitVisible(smokerKey);
+        ASSERT_NE(pill, nullptr);
+        bringIntoView(pill);
+        ASSERT_FALSE(HasFatalFailure());
+        hand::click(pill); // the focus on it
+        ASSERT_TRUE(hand::runUntil([&] { return !isChecked(smokerKey); }));
+        QScrollBar *bar = editorScroll()->verticalScrollBar();
+        QList<int> heights;
+        for (int round = 0; round < 3; ++round) {
+            hand::key(Qt::Key_Space);
+            ASSERT_TRUE(hand::runUntil([&] { return isChecked(smokerKey); }));
+            letItSettle();
+            for (int notch = 0; notch < 60 && bar->value() < bar->maximum(); ++notch) {
+                hand::wheel(editorScroll()->viewport(), 3);
+                letItSettle();
+            }
+            hand::key(Qt::Key_Space);
+            ASSERT_TRUE(hand::runUntil([&] { return !isChecked(smokerKey); }));
+            letItSettle();
+            heights << editorScroll()->widget()->height();
+        }
+        EXPECT_EQ(heights.first(), heights.last()) << "the form grew round by round";
+        hand::key(Qt::Key_Space);
+        ASSERT_TRUE(hand::runUntil([&] { return isChecked(smokerKey); }));
+        window->resize(1280, 800);
+        ASSERT_TRUE(hand::runUntil([&] { return window->width() == 1280; }));
+        letItSettle();
+    }
+
     // Tab from the name walks the form from the top down, Cancel and Save last.
     hand::click(QStringLiteral("grill-event-name"));
     QWidget *name = hand::visible(QStringLiteral("grill-event-name"));

@@ -5,6 +5,7 @@
 // more than a caret), and come after the stop before it in reading order
 // within its region (the navigation, the page, a surface).
 
+#include "walk_support.h"
 #include "x11_journey.h"
 
 #include "app/pyrello_app.h"
@@ -34,6 +35,7 @@
 namespace {
 
 namespace hand = x11_input;
+using namespace walk;
 
 // The focus widget's control: the spin box or combo box whose field takes
 // the focus for it.
@@ -46,11 +48,6 @@ QWidget *walkedControl(QWidget *focused)
     return control;
 }
 
-QString describeStop(const QWidget *widget)
-{
-    return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName()
-           + QStringLiteral(" '") + widget->accessibleName() + QLatin1Char('\'');
-}
 
 // The region a stop belongs to: an open surface, the navigation, or the page.
 QString regionOfStop(const QWidget *widget)
@@ -64,26 +61,6 @@ QString regionOfStop(const QWidget *widget)
         }
     }
     return QStringLiteral("page");
-}
-
-// Where a control stands in its window and the part of it its parents let
-// show, in window coordinates.
-struct Place
-{
-    QRect rect;
-    QRect shown;
-};
-
-Place placeOf(const QWidget *control)
-{
-    const QWidget *window = control->window();
-    Place place;
-    place.rect = QRect(control->mapTo(window, QPoint(0, 0)), control->size());
-    place.shown = place.rect & window->rect();
-    for (const QWidget *parent = control->parentWidget(); parent && parent != window; parent = parent->parentWidget()) {
-        place.shown &= QRect(parent->mapTo(window, QPoint(0, 0)), parent->size());
-    }
-    return place;
 }
 
 // Where a control stands on its page: a pinned part where its placeholder
@@ -268,22 +245,6 @@ bool readsBefore(const QRect &b, const QRect &a)
     }
     const bool sameRow = b.top() < a.bottom() && b.bottom() > a.top();
     return sameRow && b.right() <= a.left() + tolerance;
-}
-
-struct WalkSetting
-{
-    const char *language;
-    int width;
-};
-
-void PrintTo(const WalkSetting &setting, std::ostream *out)
-{
-    *out << setting.language << " at " << setting.width;
-}
-
-std::string settingName(const ::testing::TestParamInfo<WalkSetting> &info)
-{
-    return std::string(info.param.language) + "_" + std::to_string(info.param.width);
 }
 
 // A surface the walk opens: how to get there and open it, the widget that
@@ -677,23 +638,6 @@ TEST_P(KeyboardWalkOnX11, EverySurfaceOverThePlannerAndTheCollection)
     walkSurfaces(surfaces);
 }
 
-// Under the sanitizers the whole application runs several times slower:
-// there the walk takes the narrow English window only (the bottom bar, the
-// one-column pages), the plain build every language and width.
-#if defined(__SANITIZE_ADDRESS__)
-#define PYRELLO_WALK_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PYRELLO_WALK_SANITIZED 1
-#endif
-#endif
-#if defined(PYRELLO_WALK_SANITIZED)
-INSTANTIATE_TEST_SUITE_P(Settings, KeyboardWalkOnX11, ::testing::Values(WalkSetting{"en", 700}), settingName);
-#else
-INSTANTIATE_TEST_SUITE_P(Settings, KeyboardWalkOnX11,
-                         ::testing::Values(WalkSetting{"en", 1280}, WalkSetting{"en", 700}, WalkSetting{"hu", 1280},
-                                           WalkSetting{"hu", 700}),
-                         settingName);
-#endif
+INSTANTIATE_TEST_SUITE_P(Settings, KeyboardWalkOnX11, ::testing::ValuesIn(walkSettings()), settingName);
 
 } // namespace

@@ -474,6 +474,86 @@ TEST_F(MessagesOnX11, TheKeyboardReachesNoRowUnderTheAddButton)
     EXPECT_GT(reached, 0) << "Tab never reached the list";
 }
 
+// The timing plan sheet keeps its controls where they are, in Hungarian at
+// the narrow width, where its texts take most lines: an error under a minute
+// field, however many lines it takes, moves nothing below it.
+TEST_F(PageRulesOnX11, TheTimingPlanSheetKeepsItsControlsWhereTheyAre)
+{
+    LaunchOptions options;
+    options.language.emplace(QStringLiteral("hu"));
+    startOnScreen(options);
+    QMainWindow *window = root().app()->window();
+    hand::click(QStringLiteral("recipe-open-"), true);
+    clickToOpen(QStringLiteral("recipe-detail-plan-timing"), QStringLiteral("timing-plan-sheet"));
+    settle();
+    window->resize(700, window->height());
+    ASSERT_TRUE(hand::runUntil([&] { return window->width() == 700; }));
+    settle();
+    // Below the preparation's minimum of 20: the error takes the help's place.
+    const QString maximum = QStringLiteral("timing-plan-preparation-maximum");
+    hand::click(hand::waitVisible(maximum));
+    settle();
+    const QStringList below{QStringLiteral("timing-plan-heating"), QStringLiteral("timing-plan-save")};
+    const QMap<QString, QRect> before = placesOf(below);
+    auto *help = hand::waitVisible<QLabel>(maximum + QStringLiteral("-help"));
+    ASSERT_NE(help, nullptr);
+    const QString helpText = help->text();
+    hand::key(Qt::Key_A, Qt::ControlModifier);
+    hand::type(QStringLiteral("1"));
+    ASSERT_TRUE(hand::runUntil([&] { return help->text() != helpText; })) << "no error under the field";
+    settle();
+    EXPECT_TRUE(placesOf(below) == before)
+        << "the field's error moved what is below it (" << help->text().toStdString() << "):" << describe(before)
+        << "\nbecame" << describe(placesOf(below));
+}
+
+// Typing a search into the library scrolled down the page, narrow, leaves
+// fewer results below: the field stays under the caret while each key
+// filters, and the blank room it keeps goes as the person scrolls back up.
+TEST_F(PageRulesOnX11, ASearchTypedIntoTheScrolledLibraryStaysWhereItIs)
+{
+    startOnScreen();
+    QMainWindow *window = root().app()->window();
+    window->resize(700, window->height());
+    ASSERT_TRUE(hand::runUntil([&] { return window->width() == 700; }));
+    QWidget *field = hand::waitVisible(QStringLiteral("recipe-search-field"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(firstRecipeCards(4).size(), 4);
+    QScrollArea *page = scrollingPageOf(field);
+    ASSERT_NE(page, nullptr);
+    // Down the page as far as the field still shows whole.
+    const auto shownWhole = [&] { return onScreen(page->viewport()).contains(onScreen(field)); };
+    for (int turn = 0; turn < 10 && shownWhole(); ++turn) {
+        hand::wheel(page->viewport(), 1);
+        settle();
+    }
+    while (!shownWhole() && page->verticalScrollBar()->value() > 0) {
+        hand::wheel(page->viewport(), -1);
+        settle();
+    }
+    ASSERT_GT(page->verticalScrollBar()->value(), 0) << "the library does not scroll";
+    hand::click(field);
+    settle();
+    const QRect before = onScreen(field);
+    for (const QChar letter : QStringLiteral("zzq")) {
+        hand::type(QString(letter));
+        settle();
+        EXPECT_EQ(onScreen(field).topLeft(), before.topLeft()) << "the field moved as '" << letter.toLatin1() << "' was typed";
+    }
+    for (int turn = 0; turn < 20 && page->verticalScrollBar()->value() > 0; ++turn) {
+        hand::wheel(page->viewport(), -1);
+        settle();
+    }
+    EXPECT_EQ(page->verticalScrollBar()->value(), 0);
+    QWidget *content = page->widget();
+    const QLayout *layout = content->layout();
+    const int holds = std::max(page->viewport()->height(), layout->hasHeightForWidth()
+                                                               ? layout->totalHeightForWidth(content->width())
+                                                               : layout->totalMinimumSize().height());
+    EXPECT_TRUE(hand::runUntil([&] { return content->height() == holds; }, 3000))
+        << "blank room stayed below the results: " << content->height() << " for " << holds;
+}
+
 // A field reached with Shift+Tab from below comes into view with the label
 // that names it above it, not with that label just cut off at the top.
 TEST_F(PageRulesOnX11, AFieldReachedFromBelowShowsItsLabel)

@@ -343,6 +343,7 @@ public:
         _scrollFollower = connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
             recordAnchor();
             keepRoom();
+            releaseHeight();
         });
     }
 
@@ -379,6 +380,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == widget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+            if (event->type() == QEvent::LayoutRequest) {
+                holdHeight();
+            }
             QMetaObject::invokeMethod(this, [this] { keepAnchor(); }, Qt::QueuedConnection);
         }
         return QScrollArea::eventFilter(watched, event);
@@ -437,6 +441,40 @@ private:
         if (kept != room) {
             setViewportMargins(0, 0, 0, kept);
         }
+    }
+
+    // The page about to be laid out again while the control in focus is in
+    // it (a search typed that leaves fewer results, a row removed) stays at
+    // least as tall as keeps the view where it is scrolled: what shows does
+    // not move down as the page shrinks. The blank room below goes as the
+    // person scrolls up (see releaseHeight()).
+    void holdHeight()
+    {
+        QWidget *page = widget();
+        QWidget *focused = QApplication::focusWidget();
+        const int scrolled = verticalScrollBar()->value();
+        if (!page || scrolled <= 0 || !focused || !page->isAncestorOf(focused)) {
+            return;
+        }
+        const int kept = scrolled + viewport()->height();
+        if (page->minimumHeight() < kept && (_holding || page->minimumHeight() == 0)) {
+            _holding = true;
+            page->setMinimumHeight(kept);
+        }
+    }
+
+    void releaseHeight()
+    {
+        QWidget *page = widget();
+        if (!page || !_holding || !page->layout()) {
+            return;
+        }
+        QLayout *layout = page->layout();
+        const int natural = layout->hasHeightForWidth() ? layout->totalHeightForWidth(page->width())
+                                                        : layout->totalMinimumSize().height();
+        const int kept = verticalScrollBar()->value() + viewport()->height();
+        _holding = kept > natural;
+        page->setMinimumHeight(_holding ? kept : 0);
     }
 
     // `gone` was hidden with focus: focus goes to the next control of the
@@ -542,6 +580,7 @@ private:
     FocusPlace _placeWhenHidden;
     bool _watching = false;
     int _wantedRoom = 0;
+    bool _holding = false; // the page's minimum height is the one holdHeight() set
 };
 
 } // namespace

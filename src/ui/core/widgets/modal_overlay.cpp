@@ -106,6 +106,7 @@ ModalOverlay::ModalOverlay(QWidget *context, Placement placement, int maxWidth)
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
     _scroll->setFocusPolicy(Qt::NoFocus); // Tab moves between the controls, not onto their frame
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ModalOverlay::releaseRoom);
     panelLayout->addWidget(_scroll);
 
     _body = new QWidget;
@@ -200,31 +201,55 @@ void ModalOverlay::place()
 void ModalOverlay::keepInPlace(QWidget *anchor, const std::function<void()> &change)
 {
     const QPointer<QWidget> kept(anchor);
-    const bool placed = anchor && anchor->isVisible();
+    QWidget *view = _scroll->viewport();
+    const bool placed = anchor && anchor->isVisible()
+                        && view->rect().intersects(QRect(anchor->mapTo(view, QPoint()), anchor->size()));
     const int before = placed ? anchor->mapTo(this, QPoint()).y() : 0;
     change();
     // The body's new size, the panel's place and the scroll range, now
     // rather than on the next turn of the event loop: no frame shows the
     // content moved.
-    const auto settle = [] {
-        for (int round = 0; round < 4; ++round) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        }
-    };
-    settle();
+    layOutSurface();
     if (!placed || !kept || !kept->isVisible()) {
+        releaseRoom();
         return;
     }
     const int moved = kept->mapTo(this, QPoint()).y() - before;
     QScrollBar *bar = _scroll->verticalScrollBar();
     const int wanted = bar->value() + moved;
-    if (wanted > bar->maximum()) {
-        QMargins margins = _bodyLayout->contentsMargins();
-        margins.setBottom(margins.bottom() + wanted - bar->maximum());
-        _bodyLayout->setContentsMargins(margins);
-        settle();
-    }
+    setRoom(std::max(0, wanted - (bar->maximum() - _room)));
     bar->setValue(wanted);
+}
+
+void ModalOverlay::layOutSurface()
+{
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+        for (QWidget *widget : findChildren<QWidget *>()) {
+            QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+        }
+    }
+}
+
+void ModalOverlay::setRoom(int room)
+{
+    if (room == _room) {
+        return;
+    }
+    QMargins margins = _bodyLayout->contentsMargins();
+    margins.setBottom(margins.bottom() - _room + room);
+    _room = room;
+    _bodyLayout->setContentsMargins(margins);
+    layOutSurface();
+}
+
+void ModalOverlay::releaseRoom()
+{
+    if (_room == 0) {
+        return;
+    }
+    const QScrollBar *bar = _scroll->verticalScrollBar();
+    setRoom(std::clamp(bar->value() - (bar->maximum() - _room), 0, _room));
 }
 
 bool ModalOverlay::pressDefaultButton(QWidget *focused, const QKeyEvent *key)

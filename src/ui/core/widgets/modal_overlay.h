@@ -49,8 +49,9 @@ protected:
     // Runs `change`, which may add, drop or move content anywhere in the
     // body, and scrolls so that `anchor` (the control that made the change)
     // stands where it stood: under the pointer, with its focus. Where the
-    // body has become too short for that, room is kept free at its end while
-    // the surface stays open.
+    // body has become too short for that, room is kept free at its end, no
+    // more than that takes and only until the person scrolls up from it. An
+    // anchor out of view stays out of view: nothing is kept for it.
     void keepInPlace(QWidget *anchor, const std::function<void()> &change);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -75,6 +76,13 @@ private:
     void startOnFirstControl();
     bool pressDefaultButton(QWidget *focused, const QKeyEvent *key);
     void leaveStack();
+    // Lays out now what the surface holds, rather than on the next turns of
+    // the event loop.
+    void layOutSurface();
+    // Keeps `room` free at the body's end, beyond what it holds.
+    void setRoom(int room);
+    // Gives back the room kept as far as the view stays where it is scrolled.
+    void releaseRoom();
 
     Placement _placement;
     int _maxWidth;
@@ -86,6 +94,7 @@ private:
     QPointer<QWidget> _initialFocus;
     QPointer<QPushButton> _defaultButton;
     std::shared_ptr<FocusPlace> _returnPlace;
+    int _room = 0;
 };
 
 // Turns a dialog's end, or its destruction while open, into one signal.

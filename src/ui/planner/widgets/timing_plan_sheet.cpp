@@ -113,6 +113,43 @@ const TimingSegment *segmentOf(const TimingTimeline &timeline, TimingPhase phase
     return nullptr;
 }
 
+// The line under a minute field: its help, or in its place the error the
+// field shows. It is always as tall as the tallest of them at its width, so
+// an error that takes more lines than the help moves nothing below it.
+class FieldHelpLine final : public QLabel
+{
+public:
+    explicit FieldHelpLine(QWidget *parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+
+    void setTexts(const QStringList &texts)
+    {
+        if (texts != _texts) {
+            _texts = texts;
+            updateGeometry();
+        }
+    }
+
+    int heightForWidth(int width) const override
+    {
+        const QMargins margins = contentsMargins();
+        const QRect room(0, 0, std::max(1, width - margins.left() - margins.right()), 1 << 20);
+        int height = QLabel::heightForWidth(width);
+        for (const QString &text : _texts) {
+            height = std::max(height, fontMetrics().boundingRect(room, Qt::TextWordWrap, text).height()
+                                          + margins.top() + margins.bottom());
+        }
+        return height;
+    }
+
+private:
+    QStringList _texts;
+};
+
 } // namespace
 
 QString formatTimingTimeWindow(const QDateTime &first, const QDateTime &second)
@@ -210,7 +247,9 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
         connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { _model->setText(field, text); });
         _fields[index] = edit;
         cell->addWidget(edit);
-        _fieldHelp[index] = wrappingLabel(form, TextStyle::BodySmall, TextTone::Variant);
+        _fieldHelp[index] = new FieldHelpLine(form);
+        setTextStyle(_fieldHelp[index], TextStyle::BodySmall);
+        setTextTone(_fieldHelp[index], TextTone::Variant);
         _fieldHelp[index]->setObjectName(timingPlanFieldKey(field) + QStringLiteral("-help"));
         cell->addWidget(_fieldHelp[index]);
         const int pairIndex = index % 2;
@@ -393,6 +432,10 @@ void TimingPlanSheet::refresh()
             _fields[index]->setText(_model->text(field));
         }
         const std::optional<TimingPlanSheetError> fieldError = _model->fieldError(field);
+        static_cast<FieldHelpLine *>(_fieldHelp[index])
+            ->setTexts({localized(fieldHelp(field)),
+                        errorText(TimingPlanSheetError::InvalidNumber, _model->status()),
+                        errorText(TimingPlanSheetError::MaximumBelowMinimum, _model->status())});
         _fieldHelp[index]->setText(fieldError ? errorText(*fieldError, _model->status()) : localized(fieldHelp(field)));
         setTextTone(_fieldHelp[index], fieldError ? TextTone::Error : TextTone::Variant);
     }
