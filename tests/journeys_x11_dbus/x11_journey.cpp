@@ -5,11 +5,14 @@
 #include "ui/core/widgets/navigation_destinations.h"
 #include "ui/recipe_detail/view_models/cook_preflight_view_model.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimeEdit>
@@ -130,11 +133,58 @@ void X11Journey::planOpenRecipe(const QDate &day, const QTime &time)
     ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("timing-plan-sheet")); }));
 }
 
+namespace {
+
+// What a control received of the pointer, for the message of a click that
+// opened nothing: where each press and release landed on it, and where the
+// control stood then.
+class PointerTrail final : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        if (press || event->type() == QEvent::MouseButtonRelease) {
+            const auto *widget = static_cast<QWidget *>(watched);
+            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+            const QPoint place = widget->mapTo(widget->window(), QPoint(0, 0));
+            trail << QStringLiteral("%1 at (%2, %3) with the control at (%4, %5) %6x%7")
+                         .arg(press ? QStringLiteral("press") : QStringLiteral("release"))
+                         .arg(at.x())
+                         .arg(at.y())
+                         .arg(place.x())
+                         .arg(place.y())
+                         .arg(widget->width())
+                         .arg(widget->height());
+        }
+        return false;
+    }
+    QStringList trail;
+};
+
+} // namespace
+
 void X11Journey::clickToOpen(const QString &key, const QString &opens, bool prefix)
 {
+    PointerTrail trail;
+    QPointer<QWidget> target = hand::waitVisible(key, prefix);
+    if (target) {
+        target->installEventFilter(&trail);
+    }
+    bool clicked = false;
+    if (auto *button = qobject_cast<QAbstractButton *>(target.data())) {
+        QObject::connect(button, &QAbstractButton::clicked, &trail, [&clicked] { clicked = true; });
+    }
     hand::click(key, prefix);
     EXPECT_TRUE(hand::runUntil([&] { return hand::visible(opens); }))
-        << "a click on " << key.toStdString() << " opened no " << opens.toStdString();
+        << "a click on " << key.toStdString() << " opened no " << opens.toStdString() << " ("
+        << (clicked ? "it was clicked" : "no click signal") << "; "
+        << (trail.trail.isEmpty() ? QStringLiteral("no press or release reached it") : trail.trail.join(QStringLiteral(", ")))
+               .toStdString()
+        << ")";
+    if (target) {
+        target->removeEventFilter(&trail);
+    }
 }
 
 void X11Journey::planTwoRecipesTogether(const QDate &day, const QTime &time)
