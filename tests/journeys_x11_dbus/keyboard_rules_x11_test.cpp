@@ -384,7 +384,7 @@ TEST_F(KeyboardRulesOnX11, AfterARemovalTheFocusRestsOnTheNeighbourNotOnItsRemov
             EXPECT_TRUE(hand::runUntil([&] {
                 return focusedKey() == QStringLiteral("timing-plan-date")
                        && keyboard_focus::showsKeyboardFocus(QApplication::focusWidget()) && atItsTop();
-            }, 3000)) << "the sheet opened with the focus on " << focusTrail();
+            })) << "the sheet opened with the focus on " << focusTrail();
             hand::key(Qt::Key_Escape);
             ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("timing-plan-sheet")); }));
         }
@@ -479,7 +479,7 @@ TEST_F(KeyboardRulesOnX11, WhereverTheKeyboardTakesTheFocusItShows)
         EXPECT_TRUE(hand::runUntil([] {
             auto *item = qobject_cast<NavigationDestinationItem *>(QApplication::focusWidget());
             return item && item->label() == QStringLiteral("Discover") && item->hasVisibleFocus();
-        }, 3000)) << "the first Tab reached " << focusTrail();
+        })) << "the first Tab reached " << focusTrail();
     }
     {
         SCOPED_TRACE("a switch that is on");
@@ -537,7 +537,7 @@ TEST_F(KeyboardRulesOnX11, WhereverTheKeyboardTakesTheFocusItShows)
             return focusedKey() == QStringLiteral("grill-profile-new") && QApplication::focusWidget()->isEnabled();
         }));
         hand::key(Qt::Key_Space);
-        EXPECT_TRUE(hand::runUntil([] { return focusedKey() == QStringLiteral("grill-profile-name"); }, 3000))
+        EXPECT_TRUE(hand::runUntil([] { return focusedKey() == QStringLiteral("grill-profile-name"); }))
             << "after Add another grill the focus is on " << focusTrail();
     }
     {
@@ -558,7 +558,7 @@ TEST_F(KeyboardRulesOnX11, WhereverTheKeyboardTakesTheFocusItShows)
         for (int press = 0; press < 3; ++press) {
             const QString before = focusedKey();
             hand::key(Qt::Key_Right);
-            EXPECT_TRUE(hand::runUntil([&] { return focusedKey() != before && focusVisiblyOnAControl(); }, 3000))
+            EXPECT_TRUE(hand::runUntil([&] { return focusedKey() != before && focusVisiblyOnAControl(); }))
                 << "Right from " << before.toStdString() << " left the focus on " << focusTrail();
         }
         ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("grill-event-shift-confirm"); }));
@@ -568,7 +568,7 @@ TEST_F(KeyboardRulesOnX11, WhereverTheKeyboardTakesTheFocusItShows)
         SCOPED_TRACE("back from the timeline");
         ASSERT_TRUE(tabUntil([] { return focusedKey().endsWith(QStringLiteral("-back")); }, true));
         hand::key(Qt::Key_Space);
-        EXPECT_TRUE(hand::runUntil([&] { return focusedKey() == opener && focusVisiblyOnAControl(); }, 3000))
+        EXPECT_TRUE(hand::runUntil([&] { return focusedKey() == opener && focusVisiblyOnAControl(); }))
             << "back on the planner, the focus is on " << focusTrail();
     }
     {

@@ -550,7 +550,7 @@ TEST_F(PageRulesOnX11, ASearchTypedIntoTheScrolledLibraryStaysWhereItIs)
     const int holds = std::max(page->viewport()->height(), layout->hasHeightForWidth()
                                                                ? layout->totalHeightForWidth(content->width())
                                                                : layout->totalMinimumSize().height());
-    EXPECT_TRUE(hand::runUntil([&] { return content->height() == holds; }, 3000))
+    EXPECT_TRUE(hand::runUntil([&] { return content->height() == holds; }))
         << "blank room stayed below the results: " << content->height() << " for " << holds;
 }
 
