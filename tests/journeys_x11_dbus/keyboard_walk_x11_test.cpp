@@ -12,7 +12,6 @@
 #include "core/clock.h"
 #include "ui/cook/widgets/sticky_pane.h"
 #include "ui/core/ui/recipe_media_image.h"
-#include "ui/core/widgets/navigation_destinations.h"
 #include "ui/polish/whole_application.h"
 
 #include <QAbstractScrollArea>
@@ -258,7 +257,7 @@ struct Surface
     std::function<void()> close = {};
 };
 
-class KeyboardWalkOnX11 : public X11Journey, public ::testing::WithParamInterface<WalkSetting>
+class KeyboardWalkOnX11 : public WalkJourney
 {
 protected:
     void SetUp() override
@@ -267,20 +266,10 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        // The app's clock stands still: a countdown or a "now" line that
-        // moved between two looks would read as a change the focus made.
-        useAppClock(std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()));
-        LaunchOptions options;
-        options.language.emplace(QString::fromLatin1(GetParam().language));
-        startOnScreen(options);
-        ASSERT_FALSE(HasFatalFailure());
-        _window = root().app()->window();
         // The caret stays on: a stop that shows only a caret shows it in every frame.
         _flashTime = QApplication::cursorFlashTime();
         QApplication::setCursorFlashTime(0);
-        _window->resize(GetParam().width, 860);
-        ASSERT_TRUE(keepSomeOfEverything(root()).has_value());
-        ASSERT_TRUE(hand::runUntil([&] { return _window->width() == GetParam().width; }));
+        startWalk();
     }
 
     void TearDown() override
@@ -291,39 +280,10 @@ protected:
         X11Journey::TearDown();
     }
 
-    bool navigationShown() const
-    {
-        const auto all = _window->findChildren<NavigationDestinations *>();
-        return std::any_of(all.begin(), all.end(), [](const QWidget *widget) { return widget->isVisible(); });
-    }
-
-    // Picks the shell's destination at `index` (discover, planner, cook,
-    // collection, settings) with the pointer.
+    // Picks the shell's destination at `index` (see walk::go()).
     void go(int index)
     {
-        // A page opened over its destination goes back to it first.
-        for (int page = 0; page < 3 && !navigationShown(); ++page) {
-            QWidget *back = nullptr;
-            for (QWidget *widget : _window->findChildren<QWidget *>()) {
-                if (widget->isVisible() && widget->objectName().endsWith(QLatin1String("-back"))) {
-                    back = widget;
-                }
-            }
-            ASSERT_NE(back, nullptr) << "no way back to the navigation";
-            hand::click(back);
-            settle();
-        }
-        NavigationDestinations *navigation = nullptr;
-        ASSERT_TRUE(hand::runUntil([&] {
-            for (auto *candidate : _window->findChildren<NavigationDestinations *>()) {
-                if (candidate->isVisible()) {
-                    navigation = candidate;
-                }
-            }
-            return navigation && navigation->item(index);
-        }));
-        hand::click(navigation->item(index));
-        settle();
+        walk::go(_window, index, [this] { settle(); });
     }
 
     // Lets what a click started load and paint: the window's screens quiet
@@ -494,7 +454,6 @@ protected:
         }
     }
 
-    QMainWindow *_window = nullptr;
     int _flashTime = 0;
     QStringList _inverted;
     QSet<QWidget *> _compared;

@@ -1,6 +1,16 @@
 #include "walk_support.h"
 
+#include "app/pyrello_app.h"
+#include "core/clock.h"
+#include "ui/core/widgets/navigation_destinations.h"
+#include "ui/polish/whole_application.h"
+
+#include "support/x11_input_driver.h"
+
+#include <QMainWindow>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace walk {
 
@@ -14,6 +24,40 @@ Place placeOf(const QWidget *control)
         place.shown &= QRect(parent->mapTo(window, QPoint(0, 0)), parent->size());
     }
     return place;
+}
+
+namespace {
+
+bool navigationShown(const QWidget *window)
+{
+    const auto all = window->findChildren<NavigationDestinations *>();
+    return std::any_of(all.begin(), all.end(), [](const QWidget *widget) { return widget->isVisible(); });
+}
+
+} // namespace
+
+void go(QWidget *window, int index, const std::function<void()> &settle)
+{
+    for (int page = 0; page < 3 && !navigationShown(window); ++page) {
+        QWidget *back = nullptr;
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            if (widget->isVisible() && widget->objectName().endsWith(QLatin1String("-back"))) {
+                back = widget;
+            }
+        }
+        ASSERT_NE(back, nullptr) << "no way back to the navigation";
+        x11_input::click(back);
+        settle();
+    }
+    NavigationDestinations *navigation = nullptr;
+    ASSERT_TRUE(x11_input::runUntil([&] {
+        for (auto *candidate : window->findChildren<NavigationDestinations *>()) {
+            navigation = candidate->isVisible() ? candidate : navigation;
+        }
+        return navigation && navigation->item(index);
+    }));
+    x11_input::click(navigation->item(index));
+    settle();
 }
 
 QString describeStop(const QWidget *widget)
@@ -39,6 +83,19 @@ std::string settingName(const ::testing::TestParamInfo<WalkSetting> &info)
 #define PYRELLO_WALK_SANITIZED 1
 #endif
 #endif
+
+void WalkJourney::startWalk()
+{
+    useAppClock(std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()));
+    LaunchOptions options;
+    options.language.emplace(QString::fromLatin1(GetParam().language));
+    startOnScreen(options);
+    ASSERT_FALSE(HasFatalFailure());
+    _window = root().app()->window();
+    _window->resize(GetParam().width, 860);
+    ASSERT_TRUE(keepSomeOfEverything(root()).has_value());
+    ASSERT_TRUE(x11_input::runUntil([&] { return _window->width() == GetParam().width; }));
+}
 
 std::vector<WalkSetting> walkSettings()
 {

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "x11_journey.h"
+
 #include <QRect>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+class QMainWindow;
 class QWidget;
 
 // What the walks over the whole application on the X server share: where a
@@ -24,6 +28,12 @@ struct Place
 };
 
 Place placeOf(const QWidget *control);
+
+// Picks the shell's destination at `index` (discover, planner, cook,
+// collection, settings) in `window` with the pointer, going back from a page
+// opened over the destinations first; `settle` lets what each click started
+// load.
+void go(QWidget *window, int index, const std::function<void()> &settle);
 
 // "ClassName objectName 'accessible name'".
 QString describeStop(const QWidget *widget);
@@ -42,5 +52,18 @@ std::string settingName(const ::testing::TestParamInfo<WalkSetting> &info);
 // the whole application runs several times slower, the narrow English window
 // only (the bottom bar, the one-column pages).
 std::vector<WalkSetting> walkSettings();
+
+// A walk over the whole application in one of the settings.
+class WalkJourney : public X11Journey, public ::testing::WithParamInterface<WalkSetting>
+{
+protected:
+    // Starts the application in the setting's language with its clock
+    // standing still (nothing on screen changes by itself between two
+    // looks), its window at the setting's width and some of everything
+    // stored.
+    void startWalk();
+
+    QMainWindow *_window = nullptr;
+};
 
 } // namespace walk

@@ -1,0 +1,388 @@
+// The pointer walk: on the X server, in both languages at a wide and a narrow
+// window, the controls of every screen and surface that change something in
+// place are used by input (chips, switches, check rows, a zone count, typing
+// into a field, adding and removing a list item, a message coming and
+// going). After each use the control stands where it stood and under the
+// pointer, nothing outside it and the content it changes has moved, and no
+// control that shows whole in its view has anything drawn over it.
+
+#include "walk_support.h"
+#include "x11_journey.h"
+
+#include "app/pyrello_app.h"
+#include "core/clock.h"
+#include "ui/core/widgets/clickable_widget.h"
+#include "ui/core/widgets/message_bar.h"
+#include "ui/polish/whole_application.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace pointer_walk {
+
+namespace hand = x11_input;
+using namespace walk;
+
+// Tooltips are windows of their own that would stand under the pointer.
+class NoTooltips final : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::ToolTip; }
+};
+
+// One use of a control: what it is, how to find it (its name, or the start
+// of it), the input that uses it, when that has taken, and the parts of the
+// window whose content the use changes (named; a scroll area stands for what
+// it scrolls). A control that goes with its use (a close or remove button)
+// is not looked for afterwards; one used through a dialog or the keyboard
+// is not under the pointer then, only where it stood.
+struct Use
+{
+    const char *what;
+    QString key;
+    bool prefix = false;
+    std::function<void(QWidget *)> input;
+    std::function<bool()> done = [] { return true; };
+    QStringList changes = {};
+    bool pointed = true;
+};
+
+// Whether `widget` is, or lies in, one of `parts`.
+bool within(const QWidget *widget, const QList<QPointer<QWidget>> &parts)
+{
+    return std::any_of(parts.begin(), parts.end(), [&](const QPointer<QWidget> &part) {
+        return part && (part == widget || part->isAncestorOf(widget));
+    });
+}
+
+bool isMessage(const QWidget *widget)
+{
+    for (const QWidget *up = widget; up; up = up->parentWidget()) {
+        if (qobject_cast<const MessageBar *>(up)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A control a person presses or types into.
+bool isControl(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const ClickableWidget *>(widget)
+           || qobject_cast<const QLineEdit *>(widget);
+}
+
+// The open surface `widget` lies in, if any.
+const QWidget *surfaceOf(const QWidget *widget)
+{
+    for (const QWidget *up = widget; up; up = up->parentWidget()) {
+        if (up->objectName() == QLatin1String("modal-panel")) {
+            return up;
+        }
+    }
+    return nullptr;
+}
+
+class PointerWalkOnX11 : public WalkJourney
+{
+protected:
+    void SetUp() override
+    {
+        X11Journey::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        qApp->installEventFilter(&_noTooltips);
+        startWalk();
+    }
+
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&_noTooltips);
+        X11Journey::TearDown();
+    }
+
+    // Lets what the last input started lay out and paint.
+    static void settle()
+    {
+        for (int turn = 0; turn < 20; ++turn) {
+            hand::runUntil([] { return false; }, 10);
+        }
+    }
+
+    // Picks the shell's destination at `index` (see walk::go()).
+    void go(int index)
+    {
+        walk::go(_window, index, &PointerWalkOnX11::settle);
+    }
+
+    // Turns the wheel over `control`'s page until it shows whole in its view.
+    static void bringIntoView(QWidget *control)
+    {
+        QScrollArea *page = nullptr;
+        for (QWidget *up = control->parentWidget(); up && !page; up = up->parentWidget()) {
+            auto *area = qobject_cast<QScrollArea *>(up);
+            page = area && area->widget() && area->widget()->isAncestorOf(control) ? area : nullptr;
+        }
+        if (!page) {
+            return;
+        }
+        const auto shownWhole = [&] {
+            return page->viewport()->rect().contains(QRect(control->mapTo(page->viewport(), QPoint()), control->size()));
+        };
+        for (int turn = 0; turn < 40 && !shownWhole(); ++turn) {
+            const int before = page->verticalScrollBar()->value();
+            hand::wheel(page->viewport(), control->mapTo(page->viewport(), QPoint()).y() > 0 ? 1 : -1);
+            hand::runUntil([&] { return page->verticalScrollBar()->value() != before; }, 1000);
+        }
+        settle();
+    }
+
+    // Where every named widget of the window stands, but for those in
+    // `changing` and the message.
+    QHash<QWidget *, QRect> placesOutside(const QList<QPointer<QWidget>> &changing) const
+    {
+        QHash<QWidget *, QRect> places;
+        for (QWidget *widget : _window->findChildren<QWidget *>()) {
+            if (widget->isVisible() && !widget->objectName().isEmpty()
+                && !widget->objectName().startsWith(QLatin1String("qt_")) && !within(widget, changing)
+                && !isMessage(widget)) {
+                places.insert(widget, placeOf(widget).rect);
+            }
+        }
+        return places;
+    }
+
+    // Uses each control in turn and checks the window after each.
+    void useEach(const std::vector<Use> &uses)
+    {
+        for (const Use &use : uses) {
+            SCOPED_TRACE(use.what);
+            QWidget *control = hand::waitVisible(use.key, use.prefix);
+            ASSERT_NE(control, nullptr) << use.key.toStdString();
+            bringIntoView(control);
+            const QString name = control->objectName();
+            QList<QPointer<QWidget>> changing{control};
+            for (const QString &key : use.changes) {
+                if (QWidget *part = hand::visible(key)) {
+                    auto *area = qobject_cast<QScrollArea *>(part);
+                    changing << (area && area->widget() ? area->widget() : part);
+                }
+            }
+            const QRect stood = placeOf(control).rect;
+            const QPointer<const QWidget> surface = surfaceOf(control);
+            const QHash<QWidget *, QRect> before = placesOutside(changing);
+            QList<QPointer<QWidget>> watched;
+            for (auto it = before.begin(); it != before.end(); ++it) {
+                watched << it.key();
+            }
+
+            use.input(control);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(hand::runUntil(use.done)) << "the use did not take";
+            settle();
+
+            // The control where it stood and under the pointer.
+            if (QWidget *after = hand::visible(name)) {
+                EXPECT_EQ(placeOf(after).rect.topLeft(), stood.topLeft()) << name.toStdString() << " moved";
+                QWidget *under = QApplication::widgetAt(hand::pointer());
+                EXPECT_TRUE(!use.pointed || (under && (under == after || after->isAncestorOf(under))))
+                    << name.toStdString() << " is no longer under the pointer, "
+                    << (under ? describeStop(under).toStdString() : std::string("nothing")) << " is";
+            }
+            // Nothing else moved.
+            int reported = 0;
+            for (const QPointer<QWidget> &widget : std::as_const(watched)) {
+                if (!widget || !widget->isVisible() || within(widget, changing) || reported >= 5) {
+                    continue;
+                }
+                // Growing or shrinking where it stands is no move.
+                const QRect now = placeOf(widget).rect;
+                const QRect was = before.value(widget);
+                if (now.topLeft() != was.topLeft()) {
+                    ++reported;
+                    ADD_FAILURE() << describeStop(widget).toStdString() << " moved from (" << was.x() << ", "
+                                  << was.y() << ") to (" << now.x() << ", " << now.y() << ")";
+                }
+            }
+            expectNothingCovered(surface);
+        }
+    }
+
+    // Every control of the region a use took place in (`surface`, or the
+    // page and the navigation when null) that shows whole in its view is
+    // reachable.
+    void expectNothingCovered(const QWidget *surface) const
+    {
+        for (QWidget *widget : _window->findChildren<QWidget *>()) {
+            if (!widget->isVisible() || !widget->isEnabled() || widget->objectName().isEmpty() || !isControl(widget)
+                || widget->testAttribute(Qt::WA_TransparentForMouseEvents) || surfaceOf(widget) != surface
+                || isMessage(widget)) {
+                continue;
+            }
+            const Place place = placeOf(widget);
+            if (place.rect.isEmpty() || place.shown != place.rect) {
+                continue;
+            }
+            EXPECT_TRUE(hand::reachable(widget)) << describeStop(widget).toStdString() << " is covered";
+        }
+    }
+
+    static QWidget *firstVisible(const QString &prefix, const QString &unless = QString())
+    {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            for (QWidget *widget : window->findChildren<QWidget *>()) {
+                if (widget->isVisible() && widget->objectName().startsWith(prefix)
+                    && (unless.isEmpty() || widget->objectName() != unless)) {
+                    return widget;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    NoTooltips _noTooltips;
+};
+
+enum Destination { Discover, Planner, Cook, Collection, Settings };
+
+const auto click = [](QWidget *control) { hand::click(control); };
+
+// Clicks the field, selects what it holds and types `text`.
+std::function<void(QWidget *)> typing(const QString &text)
+{
+    return [text](QWidget *field) {
+        hand::click(field);
+        hand::key(Qt::Key_A, Qt::ControlModifier);
+        hand::type(text);
+    };
+}
+
+TEST_P(PointerWalkOnX11, EveryScreen)
+{
+    const QStringList results{QStringLiteral("library-recipe-grid"), QStringLiteral("library-result-count"),
+                              QStringLiteral("library-empty-results"), QStringLiteral("clear-recipe-search")};
+    go(Discover);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<Use> library;
+    if (QWidget *chip = firstVisible(QStringLiteral("category-chip-"), QStringLiteral("category-chip-all"))) {
+        library.push_back({"a category chip", chip->objectName(), false, click, [] { return true; }, results});
+        library.push_back({"every category again", QStringLiteral("category-chip-all"), false, click,
+                           [] { return true; }, results});
+    }
+    library.push_back({"typing a search", QStringLiteral("recipe-search-field"), false, typing(QStringLiteral("zz")),
+                       [] { return hand::visible(QStringLiteral("clear-recipe-search")) != nullptr; }, results});
+    library.push_back({"clearing the search", QStringLiteral("clear-recipe-search"), false, click,
+                       [] { return !hand::visible(QStringLiteral("clear-recipe-search")); }, results});
+    useEach(library);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // A recipe's page: its favorite button brings the message and takes it
+    // away; the message's close button takes it away.
+    hand::click(QStringLiteral("recipe-open-"), true);
+    settle();
+    useEach({{"the favorite button", QStringLiteral("recipe-detail-favorite"), false, click},
+             {"the favorite button again", QStringLiteral("recipe-detail-favorite"), false, click}});
+    ASSERT_FALSE(HasFatalFailure());
+    if (!hand::visible(QStringLiteral("message-bar-close"))) {
+        useEach({{"the favorite button once more", QStringLiteral("recipe-detail-favorite"), false, click}});
+    }
+    useEach({{"the message's close button", QStringLiteral("message-bar-close"), false, click,
+              [] { return !hand::visible(QStringLiteral("message-bar")); }}});
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The shopping list: an item added through its dialog (with its
+    // message) and one removed.
+    go(Planner);
+    ASSERT_FALSE(HasFatalFailure());
+    hand::click(QStringLiteral("planner-open-shopping-list"));
+    settle();
+    const QStringList list{QStringLiteral("shopping-list-scroll")};
+    useEach({{"adding an item", QStringLiteral("shopping-add-manual"), false,
+              [](QWidget *add) {
+                  hand::click(add);
+                  ASSERT_NE(hand::waitVisible(QStringLiteral("shopping-manual-dialog")), nullptr);
+                  hand::typeInto(QStringLiteral("shopping-manual-input"), QStringLiteral("Matches"));
+                  hand::click(QStringLiteral("shopping-confirm-add-manual"));
+              },
+              [] {
+                  return !hand::visible(QStringLiteral("shopping-manual-dialog"))
+                         && hand::visible(QStringLiteral("message-bar"));
+              },
+              list, false},
+             {"removing an item", QStringLiteral("shopping-delete-"), true, click, [] { return true; }, list}});
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The settings: the grill's zone count.
+    go(Settings);
+    ASSERT_FALSE(HasFatalFailure());
+    if (QWidget *zones = firstVisible(QStringLiteral("grill-profile-zones-"))) {
+        useEach({{"a zone count", zones->objectName(), false, click}});
+    }
+}
+
+TEST_P(PointerWalkOnX11, EverySurface)
+{
+    // The timing plan sheet: a field's error; the date picker: a day typed.
+    hand::click(QStringLiteral("recipe-open-"), true);
+    settle();
+    clickToOpen(QStringLiteral("recipe-detail-plan-timing"), QStringLiteral("timing-plan-sheet"));
+    settle();
+    const QString maximum = QStringLiteral("timing-plan-preparation-maximum");
+    useEach({{"a minute field left below its minimum", maximum, false, typing(QStringLiteral("1"))},
+             {"the field set right", maximum, false, typing(QStringLiteral("20"))}});
+    ASSERT_FALSE(HasFatalFailure());
+    clickToOpen(QStringLiteral("timing-plan-date"), QStringLiteral("planner-date-picker"));
+    settle();
+    useEach({{"a day typed", QStringLiteral("planner-date-picker-calendar"), false,
+              [](QWidget *) { hand::type(QStringLiteral("28")); }, [] { return true; },
+              {QStringLiteral("planner-date-picker-calendar")}, false}});
+    ASSERT_FALSE(HasFatalFailure());
+    hand::key(Qt::Key_Escape);
+    ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("planner-date-picker")); }));
+    hand::key(Qt::Key_Escape);
+    ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("timing-plan-sheet")); }));
+    settle();
+
+    // The folder picker: a folder checked and unchecked.
+    clickToOpen(QStringLiteral("recipe-detail-save-to-folder"), QStringLiteral("recipe-collection-picker"));
+    settle();
+    if (QWidget *row = firstVisible(QStringLiteral("collection-picker-row-"))) {
+        const QString key = row->objectName();
+        useEach({{"a folder", key, false, click}, {"the folder again", key, false, click}});
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    hand::click(QStringLiteral("collection-picker-done"));
+    ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("recipe-collection-picker")); }));
+    settle();
+
+    // The grill event editor: a grill chosen and left.
+    go(Planner);
+    ASSERT_FALSE(HasFatalFailure());
+    clickToOpen(QStringLiteral("grill-event-edit-"), QStringLiteral("grill-event-editor"), true);
+    settle();
+    if (QWidget *grill = firstVisible(QStringLiteral("grill-event-grill-"))) {
+        const QString key = grill->objectName();
+        // The form around the grill changes with it; the grill stays put.
+        const QStringList changes{QStringLiteral("grill-event-editor")};
+        useEach({{"a grill", key, false, click, [] { return true; }, changes},
+                 {"the grill again", key, false, click, [] { return true; }, changes}});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, PointerWalkOnX11, ::testing::ValuesIn(walkSettings()), settingName);
+
+} // namespace pointer_walk
