@@ -30,4 +30,14 @@ cmake -S . -B "$build_dir" -G Ninja "${compiler[@]}" -DCMAKE_BUILD_TYPE=Release 
   -DPYRELLO_BUILD_BENCH=OFF -DPYRELLO_SANITIZE="$sanitize"
 cmake --build "$build_dir" --parallel
 cd "$build_dir"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+status=0
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300 || status=$?
+if [[ $status -ne 0 && -f Testing/Temporary/LastTest.log ]]; then
+  # The failures again at the end, where a log cut to its last lines still shows them.
+  echo "== What the failed tests reported =="
+  awk '/^[0-9]+\/[0-9]+ Test: /{name=$0; n=0; left=0; delete lines; next}
+       /^Test Failed\./{print name; for (i = 1; i <= n; i++) print lines[i]; next}
+       /: Failure$|Sanitizer|runtime error|\[  FAILED  \]/{left=8}
+       left > 0 && n < 80 {lines[++n] = substr($0, 1, 400); left--}' Testing/Temporary/LastTest.log | tail -n 150
+fi
+exit "$status"
