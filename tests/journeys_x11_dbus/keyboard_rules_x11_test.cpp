@@ -436,6 +436,22 @@ QImage shownPixels(const QWidget *widget)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// The widget's pixels once it stands still (a message has slid in) and the
+// window has painted what the app last did.
+QImage paintedPixels(QWidget *widget)
+{
+    QRect place;
+    int stillTurns = 0;
+    hand::runUntil([&] {
+        const QRect now(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        stillTurns = now == place ? stillTurns + 1 : 0;
+        place = now;
+        return stillTurns >= 5;
+    });
+    widget->window()->repaint();
+    return shownPixels(widget);
+}
+
 double luminance(QRgb rgb)
 {
     const auto channel = [](int value) {
@@ -496,13 +512,12 @@ TEST_F(KeyboardRulesOnX11, WhereverTheKeyboardTakesTheFocusItShows)
         ASSERT_TRUE(hand::runUntil([&] { return !reminder->hasFocus(); }));
         ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("timing-plan-reminder"); }, true));
         ASSERT_TRUE(hand::runUntil([&] { return reminder->hasVisibleFocus(); }));
-        hand::runUntil([] { return false; }, 200); // painted
-        const QImage focused = shownPixels(reminder);
+        const QImage focused = paintedPixels(reminder);
         hand::key(Qt::Key_Tab);
         ASSERT_TRUE(hand::runUntil([&] { return !reminder->hasFocus(); }));
-        hand::runUntil([] { return false; }, 200);
-        EXPECT_GE(clearlyChanged(focused, shownPixels(reminder)), reminder->width() + reminder->height())
-            << "the focus on the switch barely shows";
+        EXPECT_TRUE(hand::runUntil([&] {
+            return clearlyChanged(focused, paintedPixels(reminder)) >= reminder->width() + reminder->height();
+        })) << "the focus on the switch barely shows";
         hand::key(Qt::Key_Escape);
         ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("timing-plan-sheet")); }));
     }
@@ -519,11 +534,11 @@ TEST_F(KeyboardRulesOnX11, WhereverTheKeyboardTakesTheFocusItShows)
         }
         ASSERT_FALSE(buttons.isEmpty());
         for (QPushButton *button : std::as_const(buttons)) {
-            const QImage unfocused = shownPixels(button);
+            const QImage unfocused = paintedPixels(button);
             ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == button; }, true));
-            hand::runUntil([] { return false; }, 200); // painted
-            EXPECT_GE(clearlyChanged(unfocused, shownPixels(button)), button->width() + button->height())
-                << "the focus on the message's " << button->text().toStdString() << " barely shows";
+            EXPECT_TRUE(hand::runUntil([&] {
+                return clearlyChanged(unfocused, paintedPixels(button)) >= button->width() + button->height();
+            })) << "the focus on the message's " << button->text().toStdString() << " barely shows";
         }
         hand::click(QStringLiteral("recipe-detail-back"));
     }

@@ -10,6 +10,7 @@
 #include "ui/planner/widgets/planner_controls.h"
 
 #include "support/window_driver.h"
+#include "ui/polish/whole_application.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -130,10 +131,18 @@ std::string describe(const QMap<QString, QRect> &places)
     return text;
 }
 
-// Lets what the last step started lay out and paint.
+// Lets what the last step started load, lay out and paint: every window
+// quiet for a few turns of the event loop in a row.
 void settle()
 {
-    hand::runUntil([] { return false; }, 200);
+    int quietTurns = 0;
+    EXPECT_TRUE(hand::runUntil([&] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const bool busy = std::any_of(windows.begin(), windows.end(),
+                                      [](const QWidget *window) { return window->isVisible() && screensBusy(window); });
+        quietTurns = busy ? 0 : quietTurns + 1;
+        return quietTurns >= 40;
+    })) << "the screen never settled";
 }
 
 // Every control named with one of `prefixes` that shows whole in its page's
