@@ -5,7 +5,6 @@
 #include "l10n/app_localizations.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
-#include "ui/core/themes/keyboard_focus.h"
 #include "ui/cook/cook_texts.h"
 #include "ui/cook/view_models/probe_monitor.h"
 #include "ui/cook/widgets/cook_dialogs.h"
@@ -603,7 +602,6 @@ void CookScreen::refresh()
         if (!_error) {
             _error = makeMessage(StateMessage::Kind::Error, QStringLiteral("cook-error"));
             connect(_error, &StateMessage::actionTriggered, this, &CookScreen::reload);
-            keyboard_focus::placeInFocusChainAfter(this, _error->parentWidget());
         }
         _error->setTitle(localized(t::errorTitle));
         _error->setMessage(localized(t::errorMessage));
@@ -632,8 +630,6 @@ void CookScreen::showActiveCook()
     if (!_active) {
         QWidget *view = buildActiveCook();
         _views->addWidget(view);
-        // Tab reaches it right after the screen's other parts.
-        keyboard_focus::placeInFocusChainAfter(this, view);
     }
     refreshActive();
     focus_landing::showPage(_views, _active->parentWidget());

@@ -9,7 +9,6 @@
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/parchment_background.h"
-#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/ui/recipe_card_actions.h"
 #include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/core/widgets/state_message.h"
@@ -194,7 +193,6 @@ StateMessage *LibraryScreen::errorState()
         _error->setTitle(localized(texts::library::loadFailure));
         connect(_error, &StateMessage::actionTriggered, this, &LibraryScreen::load);
         _column->insertWidget(_column->indexOf(_loading->parentWidget()) + 1, _error);
-        keyboard_focus::placeInFocusChainAfter(_filterBar, _error);
     }
     return _error;
 }
@@ -207,7 +205,6 @@ LibraryEmptyResults *LibraryScreen::emptyState()
         _empty->hide();
         connect(_empty, &LibraryEmptyResults::clearFiltersRequested, _viewModel, &LibraryViewModel::clearFilters);
         _column->insertWidget(_column->indexOf(_grid), _empty);
-        keyboard_focus::placeInFocusChainAfter(_error ? static_cast<QWidget *>(_error) : _filterBar, _empty);
     }
     return _empty;
 }

@@ -1,7 +1,6 @@
 #include "ui/settings/settings_screen.h"
 
 #include "core/async.h"
-#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/kit_icons.h"
@@ -259,7 +258,6 @@ void SettingsScreen::insertCardAfter(QWidget *before, QWidget *card)
 {
     Q_ASSERT(before && _column->indexOf(before) >= 0);
     _column->insertWidget(_column->indexOf(before) + 1, card);
-    keyboard_focus::placeInFocusChainAfter(before, card);
 }
 
 void SettingsScreen::setTextScale(qreal scale)
@@ -307,12 +305,8 @@ void SettingsScreen::refresh()
                                                      },
                                                      _column->parentWidget());
         _saveError->hide();
-        // After the saving bar, before the cards, on the page and for Tab.
-        const int at = _column->indexOf(_saving ? static_cast<QWidget *>(_saving) : _note) + 1;
-        _column->insertWidget(at, _saveError);
-        if (QLayoutItem *after = _column->itemAt(at + 1); after && after->widget()) {
-            keyboard_focus::placeInFocusChainBefore(after->widget(), _saveError);
-        }
+        // After the saving bar, before the cards.
+        _column->insertWidget(_column->indexOf(_saving ? static_cast<QWidget *>(_saving) : _note) + 1, _saveError);
     }
     if (_saveError) {
         _saveError->setTexts(saveErrorText(), localized(texts::settings::retry));

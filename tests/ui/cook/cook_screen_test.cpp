@@ -267,25 +267,25 @@ TEST_F(CookScreenTest, AVisitThatFindsNoCookBuildsNoActiveViewAndTheFirstCookSho
     ASSERT_TRUE(shown(screen, QStringLiteral("cook-empty")));
     EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("cook-active")), nullptr);
 
-    // Something of the window made after the screen: Tab reaches it after
-    // the cook's controls, as when they were made with the screen.
-    auto *later = new QPushButton(QStringLiteral("later"), screen->window());
-    later->show();
-
     screen->setTextScaleFactor(1.5);
     startCook(recipeA);
     openCook();
     ASSERT_TRUE(shown(screen, QStringLiteral("cook-active")));
     EXPECT_EQ(child(screen, QStringLiteral("cook-header"))->height(), 270);
 
+    // The view made late is walked by Tab as though made with the screen:
+    // every stop of the screen is a control of the cook shown now (the
+    // others are the navigation's), Next before Discard.
+    ASSERT_TRUE(giveKeyboardTo(screen->window()));
+    QWidget *active = child(screen, QStringLiteral("cook-active"));
     QStringList order;
-    for (QWidget *w = screen->nextInFocusChain(); w != screen; w = w->nextInFocusChain()) {
-        if (w == later || w->objectName() == QStringLiteral("cook-next")
-            || w->objectName() == QStringLiteral("cook-discard")) {
-            order << (w == later ? QStringLiteral("later") : w->objectName());
-        }
+    for (QWidget *w : tabStopsFrom(screen)) {
+        order << w->objectName();
+        EXPECT_TRUE(active->isAncestorOf(w) || !screen->isAncestorOf(w)) << w->metaObject()->className();
     }
-    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "cook-next cook-discard later");
+    EXPECT_GE(order.indexOf(QStringLiteral("cook-next")), 0);
+    EXPECT_LT(order.indexOf(QStringLiteral("cook-next")), order.indexOf(QStringLiteral("cook-discard")))
+        << order.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(CookScreenTest, ACookThatCannotBeReadShowsTheErrorWithRetryMadeOnlyThen)

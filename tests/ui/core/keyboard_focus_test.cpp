@@ -5,9 +5,11 @@
 #include "support/ui_test_setup.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/centred_column.h"
+#include "ui/core/widgets/focus_landing.h"
 #include "ui/core/widgets/segmented_button.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -167,6 +169,31 @@ TEST_F(KeyboardFocusTest, ASegmentedChoiceIsOneTabStopAndTheArrowKeysChoose)
     clickOn(before);
     press(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), choice->segment(2));
+}
+
+// Where the focus lands after a removal, a card that holds it itself: Tab
+// goes on to the card's first control in reading order ("Edit", at the end
+// of its first line, not "Delete" below it at the left), and Shift+Tab to the
+// control above the card.
+TEST_F(KeyboardFocusTest, TabFromACardThatHoldsTheFocusGoesToItsFirstControl)
+{
+    auto *above = new QPushButton(QStringLiteral("Above"), &window);
+    layout->addWidget(above);
+    auto *card = new QWidget(&window);
+    auto *lines = new QGridLayout(card);
+    auto *edit = new QPushButton(QStringLiteral("Edit"), card);
+    lines->addWidget(edit, 0, 1);
+    auto *remove = new QPushButton(QStringLiteral("Delete"), card);
+    lines->addWidget(remove, 1, 0);
+    layout->addWidget(card);
+    show();
+
+    for (const auto &[key, expected] : {std::pair<Qt::Key, QWidget *>{Qt::Key_Tab, edit}, {Qt::Key_Backtab, above}}) {
+        focus_landing::landOn(card);
+        ASSERT_EQ(QApplication::focusWidget(), card);
+        press(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << key;
+    }
 }
 
 // A page of two cards, a long gap and a third: "Sign in" in the first card

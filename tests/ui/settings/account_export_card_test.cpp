@@ -248,8 +248,9 @@ TEST(AccountExportSettingsPlacement, TheCardFollowsTheDevicesCardOnlyWhileSigned
     const auto *card = screen.findChild<QWidget *>(s("account-export-settings-card"));
     const auto *devices = screen.findChild<QWidget *>(s("sync-devices-card"));
     EXPECT_LT(devices->y(), card->y());
-    // Tab reaches the card's controls after the devices card's, before the
-    // language choice below them.
+    // Tab reaches the card's controls after those above the devices card
+    // (which has none of its own to reach here), before the language choice
+    // below them.
     const auto inLanguageChoice = [](const QWidget *w) {
         for (; w; w = w->parentWidget()) {
             if (w->objectName().startsWith(s("settings-language"))) {
@@ -258,17 +259,19 @@ TEST(AccountExportSettingsPlacement, TheCardFollowsTheDevicesCardOnlyWhileSigned
         }
         return false;
     };
+    ASSERT_TRUE(giveKeyboardTo(&screen));
     QStringList order;
-    for (QWidget *w = screen.nextInFocusChain(); w != &screen; w = w->nextInFocusChain()) {
-        const QString part = devices->isAncestorOf(w) ? s("devices")
-                             : card->isAncestorOf(w)  ? s("export")
-                             : inLanguageChoice(w)    ? s("language")
-                                                      : QString();
-        if (w->focusPolicy() != Qt::NoFocus && !part.isEmpty() && (order.isEmpty() || order.last() != part)) {
+    for (QWidget *w : tabStopsFrom(&screen)) {
+        const QString part = devices->isAncestorOf(w)  ? s("devices")
+                             : card->isAncestorOf(w)   ? s("export")
+                             : inLanguageChoice(w)     ? s("language")
+                             : standsAbove(w, devices) ? s("above")
+                                                       : QString();
+        if (!part.isEmpty() && (order.isEmpty() || order.last() != part)) {
             order << part;
         }
     }
-    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "devices export language");
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "above export language");
     QTest::mouseClick(card->findChild<QPushButton *>(s("account-export-offline")), Qt::LeftButton);
     settleWithDeletes();
     EXPECT_EQ(coordinator->calls, QStringList{s("offline ada ")});

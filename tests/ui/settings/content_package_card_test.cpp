@@ -187,7 +187,7 @@ TEST_F(ContentPackageTest, MakesTheLoadingAndErrorStatesWhenItFirstShowsThem)
     layout->addWidget(&card);
     detach(later.load());
     window.resize(700, 500);
-    window.show(); // still loading
+    ASSERT_TRUE(giveKeyboardTo(&window)); // still loading
     auto *loading = card.findChild<QWidget *>(s("content-package-loading"));
     ASSERT_NE(loading, nullptr);
     EXPECT_TRUE(loading->isVisibleTo(&card));
@@ -203,14 +203,9 @@ TEST_F(ContentPackageTest, MakesTheLoadingAndErrorStatesWhenItFirstShowsThem)
     EXPECT_GT(loadingAt, 0);
     EXPECT_EQ(column->indexOf(error), loadingAt + 1);
     EXPECT_EQ(column->indexOf(card.findChild<QWidget *>(s("content-package-loaded"))), loadingAt + 2);
-    QList<QWidget *> chain;
-    for (QWidget *w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
-        if (w->focusPolicy() != Qt::NoFocus) {
-            chain.append(w);
-        }
-    }
-    EXPECT_EQ(chain.indexOf(retry), chain.indexOf(before) + 1);
-    EXPECT_LT(chain.indexOf(retry), chain.indexOf(card.fields().first()->valueView()));
+    // Tab from the control before the card goes to Retry, the card's one
+    // stop (its values are selected with the pointer), and on round.
+    EXPECT_EQ(tabStopsFrom(before), QList<QWidget *>{retry});
     EXPECT_EQ(retry->text(), localized(texts::contentPackage::retry));
 }
 

@@ -12,6 +12,8 @@
 #include "ui/settings/view_models/profile_view_model.h"
 #include "ui/settings/view_models/sync_devices_view_model.h"
 
+#include <QWidget>
+
 #include <memory>
 
 // What a settings screen under test shows at least: `settings`, the account
@@ -34,4 +36,11 @@ inline SettingsViewModels settingsScreenModels(std::shared_ptr<AppSettingsViewMo
                                                   std::move(gateway), auth, nullptr);
     models.auth = std::move(auth);
     return models;
+}
+
+// Whether `control` stands above `card` in the page's column of cards.
+inline bool standsAbove(const QWidget *control, const QWidget *card)
+{
+    const QWidget *column = card->parentWidget();
+    return column->isAncestorOf(control) && control->mapTo(column, QPoint()).y() < card->y();
 }

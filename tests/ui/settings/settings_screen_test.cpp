@@ -276,7 +276,7 @@ TEST_F(SettingsScreenTest, TheSaveErrorTakesItsPlaceOnThePageAndForTab)
     auto *screen = new SettingsScreen(settingsScreenModels(_settings));
     layout->addWidget(screen);
     window.resize(1000, 900);
-    window.show();
+    ASSERT_TRUE(giveKeyboardTo(&window));
     settle();
 
     QTest::mouseClick(screen->findChild<SegmentedButton *>(QStringLiteral("settings-language-segmented"))->segment(2),
@@ -287,11 +287,13 @@ TEST_F(SettingsScreenTest, TheSaveErrorTakesItsPlaceOnThePageAndForTab)
     ASSERT_TRUE(error && error->isVisibleTo(&window));
     EXPECT_LT(screen->findChild<QLabel *>(QStringLiteral("settings-title"))->y(), error->y());
     EXPECT_LT(error->y(), screen->findChild<QWidget *>(QStringLiteral("account-settings-card"))->y());
-    QWidget *next = before->nextInFocusChain();
-    while (next != before && !(next->isVisibleTo(&window) && (next->focusPolicy() & Qt::TabFocus))) {
-        next = next->nextInFocusChain();
-    }
-    EXPECT_EQ(next, screen->findChild<QPushButton *>(QStringLiteral("preferences-save-retry")));
+    // Tab from the control before the page goes to Retry, and the next Tab
+    // on into the cards below it.
+    const QList<QWidget *> stops = tabStopsFrom(before, 2);
+    ASSERT_EQ(stops.size(), 2);
+    EXPECT_EQ(stops.first(), screen->findChild<QPushButton *>(QStringLiteral("preferences-save-retry")));
+    EXPECT_FALSE(error->isAncestorOf(stops.last()));
+    EXPECT_LT(error->y(), stops.last()->mapTo(screen, QPoint(0, 0)).y());
 }
 
 TEST_F(SettingsScreenTest, RelabelsInPlaceWhenTheLanguageChanges)
@@ -362,10 +364,8 @@ CardOrder cardOrderOf(SettingsScreen &screen)
             order.onPage << w->objectName();
         }
     }
-    for (QWidget *w = screen.nextInFocusChain(); w != &screen; w = w->nextInFocusChain()) {
-        if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(&screen)) {
-            continue;
-        }
+    EXPECT_TRUE(giveKeyboardTo(&screen));
+    for (QWidget *w : tabStopsFrom(&screen)) {
         for (const QWidget *card : cards) {
             if (card->isAncestorOf(w) && !order.forTab.contains(card->objectName())) {
                 order.forTab << card->objectName();
@@ -451,20 +451,23 @@ TEST_F(SettingsScreenTest, ShowsTheProfileAndErasureCardsAfterTheAccountCardOnly
     EXPECT_LT(profile->y(), devices->y());
     EXPECT_LT(devices->y(), erasure->y());
     EXPECT_TRUE(screen.findChild<QWidget *>(QStringLiteral("profile-display-name"))->isVisibleTo(&screen));
-    // Tab reaches its button after the devices card's controls, before the
-    // language choice below them.
+    // Tab reaches its button after the controls above the devices card
+    // (which has none of its own to reach), before the language choice
+    // below them.
     const QWidget *language = screen.findChild<QWidget *>(QStringLiteral("settings-language-segmented"));
+    ASSERT_TRUE(giveKeyboardTo(&screen));
     QStringList order;
-    for (QWidget *w = screen.nextInFocusChain(); w != &screen; w = w->nextInFocusChain()) {
-        const QString part = devices->isAncestorOf(w)   ? QStringLiteral("devices")
-                             : erasure->isAncestorOf(w) ? QStringLiteral("erasure")
+    for (QWidget *w : tabStopsFrom(&screen)) {
+        const QString part = devices->isAncestorOf(w)    ? QStringLiteral("devices")
+                             : erasure->isAncestorOf(w)  ? QStringLiteral("erasure")
                              : language->isAncestorOf(w) ? QStringLiteral("language")
+                             : standsAbove(w, devices)   ? QStringLiteral("above")
                                                          : QString();
-        if (w->focusPolicy() != Qt::NoFocus && !part.isEmpty() && (order.isEmpty() || order.last() != part)) {
+        if (!part.isEmpty() && (order.isEmpty() || order.last() != part)) {
             order << part;
         }
     }
-    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "devices erasure language");
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "above erasure language");
 
     gateway->setSession(std::nullopt);
     settle();

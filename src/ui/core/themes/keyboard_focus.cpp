@@ -190,42 +190,4 @@ bool isBeingDisabled(const QWidget *widget)
     return widget && widget->hasFocus() && !widget->isEnabled() && widget != disabledFocusWidget.data();
 }
 
-void placeInFocusChainAfter(QWidget *before, QWidget *part)
-{
-    const auto inside = [](const QWidget *root, const QWidget *w) { return w == root || root->isAncestorOf(w); };
-    QWidget *window = part->window();
-    QWidget *last = nullptr;
-    QList<QWidget *> stops;
-    QWidget *w = window;
-    do {
-        if (w->focusPolicy() != Qt::NoFocus) {
-            if (inside(part, w)) {
-                stops.append(w);
-            } else if (inside(before, w)) {
-                last = w;
-            }
-        }
-        w = w->nextInFocusChain();
-    } while (w != window);
-    if (!last) {
-        return;
-    }
-    for (QWidget *stop : std::as_const(stops)) {
-        QWidget::setTabOrder(last, stop);
-        last = stop;
-    }
-}
-
-void placeInFocusChainBefore(QWidget *next, QWidget *part)
-{
-    const auto inside = [](const QWidget *root, const QWidget *w) { return w == root || root->isAncestorOf(w); };
-    // Back from `next` (its own widgets follow it) to the control before it.
-    for (QWidget *w = next->previousInFocusChain(); !inside(next, w); w = w->previousInFocusChain()) {
-        if (w->focusPolicy() != Qt::NoFocus && !inside(part, w)) {
-            placeInFocusChainAfter(w, part);
-            return;
-        }
-    }
-}
-
 } // namespace keyboard_focus

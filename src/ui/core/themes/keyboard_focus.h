@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <Qt>
 
 class QWidget;
@@ -60,21 +61,15 @@ void setFocusRegion(QWidget *region, bool confined);
 // `place`, the placeholder that holds its place in the page, stands.
 void setReadingPlace(QWidget *part, QWidget *place);
 
-// The first Tab stop of `region` in reading order, or null.
-QWidget *firstInReadingOrder(QWidget *region);
+// The Tab stops inside `within`, in the order Tab walks them.
+QList<QWidget *> inReadingOrder(QWidget *within);
+// The first of them, or null.
+QWidget *firstInReadingOrder(QWidget *within);
 
 // Whether `widget` holds focus and is being disabled right now: Qt is about to
 // hand its focus to the next control of the chain, before the widget hears
 // of its new state. A control disabled while its own action runs keeps
 // focus instead (see makePageScrollArea).
 bool isBeingDisabled(const QWidget *widget);
-
-// Puts the Tab stops of `part`, made after the rest of its window (and so
-// last in its focus chain), right after the last Tab stop of `before` outside
-// `part`: where they would be had `part` been made with the widgets around it.
-void placeInFocusChainAfter(QWidget *before, QWidget *part);
-// The same, right before the first Tab stop of `next` (made with the widgets
-// around `part`): after the last Tab stop before `next` outside `part`.
-void placeInFocusChainBefore(QWidget *next, QWidget *part);
 
 } // namespace keyboard_focus

@@ -82,12 +82,21 @@ QRect placeOf(QWidget *widget)
 }
 
 // Rows from the top: a row holds the topmost stop left and every stop whose
-// middle lies above that one's bottom; each row from left to right.
+// middle lies above that one's bottom; each row from left to right. A part
+// of the page that holds the focus itself without being a stop (where the
+// focus landed after a removal) is read at its top edge, so the next Tab goes
+// to the first control in it and Shift+Tab to the control above it.
 void sortInReadingOrder(QList<QWidget *> &stops)
 {
     QHash<QWidget *, QRect> places;
     for (QWidget *stop : std::as_const(stops)) {
         places.insert(stop, placeOf(stop));
+    }
+    for (QWidget *part : std::as_const(stops)) {
+        if (!isTabStop(part, part->window())
+            && std::any_of(stops.cbegin(), stops.cend(), [part](const QWidget *s) { return part->isAncestorOf(s); })) {
+            places[part].setHeight(1);
+        }
     }
     std::stable_sort(stops.begin(), stops.end(), [&](QWidget *a, QWidget *b) {
         const QRect pa = places.value(a), pb = places.value(b);
@@ -190,17 +199,16 @@ void setFocusRegion(QWidget *region, bool confined)
     region->setProperty(focusRegionProperty, confined ? 2 : 1);
 }
 
-QWidget *firstInReadingOrder(QWidget *region)
+QList<QWidget *> inReadingOrder(QWidget *within)
 {
-    QWidget *window = region->window();
-    QList<QWidget *> stops;
-    for (QWidget *widget : region->findChildren<QWidget *>()) {
-        if (isTabStop(widget, window)) {
-            stops.append(widget);
-        }
-    }
-    sortInReadingOrder(stops);
-    return stops.isEmpty() ? nullptr : stops.first();
+    QList<QWidget *> stops = stopsInOrder(scopeOf(within), nullptr);
+    stops.removeIf([within](const QWidget *stop) { return !within->isAncestorOf(stop); });
+    return stops;
+}
+
+QWidget *firstInReadingOrder(QWidget *within)
+{
+    return inReadingOrder(within).value(0);
 }
 
 } // namespace keyboard_focus

@@ -299,9 +299,9 @@ void MessageBar::giveFocusBack()
         return;
     }
     // Else the first control of the page, in the order Tab walks.
-    for (QWidget *next = _host ? _host->nextInFocusChain() : nullptr; next && next != _host;
-         next = next->nextInFocusChain()) {
-        if (canTakeFocus(next) && !isAncestorOf(next) && next->window() == window()) {
+    const QList<QWidget *> stops = _host ? keyboard_focus::inReadingOrder(_host) : QList<QWidget *>();
+    for (QWidget *next : stops) {
+        if (!isAncestorOf(next)) {
             next->setFocus(Qt::OtherFocusReason);
             return;
         }

@@ -140,15 +140,8 @@ void ModalOverlay::keepFocusInside(QWidget *focused, Qt::FocusReason reason)
     if (focused == this || isAncestorOf(focused) || focused->window() != window()) {
         return;
     }
-    // The controls of the panel that Tab can reach, in focus-chain order.
-    QList<QWidget *> reachable;
-    for (QWidget *widget = _panel->nextInFocusChain(); widget && widget != _panel;
-         widget = widget->nextInFocusChain()) {
-        if (_panel->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()
-            && widget->isVisibleTo(this)) {
-            reachable.append(widget);
-        }
-    }
+    // The controls of the panel that Tab can reach, in the order it walks them.
+    const QList<QWidget *> reachable = keyboard_focus::inReadingOrder(_panel);
     QWidget *target = reachable.isEmpty() ? _panel
                       : reason == Qt::BacktabFocusReason ? reachable.last()
                                                          : reachable.first();

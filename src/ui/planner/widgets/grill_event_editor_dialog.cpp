@@ -193,9 +193,6 @@ public:
         _previous.clear();
     }
 
-    // The parts in the order they are drawn, top to bottom.
-    const QList<QWidget *> &order() const { return _order; }
-
 private:
     QWidget *_host;
     QVBoxLayout *_layout;
@@ -572,32 +569,6 @@ void GrillEventEditorDialog::rebuild()
         }
     }
     parts.end();
-    orderFocusChain();
-}
-
-void GrillEventEditorDialog::orderFocusChain()
-{
-    // Tab walks the form from the top down: the name, the serving day and
-    // time, the form's controls as they stand, then Cancel and Save.
-    QList<QWidget *> chain{_name, _date, _time};
-    for (QWidget *part : _parts->order()) {
-        if (part->focusPolicy() != Qt::NoFocus) {
-            chain << part;
-        }
-        if (auto *row = dynamic_cast<EditorChipRow *>(part)) {
-            for (int i = 0; i < row->flow()->count(); ++i) {
-                if (QWidget *chip = row->flow()->itemAt(i)->widget()) {
-                    chain << chip;
-                }
-            }
-        } else if (auto *withField = dynamic_cast<EditorField *>(part)) {
-            chain << withField->edit();
-        }
-    }
-    chain << _cancel << _save;
-    for (qsizetype i = 1; i < chain.size(); ++i) {
-        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
-    }
 }
 
 void GrillEventEditorDialog::changeEvent(QEvent *event)

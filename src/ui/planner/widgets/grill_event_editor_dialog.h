@@ -43,7 +43,6 @@ private:
     // Draws the form's changing part from the state, in place: the controls
     // drawn before stay where they are.
     void rebuild();
-    void orderFocusChain();
     void refreshFixed();
     void trySave();
     QCoro::Task<> chooseServingDate();

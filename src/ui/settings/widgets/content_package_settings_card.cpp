@@ -1,7 +1,6 @@
 #include "ui/settings/widgets/content_package_settings_card.h"
 
 #include "core/async.h"
-#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/icon_badge.h"
 #include "ui/core/widgets/kit_icons.h"
@@ -174,9 +173,8 @@ void ContentPackageSettingsCard::makeErrorView()
     errorLayout->addWidget(_retry, 0, Qt::AlignLeft);
     retranslateErrorView();
     updateRetryIcon();
-    // Between the loading state and the fields, on the page and in the focus chain.
+    // Between the loading state and the fields.
     _column->insertWidget(_column->indexOf(_loaded), _error);
-    keyboard_focus::placeInFocusChainBefore(_loaded, _error);
 }
 
 void ContentPackageSettingsCard::retranslateErrorView()

@@ -52,11 +52,6 @@ void setKitIcon(QLabel *label, KitIcon icon, int size, const QColor &color)
     label->setPixmap(kitIcon(icon, size, color, label->devicePixelRatioF()).pixmap(size, size));
 }
 
-bool isHungarian()
-{
-    return l10n().localeName() == QStringLiteral("hu");
-}
-
 // A status's body text and whether it offers a retry.
 struct StatusBody
 {
@@ -155,8 +150,8 @@ QString syncDeviceTitle(const SyncDevice &device)
 
 QString syncDeviceTime(const QDateTime &instant, bool use24HourClock)
 {
-    const bool hu = isHungarian();
-    const QLocale locale = hu ? QLocale(QLocale::Hungarian, QLocale::Hungary) : QLocale(QLocale::English, QLocale::UnitedStates);
+    const QLocale locale = l10n().locale();
+    const bool hu = locale.language() == QLocale::Hungarian;
     const QDateTime local = instant.toLocalTime();
     const QString date =
         locale.toString(local.date(), hu ? QStringLiteral("yyyy. MMM d.") : QStringLiteral("MMM d, yyyy"));
