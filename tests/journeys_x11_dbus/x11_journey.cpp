@@ -227,8 +227,8 @@ void checkEveryCookChecklistItem()
         if (checked(name)) {
             continue;
         }
-        // The list shows a check as soon as it is stored, and takes the next
-        // click once the write of that check has ended.
+        // The list shows a check at once; each click waits for the write of
+        // the check before it.
         ASSERT_TRUE(hand::runUntil([&] { return !checklist->pendingItem(); })) << "a check is never written";
         hand::click(name);
         ASSERT_TRUE(hand::runUntil([&] { return checked(name); })) << name.toStdString();

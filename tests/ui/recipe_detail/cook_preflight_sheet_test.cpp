@@ -1,3 +1,4 @@
+#include "core/async.h"
 #include "data/cook/cook_store_fixture.h"
 #include "data/local/cook_preflight_table.h"
 #include "data/repositories/sqlite_cook_preflight_repository.h"
@@ -23,7 +24,10 @@
 
 namespace {
 
-// The real store, with a clear or a read that can fail and changes that can be held.
+using Item = CookPreflightItem;
+
+// The real store, with a clear, a read or one item's writes that can fail and
+// changes that can be held.
 class ControlledPreflight final : public CookPreflightRepository
 {
 public:
@@ -31,7 +35,9 @@ public:
 
     bool failClear = false;
     bool failRead = false;
+    std::optional<CookPreflightItem> failWriteOf;
     QList<CookPreflightItem> changes;
+    int written = 0;
     Gate gate;
 
     Subscription watchChecked(QObject *context, QString recipeId, std::function<void(CookPreflightItems)> onChecked,
@@ -46,8 +52,12 @@ public:
     {
         changes.append(item);
         co_await gate.passed();
+        if (item == failWriteOf) {
+            throw std::runtime_error("the check could not be written");
+        }
         auto write = _real->setChecked(recipeId, item, checked);
         co_await std::move(write);
+        ++written;
     }
     QCoro::Task<> clear(QString recipeId) override
     {
@@ -62,6 +72,110 @@ public:
 private:
     std::shared_ptr<CookPreflightRepository> _real;
 };
+
+// The items the file holds checked for the recipe.
+CookPreflightItems storedChecks(PyrelloDatabase &database, const QString &recipeId = recipeA)
+{
+    CookPreflightItems items;
+    for (const CookPreflightCheckRow &row : runTask(database.select<CookPreflightChecksTable>())) {
+        if (row.recipeId == recipeId && row.isChecked) {
+            items.insert(*cookPreflightItemFromStorageKey(row.itemKey));
+        }
+    }
+    return items;
+}
+
+// The items the checklist shows checked.
+CookPreflightItems shownChecks(const CookPreflightViewModel &model)
+{
+    CookPreflightItems items;
+    for (const CookPreflightItem item : allCookPreflightItems) {
+        if (model.isChecked(item)) {
+            items.insert(item);
+        }
+    }
+    return items;
+}
+
+std::string names(const CookPreflightItems &items)
+{
+    QStringList keys;
+    for (const CookPreflightItem item : items) {
+        keys << storageKey(item);
+    }
+    keys.sort();
+    return keys.join(u", ").toStdString();
+}
+
+// Clicks that come faster than the store writes, on the real view model over
+// the real store: every toggle after the first arrives while the first one's
+// write still runs. Every click counts: the checklist shows at once what the
+// clicks ask for, keeps showing it while the writes land one after another,
+// and the file ends with exactly that.
+class CookPreflightViewModelTest : public CookStoreTest
+{
+};
+
+TEST_F(CookPreflightViewModelTest, EveryClickCountsWhileAnEarlierOneIsBeingWritten)
+{
+    const struct
+    {
+        const char *name;
+        CookPreflightItems stored;
+        QList<Item> clicks;
+        CookPreflightItems expected;
+    } cases[] = {
+        {"two items",
+         {},
+         {Item::SafeGrillArea, Item::ExtinguishingReady},
+         {Item::SafeGrillArea, Item::ExtinguishingReady}},
+        {"one item twice", {}, {Item::SafeGrillArea, Item::SafeGrillArea}, {}},
+        {"an item again after another",
+         {},
+         {Item::SafeGrillArea, Item::ExtinguishingReady, Item::SafeGrillArea, Item::CleanHandsAndSurfaces},
+         {Item::ExtinguishingReady, Item::CleanHandsAndSurfaces}},
+        {"a stored item unchecked and checked again",
+         {Item::SafeGrillArea, Item::RawAndReadySeparated},
+         {Item::RawAndReadySeparated, Item::IngredientsAndToolsReady, Item::RawAndReadySeparated},
+         {Item::SafeGrillArea, Item::RawAndReadySeparated, Item::IngredientsAndToolsReady}},
+        {"all five",
+         {},
+         {allCookPreflightItems.begin(), allCookPreflightItems.end()},
+         {allCookPreflightItems.begin(), allCookPreflightItems.end()}},
+    };
+    const auto store = std::make_shared<SqliteCookPreflightRepository>(database, clock);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        runTask(store->clear(recipeA));
+        for (const Item item : c.stored) {
+            runTask(store->setChecked(recipeA, item, true));
+        }
+        CookPreflightViewModel model(store, recipeA);
+        model.load();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return model.state() == LoadState::Ready && model.checkedItems() == c.stored; }, 5000));
+
+        for (const Item item : c.clicks) {
+            detach(model.toggle(item));
+            ASSERT_EQ(model.pendingItem(), c.clicks.first()); // the first write still runs
+        }
+        EXPECT_EQ(names(shownChecks(model)), names(c.expected));
+        QList<CookPreflightItems> shownMeanwhile;
+        QObject::connect(&model, &CookPreflightViewModel::changed, &model,
+                         [&] { shownMeanwhile.append(shownChecks(model)); });
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !model.pendingItem() && shownChecks(model) == model.checkedItems(); }, 5000));
+
+        EXPECT_EQ(names(storedChecks(*database)), names(c.expected));
+        EXPECT_EQ(names(model.checkedItems()), names(c.expected));
+        for (const CookPreflightItems &shown : shownMeanwhile) {
+            EXPECT_EQ(names(shown), names(c.expected));
+        }
+        EXPECT_EQ(model.allChecked(), c.expected.size() == allCookPreflightItems.size());
+        EXPECT_EQ(model.actionFailure(), std::nullopt);
+        model.dispose();
+    }
+}
 
 class CookPreflightSheetTest : public CookStoreTest
 {
@@ -110,12 +224,12 @@ protected:
         return key<ClickableWidget>(QStringLiteral("cook-preflight-item-") + storageKey(item));
     }
 
-    // Clicks the item's row and waits until the store's new state is shown.
+    // Clicks the item's row and waits until its new state is shown and stored.
     void tap(CookPreflightItem item)
     {
         const bool before = row(item)->isChecked();
         QTest::mouseClick(row(item), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return row(item)->isChecked() != before; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row(item)->isChecked() != before && !model()->isSaving(); }, 5000));
     }
 
     QString counter() const { return key<QLabel>(QStringLiteral("cook-preflight-counter"))->text(); }
@@ -195,19 +309,70 @@ TEST_F(CookPreflightSheetTest, AFailingClearKeepsTheSheetOpenWithItsError)
     }
 }
 
-TEST_F(CookPreflightSheetTest, ASecondRowWaitsForTheFirstRowsSave)
+// Rows clicked while an earlier row's check is held before the store: each
+// row shows its new state at once, Start waits for the writes, and the store
+// gets every click in order. A write that fails shows its row's stored state
+// again with the save error, and the clicks after it are still written.
+TEST_F(CookPreflightSheetTest, RowsClickedWhileACheckIsSavedAllCount)
+{
+    open();
+    tap(CookPreflightItem::RawAndReadySeparated);
+    store->changes.clear();
+    store->gate.close();
+    store->failWriteOf = Item::IngredientsAndToolsReady;
+
+    for (const Item item : {Item::SafeGrillArea, Item::ExtinguishingReady, Item::SafeGrillArea,
+                            Item::IngredientsAndToolsReady, Item::CleanHandsAndSurfaces}) {
+        QTest::mouseClick(row(item), Qt::LeftButton);
+    }
+    const auto checkedRows = [this] {
+        CookPreflightItems items;
+        for (const Item item : allCookPreflightItems) {
+            if (row(item)->isChecked()) {
+                items.insert(item);
+            }
+        }
+        return names(items);
+    };
+    EXPECT_EQ(checkedRows(), names({Item::ExtinguishingReady, Item::IngredientsAndToolsReady,
+                                    Item::CleanHandsAndSurfaces, Item::RawAndReadySeparated}));
+    EXPECT_EQ(counter(), QStringLiteral("4 of 5 checked"));
+    store->gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model()->isSaving(); }, 5000));
+
+    const std::string expected =
+        names({Item::ExtinguishingReady, Item::CleanHandsAndSurfaces, Item::RawAndReadySeparated});
+    EXPECT_EQ(checkedRows(), expected);
+    EXPECT_EQ(names(storedChecks(*database)), expected);
+    EXPECT_EQ(counter(), QStringLiteral("3 of 5 checked"));
+    EXPECT_EQ(store->changes, (QList<Item>{Item::SafeGrillArea, Item::ExtinguishingReady, Item::SafeGrillArea,
+                                           Item::IngredientsAndToolsReady, Item::CleanHandsAndSurfaces}));
+    EXPECT_TRUE(key(QStringLiteral("cook-preflight-save-error"))->isVisibleTo(sheet));
+
+    store->failWriteOf.reset();
+    tap(Item::IngredientsAndToolsReady);
+    tap(Item::SafeGrillArea);
+    EXPECT_FALSE(key(QStringLiteral("cook-preflight-save-error"))->isVisibleTo(sheet));
+    EXPECT_TRUE(startButton()->isEnabled());
+}
+
+// Rows clicked while a check is held and the sheet closed at once: the
+// clicks are stored all the same, and the sheet opened again shows them.
+TEST_F(CookPreflightSheetTest, RowsClickedJustBeforeCancelAreKept)
 {
     open();
     store->gate.close();
+    QTest::mouseClick(row(Item::SafeGrillArea), Qt::LeftButton);
+    QTest::mouseClick(row(Item::ExtinguishingReady), Qt::LeftButton);
+    QTest::mouseClick(key<QPushButton>(QStringLiteral("cook-preflight-cancel")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return answer.has_value() && !sheet; }, 5000));
 
-    QTest::mouseClick(row(CookPreflightItem::SafeGrillArea), Qt::LeftButton);
-    QTest::mouseClick(row(CookPreflightItem::ExtinguishingReady), Qt::LeftButton);
     store->gate.open();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return row(CookPreflightItem::SafeGrillArea)->isChecked(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !model()->pendingItem(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return store->written == 2; }, 5000));
 
-    EXPECT_EQ(store->changes, QList<CookPreflightItem>{CookPreflightItem::SafeGrillArea});
-    EXPECT_FALSE(row(CookPreflightItem::ExtinguishingReady)->isChecked());
+    EXPECT_EQ(names(storedChecks(*database)), names({Item::SafeGrillArea, Item::ExtinguishingReady}));
+    open();
+    EXPECT_EQ(counter(), QStringLiteral("2 of 5 checked"));
 }
 
 TEST_F(CookPreflightSheetTest, EscapeDismissesWithFalse)

@@ -110,7 +110,9 @@ TEST_F(StartCookJourneyTest, TheRegisteredStoresRunTheChecklistThenTheCook)
         QTest::mouseClick(row, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([row] { return row->isChecked(); }, 5000));
     }
-    QTest::mouseClick(checklist->findChild<QPushButton *>(QStringLiteral("cook-preflight-start")), Qt::LeftButton);
+    auto *start = checklist->findChild<QPushButton *>(QStringLiteral("cook-preflight-start"));
+    ASSERT_TRUE(QTest::qWaitFor([start] { return start->isEnabled(); }, 5000)); // once the checks are stored
+    QTest::mouseClick(start, Qt::LeftButton);
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return router->location() == routes::cook; }, 5000));
     const std::optional<ActiveCookSession> active = runTask(services.cookSessions->loadActiveSession());

@@ -39,7 +39,7 @@ constexpr int errorMarkSize = 68;
 
 // One confirmation: the check mark and the item's text; the whole row is the
 // button. Its fill moves between the high surface container and the primary
-// container as the store's state changes; the view model decides the state.
+// container as the shown state changes; the view model decides the state.
 class PreflightItemRow : public ClickableWidget
 {
 public:
@@ -83,7 +83,7 @@ public:
     }
 
 protected:
-    // The store decides the mark: a click only asks the view model.
+    // The view model decides the mark: a click only asks it.
     void activate() override {}
 
     void paintEvent(QPaintEvent *) override
