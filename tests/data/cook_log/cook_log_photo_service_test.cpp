@@ -11,7 +11,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,41 @@ public:
 
     std::optional<QString> path;
     int opened = 0;
+};
+
+// Keeps every thread of the global pool busy until released, so that work
+// sent there waits.
+class HeldPool
+{
+public:
+    HeldPool()
+        : _threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < _threads; ++i) {
+            _holding.append(QtConcurrent::run([this] {
+                _started.release();
+                _released.acquire();
+            }));
+        }
+        _started.acquire(_threads);
+    }
+    ~HeldPool() { release(); }
+
+    void release()
+    {
+        _released.release(_threads - _releasedCount);
+        _releasedCount = _threads;
+        for (QFuture<void> &each : _holding) {
+            each.waitForFinished();
+        }
+    }
+
+private:
+    int _threads = 0;
+    int _releasedCount = 0;
+    QSemaphore _started;
+    QSemaphore _released;
+    QList<QFuture<void>> _holding;
 };
 
 class ManagedCookLogPhotoServiceTest : public ::testing::Test
@@ -361,6 +399,40 @@ TEST_F(ManagedCookLogPhotoServiceTest, TheFirstUseRemovesWhatNoRowRefersToButNot
     EXPECT_EQ(files.join(u", ").toStdString(), expected.join(u", ").toStdString());
     EXPECT_FALSE(QFileInfo::exists(QDir(root()).filePath(b)));
     EXPECT_EQ(reads, 1);
+}
+
+// The store's first use looks through the files on a pooled thread: with
+// every pooled thread busy, the rows are read and the call returns with the
+// strays still there; once a thread is free they go, and a photo stored into
+// the same entry meanwhile waits for them and stays.
+TEST_F(ManagedCookLogPhotoServiceTest, TheStraysAreRemovedOffTheInterfaceThread)
+{
+    const QString cut = cookLogPhotoStorageKey(QStringLiteral("log-1"), QStringLiteral("cut")) + QStringLiteral(".part");
+    const QString unreferenced = cookLogPhotoStorageKey(QStringLiteral("log-1"), QStringLiteral("old"));
+    for (const QString &name : {cut, unreferenced}) {
+        ASSERT_TRUE(QDir(root()).mkpath(QFileInfo(name).path()));
+        QFile file(QDir(root()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("left by an earlier run");
+    }
+    int reads = 0;
+    service->setReferencedKeys([&reads]() -> QCoro::Task<QSet<QString>> {
+        ++reads;
+        co_return QSet<QString>{};
+    });
+    const QString picture = input(QStringLiteral("small.png"), test_images::encoded(40, 30, "PNG"));
+    HeldPool pool;
+
+    auto removing = service->remove(cookLogPhotoStorageKey(QStringLiteral("log-2"), QStringLiteral("none")));
+    auto storing = service->storePicked(QStringLiteral("log-1"), picture);
+
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(QFileInfo::exists(QDir(root()).filePath(cut)));
+    EXPECT_TRUE(QFileInfo::exists(QDir(root()).filePath(unreferenced)));
+    pool.release();
+    runTask(std::move(removing));
+    const CookLogPhoto stored = runTask(std::move(storing));
+    EXPECT_EQ(filesInStore(), QStringList{stored.storageKey()});
 }
 
 TEST(UnavailableCookLogPhotoServiceTest, StoresResolvesAndDeletesNothing)

@@ -1,5 +1,6 @@
 #include "data/services/cook_log_photos/managed_cook_log_photo_service.h"
 
+#include "core/async.h"
 #include "core/clock.h"
 #include "core/keyed_hash.h"
 #include "core/owner_only_folders.h"
@@ -104,6 +105,42 @@ void writeThenMove(const QString &storePath, const QString &path, const QByteArr
     }
 }
 
+// Removes from the store folder the partial files and the photos no key of
+// `referenced` names, but none of `kept`, and the entry folders that leaves
+// empty. Only real folders and files of the store's own kinds: a link is
+// never followed, and a file of another kind is left where it is.
+void removeStrays(const QString &storePath, const QSet<QString> &referenced, const QSet<QString> &kept)
+{
+    const QDir store(storePath);
+    const QStringList entries = store.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    for (const QString &entry : entries) {
+        const QDir folder(store.filePath(entry));
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const QString path = folder.filePath(name);
+            if (kept.contains(path)) {
+                continue; // stored by this run
+            }
+            const QString key = storeFolder + QLatin1Char('/') + entry + QLatin1Char('/') + name;
+            const bool partial = name.endsWith(partSuffix) && isManagedCookLogPhotoKey(key.chopped(partSuffix.size()));
+            const bool unreferenced = isManagedCookLogPhotoKey(key) && !referenced.contains(key);
+            if (partial || unreferenced) {
+                QFile::remove(path);
+            }
+        }
+        if (folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            QDir().rmdir(folder.absolutePath());
+        }
+    }
+}
+
+QCoro::Task<bool> removeStraysOnPool(QString storePath, QSet<QString> referenced, QSet<QString> kept)
+{
+    return onPool([storePath = std::move(storePath), referenced = std::move(referenced), kept = std::move(kept)] {
+        removeStrays(storePath, referenced, kept);
+        return true;
+    });
+}
+
 } // namespace
 
 QString cookLogPhotoStorageKey(const QString &logId, const QString &photoId)
@@ -192,6 +229,8 @@ QCoro::Task<CookLogPhoto> ManagedCookLogPhotoService::storePicked(QString logId,
     if (!finalPath) {
         fail(CookLogPhotoFailureReason::Storage);
     }
+    // After a sweep that runs now; one that starts later keeps these files.
+    co_await awaitQuietly(_strays);
     _storedThisRun.insert(*finalPath);
     _storedThisRun.insert(*finalPath + partSuffix);
     writeThenMove(QDir(_root).filePath(storeFolder), *finalPath, normalized->jpeg);
@@ -234,6 +273,7 @@ QCoro::Task<> ManagedCookLogPhotoService::remove(QString storageKey)
 QCoro::Task<> ManagedCookLogPhotoService::removeStraysOnce()
 {
     if (!_referencedKeys || std::exchange(_straysLookedFor, true)) {
+        co_await awaitQuietly(_strays); // nothing while the files are being looked through
         co_return;
     }
     QSet<QString> referenced;
@@ -242,32 +282,17 @@ QCoro::Task<> ManagedCookLogPhotoService::removeStraysOnce()
     } catch (...) {
         co_return; // without the rows, nothing is known to be a stray
     }
-    // Only real folders and files of the store's own kinds: a link is never
-    // followed, and a file of another kind is left where it is.
-    const QDir store(QDir(_root).filePath(storeFolder));
-    const QStringList entries = store.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
-    for (const QString &entry : entries) {
-        const QDir folder(store.filePath(entry));
-        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            const QString path = folder.filePath(name);
-            if (_storedThisRun.contains(path)) {
-                continue; // being stored now, or stored and given to its row
-            }
-            const QString key = storeFolder + QLatin1Char('/') + entry + QLatin1Char('/') + name;
-            const bool partial = name.endsWith(partSuffix) && isManagedCookLogPhotoKey(key.chopped(partSuffix.size()));
-            const bool unreferenced = isManagedCookLogPhotoKey(key) && !referenced.contains(key);
-            if (partial || unreferenced) {
-                QFile::remove(path);
-            }
-        }
-        if (folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-            QDir().rmdir(folder.absolutePath());
-        }
-    }
+    // The listing and the removing run on a pooled thread. This run's photos
+    // are written on this thread before it starts, and so are among the files
+    // it keeps, or after it has ended: every use of the files waits for it.
+    const QString storePath = QDir(_root).filePath(storeFolder);
+    _strays = SharedTask<bool>(removeStraysOnPool(storePath, std::move(referenced), _storedThisRun));
+    co_await awaitQuietly(_strays);
 }
 
 QCoro::Task<> ManagedCookLogPhotoService::eraseManagedPhotoStore()
 {
+    co_await awaitQuietly(_strays);
     // Exactly the store folder under the root. A link in its place is removed
     // as a link; links inside it are removed, never followed (removeRecursively
     // descends only into real folders).

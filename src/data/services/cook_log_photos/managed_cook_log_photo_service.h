@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async.h"
 #include "data/services/cook_log_photos/cook_log_photo_normalizer.h"
 #include "data/services/cook_log_photos/cook_log_photo_service.h"
 
@@ -62,7 +63,8 @@ public:
     // removed) first removes what no row refers to: the partial files of a
     // write a run did not finish, and photos without a row (a run that ended
     // between storing a photo and adding its row). A file this run stores is
-    // never taken for one, nor is anything when the rows cannot be read.
+    // never taken for one, nor is anything when the rows cannot be read. The
+    // files are looked through and removed on a pooled thread.
     void setReferencedKeys(ReferencedKeys referencedKeys) { _referencedKeys = std::move(referencedKeys); }
 
     bool supportsCamera() const override { return false; }
@@ -86,5 +88,6 @@ private:
     CookLogPhotoNormalizerLimits _limits;
     ReferencedKeys _referencedKeys;
     bool _straysLookedFor = false;
+    SharedTask<bool> _strays; // the removal of the strays, once the rows are read
     QSet<QString> _storedThisRun; // the paths of this run's photos and of their partial files
 };
