@@ -6,6 +6,7 @@
 #include "x11_journey.h"
 
 #include "app/pyrello_app.h"
+#include "ui/cook/widgets/sticky_pane.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/planner/widgets/planner_controls.h"
 
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <optional>
 
@@ -441,6 +443,95 @@ TEST_F(MessagesOnX11, AMessageMovesNoControlAndCoversNone)
             EXPECT_TRUE(placesOf(shopping) == shown)
                 << "the list moved as the message went:" << describe(shown) << "\nbecame" << describe(placesOf(shopping));
         }
+    }
+}
+
+// Scrolls `page` so that `control`'s lowest quarter lies under what stands
+// over the page's end (`foot` tells where that begins in the viewport), and
+// presses it with the mouse in the middle of what shows; it must stand still
+// under the held button until it is released.
+void pressWhereCut(QScrollArea *page, QWidget *control, const std::function<int()> &foot)
+{
+    QScrollBar *bar = page->verticalScrollBar();
+    const auto bottom = [&] { return control->mapTo(page->viewport(), QPoint(0, control->height())).y(); };
+    // Twice: a bar held over the end may come only once the page has scrolled.
+    for (int turn = 0; turn < 2; ++turn) {
+        bar->setValue(bar->value() + bottom() - control->height() / 4 - foot());
+        settle();
+    }
+    ASSERT_GT(bottom(), foot()) << "the page did not scroll far enough to cut the control";
+    const QPoint aim(control->width() / 2, (control->height() - (bottom() - foot())) / 2);
+    QWidget *hit = QApplication::widgetAt(control->mapToGlobal(aim));
+    ASSERT_TRUE(hit && (hit == control || control->isAncestorOf(hit))) << "what shows of the control is covered";
+    const QRect before = onScreen(control);
+    hand::press(control, aim);
+    settle();
+    EXPECT_EQ(onScreen(control), before) << control->objectName().toStdString() << " moved under the held button";
+    hand::release();
+}
+
+// A control pressed with the mouse where a bar or a button held over the
+// page's end cuts it stays under the pointer until the button is released: only what the
+// keyboard reaches is brought clear of such bars.
+TEST_F(PageRulesOnX11, AControlPressedWhereABarCutsItStaysUnderThePointer)
+{
+    startOnScreen();
+    {
+        SCOPED_TRACE("the cook's \"Record manually\" under its step bar");
+        hand::click(QStringLiteral("recipe-open-"), true);
+        startCookFromRecipe();
+        ASSERT_FALSE(HasFatalFailure());
+        auto *page = qobject_cast<QScrollArea *>(hand::waitVisible(QStringLiteral("cook-active-scroll")));
+        QWidget *manual = hand::waitVisible(QStringLiteral("cook-probe-manual-add"));
+        ASSERT_TRUE(page && manual);
+        const auto stepBarTop = [page] {
+            int extent = 0;
+            for (const StickyPane *pane : page->findChildren<StickyPane *>()) {
+                const int top = pane->mapToGlobal(QPoint(0, 0)).y() - page->viewport()->mapToGlobal(QPoint(0, 0)).y();
+                if (top > page->viewport()->height() / 2) {
+                    extent = std::max(extent, pane->pinnedExtent());
+                }
+            }
+            return page->viewport()->height() - extent;
+        };
+        pressWhereCut(page, manual, stepBarTop);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(hand::runUntil([] { return hand::visible(QStringLiteral("cook-probe-manual-dialog")); }))
+            << "the click opened no dialog";
+        hand::key(Qt::Key_Escape);
+        ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("cook-probe-manual-dialog")); }));
+    }
+    {
+        SCOPED_TRACE("the last shopping row's Delete beside \"Add item\", at the narrow width");
+        QMainWindow *window = root().app()->window();
+        window->resize(700, window->height());
+        ASSERT_TRUE(hand::runUntil([&] { return window->width() == 700; }));
+        pickDestination(QStringLiteral("Planner"));
+        clickToOpen(QStringLiteral("planner-open-shopping-list"), QStringLiteral("shopping-list-screen"));
+        for (const QString &item : {QStringLiteral("Charcoal"), QStringLiteral("Lemons"), QStringLiteral("Foil"),
+                                    QStringLiteral("Matches"), QStringLiteral("Salt"), QStringLiteral("Tongs")}) {
+            addShoppingItem(item);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_TRUE(hand::runUntil([] { return window_driver::message().isEmpty(); }));
+        auto *page = qobject_cast<QScrollArea *>(hand::waitVisible(QStringLiteral("shopping-list-scroll")));
+        QWidget *add = hand::waitVisible(QStringLiteral("shopping-add-manual"));
+        ASSERT_TRUE(page && add);
+        QWidget *last = nullptr;
+        for (QWidget *each : page->widget()->findChildren<QWidget *>()) {
+            if (each->isVisible() && each->objectName().startsWith(QStringLiteral("shopping-delete-"))
+                && (!last || each->mapTo(page->widget(), QPoint()).y() > last->mapTo(page->widget(), QPoint()).y())) {
+                last = each;
+            }
+        }
+        ASSERT_NE(last, nullptr);
+        const QString deleted = last->objectName();
+        const auto addTop = [&] {
+            return add->mapToGlobal(QPoint(0, 0)).y() - page->viewport()->mapToGlobal(QPoint(0, 0)).y();
+        };
+        pressWhereCut(page, last, addTop);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(hand::runUntil([&] { return !hand::visible(deleted); })) << "the click deleted nothing";
     }
 }
 

@@ -523,6 +523,34 @@ void click(const QString &key, bool prefix)
     ADD_FAILURE() << key.toStdString() << " kept going at each click";
 }
 
+void press(QWidget *target, const QPoint &local)
+{
+    if (!ready()) {
+        return;
+    }
+    Server &x = server();
+    const QPoint at = onServer(target, local);
+    moveTo(at);
+    x.lastPress = at;
+    x.sinceLastPress.start();
+    XTestFakeButtonEvent(x.display, Button1, True, CurrentTime);
+    XSync(x.display, False);
+    EXPECT_TRUE(runUntil([] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }, inputArrivalMs))
+        << "the press never reached the application";
+    turnLoop();
+}
+
+void release()
+{
+    if (!ready()) {
+        return;
+    }
+    Server &x = server();
+    XTestFakeButtonEvent(x.display, Button1, False, CurrentTime);
+    ++x.sent;
+    awaitDelivery("a release");
+}
+
 void wheel(QWidget *target, int notches)
 {
     if (!ready()) {

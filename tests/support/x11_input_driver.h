@@ -49,6 +49,10 @@ void click(QWidget *target, Qt::MouseButton button = Qt::LeftButton);
 void clickAt(QWidget *target, const QPoint &local);
 // Waits for the visible, enabled widget named `key` and clicks it.
 void click(const QString &key, bool prefix = false);
+// Presses the left button on `target` at `local` (a place in view) and holds
+// it there until release() lets it go wherever the pointer is then.
+void press(QWidget *target, const QPoint &local);
+void release();
 // Turns the mouse wheel over `target`'s middle, `notches` towards the user
 // (down) when positive, away when negative.
 void wheel(QWidget *target, int notches);

@@ -367,8 +367,12 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
             keepClearOfPanes(QApplication::focusWidget());
         }
     });
-    // A control reached with Tab shows clear of the parts held at the edges.
+    // A control reached with Tab shows clear of the parts held at the edges;
+    // one pressed with the mouse stays under the pointer.
     _focusFollower = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+            return;
+        }
         QPointer<QWidget> focused(now);
         QMetaObject::invokeMethod(this, [this, focused] { keepClearOfPanes(focused); }, Qt::QueuedConnection);
     });

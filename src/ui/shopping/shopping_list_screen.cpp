@@ -89,8 +89,12 @@ ShoppingListScreen::ShoppingListScreen(std::shared_ptr<ShoppingListRepository> s
     connect(_add, &QPushButton::clicked, this, [this] { detach(editItem(std::nullopt), ignoreFailure); });
 
     connect(_viewModel, &ShoppingListViewModel::changed, this, &ShoppingListScreen::render);
-    // Once the keyboard's rule has brought the control into view.
+    // Once the keyboard's rule has brought the control into view; one pressed
+    // with the mouse stays under the pointer.
     _focusFollower = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+            return;
+        }
         QPointer<QWidget> focused(now);
         QMetaObject::invokeMethod(this, [this, focused] { keepClearOfAddButton(focused); }, Qt::QueuedConnection);
     });
