@@ -193,6 +193,17 @@ void addShoppingItem(const QString &text)
     ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("shopping-manual-dialog")); }));
 }
 
+// Adds `items` to the open shopping list and waits until the last one's
+// message has gone.
+void addShoppingItems(const QStringList &items)
+{
+    for (const QString &item : items) {
+        addShoppingItem(item);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+    ASSERT_TRUE(hand::runUntil([] { return window_driver::message().isEmpty(); }));
+}
+
 } // namespace page_rules
 
 namespace {
@@ -508,12 +519,9 @@ TEST_F(PageRulesOnX11, AControlPressedWhereABarCutsItStaysUnderThePointer)
         ASSERT_TRUE(hand::runUntil([&] { return window->width() == 700; }));
         pickDestination(QStringLiteral("Planner"));
         clickToOpen(QStringLiteral("planner-open-shopping-list"), QStringLiteral("shopping-list-screen"));
-        for (const QString &item : {QStringLiteral("Charcoal"), QStringLiteral("Lemons"), QStringLiteral("Foil"),
-                                    QStringLiteral("Matches"), QStringLiteral("Salt"), QStringLiteral("Tongs")}) {
-            addShoppingItem(item);
-            ASSERT_FALSE(HasFatalFailure());
-        }
-        ASSERT_TRUE(hand::runUntil([] { return window_driver::message().isEmpty(); }));
+        addShoppingItems({QStringLiteral("Charcoal"), QStringLiteral("Lemons"), QStringLiteral("Foil"),
+                          QStringLiteral("Matches"), QStringLiteral("Salt"), QStringLiteral("Tongs")});
+        ASSERT_FALSE(HasFatalFailure());
         auto *page = qobject_cast<QScrollArea *>(hand::waitVisible(QStringLiteral("shopping-list-scroll")));
         QWidget *add = hand::waitVisible(QStringLiteral("shopping-add-manual"));
         ASSERT_TRUE(page && add);
@@ -548,12 +556,9 @@ TEST_F(MessagesOnX11, TheKeyboardReachesNoRowUnderTheAddButton)
     ASSERT_TRUE(hand::runUntil([&] { return window->width() == 700; }));
     pickDestination(QStringLiteral("Tervező"));
     clickToOpen(QStringLiteral("planner-open-shopping-list"), QStringLiteral("shopping-list-screen"));
-    for (const QString &item : {QStringLiteral("Szen"), QStringLiteral("Citrom"), QStringLiteral("Folia"),
-                                QStringLiteral("Gyufa"), QStringLiteral("Bors"), QStringLiteral("Kes")}) {
-        addShoppingItem(item);
-        ASSERT_FALSE(HasFatalFailure());
-    }
-    ASSERT_TRUE(hand::runUntil([] { return window_driver::message().isEmpty(); }));
+    addShoppingItems({QStringLiteral("Szen"), QStringLiteral("Citrom"), QStringLiteral("Folia"),
+                      QStringLiteral("Gyufa"), QStringLiteral("Bors"), QStringLiteral("Kes")});
+    ASSERT_FALSE(HasFatalFailure());
     QWidget *add = hand::waitVisible(QStringLiteral("shopping-add-manual"));
     QWidget *list = hand::waitVisible(QStringLiteral("shopping-list-scroll"));
     ASSERT_TRUE(add && list);
