@@ -6,17 +6,21 @@
 
 #include "x11_journey.h"
 
+#include "core/clock.h"
 #include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/navigation_destinations.h"
+#include "ui/polish/whole_application.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,6 +30,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace keyboard_rules_journey {
 
@@ -425,13 +431,14 @@ TEST_F(KeyboardRulesOnX11, AfterARemovalTheFocusRestsOnTheNeighbourNotOnItsRemov
     }
 }
 
-// The widget's pixels as the X server shows them.
-QImage shownPixels(const QWidget *widget)
+// The widget's pixels as the X server shows them, and `margin` round it.
+QImage shownPixels(const QWidget *widget, int margin = 0)
 {
-    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0)) - QPoint(margin, margin);
     return widget->window()
         ->screen()
-        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width() + 2 * margin,
+                     widget->height() + 2 * margin)
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
 }
@@ -606,6 +613,172 @@ TEST_F(KeyboardRulesOnX11, WhereverTheKeyboardTakesTheFocusItShows)
         // On a card, not round the whole list, and the page where it was.
         EXPECT_LT(focused->height(), page->viewport()->height()) << "focus on " << focusTrail();
         EXPECT_LE(std::abs(page->verticalScrollBar()->value() - scrolled), 8) << "the page moved";
+    }
+}
+
+// Room around a control grabbed with it, where a ring standing round it shows.
+constexpr int ringRoom = 6;
+
+// Whether `control` and the room around it show whole in every view that
+// scrolls them.
+bool shownWithRoom(const QWidget *control)
+{
+    const QRect around = control->rect().adjusted(-ringRoom, -ringRoom, ringRoom, ringRoom);
+    for (const QWidget *view = control->parentWidget(); view && !view->isWindow(); view = view->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(view->parentWidget());
+        if (area && area->viewport() == view
+            && !view->rect().contains(around.translated(control->mapTo(view, QPoint(0, 0))))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The window's pixels over `control` and `ringRoom` round it, as the X
+// server shows them once they stop changing.
+QImage settledAround(const QWidget *control)
+{
+    QImage look = shownPixels(control, ringRoom);
+    for (int turn = 0; turn < 40; ++turn) {
+        hand::runUntil([] { return false; }, 10);
+        QImage again = shownPixels(control, ringRoom);
+        if (again == look) {
+            break;
+        }
+        look = std::move(again);
+    }
+    return look;
+}
+
+// What keeps the change between `bare` and `ringed`, two looks of `control`
+// (see settledAround()) without and with its focus showing, from being a
+// ring whose four edges stand whole round the control's text without
+// crossing any of it; empty when nothing does.
+std::string ringFaults(const QWidget *control, const QImage &ringed, const QImage &bare)
+{
+    if (ringed.size() != bare.size()) {
+        return "the control changed size";
+    }
+    const auto changed = [&](int x, int y) { return ringed.pixel(x, y) != bare.pixel(x, y); };
+    QRect ring;
+    for (int y = 0; y < ringed.height(); ++y) {
+        for (int x = 0; x < ringed.width(); ++x) {
+            if (changed(x, y)) {
+                ring |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (ring.isEmpty()) {
+        return "no ring shows";
+    }
+    std::string faults;
+    // Along the straight part of each edge the ring shows within its width
+    // (and a pixel of smoothing) of the edge.
+    const int corner = std::min({ring.width() / 2, ring.height() / 2, 32});
+    const int band = 3;
+    struct Edge
+    {
+        const char *name;
+        bool across;
+        int at;
+        int inward;
+    };
+    for (const Edge &edge : {Edge{"top", true, ring.top(), 1}, Edge{"bottom", true, ring.bottom(), -1},
+                             Edge{"left", false, ring.left(), 1}, Edge{"right", false, ring.right(), -1}}) {
+        const int from = (edge.across ? ring.left() : ring.top()) + corner;
+        const int to = (edge.across ? ring.right() : ring.bottom()) - corner;
+        int missing = 0;
+        for (int along = from; along <= to; ++along) {
+            bool seen = false;
+            for (int depth = 0; depth < band && !seen; ++depth) {
+                const int inner = edge.at + edge.inward * depth;
+                seen = edge.across ? changed(along, inner) : changed(inner, along);
+            }
+            missing += !seen;
+        }
+        if (missing > 0) {
+            faults += std::string("its ") + edge.name + " edge is missing over " + std::to_string(missing) + " of "
+                      + std::to_string(to - from + 1) + " pixels; ";
+        }
+    }
+    for (const QLabel *label : control->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty()) {
+            continue;
+        }
+        const QRect text = QRect(label->mapTo(control, QPoint(0, 0)), label->size()).translated(ringRoom, ringRoom);
+        int crossed = 0;
+        for (int y = text.top(); y <= text.bottom(); ++y) {
+            for (int x = text.left(); x <= text.right(); ++x) {
+                crossed += changed(x, y);
+            }
+        }
+        if (crossed > 0 || !ring.contains(text)) {
+            faults += "it " + std::string(crossed > 0 ? "crosses" : "does not stand round") + " the text '"
+                      + label->text().left(40).toStdString() + "'; ";
+        }
+    }
+    return faults;
+}
+
+// The ring every control that paints no focus of its own shows, on a block
+// of text that is itself the control and on a card built again while its
+// page was hidden: whole, round the text, and crossing none of it.
+TEST_F(KeyboardRulesOnX11, TheCommonFocusRingStandsWholeRoundTheTextItRings)
+{
+    // The clock stands still: nothing on the timeline changes by itself.
+    useAppClock(std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()));
+    startOnScreen();
+    ASSERT_TRUE(keepSomeOfEverything(root()).has_value());
+    // The focus shows on the control that has it; Tab moves it on, and the
+    // two looks show the ring.
+    const auto expectWholeRingClearOfText = [](const char *what) {
+        SCOPED_TRACE(what);
+        QPointer<QWidget> control = QApplication::focusWidget();
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(hand::runUntil(
+            [&] { return keyboard_focus::showsKeyboardFocus(control) && shownWithRoom(control); }))
+            << "no focus shows round " << focusTrail();
+        const QImage ringed = settledAround(control);
+        hand::key(Qt::Key_Tab);
+        ASSERT_TRUE(hand::runUntil(
+            [&] { return control && QApplication::focusWidget() != control && shownWithRoom(control); }))
+            << "the focus left for " << focusTrail();
+        const std::string faults = ringFaults(control, ringed, settledAround(control));
+        EXPECT_TRUE(faults.empty()) << "the ring round " << control->objectName().toStdString() << ": " << faults;
+    };
+
+    // A cook log entry given notes and a rating: its card is built again
+    // while the entry shows, and has the focus back on the planner.
+    pickDestination(QStringLiteral("Planner"));
+    ASSERT_TRUE(tabUntil([] { return focusedKey().startsWith(QStringLiteral("cook-log-card-")); }));
+    hand::key(Qt::Key_Return);
+    ASSERT_NE(hand::waitVisible(QStringLiteral("cook-log-title")), nullptr);
+    clickToOpen(QStringLiteral("cook-log-edit-reflection"), QStringLiteral("cook-log-reflection-editor"));
+    hand::typeInto(QStringLiteral("cook-log-notes-field"),
+                   QStringLiteral("Bark set early; the ribs wanted twenty more minutes in the wrap"));
+    hand::click(QStringLiteral("cook-rating-flame-4"));
+    hand::click(QStringLiteral("cook-log-save-reflection"));
+    // Saved and shown, and the focus back where the editor was opened from.
+    ASSERT_TRUE(hand::runUntil([this] {
+        auto *rating = qobject_cast<QLabel *>(hand::visible(QStringLiteral("cook-log-rating-caption")));
+        return stored(QStringLiteral("SELECT rating FROM cook_log_entries")) == QList<QStringList>{{QStringLiteral("4")}}
+               && !hand::visible(QStringLiteral("cook-log-reflection-editor")) && rating
+               && rating->text() == QStringLiteral("4 of 5 flames")
+               && focusedKey() == QStringLiteral("cook-log-edit-reflection");
+    })) << "the focus is on " << focusTrail();
+    ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("cook-log-back"); }, true));
+    hand::key(Qt::Key_Space);
+    ASSERT_TRUE(hand::runUntil([] { return focusedKey().startsWith(QStringLiteral("cook-log-card-")); }))
+        << "back on the planner, the focus is on " << focusTrail();
+    expectWholeRingClearOfText("the cook log's card, back from its entry");
+
+    // The event's timeline: a phase block, then its check.
+    ASSERT_TRUE(tabUntil([] { return focusedKey().startsWith(QStringLiteral("grill-event-open-")); }));
+    hand::key(Qt::Key_Return);
+    ASSERT_NE(hand::waitVisible(QStringLiteral("grill-event-shift-schedule")), nullptr);
+    for (const char *stop : {"grill-event-segment-", "grill-event-step-check-"}) {
+        ASSERT_TRUE(tabUntil([&] { return focusedKey().startsWith(QString::fromLatin1(stop)); }));
+        expectWholeRingClearOfText(stop);
     }
 }
 

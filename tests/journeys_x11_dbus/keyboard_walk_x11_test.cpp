@@ -1,9 +1,10 @@
 // The keyboard walk: Tab and Shift+Tab pressed on the X server through every
 // screen and every surface the app opens over them, in both languages, at a
 // wide and a narrow window. At every stop the focused control must lie in
-// view, show that it has the focus (the screen changes within its bounds, by
-// more than a caret), and come after the stop before it in reading order
-// within its region (the navigation, the page, a surface).
+// view, show that it has the focus (the screen changes within its bounds or
+// just round them, where a ring stands, by more than a caret), and come after
+// the stop before it in reading order within its region (the navigation, the
+// page, a surface).
 
 #include "walk_support.h"
 #include "x11_journey.h"
@@ -86,28 +87,33 @@ QRect pagePlaceOf(const QWidget *control)
     return {at, control->size()};
 }
 
-// What the X server shows of a control: the window's pixels over its rect.
+// Room around a control for a ring or a shadow drawn just outside its edge.
+constexpr int lookMargin = 4;
+
+// What the X server shows of a control: the window's pixels over its rect
+// and the room around it (`lit`).
 struct Look
 {
     Place place;
+    Place lit;
     QImage pixels;
 };
 
 Look lookOf(const QWidget *control)
 {
-    Look look{placeOf(control), {}};
+    Look look{placeOf(control), placeOf(control, lookMargin), {}};
     const QWidget *window = control->window();
-    const QRect rect = look.place.rect & window->rect();
+    const QRect rect = look.lit.rect & window->rect();
     if (!rect.isEmpty()) {
         look.pixels = window->screen()
                           ->grabWindow(window->winId(), rect.x(), rect.y(), rect.width(), rect.height())
                           .toImage()
                           .convertToFormat(QImage::Format_RGB32);
         // Kept as though the whole rect had been grabbed.
-        if (rect != look.place.rect) {
-            QImage whole(look.place.rect.size(), QImage::Format_RGB32);
+        if (rect != look.lit.rect) {
+            QImage whole(look.lit.rect.size(), QImage::Format_RGB32);
             whole.fill(Qt::black);
-            QPainter(&whole).drawImage(rect.topLeft() - look.place.rect.topLeft(), look.pixels);
+            QPainter(&whole).drawImage(rect.topLeft() - look.lit.rect.topLeft(), look.pixels);
             look.pixels = whole;
         }
     }
@@ -131,13 +137,13 @@ Look settledLook(const QWidget *control)
     return look;
 }
 
-// The box around the pixels that differ between two looks of one control,
-// over the part of it that showed both times (control coordinates); null
-// when no part of it showed both times.
+// The box around the pixels that differ between two looks of one control
+// and the room around it, over the part of them that showed both times
+// (coordinates of that room); null when no part of them showed both times.
 std::optional<QRect> changedBetween(const Look &a, const Look &b)
 {
-    const QRect local = a.place.shown.translated(-a.place.rect.topLeft())
-                        & b.place.shown.translated(-b.place.rect.topLeft());
+    const QRect local = a.lit.shown.translated(-a.lit.rect.topLeft())
+                        & b.lit.shown.translated(-b.lit.rect.topLeft());
     if (local.isEmpty() || a.pixels.size() != b.pixels.size()) {
         return std::nullopt;
     }
@@ -209,12 +215,9 @@ std::optional<QRect> changedOutside(const WindowShot &a, const WindowShot &b, co
     return changed;
 }
 
-// Room around a control for a ring or a shadow drawn just outside its edge.
-constexpr int lookMargin = 3;
-
 QRect litBounds(const QWidget *control)
 {
-    return placeOf(control).rect.adjusted(-lookMargin, -lookMargin, lookMargin, lookMargin);
+    return placeOf(control, lookMargin).rect;
 }
 
 QString describeAt(const QWidget *window, const QRect &box)

@@ -14,11 +14,11 @@
 
 namespace walk {
 
-Place placeOf(const QWidget *control)
+Place placeOf(const QWidget *control, int margin)
 {
     const QWidget *window = control->window();
     Place place;
-    place.rect = QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+    place.rect = QRect(control->mapTo(window, QPoint(0, 0)), control->size()).adjusted(-margin, -margin, margin, margin);
     place.shown = place.rect & window->rect();
     for (const QWidget *parent = control->parentWidget(); parent && parent != window; parent = parent->parentWidget()) {
         place.shown &= QRect(parent->mapTo(window, QPoint(0, 0)), parent->size());

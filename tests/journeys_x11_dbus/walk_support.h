@@ -27,7 +27,8 @@ struct Place
     QRect shown;
 };
 
-Place placeOf(const QWidget *control);
+// With `margin` given, of the control's rect grown by it on every side.
+Place placeOf(const QWidget *control, int margin = 0);
 
 // Picks the shell's destination at `index` (discover, planner, cook,
 // collection, settings) in `window` with the pointer, going back from a page

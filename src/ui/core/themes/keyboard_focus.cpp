@@ -121,6 +121,7 @@ protected:
             }
             break;
         case QEvent::Resize:
+        case QEvent::Move:
             detail::ringFollows(watched);
             break;
         case QEvent::EnabledChange:

@@ -9,12 +9,14 @@ class QWidget;
 // application when the theme is first applied:
 // - a control that took focus from the keyboard shows it: a push button a
 //   ring drawn over it in every button style, a custom control (see
-//   ClickableWidget) its own ring or state layer, and every other control
-//   (text fields, combo boxes, spin, date and time fields, cards, check
-//   boxes) a ring drawn just inside its edge, so no size ever changes; a
-//   text field shows the ring whenever it holds focus. A mouse click shows
-//   none. The control an opening surface gives focus to shows it too (see
-//   showFocus()), until the pointer is used;
+//   ClickableWidget) its own ring or state layer, a field (text, combo box,
+//   spin, date and time) or a card a ring drawn just inside its edge, and
+//   every other control (a block of text that is the control, a part of a
+//   page that took the focus) a ring just around it, clear of its text, in
+//   the nearest widget around it with room for the whole ring; no size
+//   ever changes; a text field shows the ring whenever it holds focus. A
+//   mouse click shows none. The control an opening surface gives focus to
+//   shows it too (see showFocus()), until the pointer is used;
 // - Tab and Shift+Tab walk the controls of a region in reading order, top to
 //   bottom and then left to right, wherever in the focus chain they were
 //   made; the regions of a window (the page, the navigation rail or bar, see

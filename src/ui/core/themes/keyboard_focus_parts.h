@@ -23,7 +23,8 @@ bool isShownFocus(const QObject *watched);
 // paints none of its own, and hides it everywhere else.
 void placeRing();
 void hideRing();
-// Keeps the ring over `watched`, the control it rings, as that resizes.
+// Keeps the ring on the control it rings as `watched` (the control or a
+// widget around it, up to the one that holds the ring) moves or resizes.
 void ringFollows(const QObject *watched);
 void paintButtonRing(QPushButton *button);
 

@@ -3,6 +3,7 @@
 
 #include "ui/core/themes/theme_manager.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 using keyboard_focus::detail::controlOf;
 
@@ -73,8 +75,37 @@ void paintRing(QPushButton *button)
                      inverse ? c.inversePrimary : (filled ? c.onPrimary : c.primary));
 }
 
-// The ring of every other control: a see-through layer over the control
-// (over its own children too), the primary colour just inside its outline.
+// Room between a control and the ring that stands around it: with the
+// ring's corners rounded as on other controls, they stay clear of the
+// control's own corners too.
+constexpr int ringGap = 2;
+
+// Whether the ring stands just inside the control's edge: a field or a card,
+// whose frame keeps what it shows clear of its edge. Any other control (a
+// block of text that is itself the control, a part of a page) may show text
+// up to its edge, and its ring stands around it.
+bool ringsInside(const QWidget *control)
+{
+    if (control->inherits("CardFrame")) {
+        return true;
+    }
+    const QWidget *field = control->focusProxy() ? control->focusProxy() : control;
+    return isTextField(field) || qobject_cast<const QComboBox *>(field);
+}
+
+// Whether `widget` is what a scroll area scrolls: the ring goes no further
+// out than it, so it scrolls with the control.
+bool isScrolledContent(const QWidget *widget)
+{
+    const QWidget *viewport = widget->parentWidget();
+    const auto *area = viewport ? qobject_cast<const QAbstractScrollArea *>(viewport->parentWidget()) : nullptr;
+    return area && area->viewport() == viewport;
+}
+
+// The ring of every other control: a see-through layer, the primary colour
+// just inside the edge of a field or a card, and around any other control,
+// in the nearest widget around it that holds the ring whole (just inside
+// its edge again when none does).
 class FocusRing final : public QWidget
 {
 public:
@@ -87,24 +118,53 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
-    void follow()
+    QWidget *control() const { return _control; }
+
+    // Shows the ring on `control`. Showing it lays out the widgets around it,
+    // which may move or resize the control: the ring is placed again until
+    // it stands where the control ended up.
+    void standOn(QWidget *control)
     {
-        setGeometry(parentWidget()->rect());
-        raise();
+        if (_placing) {
+            return;
+        }
+        _control = control;
+        _placing = true;
+        for (int round = 0; round < 3 && !place(); ++round) {
+            show();
+        }
+        show();
+        _placing = false;
+    }
+
+    // Whether a move or a resize of `widget` (the control, the widget that
+    // holds the ring or one between them) moves the control under the ring.
+    bool movesWith(const QObject *widget) const
+    {
+        if (!_control || !widget->isWidgetType()) {
+            return false;
+        }
+        if (widget == _control || widget == parentWidget()) {
+            return true;
+        }
+        const auto *between = static_cast<const QWidget *>(widget);
+        return parentWidget() != _control && parentWidget()->isAncestorOf(between)
+               && between->isAncestorOf(_control);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (!_control) {
+            return;
+        }
         const AppTheme &theme = appTheme();
-        const QWidget *control = parentWidget();
         QRectF box = rect();
         qreal radius = theme.metrics.spaceS;
-        if (control->inherits("CardFrame")) {
+        if (!_around && _control->inherits("CardFrame")) {
             box = box.marginsRemoved(theme.metrics.cardShadowMargins.toMarginsF());
             radius = theme.metrics.cardRadius;
-        } else if (const QWidget *field = control->focusProxy() ? control->focusProxy() : control;
-                   isTextField(field) || qobject_cast<const QComboBox *>(field)) {
+        } else if (!_around && ringsInside(_control)) {
             radius = theme.metrics.inputRadius;
         }
         radius = std::min({radius, box.height() / 2, box.width() / 2});
@@ -117,6 +177,80 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(stroker.createStroke(shape).intersected(shape), theme.colors.primary);
     }
+
+private:
+    static int outset() { return int(std::ceil(appTheme().metrics.focusRingWidth)) + ringGap; }
+
+    // Puts the ring where it stands on the control now; false when that
+    // moved it.
+    bool place()
+    {
+        QWidget *host = _control;
+        QRect box = _control->rect();
+        _around = false;
+        if (!ringsInside(_control)) {
+            const int out = outset();
+            QRect around = _control->rect().adjusted(-out, -out, out, out);
+            for (QWidget *inner = _control; !inner->isWindow() && !isScrolledContent(inner) && inner->parentWidget();
+                 inner = inner->parentWidget()) {
+                around.translate(inner->pos());
+                if (inner->parentWidget()->rect().contains(around)) {
+                    host = inner->parentWidget();
+                    box = around;
+                    _around = true;
+                    break;
+                }
+            }
+        }
+        if (parentWidget() == host && geometry() == box && !isHidden()) {
+            stackOverControl();
+            return true;
+        }
+        if (parentWidget() != host) {
+            setParent(host);
+        }
+        setGeometry(box);
+        stackOverControl();
+        update();
+        return false;
+    }
+
+    // Over the control and everything in it, and under whatever the widget
+    // holding the ring shows over the control.
+    void stackOverControl()
+    {
+        QWidget *host = parentWidget();
+        QList<QWidget *> stacked; // the host's widgets, the lowest first
+        for (QObject *child : host->children()) {
+            if (child->isWidgetType() && !static_cast<QWidget *>(child)->isWindow()) {
+                stacked.append(static_cast<QWidget *>(child));
+            }
+        }
+        const qsizetype at = stacked.indexOf(this);
+        if (host == _control) {
+            if (at != stacked.size() - 1) {
+                raise();
+            }
+            return;
+        }
+        QWidget *branch = _control;
+        while (branch->parentWidget() != host) {
+            branch = branch->parentWidget();
+        }
+        const qsizetype over = stacked.indexOf(branch) + 1;
+        if (at == over) {
+            return;
+        }
+        if (over == stacked.size()) {
+            raise();
+        } else {
+            stackUnder(stacked.at(over));
+        }
+    }
+
+    QPointer<QWidget> _control;
+    bool _around = false;
+    bool _placing = false;
 };
 
 QPointer<FocusRing> ring;
@@ -135,11 +269,8 @@ void placeRingNow()
     }
     if (!ring) {
         ring = new FocusRing(control);
-    } else if (ring->parentWidget() != control) {
-        ring->setParent(control);
     }
-    ring->follow();
-    ring->show();
+    ring->standOn(control);
 }
 
 void markShown(QWidget *widget)
@@ -179,15 +310,17 @@ void placeRing()
 
 void hideRing()
 {
-    if (ring && ring->isVisible()) {
+    if (ring && !ring->isHidden()) {
         ring->hide();
     }
 }
 
 void ringFollows(const QObject *watched)
 {
-    if (ring && watched == ring->parentWidget() && ring->isVisible()) {
-        ring->follow();
+    // Also while a page around it is hidden: the ring stands right when the
+    // page shows again.
+    if (ring && !ring->isHidden() && ring->movesWith(watched)) {
+        ring->standOn(ring->control());
     }
 }
 
