@@ -50,8 +50,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Small, so a slow answer costs the test this long and no more.
-constexpr auto clientTimeout = 150ms;
+// Small, so a fault about time costs the test this long and no more.
+constexpr auto shortTimeout = 150ms;
+// Far beyond what a loaded machine takes to answer.
+constexpr std::chrono::milliseconds usualTimeout = 30s;
+// The time-out of the calls under way: short only while a fault about time is
+// tried, so a slow machine cannot turn any other answer into a time-out.
+std::chrono::milliseconds clientTimeout = usualTimeout;
 // Far beyond the time-out: the server never answers within the test.
 constexpr auto slowDelay = 5000ms;
 
@@ -178,6 +183,7 @@ void expectFailures(const ClientUnderFault &client)
         const Fault fault = entry.first;
         const Expected &expected = entry.second;
         SCOPED_TRACE(faultName(fault));
+        clientTimeout = fault == Fault::SlowHead || fault == Fault::StalledBody ? shortTimeout : usualTimeout;
         LoopbackFaultServer server(client.security);
         LoopbackFaultServer elsewhere(client.security);
         const QUrl target = elsewhere.url(client.brokenPath);
@@ -204,6 +210,7 @@ void expectFailures(const ClientUnderFault &client)
             client.nothingKept();
         }
     }
+    clientTimeout = usualTimeout;
 }
 
 // The failures every sync client reports through its error family
