@@ -360,11 +360,18 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
 
     connect(_viewModel, &CookSessionViewModel::changed, this, &CookScreen::refresh);
     connect(_probeMonitor, &ProbeMonitor::changed, this, [this] {
+        // A reading that grows the probes' card above the control in focus
+        // ("Record manually") leaves that control where it was on the screen;
+        // the page stays wherever the person has scrolled it otherwise.
+        const QPointer<QWidget> focused(QApplication::focusWidget());
+        const std::optional<int> before = topInView(focused);
         if (refreshProbes()) {
             layOutNow(); // placed at once, as the cook's own changes are
-            // A reading that grew the probes' card above the control in
-            // focus ("Record manually") keeps that control in view.
-            keepClearOfPanes(QApplication::focusWidget());
+            const std::optional<int> after = topInView(focused);
+            if (before && after && *after != *before) {
+                QScrollBar *bar = _active->verticalScrollBar();
+                bar->setValue(bar->value() + *after - *before);
+            }
         }
     });
     // A control reached with Tab shows clear of the parts held at the edges;
@@ -385,6 +392,14 @@ CookScreen::~CookScreen()
     disconnect(_focusFollower);
     _viewModel->dispose();
     _probeMonitor->dispose();
+}
+
+std::optional<int> CookScreen::topInView(const QWidget *control) const
+{
+    if (!control || !_active || !_active->widget() || !_active->widget()->isAncestorOf(control)) {
+        return std::nullopt;
+    }
+    return control->mapTo(_active->viewport(), QPoint(0, 0)).y();
 }
 
 void CookScreen::keepClearOfPanes(QWidget *focused)

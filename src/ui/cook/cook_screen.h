@@ -94,6 +94,9 @@ private:
     void reload();
     void revealCurrentStep();
     void keepClearOfPanes(QWidget *focused);
+    // Where `control`'s top stands in the active cook's view, when it is a
+    // part of that page.
+    std::optional<int> topInView(const QWidget *control) const;
     void confirmFinish();
     void confirmDiscard();
     void askTimer(const AddTimerRequest &request);

@@ -461,6 +461,37 @@ TEST_F(CookScreenTest, TheHeatCurveSwitchKeepsFocusSoSpaceTurnsItBack)
     }
 }
 
+// The page stays where the person scrolled it: each tick of the clock brings
+// the probes' card up to date, and leaves the page alone though the control
+// the mouse gave the focus to is out of view.
+TEST_F(CookScreenTest, ATickLeavesThePageWhereThePersonScrolledIt)
+{
+    const ActiveCookSession cook = startCook(recipeA, 7);
+    runTask(timers->create(12min, QStringLiteral("Turn the ribs"), cook.sessionId(), 0));
+    CookScreen *screen = openCook();
+    router->rootWidget()->resize(1280, 860);
+    router->rootWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(router->rootWidget()));
+    settleScreen(screen);
+    const QString key = QStringLiteral("cook-probe-history-persistence");
+    wheel(screen, 30);
+    clickShown(screen, key);
+    settleScreen(screen);
+    ASSERT_EQ(QApplication::focusWidget(), child(screen, key));
+    wheel(screen, -30); // back up to the step
+    settleScreen(screen);
+    ASSERT_FALSE(fullySeen(screen, key));
+    QScrollBar *bar = child<QScrollArea>(screen, QStringLiteral("cook-active-scroll"))->verticalScrollBar();
+    const int scrolled = bar->value();
+
+    for (int second = 1; second <= 3; ++second) {
+        clock->advanceSeconds(1);
+        screen->viewModel()->tick();
+        settleScreen(screen);
+        EXPECT_EQ(bar->value(), scrolled) << "the page moved after " << second << " s";
+    }
+}
+
 TEST_F(CookScreenTest, ANotificationFailureShowsOnlyForATimerThatExists)
 {
     struct Case
