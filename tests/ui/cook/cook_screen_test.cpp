@@ -170,6 +170,22 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A seven-step cook with a running timer, open in a wide window that has
+    // the keyboard; null when the window never became active.
+    CookScreen *openCookWithATimerInAWideActiveWindow()
+    {
+        const ActiveCookSession cook = startCook(recipeA, 7);
+        runTask(timers->create(12min, QStringLiteral("Turn the ribs"), cook.sessionId(), 0));
+        CookScreen *screen = openCook();
+        router->rootWidget()->resize(1280, 860);
+        router->rootWidget()->activateWindow();
+        if (!QTest::qWaitForWindowActive(router->rootWidget())) {
+            return nullptr;
+        }
+        settleScreen(screen);
+        return screen;
+    }
+
     static void clickShown(CookScreen *screen, const QString &key)
     {
         const QRect shown = seen(screen, key);
@@ -396,13 +412,8 @@ TEST_F(CookScreenTest, TheStepNavigationStaysInViewAndANewStepComesIntoView)
 
 TEST_F(CookScreenTest, EachControlTabReachesShowsClearOfTheHeldNavigation)
 {
-    const ActiveCookSession cook = startCook(recipeA, 7);
-    runTask(timers->create(12min, QStringLiteral("Turn the ribs"), cook.sessionId(), 0));
-    CookScreen *screen = openCook();
-    router->rootWidget()->resize(1280, 860);
-    router->rootWidget()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(router->rootWidget()));
-    settleScreen(screen);
+    CookScreen *screen = openCookWithATimerInAWideActiveWindow();
+    ASSERT_NE(screen, nullptr);
     auto *page = child<QScrollArea>(screen, QStringLiteral("cook-active-scroll"))->widget();
 
     QTest::mouseClick(child(screen, QStringLiteral("cook-current-step")), Qt::LeftButton);
@@ -466,13 +477,8 @@ TEST_F(CookScreenTest, TheHeatCurveSwitchKeepsFocusSoSpaceTurnsItBack)
 // the mouse gave the focus to is out of view.
 TEST_F(CookScreenTest, ATickLeavesThePageWhereThePersonScrolledIt)
 {
-    const ActiveCookSession cook = startCook(recipeA, 7);
-    runTask(timers->create(12min, QStringLiteral("Turn the ribs"), cook.sessionId(), 0));
-    CookScreen *screen = openCook();
-    router->rootWidget()->resize(1280, 860);
-    router->rootWidget()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(router->rootWidget()));
-    settleScreen(screen);
+    CookScreen *screen = openCookWithATimerInAWideActiveWindow();
+    ASSERT_NE(screen, nullptr);
     const QString key = QStringLiteral("cook-probe-history-persistence");
     wheel(screen, 30);
     clickShown(screen, key);
