@@ -13,6 +13,7 @@
 #include "ui/cook/widgets/probe_section.h"
 #include "ui/cook/widgets/sticky_pane.h"
 #include "ui/cook/widgets/timer_widgets.h"
+#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/page_box_layout.h"
 #include "ui/core/ui/brand_navigation_icon.h"
@@ -361,8 +362,9 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
     connect(_viewModel, &CookSessionViewModel::changed, this, &CookScreen::refresh);
     connect(_probeMonitor, &ProbeMonitor::changed, this, [this] {
         // A reading that grows the probes' card above the control in focus
-        // ("Record manually") leaves that control where it was on the screen;
-        // the page stays wherever the person has scrolled it otherwise.
+        // ("Record manually") leaves that control where it was on the screen,
+        // and one the keyboard reached stays clear of the parts held at the
+        // edges; the page stays wherever the person has scrolled it otherwise.
         const QPointer<QWidget> focused(QApplication::focusWidget());
         const std::optional<int> before = topInView(focused);
         if (refreshProbes()) {
@@ -371,6 +373,9 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
             if (before && after && *after != *before) {
                 QScrollBar *bar = _active->verticalScrollBar();
                 bar->setValue(bar->value() + *after - *before);
+            }
+            if (keyboard_focus::showsKeyboardFocus(focused)) {
+                keepClearOfPanes(focused);
             }
         }
     });
