@@ -1,8 +1,8 @@
 // The pointer walk: on the X server, in both languages at a wide and a narrow
 // window, the controls of every screen and surface that change something in
 // place are used by input (chips, switches, check rows, a zone count, typing
-// into a field, adding and removing a list item, a message coming and
-// going). After each use the control stands where it stood and under the
+// into a field, choosing a date, adding and removing a list item, a message
+// coming and going). After each use the control stands where it stood and under the
 // pointer, nothing outside it and the content it changes has moved, and no
 // control that shows whole in its view has anything drawn over it.
 
@@ -16,6 +16,7 @@
 #include "ui/polish/whole_application.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QEvent>
@@ -334,6 +335,26 @@ TEST_P(PointerWalkOnX11, EveryScreen)
     }
 }
 
+// Opens the date picker from `button`, clicks the day after the one it
+// shows picked and OK.
+void chooseNextDay(QWidget *button)
+{
+    hand::click(button);
+    auto *calendar = hand::waitVisible<QCalendarWidget>(QStringLiteral("planner-date-picker-calendar"));
+    ASSERT_NE(calendar, nullptr);
+    auto *days = calendar->findChild<QAbstractItemView *>();
+    ASSERT_NE(days, nullptr);
+    // The grid of weeks always goes on past the end of the month it shows.
+    const QModelIndex picked = days->currentIndex();
+    const QAbstractItemModel *model = days->model();
+    const QModelIndex next = picked.column() + 1 < model->columnCount()
+                                 ? picked.siblingAtColumn(picked.column() + 1)
+                                 : model->index(picked.row() + 1, model->columnCount() - 7);
+    ASSERT_TRUE(next.isValid());
+    hand::clickAt(days->viewport(), days->visualRect(next).center());
+    hand::click(QStringLiteral("planner-picker-ok"));
+}
+
 TEST_P(PointerWalkOnX11, EverySurface)
 {
     // The timing plan sheet: a field's error; the date picker: a day typed.
@@ -344,6 +365,26 @@ TEST_P(PointerWalkOnX11, EverySurface)
     const QString maximum = QStringLiteral("timing-plan-preparation-maximum");
     useEach({{"a minute field left below its minimum", maximum, false, typing(QStringLiteral("1"))},
              {"the field set right", maximum, false, typing(QStringLiteral("20"))}});
+    ASSERT_FALSE(HasFatalFailure());
+    // A day chosen in the date picker: the button names it in its own size;
+    // the preview shows the new schedule. The reminder switched on and off
+    // again, with "Save plan" in view below it.
+    auto *date = hand::waitVisible<QAbstractButton>(QStringLiteral("timing-plan-date"));
+    ASSERT_NE(date, nullptr);
+    const QSize dateSize = date->size();
+    const QStringList preview{QStringLiteral("timing-plan-preview")};
+    useEach({{"a day chosen", QStringLiteral("timing-plan-date"), false, chooseNextDay, [date, text = date->text()] {
+                  return !hand::visible(QStringLiteral("planner-date-picker")) && date->text() != text;
+              }, preview, false}});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(date->size(), dateSize) << "the date button took another size";
+    auto *reminder = hand::waitVisible<ClickableWidget>(QStringLiteral("timing-plan-reminder"));
+    ASSERT_NE(reminder, nullptr);
+    bringIntoView(hand::waitVisible(QStringLiteral("timing-plan-save")));
+    useEach({{"the reminder switched on", QStringLiteral("timing-plan-reminder"), false, click,
+              [reminder] { return reminder->isChecked(); }},
+             {"the reminder switched off", QStringLiteral("timing-plan-reminder"), false, click,
+              [reminder] { return !reminder->isChecked(); }}});
     ASSERT_FALSE(HasFatalFailure());
     clickToOpen(QStringLiteral("timing-plan-date"), QStringLiteral("planner-date-picker"));
     settle();

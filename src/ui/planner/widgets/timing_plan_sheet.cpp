@@ -278,7 +278,14 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
     connect(_reminder, &PlannerSwitch::clicked, this, [this] { detach(_model->setReminder(_reminder->isChecked())); });
     reminderRow->addWidget(_reminder, 0, Qt::AlignVCenter);
     reminderLayout->addLayout(reminderRow);
-    _reminderNotice = wrappingLabel(reminderCard, TextStyle::BodySmall, TextTone::Primary);
+    // The notice keeps the room of the longest one while the switch turns
+    // it on and off and the status changes: "Save plan" stays put.
+    _reminderNotice = new FieldHelpLine(reminderCard);
+    setTextStyle(_reminderNotice, TextStyle::BodySmall);
+    setTextTone(_reminderNotice, TextTone::Primary);
+    QSizePolicy noticePolicy = _reminderNotice->sizePolicy();
+    noticePolicy.setRetainSizeWhenHidden(true);
+    _reminderNotice->setSizePolicy(noticePolicy);
     reminderLayout->addWidget(_reminderNotice);
     column->addWidget(reminderCard);
 
@@ -443,6 +450,14 @@ void TimingPlanSheet::refresh()
     _reminder->setChecked(_model->isReminderEnabled());
     _reminder->setEnabled(!saving);
     _reminderNotice->setObjectName(QStringLiteral("timing-plan-reminder-") + notificationStatusName(_model->status()));
+    QStringList notices;
+    for (const CookTimerNotificationStatus status :
+         {CookTimerNotificationStatus::NotRequested, CookTimerNotificationStatus::Ready,
+          CookTimerNotificationStatus::Approximate, CookTimerNotificationStatus::Denied,
+          CookTimerNotificationStatus::Unsupported, CookTimerNotificationStatus::Failed}) {
+        notices << localized(statusNotice(status));
+    }
+    static_cast<FieldHelpLine *>(_reminderNotice)->setTexts(notices);
     _reminderNotice->setText(localized(statusNotice(_model->status())));
     // "The reminder is active" only while it is switched on.
     const bool claimsActive = _model->status() == CookTimerNotificationStatus::Ready
