@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QThreadPool>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,5 +24,9 @@ int main(int argc, char **argv)
     });
     const int result = RUN_ALL_TESTS();
     PictureCache::shutDown();
+    // The shared pool's threads end here, long before the leak checker looks
+    // at every thread as the program exits: one still ending then would make
+    // the checker itself fail.
+    QThreadPool::globalInstance()->waitForDone();
     return result;
 }
