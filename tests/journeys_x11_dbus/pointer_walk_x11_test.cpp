@@ -1,10 +1,11 @@
 // The pointer walk: on the X server, in both languages at a wide and a narrow
 // window, the controls of every screen and surface that change something in
 // place are used by input (chips, switches, check rows, a zone count, typing
-// into a field, choosing a date, adding and removing a list item, a message
-// coming and going). After each use the control stands where it stood and under the
-// pointer, nothing outside it and the content it changes has moved, and no
-// control that shows whole in its view has anything drawn over it.
+// into a field, choosing a date, adding and removing a list item or a cook's
+// timer, a message coming and going). After each use the control stands
+// where it stood and under the pointer, nothing outside it and the content it
+// changes that showed has moved, and no control that shows whole in its view
+// has anything drawn over it.
 
 #include "walk_support.h"
 #include "x11_journey.h"
@@ -13,6 +14,7 @@
 #include "core/clock.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/message_bar.h"
+#include "ui/cook/widgets/sticky_pane.h"
 #include "ui/polish/whole_application.h"
 
 #include <QAbstractButton>
@@ -22,11 +24,13 @@
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -130,7 +134,8 @@ protected:
         walk::go(_window, index, &PointerWalkOnX11::settle);
     }
 
-    // Turns the wheel over `control`'s page until it shows whole in its view.
+    // Turns the wheel over `control`'s page until it shows whole in its view,
+    // clear of anything over the view.
     static void bringIntoView(QWidget *control)
     {
         QScrollArea *page = nullptr;
@@ -142,11 +147,13 @@ protected:
             return;
         }
         const auto shownWhole = [&] {
-            return page->viewport()->rect().contains(QRect(control->mapTo(page->viewport(), QPoint()), control->size()));
+            return page->viewport()->rect().contains(QRect(control->mapTo(page->viewport(), QPoint()), control->size()))
+                   && hand::reachable(control);
         };
         for (int turn = 0; turn < 40 && !shownWhole(); ++turn) {
             const int before = page->verticalScrollBar()->value();
-            hand::wheel(page->viewport(), control->mapTo(page->viewport(), QPoint()).y() > 0 ? 1 : -1);
+            const int middle = control->mapTo(page->viewport(), control->rect().center()).y();
+            hand::wheel(page->viewport(), middle > page->viewport()->height() / 2 ? 1 : -1);
             hand::runUntil([&] { return page->verticalScrollBar()->value() != before; }, 1000);
         }
         settle();
@@ -154,14 +161,14 @@ protected:
 
     // Where every named widget of the window stands, but for those in
     // `changing` and the message.
-    QHash<QWidget *, QRect> placesOutside(const QList<QPointer<QWidget>> &changing) const
+    QHash<QWidget *, Place> placesOutside(const QList<QPointer<QWidget>> &changing) const
     {
-        QHash<QWidget *, QRect> places;
+        QHash<QWidget *, Place> places;
         for (QWidget *widget : _window->findChildren<QWidget *>()) {
             if (widget->isVisible() && !widget->objectName().isEmpty()
                 && !widget->objectName().startsWith(QLatin1String("qt_")) && !within(widget, changing)
                 && !isMessage(widget)) {
-                places.insert(widget, placeOf(widget).rect);
+                places.insert(widget, placeOf(widget));
             }
         }
         return places;
@@ -185,12 +192,16 @@ protected:
             }
             const QRect stood = placeOf(control).rect;
             const QPointer<const QWidget> surface = surfaceOf(control);
-            const QHash<QWidget *, QRect> before = placesOutside(changing);
+            const QHash<QWidget *, Place> before = placesOutside(changing);
             QList<QPointer<QWidget>> watched;
             for (auto it = before.begin(); it != before.end(); ++it) {
                 watched << it.key();
             }
 
+            QSet<const QWidget *> holders;
+            for (const QWidget *up = control->parentWidget(); up; up = up->parentWidget()) {
+                holders.insert(up);
+            }
             use.input(control);
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(hand::runUntil(use.done)) << "the use did not take";
@@ -207,13 +218,18 @@ protected:
             // Nothing else moved.
             int reported = 0;
             for (const QPointer<QWidget> &widget : std::as_const(watched)) {
-                if (!widget || !widget->isVisible() || within(widget, changing) || reported >= 5) {
+                // What holds the control is not outside it.
+                if (!widget || !widget->isVisible() || within(widget, changing) || holders.contains(widget)
+                    || reported >= 5) {
                     continue;
                 }
-                // Growing or shrinking where it stands is no move.
+                // Growing or shrinking where it stands is no move; what did
+                // not show before (scrolled out of the view, or under a part
+                // the use took away) is not seen moving.
                 const QRect now = placeOf(widget).rect;
-                const QRect was = before.value(widget);
-                if (now.topLeft() != was.topLeft()) {
+                const QRect was = before.value(widget).rect;
+                const bool seen = !before.value(widget).shown.isEmpty();
+                if (seen && now.topLeft() != was.topLeft()) {
                     ++reported;
                     ADD_FAILURE() << describeStop(widget).toStdString() << " moved from (" << was.x() << ", "
                                   << was.y() << ") to (" << now.x() << ", " << now.y() << ")";
@@ -240,6 +256,34 @@ protected:
             }
             EXPECT_TRUE(hand::reachable(widget)) << describeStop(widget).toStdString() << " is covered";
         }
+    }
+
+    // The names of the parts that follow the visible `key` in its column (of
+    // those without a name, their named parts).
+    static QStringList partsAfter(const QString &key)
+    {
+        QStringList names;
+        QWidget *part = hand::waitVisible(key);
+        QLayout *column = part && part->parentWidget() ? part->parentWidget()->layout() : nullptr;
+        for (int i = column ? column->indexOf(part) + 1 : 0; column && i < column->count(); ++i) {
+            QWidget *next = column->itemAt(i)->widget();
+            if (next && !next->objectName().isEmpty()) {
+                names << next->objectName();
+                // A part held at the edge of the view goes with its place.
+                for (const StickyPane *pane : next->window()->findChildren<StickyPane *>()) {
+                    if (pane->placeholder() == next && pane->content()) {
+                        names << pane->content()->objectName();
+                    }
+                }
+            } else if (next) {
+                for (const QWidget *named : next->findChildren<QWidget *>()) {
+                    if (!named->objectName().isEmpty()) {
+                        names << named->objectName();
+                    }
+                }
+            }
+        }
+        return names;
     }
 
     static QWidget *firstVisible(const QString &prefix, const QString &unless = QString())
@@ -422,6 +466,75 @@ TEST_P(PointerWalkOnX11, EverySurface)
         useEach({{"a grill", key, false, click, [] { return true; }, changes},
                  {"the grill again", key, false, click, [] { return true; }, changes}});
     }
+}
+
+// The cook's timers: one added through its dialog, whose signal comes due
+// and stays at the top of the view as the page is turned down; that timer
+// removed, the last one removed, and a first one added again.
+TEST_P(PointerWalkOnX11, TheCooksTimers)
+{
+    go(Cook);
+    ASSERT_FALSE(HasFatalFailure());
+    QWidget *ribs = hand::waitVisible(QStringLiteral("cook-remove-timer-"), true);
+    ASSERT_NE(ribs, nullptr);
+    const QString ribsRemove = ribs->objectName();
+    // The timers, the signal that names the next of them and what follows
+    // the list on the page, which its length moves.
+    QStringList timers{QStringLiteral("cook-timer-section"), QStringLiteral("cook-next-intervention")};
+    timers << partsAfter(QStringLiteral("cook-timer-section"));
+    const auto adding = [](const QString &minutes) {
+        return [minutes](QWidget *add) {
+            hand::click(add);
+            ASSERT_NE(hand::waitVisible(QStringLiteral("cook-timer-dialog")), nullptr);
+            hand::typeInto(QStringLiteral("cook-timer-label"), QStringLiteral("Flip"));
+            hand::typeInto(QStringLiteral("cook-timer-minutes"), minutes);
+            hand::click(QStringLiteral("cook-timer-create"));
+        };
+    };
+    const auto timersShown = [](int count) {
+        return [count] {
+            return !hand::visible(QStringLiteral("cook-timer-dialog"))
+                   && visibleCount(QStringLiteral("cook-remove-timer-")) == count;
+        };
+    };
+    useEach({{"adding a timer", QStringLiteral("cook-add-timer"), false, adding(QStringLiteral("1")), timersShown(2),
+              timers, false}});
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The minute passes: the new timer's signal is due and stays at the top
+    // of the view as the page is turned down; nothing it shows over can be
+    // pressed then.
+    _clock->advanceSeconds(120);
+    ASSERT_NE(hand::waitVisible(QStringLiteral("cook-next-intervention-acknowledge")), nullptr);
+    settle();
+    auto *page = hand::waitVisible<QScrollArea>(QStringLiteral("cook-active-scroll"));
+    ASSERT_NE(page, nullptr);
+    QWidget *section = hand::waitVisible(QStringLiteral("cook-timer-section"));
+    ASSERT_NE(section, nullptr);
+    const auto pastTheTimers = [&] { return section->mapTo(page->viewport(), QPoint(0, 0)).y() < 0; };
+    for (int turn = 0; turn < 40 && !pastTheTimers(); ++turn) {
+        const int before = page->verticalScrollBar()->value();
+        hand::wheel(page->viewport(), 1);
+        hand::runUntil([&] { return page->verticalScrollBar()->value() != before; }, 1000);
+        settle();
+        SCOPED_TRACE("the page turned down to " + std::to_string(page->verticalScrollBar()->value()));
+        expectNothingCovered(nullptr);
+    }
+    EXPECT_TRUE(hand::reachable(hand::visible(QStringLiteral("cook-next-intervention-acknowledge"))))
+        << "the due signal is not held in view";
+    // Back up to the top, and down again to the timers from there.
+    for (int turn = 0; turn < 40 && page->verticalScrollBar()->value() > 0; ++turn) {
+        const int before = page->verticalScrollBar()->value();
+        hand::wheel(page->viewport(), -1);
+        hand::runUntil([&] { return page->verticalScrollBar()->value() != before; }, 1000);
+    }
+    settle();
+    QWidget *flip = firstVisible(QStringLiteral("cook-remove-timer-"), ribsRemove);
+    ASSERT_NE(flip, nullptr);
+    useEach({{"removing the timer whose signal is due", flip->objectName(), false, click, timersShown(1), timers},
+             {"removing the last timer", QStringLiteral("cook-remove-timer-"), true, click, timersShown(0), timers},
+             {"adding a first timer", QStringLiteral("cook-add-timer"), false, adding(QStringLiteral("30")),
+              timersShown(1), timers, false}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, PointerWalkOnX11, ::testing::ValuesIn(walkSettings()), settingName);

@@ -86,7 +86,8 @@ std::string settingName(const ::testing::TestParamInfo<WalkSetting> &info)
 
 void WalkJourney::startWalk()
 {
-    useAppClock(std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()));
+    _clock = std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc());
+    useAppClock(_clock);
     LaunchOptions options;
     options.language.emplace(QString::fromLatin1(GetParam().language));
     startOnScreen(options);

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+class ManualClock;
 class QMainWindow;
 class QWidget;
 
@@ -65,6 +67,8 @@ protected:
     void startWalk();
 
     QMainWindow *_window = nullptr;
+    // The application's clock: it moves only when the walk moves it.
+    std::shared_ptr<ManualClock> _clock;
 };
 
 } // namespace walk

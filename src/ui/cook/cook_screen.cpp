@@ -37,6 +37,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -380,13 +381,25 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
         }
     });
     // A control reached with Tab shows clear of the parts held at the edges;
-    // one pressed with the mouse stays under the pointer.
+    // one pressed with the mouse stays under the pointer, and so does a part
+    // the focus lands on after a removal (no stop of Tab).
     _focusFollower = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        if (QGuiApplication::mouseButtons() != Qt::NoButton || !now || !(now->focusPolicy() & Qt::TabFocus)) {
             return;
         }
         QPointer<QWidget> focused(now);
-        QMetaObject::invokeMethod(this, [this, focused] { keepClearOfPanes(focused); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, focused] {
+                // Clear of the parts as they stand once the page has settled.
+                if (_active) {
+                    layOutNow();
+                    _interventionPane->place();
+                    _navigationPane->place();
+                }
+                keepClearOfPanes(focused);
+            },
+            Qt::QueuedConnection);
     });
     refresh();
     reload();
@@ -677,6 +690,19 @@ void CookScreen::refreshActive()
     _progress->setAccessibleName(stepLine);
     _stepLine->setText(stepLine);
 
+    // The signal that changes (a timer removed, added or due) leaves the
+    // page where it is.
+    QString shownSignal;
+    if (const std::optional<CookIntervention> &next = vm.nextIntervention()) {
+        shownSignal =
+            QStringLiteral("%1/%2/%3").arg(next->timer().timerId()).arg(int(next->state())).arg(next->dueCount());
+    }
+    if (shownSignal != _shownSignal) {
+        if (!shownSignal.isEmpty() && !_shownSignal.isEmpty()) {
+            _interventionPane->keepRoomThroughChange();
+        }
+        _shownSignal = shownSignal;
+    }
     _intervention->setState({vm.nextIntervention(), busy});
     _interventionPane->setPinnable(vm.nextIntervention()
                                    && vm.nextIntervention()->state() == CookInterventionState::Due);

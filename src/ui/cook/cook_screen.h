@@ -146,6 +146,7 @@ private:
     QMetaObject::Connection _focusFollower;
 
     QPixmap _background;
+    QString _shownSignal; // the next signal shown: its timer, state and due count
     bool _backgroundIsDark = false;
     bool _parchmentShown = false; // the backdrop has had its parchment: it never shows without it again
 };

@@ -136,7 +136,10 @@ protected:
         // In the area's coordinates: the parts laid over the view are the
         // area's children beside it.
         const QRect rect(widget->mapTo(scroll, QPoint(0, 0)), widget->size());
-        QRect shown = rect.intersected(scroll->viewport()->geometry());
+        // A part held at an edge stands beside the view, in the room the
+        // view gives it.
+        const bool held = !scroll->viewport()->isAncestorOf(widget);
+        QRect shown = rect.intersected(held ? scroll->rect() : scroll->viewport()->geometry());
         // A widget of the page behind one that lies over the view is hidden.
         for (QWidget *over : scroll->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (over != scroll->viewport() && over->isVisible() && !over->isAncestorOf(widget)

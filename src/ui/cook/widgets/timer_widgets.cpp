@@ -4,7 +4,9 @@
 #include "ui/cook/widgets/cook_pictograms.h"
 #include "ui/cook/widgets/cook_widget_texts.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/focus_landing.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace t = texts::cookWidgets;
 
@@ -285,6 +289,14 @@ void TimerSection::setState(const TimerSectionState &state)
     _state = state;
     _add->setEnabled(!state.busy);
     if (!sameTimerIds(state.timers, _tileWidgets)) {
+        // A tile that goes with the focus (its "Remove" pressed) leaves it on
+        // the tile that takes its place, or on the list when none does: the
+        // page, kept where it is around the focus, does not move.
+        QWidget *focused = QApplication::focusWidget();
+        const auto hadFocus = std::find_if(_tileWidgets.cbegin(), _tileWidgets.cend(), [focused](QWidget *tile) {
+            return focused && (tile == focused || tile->isAncestorOf(focused));
+        });
+        const qsizetype focusedAt = hadFocus == _tileWidgets.cend() ? -1 : hadFocus - _tileWidgets.cbegin();
         qDeleteAll(_tileWidgets);
         _tileWidgets.clear();
         for (const CookTimer &timer : state.timers) {
@@ -292,6 +304,12 @@ void TimerSection::setState(const TimerSectionState &state)
             connect(tile, &TimerTile::removeRequested, this, &TimerSection::removeRequested);
             _tiles->addWidget(tile);
             _tileWidgets.append(tile);
+        }
+        if (focusedAt >= 0) {
+            QWidget *landing = _tileWidgets.isEmpty() ? static_cast<QWidget *>(this)
+                                                      : _tileWidgets.at(std::min(focusedAt, _tileWidgets.size() - 1));
+            landing->show();
+            focus_landing::landOn(landing);
         }
     }
     for (qsizetype i = 0; i < state.timers.size(); ++i) {

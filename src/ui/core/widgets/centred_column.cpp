@@ -353,6 +353,12 @@ public:
         keepRoom();
     }
 
+    void setHeldRoom(Qt::Edge edge, int room)
+    {
+        (edge == Qt::TopEdge ? _heldTop : _heldBottom) = room;
+        keepRoom();
+    }
+
     // Focus moves while the page's widgets are deleted after this part of it
     // is gone: no more following then.
     ~PageScrollArea() override
@@ -430,7 +436,7 @@ private:
     void keepRoom()
     {
         const int room = viewportMargins().bottom();
-        int kept = _wantedRoom;
+        int kept = std::max(_wantedRoom, _heldBottom);
         if (room > kept && isVisible() && widget()) {
             // The view `room` taller would have to scroll less far than it
             // is scrolled now: what shows would move down.
@@ -438,8 +444,8 @@ private:
             const int scrolled = verticalScrollBar()->value();
             kept = std::clamp(scrolled - (widget()->height() - whole), kept, room);
         }
-        if (kept != room) {
-            setViewportMargins(0, 0, 0, kept);
+        if (kept != room || viewportMargins().top() != _heldTop) {
+            setViewportMargins(0, _heldTop, 0, kept);
         }
     }
 
@@ -580,6 +586,8 @@ private:
     FocusPlace _placeWhenHidden;
     bool _watching = false;
     int _wantedRoom = 0;
+    int _heldTop = 0;    // what a part held at the top of the view takes
+    int _heldBottom = 0; // what a part held at the bottom takes
     bool _holding = false; // the page's minimum height is the one holdHeight() set
 };
 
@@ -589,6 +597,13 @@ void setPageBottomRoom(QScrollArea *page, int room)
 {
     if (auto *area = dynamic_cast<PageScrollArea *>(page)) {
         area->setBottomRoom(room);
+    }
+}
+
+void setPageHeldRoom(QScrollArea *page, Qt::Edge edge, int room)
+{
+    if (auto *area = dynamic_cast<PageScrollArea *>(page)) {
+        area->setHeldRoom(edge, room);
     }
 }
 

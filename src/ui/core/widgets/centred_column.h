@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QString>
+#include <Qt>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -51,6 +52,11 @@ QScrollArea *makePageScrollArea(QWidget *parent, const QString &objectName);
 // what shows stays where it is (a page scrolled to its end keeps the blank
 // room until the person scrolls up); a hidden page gets it back at once.
 void setPageBottomRoom(QScrollArea *page, int room);
+// Gives a part held at `edge` (top or bottom) of the view of `page` (a page's
+// scroll area) `room` there: the view begins below it or ends above it, so
+// nothing of the page lies under the part. A message standing at the bottom
+// takes at least that room. At the top the caller scrolls to keep what shows.
+void setPageHeldRoom(QScrollArea *page, Qt::Edge edge, int room);
 
 // The frame of a scrolling screen: `screen` gets a layout without margins
 // that holds a page scroll area, whose content the screen fills through
