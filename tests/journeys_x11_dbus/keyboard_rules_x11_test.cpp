@@ -230,6 +230,26 @@ TEST_F(KeyboardRulesOnX11, AroundACookReturnPressesTheDefaultButtonAndConfirmati
     hand::key(Qt::Key_Escape);
     ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("cook-timer-dialog")); }));
 
+    // Two timers set from the keyboard, and the first removed: the focus
+    // rests on the timer that takes its place, where Space removes nothing.
+    for (const char *label : {"Flip", "Baste"}) {
+        ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("cook-add-timer"); }));
+        hand::key(Qt::Key_Return);
+        ASSERT_NE(hand::waitVisible(QStringLiteral("cook-timer-dialog")), nullptr);
+        hand::typeInto(QStringLiteral("cook-timer-label"), QString::fromLatin1(label));
+        hand::key(Qt::Key_Return);
+        ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("cook-timer-dialog")); }));
+    }
+    const auto timers = [] { return QString::number(visibleCount(QStringLiteral("cook-remove-timer-"))); };
+    ASSERT_TRUE(hand::runUntil([&] { return timers() == QStringLiteral("2"); })) << timers().toStdString();
+    {
+        SCOPED_TRACE("a timer removed");
+        ASSERT_TRUE(tabUntil([] { return focusedKey().startsWith(QStringLiteral("cook-remove-timer-")); }));
+        hand::key(Qt::Key_Space);
+        ASSERT_TRUE(hand::runUntil([&] { return timers() == QStringLiteral("1"); }));
+        expectFocusLandsWhereSpaceDoesNothing(QStringLiteral("cook-timer-section"), timers);
+    }
+
     // A reading by hand from the keyboard: the focus shows again after it.
     ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("cook-probe-manual-add"); }));
     hand::key(Qt::Key_Space);
