@@ -384,7 +384,8 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
     // one pressed with the mouse stays under the pointer, and so does a part
     // the focus lands on after a removal (no stop of Tab).
     _focusFollower = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (QGuiApplication::mouseButtons() != Qt::NoButton || !now || !(now->focusPolicy() & Qt::TabFocus)) {
+        if (QGuiApplication::mouseButtons() != Qt::NoButton || !now || !(now->focusPolicy() & Qt::TabFocus)
+            || !_active || !_active->widget() || !_active->widget()->isAncestorOf(now)) {
             return;
         }
         QPointer<QWidget> focused(now);
@@ -392,11 +393,9 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
             this,
             [this, focused] {
                 // Clear of the parts as they stand once the page has settled.
-                if (_active) {
-                    layOutNow();
-                    _interventionPane->place();
-                    _navigationPane->place();
-                }
+                layOutNow();
+                _interventionPane->place();
+                _navigationPane->place();
                 keepClearOfPanes(focused);
             },
             Qt::QueuedConnection);
