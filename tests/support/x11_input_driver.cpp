@@ -430,36 +430,46 @@ bool clickOn(QWidget *target, const QPoint &local)
         hit = aimed ? QApplication::widgetAt(aimed->mapToGlobal(point)) : nullptr;
         return hit && (hit == aimed || aimed->isAncestorOf(hit));
     };
-    runUntil(uncovered, 2'000);
-    QAbstractScrollArea *page = nullptr;
-    for (QWidget *up = aimed ? aimed->parentWidget() : nullptr; up && !page; up = up->parentWidget()) {
-        page = qobject_cast<QAbstractScrollArea *>(up);
-    }
-    for (int notch = 0; page && aimed && !uncovered() && notch < 10; ++notch) {
-        const int middle = page->viewport()->height() / 2;
-        const bool below = aimed->mapTo(page->viewport(), point).y() > middle;
-        QScrollBar *bar = page->verticalScrollBar();
-        QWidget *over = bar->isVisible() ? static_cast<QWidget *>(bar) : page->viewport();
-        moveTo(onServer(over, bar->isVisible() ? bar->rect().center() : QPoint(over->width() - 2, middle)));
-        pressAndRelease(below ? 5 : 4);
-        runUntil(uncovered, 500);
-    }
-    runUntil(uncovered, inputArrivalMs);
     // A person aims at a control that stands still: a page that is still
     // laying itself out after the last action (a saved item appearing above
-    // the form) would move another control under the pointer.
-    QRect place;
-    QElapsedTimer still;
-    runUntil(
-        [&] {
-            const QRect now = aimed ? QRect(aimed->mapToGlobal(QPoint()), aimed->size()) : QRect();
-            if (now != place || !still.isValid()) {
-                place = now;
-                still.start();
-            }
-            return uncovered() && still.elapsed() >= standingStillMs;
-        },
-        inputArrivalMs);
+    // the form) would move another control under the pointer. When it comes
+    // to rest out of view or under a bar, the person brings it back and aims
+    // again.
+    const QDeadlineTimer deadline(2 * inputArrivalMs);
+    for (bool first = true; aimed && (first || !uncovered()) && !deadline.hasExpired(); first = false) {
+        if (!first) {
+            scrollIntoView(aimed);
+        }
+        runUntil(uncovered, 2'000);
+        QAbstractScrollArea *page = nullptr;
+        for (QWidget *up = aimed ? aimed->parentWidget() : nullptr; up && !page; up = up->parentWidget()) {
+            page = qobject_cast<QAbstractScrollArea *>(up);
+        }
+        for (int notch = 0; page && aimed && !uncovered() && notch < 10; ++notch) {
+            const int middle = page->viewport()->height() / 2;
+            const bool below = aimed->mapTo(page->viewport(), point).y() > middle;
+            QScrollBar *bar = page->verticalScrollBar();
+            QWidget *over = bar->isVisible() ? static_cast<QWidget *>(bar) : page->viewport();
+            moveTo(onServer(over, bar->isVisible() ? bar->rect().center() : QPoint(over->width() - 2, middle)));
+            pressAndRelease(below ? 5 : 4);
+            runUntil(uncovered, 500);
+        }
+        QRect place;
+        QElapsedTimer still;
+        runUntil(
+            [&] {
+                // What covers it may still go (a surface closing).
+                const bool clear = uncovered();
+                const QRect now = aimed ? QRect(aimed->mapToGlobal(QPoint()), aimed->size()) : QRect();
+                if (now != place || !still.isValid()) {
+                    place = now;
+                    still.start();
+                }
+                return !aimed || (clear && still.elapsed() >= standingStillMs)
+                       || (!clear && still.elapsed() >= 2'000);
+            },
+            int(std::max<qint64>(0, deadline.remainingTime())));
+    }
     if (!aimed) {
         return false;
     }
@@ -562,6 +572,24 @@ void wheel(QWidget *target, int notches)
     }
 }
 
+namespace {
+
+// A control disabled while its last action is saved takes no key: a person
+// waits until it shows enabled again before pressing one on it.
+void awaitEnabledFocus(const char *what)
+{
+    QPointer<QWidget> focused;
+    EXPECT_TRUE(runUntil(
+        [&focused] {
+            focused = QApplication::focusWidget();
+            return !focused || focused->isEnabled();
+        },
+        inputArrivalMs))
+        << what << " on " << (focused ? focused->objectName().toStdString() : std::string()) << ", which stayed disabled";
+}
+
+} // namespace
+
 void key(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     if (!ready()) {
@@ -582,6 +610,10 @@ void key(Qt::Key key, Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::AltModifier) {
         held << XK_Alt_L;
     }
+    // Tab is the window's: it moves on from a disabled control too.
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+        awaitEnabledFocus("a key");
+    }
     sendKey(code, held);
     awaitDelivery("a key");
 }
@@ -591,6 +623,7 @@ void type(const QString &text)
     if (!ready()) {
         return;
     }
+    awaitEnabledFocus("typing");
     Server &x = server();
     for (const QChar c : text) {
         KeySym symbol = c == u'\n' ? XK_Return : c == u'\t' ? XK_Tab : static_cast<KeySym>(c.unicode());
