@@ -48,6 +48,8 @@ QScrollArea *scrollingPageOf(QWidget *widget)
 // Opens `box`'s list with the pointer and clicks the item at `index`.
 void pickFromList(QComboBox *box, int index)
 {
+    // A box waits while what it chooses for is read.
+    ASSERT_TRUE(hand::runUntil([&] { return box->isEnabled(); })) << box->objectName().toStdString() << " stayed disabled";
     hand::click(box);
     QAbstractItemView *list = box->view();
     ASSERT_TRUE(hand::runUntil([&] { return list->isVisible(); })) << "the list never opened";
@@ -186,11 +188,24 @@ void startCookFromRecipe()
 // Adds `text` to the open shopping list through its item dialog.
 void addShoppingItem(const QString &text)
 {
+    const auto shownRows = [] {
+        int count = 0;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            for (const QWidget *row : window->findChildren<QWidget *>()) {
+                count += row->isVisible() && row->objectName().startsWith(QStringLiteral("shopping-delete-"));
+            }
+        }
+        return count;
+    };
+    const int rows = shownRows();
     hand::click(QStringLiteral("shopping-add-manual"));
     ASSERT_NE(hand::waitVisible(QStringLiteral("shopping-manual-dialog")), nullptr);
     hand::typeInto(QStringLiteral("shopping-manual-input"), text);
     hand::click(QStringLiteral("shopping-confirm-add-manual"));
     ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("shopping-manual-dialog")); }));
+    // The item is written, then the list shows it.
+    ASSERT_TRUE(hand::runUntil([&] { return shownRows() > rows; }))
+        << text.toStdString() << " never showed in the list";
 }
 
 // Adds `items` to the open shopping list and waits until the last one's

@@ -1,12 +1,15 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "data/repositories/grill_profile_repository.h"
+#include "support/gate.h"
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
 #include "support/utf8.h"
 #include "ui/settings/view_models/grill_profile_view_model.h"
+#include "ui/settings/widgets/adaptive_single_choice.h"
 #include "ui/settings/widgets/grill_profile_settings_card.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +28,7 @@ class MemoryGrillProfiles final : public GrillProfileRepository
 public:
     QCoro::Task<std::vector<GrillProfile>> loadAll() override
     {
+        co_await reading.passed();
         std::vector<GrillProfile> copy = profiles; // a member given to co_return would be moved from
         co_return copy;
     }
@@ -58,6 +62,7 @@ public:
 
     std::vector<GrillProfile> profiles;
     bool failSave = false;
+    Gate reading;
 };
 
 class CountingUuids final : public UuidSource
@@ -74,7 +79,8 @@ class GrillProfileCardTest : public ::testing::Test
 protected:
     void SetUp() override { prepareUiForTest(); }
 
-    void open()
+    // The card shown over a model that has not read the store yet.
+    void build()
     {
         model = new GrillProfileViewModel(store, std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc()),
                                           std::make_shared<CountingUuids>(), &host);
@@ -82,6 +88,11 @@ protected:
         host.resize(700, 900);
         card->resize(680, 880);
         host.show();
+    }
+
+    void open()
+    {
+        build();
         runTask(model->initialize());
     }
 
@@ -96,6 +107,34 @@ protected:
     GrillProfileViewModel *model = nullptr;
     GrillProfileSettingsCard *card = nullptr;
 };
+
+// Until the saved grills are read the form takes no input: it then shows
+// the primary grill, and a name typed before would go.
+TEST_F(GrillProfileCardTest, TheFormWaitsWhileTheSavedGrillsAreRead)
+{
+    store->profiles.emplace_back(s("grill-9"), s("Patio"), GrillType::Gas, 2, true,
+                                 QDateTime::currentDateTimeUtc());
+    store->reading.close();
+    build();
+    const QList<QWidget *> form{card->findChild<QLineEdit *>(s("grill-profile-name")),
+                                card->findChild<QComboBox *>(),
+                                card->findChild<AdaptiveSingleChoice *>(),
+                                card->findChild<QPushButton *>(s("grill-profile-save"))};
+    ASSERT_FALSE(form.contains(nullptr));
+    QCoro::Task<> reading = model->initialize();
+    spinEventLoop();
+    for (QWidget *part : form) {
+        EXPECT_FALSE(part->isEnabled()) << part->objectName().toStdString() << " takes input while the grills are read";
+    }
+    QTest::keyClicks(form.front(), s("Kettle"));
+
+    store->reading.open();
+    runTask(std::move(reading));
+    for (QWidget *part : form) {
+        EXPECT_TRUE(part->isEnabled()) << part->objectName().toStdString();
+    }
+    EXPECT_EQ(static_cast<QLineEdit *>(form.front())->text(), s("Patio"));
+}
 
 TEST_F(GrillProfileCardTest, TheFirstGrillIsPrimaryAndAnotherStartsAsAnEmptyKamado)
 {

@@ -100,7 +100,9 @@ TEST_F(KeyboardWalk, SavingTheFirstGrillKeepsThePageWhereThePersonIs)
     ASSERT_TRUE(page);
     const auto shownTop = [&] { return save->mapTo(page->viewport(), QPoint(0, 0)).y(); };
 
-    // Down the page to the grill form, then name the grill and save it from the keyboard.
+    // Down the page to the grill form (open once the saved grills are read),
+    // then name the grill and save it from the keyboard.
+    ASSERT_TRUE(WholeApplication::settleUntil([&] { return name->isEnabled(); }));
     QTest::mouseClick(name, Qt::LeftButton);
     QTest::keyClicks(name, QStringLiteral("Patio kamado"));
     for (int turn = 0; turn < 12 && QApplication::focusWidget() != save; ++turn) {

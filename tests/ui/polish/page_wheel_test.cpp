@@ -71,6 +71,8 @@ TEST_P(PageWheelTest, TheWheelOverAControlNotBeingEditedScrollsThePageAndChanges
     ASSERT_TRUE(app.open(c.location));
     QWidget *control = visibleNamed(app.window(), c.key);
     ASSERT_TRUE(control) << c.key.toStdString();
+    // A control waits while what it edits is read.
+    ASSERT_TRUE(WholeApplication::settleUntil([&] { return control->isEnabled(); }));
     QScrollArea *page = pageOf(control);
     ASSERT_TRUE(page);
     const QList<bool> focusStates = c.holdsFocus ? QList<bool>{false, true} : QList<bool>{false};

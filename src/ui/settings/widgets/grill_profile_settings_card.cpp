@@ -148,7 +148,8 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
     _zoneChoice = new AdaptiveSingleChoice(
         QStringLiteral("grill-profile-zones"), zoneChoices(), _zones,
         [this](const QVariant &value) {
-            if (_model->status() == GrillProfileStatus::Saving || !value.isValid()) {
+            if (_model->status() == GrillProfileStatus::Saving || _model->status() == GrillProfileStatus::Loading
+                || !value.isValid()) {
                 return;
             }
             _zones = value.toInt();
@@ -221,6 +222,9 @@ QCoro::Task<> GrillProfileSettingsCard::confirmRemove()
 void GrillProfileSettingsCard::refresh()
 {
     const bool saving = _model->status() == GrillProfileStatus::Saving;
+    // Until the saved grills are read the form waits: what it shows then is
+    // the selected grill's, and a name typed before would be lost.
+    const bool waiting = saving || _model->status() == GrillProfileStatus::Loading;
     const std::vector<GrillProfile> &profiles = _model->profiles();
     const std::optional<GrillProfile> selected = _model->profile();
 
@@ -300,11 +304,12 @@ void GrillProfileSettingsCard::refresh()
 
     _nameError->setText(_nameInvalid ? localized(t::nameInvalid) : QString());
     _nameError->setVisible(_nameInvalid);
-    _name->setEnabled(!saving);
-    _typeBox->setEnabled(!saving);
+    _name->setEnabled(!waiting);
+    _typeBox->setEnabled(!waiting);
+    _zoneChoice->setEnabled(!waiting);
     _remove->setVisible(selected.has_value());
     _remove->setEnabled(!saving);
-    _save->setEnabled(!saving);
+    _save->setEnabled(!waiting);
     _save->setText(localized(saving ? t::saving : t::save));
 }
 
