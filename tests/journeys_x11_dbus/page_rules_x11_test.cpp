@@ -188,15 +188,7 @@ void startCookFromRecipe()
 // Adds `text` to the open shopping list through its item dialog.
 void addShoppingItem(const QString &text)
 {
-    const auto shownRows = [] {
-        int count = 0;
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            for (const QWidget *row : window->findChildren<QWidget *>()) {
-                count += row->isVisible() && row->objectName().startsWith(QStringLiteral("shopping-delete-"));
-            }
-        }
-        return count;
-    };
+    const auto shownRows = [] { return X11Journey::visibleCount(QStringLiteral("shopping-delete-")); };
     const int rows = shownRows();
     hand::click(QStringLiteral("shopping-add-manual"));
     ASSERT_NE(hand::waitVisible(QStringLiteral("shopping-manual-dialog")), nullptr);

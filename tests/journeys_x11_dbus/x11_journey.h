@@ -57,6 +57,7 @@ protected:
     // order (fewer when fewer show within the wait).
     QStringList firstRecipeCards(int count);
 
+public:
     // The number of visible widgets whose name starts with `prefix`.
     static int visibleCount(const QString &prefix);
 };

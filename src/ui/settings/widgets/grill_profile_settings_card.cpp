@@ -148,8 +148,8 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
     _zoneChoice = new AdaptiveSingleChoice(
         QStringLiteral("grill-profile-zones"), zoneChoices(), _zones,
         [this](const QVariant &value) {
-            if (_model->status() == GrillProfileStatus::Saving || _model->status() == GrillProfileStatus::Loading
-                || !value.isValid()) {
+            // Disabled while the form waits (see refresh()).
+            if (!value.isValid()) {
                 return;
             }
             _zones = value.toInt();
