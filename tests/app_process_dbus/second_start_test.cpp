@@ -6,6 +6,9 @@
 #include "app/pyrello_app.h"
 #include "app/running_app.h"
 #include "app_process_dbus/child_app.h"
+#include "data/repositories/cook_session_repository.h"
+#include "data/repositories/recipe_repository.h"
+#include "data/services/notifications/notification_agent_protocol.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
 #include "support/task_helpers.h"
@@ -87,8 +90,8 @@ TEST(SecondStart, EndsWithoutAWindowOnceTheRunningAppTookWhatItAsked)
     EXPECT_EQ(quitWith(first, SIGTERM), 0);
 }
 
-// The running app is this process here, so its window can be read: a second
-// start's route opens in it.
+// The running app is this process here, so its window can be read: what a
+// second start asks for opens in it.
 TEST(SecondStart, OpensTheAskedRouteInTheRunningWindow)
 {
     TemporaryHome home;
@@ -109,6 +112,22 @@ TEST(SecondStart, OpensTheAskedRouteInTheRunningWindow)
     EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_EQ(root.app()->router().location(), routes::shoppingList);
     EXPECT_TRUE(root.app()->window()->isVisible());
+
+    // The notification agent starts the app with a selected notification
+    // when it finds none on the bus (one still starting): a probe alert of
+    // the running cook opens the cook in the running window.
+    const auto recipes = root.registry().get<RecipeRepository>();
+    const QList<RecipeSummary> summaries = runTask(recipes->fetchRecipeSummaries());
+    ASSERT_FALSE(summaries.isEmpty());
+    const std::optional<RecipeDetail> recipe = runTask(recipes->fetchRecipeById(summaries.front().id));
+    ASSERT_TRUE(recipe.has_value());
+    const ActiveCookSession cook = runTask(root.registry().get<CookSessionRepository>()->start(*recipe, false));
+    const SecondStartOutcome selected = startAgain(
+        home, {notification_agent_protocol::payloadOption + QStringLiteral("=probe-target:") + cook.sessionId()});
+    ASSERT_TRUE(selected.ended);
+    EXPECT_EQ(selected.exitCode, 0) << selected.err.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root.app()->router().location() == routes::cook; }, processWaitMs))
+        << root.app()->router().location().toStdString();
     runTask(root.shutDown());
 }
 
