@@ -368,4 +368,68 @@ INSTANTIATE_TEST_SUITE_P(Themes, FirstReadingOnX11,
                                     + (info.param.atTheEnd ? "AtTheEnd" : "AtItsPlace");
                          });
 
+// Starting a coach tip's timer from its button, pressed with the mouse where
+// the end of the view cuts it, leaves the page where it is: the button the
+// dialog gives the focus back to stays under the pointer.
+TEST_F(CookScreenInputOnX11, ACoachTipsTimerLeavesThePageInPlace)
+{
+    QScrollArea *page = openCook();
+    ASSERT_FALSE(HasFatalFailure());
+    // The first step with a tip that offers a timer.
+    for (int step = 0; step < 30
+                       && !hand::visible(QStringLiteral("cook-coach-timer-"), true)
+                                         && hand::visible(QStringLiteral("cook-next")); ++step) {
+        auto *stepLine = hand::waitVisible<QLabel>(QStringLiteral("cook-step-line"));
+        ASSERT_NE(stepLine, nullptr);
+        const QString line = stepLine->text();
+        hand::click(QStringLiteral("cook-next"));
+        hand::runUntil([&] { return stepLine->text() != line && idle(); });
+        settle();
+    }
+    QWidget *start = hand::visible(QStringLiteral("cook-coach-timer-"), true);
+    ASSERT_NE(start, nullptr) << "no step of the cook offers a tip's timer";
+    const int timers = visibleCount(QStringLiteral("cook-remove-timer-"));
+    bringIntoView(page, start);
+    // The window a little shorter, so that the view ends across the button.
+    const auto view = [&] { return QRect(page->viewport()->mapToGlobal(QPoint()), page->viewport()->size()); };
+    const int shorter = view().bottom() - (onScreen(start).bottom() - start->height() / 3);
+    _window->resize(_window->width(), _window->height() - shorter);
+    ASSERT_TRUE(hand::runUntil([&] { return _window->height() == 860 - shorter; }));
+    settle();
+    const QRect cut = onScreen(start) & view();
+    ASSERT_TRUE(cut.height() > 0 && cut.height() < start->height()) << "the view does not end across the button";
+
+    // What the page showed above the timers' list (which the timer
+    // lengthens) when the person pressed the tip's button.
+    QWidget *section = hand::waitVisible(QStringLiteral("cook-timer-section"));
+    ASSERT_NE(section, nullptr);
+    const int listTop = section->mapTo(page->widget(), QPoint(0, 0)).y();
+    std::vector<std::pair<QPointer<QWidget>, QRect>> shown;
+    for (QWidget *part : page->widget()->findChildren<QWidget *>()) {
+        if (part->isVisible() && !part->objectName().isEmpty() && onScreen(part).intersects(view())
+            && part->mapTo(page->widget(), QPoint(0, part->height())).y() <= listTop) {
+            shown.emplace_back(part, onScreen(part));
+        }
+    }
+    const QString name = start->objectName();
+    hand::press(start, start->mapFromGlobal(cut.center()));
+    hand::release();
+    ASSERT_NE(hand::waitVisible(QStringLiteral("cook-timer-dialog")), nullptr) << "the press opened no dialog";
+    hand::click(QStringLiteral("cook-timer-create"));
+    ASSERT_TRUE(hand::runUntil([&] {
+        return !hand::visible(QStringLiteral("cook-timer-dialog"))
+                              && visibleCount(QStringLiteral("cook-remove-timer-")) == timers + 1 && idle();
+    })) << "the tip's timer never showed";
+    settle();
+    int reported = 0;
+    for (const auto &[part, stood] : shown) {
+        if (part && part->isVisible() && onScreen(part) != stood && reported < 5) {
+            ++reported;
+            ADD_FAILURE() << part->objectName().toStdString() << " moved from (" << stood.x() << ", " << stood.y()
+                          << ") to (" << onScreen(part).x() << ", " << onScreen(part).y() << ") as the tip's timer "
+                          << name.toStdString() << " started";
+        }
+    }
+}
+
 } // namespace
