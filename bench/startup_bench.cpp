@@ -125,7 +125,10 @@ std::string cpuList(const cpu_set_t &set)
     std::string text;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
         if (CPU_ISSET(cpu, &set)) {
-            text += (text.empty() ? "" : ",") + std::to_string(cpu);
+            if (!text.empty()) {
+                text += ',';
+            }
+            text += std::to_string(cpu);
         }
     }
     return text;
