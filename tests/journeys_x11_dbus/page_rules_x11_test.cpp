@@ -1,12 +1,14 @@
 // Rules every page keeps, checked as a person meets them on the X server: the
 // wheel scrolls the page over a combo box just chosen from, a typed day is
 // chosen or refused with a reason, a message that stays can be dismissed and
-// goes with its screen, and a message moves no control and covers none.
+// goes with its screen, a message moves no control and covers none, and a
+// notice tells the current status whatever a switch says.
 
 #include "x11_journey.h"
 
 #include "app/pyrello_app.h"
 #include "ui/cook/widgets/sticky_pane.h"
+#include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/planner/widgets/planner_controls.h"
 
@@ -617,6 +619,39 @@ TEST_F(PageRulesOnX11, TheTimingPlanSheetKeepsItsControlsWhereTheyAre)
     EXPECT_TRUE(placesOf(below) == before)
         << "the field's error moved what is below it (" << help->text().toStdString() << "):" << describe(before)
         << "\nbecame" << describe(placesOf(below));
+}
+
+// The notice under the timing plan sheet's reminder switch tells the current
+// status whether the switch is on or off: turned on and then off again with
+// the pointer, the sheet keeps it, in the same words, and "Save plan" stays
+// where it was.
+TEST_F(PageRulesOnX11, TheReminderNoticeTellsTheStatusWithTheSwitchOnOrOff)
+{
+    startOnScreen();
+    hand::click(QStringLiteral("recipe-open-"), true);
+    clickToOpen(QStringLiteral("recipe-detail-plan-timing"), QStringLiteral("timing-plan-sheet"));
+    auto *reminder = hand::waitVisible<ClickableWidget>(QStringLiteral("timing-plan-reminder"));
+    ASSERT_NE(reminder, nullptr);
+    ASSERT_FALSE(reminder->isChecked());
+    hand::click(reminder);
+    ASSERT_TRUE(hand::runUntil([&] { return reminder->isChecked(); })) << "the reminder did not turn on";
+    settle();
+    auto *notice = qobject_cast<QLabel *>(hand::visible(QStringLiteral("timing-plan-reminder-"), true));
+    ASSERT_NE(notice, nullptr) << "no notice with the reminder on";
+    const QString status = notice->objectName();
+    const QString text = notice->text();
+    const QMap<QString, QRect> save = placesOf({QStringLiteral("timing-plan-save")});
+
+    hand::click(reminder);
+    ASSERT_TRUE(hand::runUntil([&] { return !reminder->isChecked(); })) << "the reminder did not turn off";
+    settle();
+    EXPECT_TRUE(hand::visible(status)) << status.toStdString() << " (\"" << text.toStdString()
+                                       << "\") went as the reminder turned off";
+    EXPECT_EQ(notice->objectName(), status);
+    EXPECT_EQ(notice->text(), text);
+    const QMap<QString, QRect> saveAfter = placesOf({QStringLiteral("timing-plan-save")});
+    EXPECT_TRUE(saveAfter == save) << "\"Save plan\" moved as the reminder turned off:" << describe(save) << "\nbecame"
+                                   << describe(saveAfter);
 }
 
 // Typing a search into the library scrolled down the page, narrow, leaves
