@@ -1,12 +1,17 @@
 // Rules every page keeps, checked as a person meets them on the X server: the
 // wheel scrolls the page over a combo box just chosen from, a typed day is
 // chosen or refused with a reason, a message that stays can be dismissed and
-// goes with its screen, and a message moves no control and covers none.
+// goes with its screen, a message moves no control and covers none, a notice
+// tells the current status whatever a switch says, and back from a planner
+// page opened alone leads to the planner.
 
 #include "x11_journey.h"
 
 #include "app/pyrello_app.h"
+#include "routing/route_paths.h"
+#include "routing/router.h"
 #include "ui/cook/widgets/sticky_pane.h"
+#include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/planner/widgets/planner_controls.h"
 
@@ -617,6 +622,77 @@ TEST_F(PageRulesOnX11, TheTimingPlanSheetKeepsItsControlsWhereTheyAre)
     EXPECT_TRUE(placesOf(below) == before)
         << "the field's error moved what is below it (" << help->text().toStdString() << "):" << describe(before)
         << "\nbecame" << describe(placesOf(below));
+}
+
+// The notice under the timing plan sheet's reminder switch tells the current
+// status whether the switch is on or off: turned on and then off again with
+// the pointer, the sheet keeps it, in the same words, and "Save plan" stays
+// where it was.
+TEST_F(PageRulesOnX11, TheReminderNoticeTellsTheStatusWithTheSwitchOnOrOff)
+{
+    startOnScreen();
+    hand::click(QStringLiteral("recipe-open-"), true);
+    clickToOpen(QStringLiteral("recipe-detail-plan-timing"), QStringLiteral("timing-plan-sheet"));
+    auto *reminder = hand::waitVisible<ClickableWidget>(QStringLiteral("timing-plan-reminder"));
+    ASSERT_NE(reminder, nullptr);
+    ASSERT_FALSE(reminder->isChecked());
+    hand::click(reminder);
+    ASSERT_TRUE(hand::runUntil([&] { return reminder->isChecked(); })) << "the reminder did not turn on";
+    settle();
+    auto *notice = qobject_cast<QLabel *>(hand::visible(QStringLiteral("timing-plan-reminder-"), true));
+    ASSERT_NE(notice, nullptr) << "no notice with the reminder on";
+    const QString status = notice->objectName();
+    const QString text = notice->text();
+    const QMap<QString, QRect> save = placesOf({QStringLiteral("timing-plan-save")});
+
+    hand::click(reminder);
+    ASSERT_TRUE(hand::runUntil([&] { return !reminder->isChecked(); })) << "the reminder did not turn off";
+    settle();
+    EXPECT_TRUE(hand::visible(status)) << status.toStdString() << " (\"" << text.toStdString()
+                                       << "\") went as the reminder turned off";
+    EXPECT_EQ(notice->objectName(), status);
+    EXPECT_EQ(notice->text(), text);
+    const QMap<QString, QRect> saveAfter = placesOf({QStringLiteral("timing-plan-save")});
+    EXPECT_TRUE(saveAfter == save) << "\"Save plan\" moved as the reminder turned off:" << describe(save) << "\nbecame"
+                                   << describe(saveAfter);
+}
+
+// A planner page opened alone, with nothing below it, as a start at its
+// location opens it, goes back to the planner: by its back button, and by
+// Alt+Left.
+TEST_F(PageRulesOnX11, APlannerPageOpenedAloneGoesBackToThePlanner)
+{
+    struct Case
+    {
+        const char *location;
+        const char *back; // the page's back button
+        bool byKeys;      // Alt+Left instead of the button
+    };
+    const Case cases[] = {
+        {"/planner/shopping", "shopping-back", false},
+        {"/planner/shopping", "shopping-back", true},
+        {"/planner/events/no-such-event", "grill-event-timeline-back", false},
+        {"/planner/logs/no-such-log", "cook-log-back", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.location) + (c.byKeys ? " by Alt+Left" : " by its back button"));
+        LaunchOptions options;
+        options.route = QString::fromLatin1(c.location);
+        startOnScreen(options);
+        ASSERT_FALSE(HasFatalFailure());
+        QWidget *back = hand::waitVisible(QString::fromLatin1(c.back));
+        ASSERT_NE(back, nullptr);
+        settle();
+        if (c.byKeys) {
+            hand::key(Qt::Key_Left, Qt::AltModifier);
+        } else {
+            hand::click(back);
+        }
+        EXPECT_TRUE(hand::runUntil([] { return hand::visible(QStringLiteral("planner-screen")) != nullptr; }))
+            << "back led to " << router().location().toStdString();
+        EXPECT_EQ(router().location().toStdString(), routes::planner.toStdString());
+        quitApp();
+    }
 }
 
 // Typing a search into the library scrolled down the page, narrow, leaves
