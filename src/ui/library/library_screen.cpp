@@ -8,6 +8,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/circular_progress.h"
+#include "ui/core/widgets/local_data_notice.h"
 #include "ui/core/widgets/parchment_background.h"
 #include "ui/core/ui/recipe_card_actions.h"
 #include "ui/core/widgets/recipe_card_grid.h"
@@ -67,6 +68,11 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
     layout->addWidget(_description);
     layout->addSpacing(22);
 
+    // Saved data that cannot be used: its cause above the recipes, whose
+    // favorite and folder buttons are gone while it shows.
+    _localData = new LocalDataNotice(_cardActions ? _cardActions->localData() : nullptr, column);
+    layout->addWidget(_localData);
+
     _filterBar = new LibraryFilterBar(column);
     _filterBar->setObjectName(QStringLiteral("library-filter-bar"));
     _filterBar->hide();
@@ -106,6 +112,8 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
     });
     layout->addWidget(_grid);
     layout->addStretch(1);
+    _grid->setCardActionsShown(!_localData->showsCause());
+    connect(_localData, &LocalDataNotice::causeShown, this, [this] { _grid->setCardActionsShown(false); });
 
     connect(_viewModel, &LibraryViewModel::changed, this, &LibraryScreen::showViewModel);
     if (_cardActions) {

@@ -13,6 +13,7 @@ class LibraryEmptyResults;
 class LibraryFilterBar;
 class LibraryHero;
 class LibraryViewModel;
+class LocalDataNotice;
 class RecipeCardActions;
 class RecipeCardGrid;
 class RecipeRepository;
@@ -72,6 +73,7 @@ private:
     StateMessage *_error = nullptr;
     LibraryEmptyResults *_empty = nullptr;
     RecipeCardGrid *_grid = nullptr;
+    LocalDataNotice *_localData = nullptr;
 
     bool _wasLoading = false;
     bool _refreshCards = false;
