@@ -1,6 +1,7 @@
 #include "ui/library/library_screen.h"
 
 #include "core/async.h"
+#include "core/local_data_status.h"
 #include "l10n/app_localizations.h"
 #include "routing/recipe_detail_location.h"
 #include "routing/route_paths.h"
@@ -68,11 +69,6 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
     layout->addWidget(_description);
     layout->addSpacing(22);
 
-    // Saved data that cannot be used: its cause above the recipes, whose
-    // favorite and folder buttons are gone while it shows.
-    _localData = new LocalDataNotice(_cardActions ? _cardActions->localData() : nullptr, column);
-    layout->addWidget(_localData);
-
     _filterBar = new LibraryFilterBar(column);
     _filterBar->setObjectName(QStringLiteral("library-filter-bar"));
     _filterBar->hide();
@@ -112,8 +108,14 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
     });
     layout->addWidget(_grid);
     layout->addStretch(1);
-    _grid->setCardActionsShown(!_localData->showsCause());
-    connect(_localData, &LocalDataNotice::causeShown, this, [this] { _grid->setCardActionsShown(false); });
+    // Saved data that cannot be used: its cause above the recipes, whose
+    // favorite and folder buttons are gone while it shows. Made only then.
+    _localDataStatus = _cardActions ? _cardActions->localData() : nullptr;
+    if (_localDataStatus && !_localDataStatus->isUsable()) {
+        showLocalDataCause();
+    } else if (_localDataStatus) {
+        connect(_localDataStatus.get(), &LocalDataStatus::changed, this, &LibraryScreen::showLocalDataCause);
+    }
 
     connect(_viewModel, &LibraryViewModel::changed, this, &LibraryScreen::showViewModel);
     if (_cardActions) {
@@ -135,6 +137,16 @@ void LibraryScreen::showEvent(QShowEvent *event)
 }
 
 LibraryScreen::~LibraryScreen() = default;
+
+void LibraryScreen::showLocalDataCause()
+{
+    if (_localData) {
+        return;
+    }
+    _localData = new LocalDataNotice(_localDataStatus, _grid->parentWidget());
+    _column->insertWidget(_column->indexOf(_filterBar), _localData);
+    _grid->setCardActionsShown(false);
+}
 
 void LibraryScreen::load()
 {
