@@ -169,7 +169,7 @@ bool walksInReadingOrder(const QWidget *focused)
     return true;
 }
 
-bool moveInReadingOrder(QWidget *focused, bool forward)
+bool moveInReadingOrder(QWidget *focused, bool forward, bool wrap)
 {
     const QList<QWidget *> ordered = stopsInOrder(scopeOf(focused), focused);
     const qsizetype at = ordered.indexOf(focused);
@@ -177,7 +177,8 @@ bool moveInReadingOrder(QWidget *focused, bool forward)
     if (at < 0) {
         return false;
     }
-    for (qsizetype step = 1; step < count; ++step) {
+    const qsizetype steps = wrap ? count : (forward ? count - at : at + 1);
+    for (qsizetype step = 1; step < steps; ++step) {
         QWidget *next = ordered.at((at + (forward ? step : count - step)) % count);
         if (next != focused && isTabStop(next, focused->window())) {
             next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
