@@ -32,7 +32,8 @@ bool keepsFocusState(Qt::FocusReason reason)
 
 // An arrow key on a push button outside a group moves the focus on as Tab
 // and Shift+Tab do, in reading order, instead of along the order the
-// controls were made in; at the last control (or the first) it stays.
+// controls were made in; at the page's last control (or its first) it
+// stays, where an open surface goes round.
 bool movesFromButton(const QKeyEvent *key)
 {
     const auto *button = qobject_cast<const QPushButton *>(QApplication::focusWidget());

@@ -171,13 +171,16 @@ bool walksInReadingOrder(const QWidget *focused)
 
 bool moveInReadingOrder(QWidget *focused, bool forward, bool wrap)
 {
-    const QList<QWidget *> ordered = stopsInOrder(scopeOf(focused), focused);
+    QWidget *scope = scopeOf(focused);
+    const QList<QWidget *> ordered = stopsInOrder(scope, focused);
     const qsizetype at = ordered.indexOf(focused);
     const qsizetype count = ordered.size();
     if (at < 0) {
         return false;
     }
-    const qsizetype steps = wrap ? count : (forward ? count - at : at + 1);
+    // An open surface keeps the focus going round inside itself.
+    const bool round = wrap || regionKind(scope) == 2;
+    const qsizetype steps = round ? count : (forward ? count - at : at + 1);
     for (qsizetype step = 1; step < steps; ++step) {
         QWidget *next = ordered.at((at + (forward ? step : count - step)) % count);
         if (next != focused && isTabStop(next, focused->window())) {
