@@ -561,7 +561,7 @@ TEST_F(PageRulesOnX11, AControlPressedWhereABarCutsItStaysUnderThePointer)
 
 // In Hungarian at the narrow width, where the rows' buttons are widest, Tab
 // through the shopping list brings every row's buttons into view clear of
-// "Add item".
+// "Add item", the whole row of the control it reaches.
 TEST_F(MessagesOnX11, TheKeyboardReachesNoRowUnderTheAddButton)
 {
     LaunchOptions options;
@@ -591,6 +591,13 @@ TEST_F(MessagesOnX11, TheKeyboardReachesNoRowUnderTheAddButton)
         ++reached;
         EXPECT_FALSE(onScreen(focused).intersects(onScreen(add)))
             << focused->objectName().toStdString() << " has the focus under \"Add item\"";
+        // Nor do the row's other buttons stand under it.
+        for (QWidget *row = focused; row && row != list; row = row->parentWidget()) {
+            if (row->objectName().startsWith(QStringLiteral("shopping-entry-"))) {
+                EXPECT_FALSE(onScreen(row).intersects(onScreen(add)))
+                    << "with the focus on " << focused->objectName().toStdString() << ", \"Add item\" covers its row";
+            }
+        }
     }
     EXPECT_GT(reached, 0) << "Tab never reached the list";
 }
