@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -255,7 +256,8 @@ TEST_F(PageRulesOnX11, TheWheelOverABoxJustChosenFromScrollsThePage)
 }
 
 // A day typed on the date picker is chosen; one before the earliest day that
-// can be chosen is refused with the reason, and Return leaves the picker open.
+// can be chosen is refused with the reason, and Return leaves the picker open
+// with the earliest day picked in its place.
 TEST_F(PageRulesOnX11, ATypedDayIsChosenOrRefusedWithTheReason)
 {
     startOnScreen();
@@ -273,9 +275,16 @@ TEST_F(PageRulesOnX11, ATypedDayIsChosenOrRefusedWithTheReason)
         const int refused = first.day() > 10 ? 10 : 1;
         const QRect okBefore = onScreen(hand::visible(QStringLiteral("planner-picker-ok")));
         hand::type(QString::number(refused));
-        hand::key(Qt::Key_Return);
         auto *note = hand::waitVisible<QLabel>(QStringLiteral("planner-date-picker-note"));
         ASSERT_NE(note, nullptr) << "no reason shown for day " << refused;
+        const QString refusal = note->text();
+        hand::key(Qt::Key_Return);
+        // Return picks the earliest day in the refused one's place and says
+        // so; the next Return would choose it.
+        EXPECT_TRUE(hand::runUntil([&] {
+            return calendar->selectedDate() == first && note->isVisible() && note->text() != refusal;
+        })) << "Return on the refusal did nothing: "
+            << note->text().toStdString();
         shot(QStringLiteral("date-picker-refused-day"));
         EXPECT_TRUE(note->text().contains(plannerDate(first, PlannerDateStyle::Medium))) << note->text().toStdString();
         // hand::key() returned once Return reached the window and the picker handled it.
@@ -557,7 +566,7 @@ TEST_F(PageRulesOnX11, AControlPressedWhereABarCutsItStaysUnderThePointer)
 
 // In Hungarian at the narrow width, where the rows' buttons are widest, Tab
 // through the shopping list brings every row's buttons into view clear of
-// "Add item".
+// "Add item", the whole row of the control it reaches.
 TEST_F(MessagesOnX11, TheKeyboardReachesNoRowUnderTheAddButton)
 {
     LaunchOptions options;
@@ -587,6 +596,13 @@ TEST_F(MessagesOnX11, TheKeyboardReachesNoRowUnderTheAddButton)
         ++reached;
         EXPECT_FALSE(onScreen(focused).intersects(onScreen(add)))
             << focused->objectName().toStdString() << " has the focus under \"Add item\"";
+        // Nor do the row's other buttons stand under it.
+        for (QWidget *row = focused; row && row != list; row = row->parentWidget()) {
+            if (row->objectName().startsWith(QStringLiteral("shopping-entry-"))) {
+                EXPECT_FALSE(onScreen(row).intersects(onScreen(add)))
+                    << "with the focus on " << focused->objectName().toStdString() << ", \"Add item\" covers its row";
+            }
+        }
     }
     EXPECT_GT(reached, 0) << "Tab never reached the list";
 }
@@ -740,6 +756,65 @@ TEST_F(PageRulesOnX11, ASearchTypedIntoTheScrolledLibraryStaysWhereItIs)
                                                                : layout->totalMinimumSize().height());
     EXPECT_TRUE(hand::runUntil([&] { return content->height() == holds; }))
         << "blank room stayed below the results: " << content->height() << " for " << holds;
+}
+
+// Where the grill form's name stands on each turn of the event loop on which
+// it shows before any saved grill does: where it stood only until they came.
+class FormBeforeTheGrills final : public QObject
+{
+public:
+    FormBeforeTheGrills()
+    {
+        connect(&_turns, &QTimer::timeout, this, [this] {
+            QWidget *name = hand::visible(QStringLiteral("grill-profile-name"));
+            if (hand::visible(QStringLiteral("grill-profile-select-"), true)) {
+                _turns.stop();
+            } else if (name) {
+                const int y = name->mapTo(name->window(), QPoint(0, 0)).y();
+                if (!places.contains(y)) {
+                    places << y;
+                }
+            }
+        });
+        _turns.start(0);
+    }
+
+    QList<int> places;
+
+private:
+    QTimer _turns;
+};
+
+// Started on Settings with a grill saved, the grill form shows where the
+// saved grills put it from the first, and no blank room stands
+// between the saved grills and the button under them.
+TEST_F(PageRulesOnX11, TheGrillFormKeepsItsPlaceAsTheSavedGrillsArrive)
+{
+    startOnScreen();
+    pickDestination(QStringLiteral("Settings"));
+    hand::typeInto(QStringLiteral("grill-profile-name"), QStringLiteral("Kettle"));
+    hand::click(QStringLiteral("grill-profile-save"));
+    ASSERT_TRUE(hand::runUntil([this] { return stored(QStringLiteral("SELECT 1 FROM grill_profiles")).size() == 1; }));
+    quitApp();
+
+    FormBeforeTheGrills early;
+    LaunchOptions options;
+    options.route = QStringLiteral("/settings");
+    startOnScreen(options);
+    QWidget *chip = hand::waitVisible(QStringLiteral("grill-profile-select-"), true);
+    QWidget *add = hand::waitVisible(QStringLiteral("grill-profile-new"));
+    ASSERT_TRUE(chip && add);
+    settle();
+    const int y = hand::visible(QStringLiteral("grill-profile-name"))->mapTo(chip->window(), QPoint(0, 0)).y();
+    std::string seen;
+    for (const int at : std::as_const(early.places)) {
+        seen += " " + std::to_string(at);
+    }
+    EXPECT_TRUE(early.places.isEmpty()) << "the grill name stood at y" << seen
+                                        << " before the saved grills came, then at " << y;
+    const int gap =
+        add->mapTo(add->window(), QPoint(0, 0)).y() - chip->mapTo(chip->window(), QPoint(0, chip->height())).y();
+    EXPECT_LT(gap, add->height()) << gap << " pixels stand blank under the saved grill";
 }
 
 // A field reached with Shift+Tab from below comes into view with the label

@@ -14,6 +14,7 @@
 #include "ui/core/widgets/clamped_label.h"
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/cook_log_marks.h"
+#include "ui/core/widgets/focus_landing.h"
 #include "ui/core/widgets/kit_texts.h"
 #include "ui/core/widgets/local_data_notice.h"
 #include "ui/core/widgets/page_box_layout.h"
@@ -101,7 +102,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-            open();
+            // Landed on after its neighbour went, it waits for the focus to move.
+            if (!focus_landing::holdsLanding(this)) {
+                open();
+            }
             return;
         }
         CardFrame::keyPressEvent(event);

@@ -342,7 +342,14 @@ void ShoppingListScreen::keepClearOfAddButton(QWidget *focused)
     if (!focused || !_list->widget() || !_list->widget()->isAncestorOf(focused) || !_add->isVisible()) {
         return;
     }
-    const QRect place(focused->mapTo(this, QPoint(0, 0)), focused->size());
+    // The whole row of a control in one, so that its other buttons show too.
+    QWidget *shown = focused;
+    for (QWidget *up = focused; up && up != _list->widget(); up = up->parentWidget()) {
+        if (up->objectName().startsWith(QLatin1String("shopping-entry-"))) {
+            shown = up;
+        }
+    }
+    const QRect place(shown->mapTo(this, QPoint(0, 0)), shown->size());
     const QRect add = _add->geometry();
     const int margin = appTheme().metrics.spaceM;
     if (place.intersects(add.adjusted(-margin, -margin, margin, margin))) {
