@@ -441,11 +441,22 @@ bool clickOn(QWidget *target, const QPoint &local)
             scrollIntoView(aimed);
         }
         runUntil(uncovered, 2'000);
-        QAbstractScrollArea *page = nullptr;
-        for (QWidget *up = aimed ? aimed->parentWidget() : nullptr; up && !page; up = up->parentWidget()) {
-            page = qobject_cast<QAbstractScrollArea *>(up);
-        }
-        for (int notch = 0; page && aimed && !uncovered() && notch < 10; ++notch) {
+        // The scroll area around it, looked up again at each notch: a control
+        // held at an edge of the view may leave the page between two turns.
+        const auto pageAround = [&]() -> QAbstractScrollArea * {
+            for (QWidget *up = aimed ? aimed->parentWidget() : nullptr; up; up = up->parentWidget()) {
+                auto *area = qobject_cast<QAbstractScrollArea *>(up);
+                if (area && area->viewport()->isAncestorOf(aimed)) {
+                    return area;
+                }
+            }
+            return nullptr;
+        };
+        for (int notch = 0; aimed && !uncovered() && notch < 10; ++notch) {
+            QAbstractScrollArea *page = pageAround();
+            if (!page) {
+                break;
+            }
             const int middle = page->viewport()->height() / 2;
             const bool below = aimed->mapTo(page->viewport(), point).y() > middle;
             QScrollBar *bar = page->verticalScrollBar();
