@@ -1,4 +1,5 @@
 #include "app_process_dbus/child_app.h"
+#include "support/another_program.h"
 #include "support/file_modes.h"
 #include "support/temporary_home.h"
 
@@ -123,10 +124,7 @@ TEST(RefusedDatabaseFile, IsLeftExactlyAsItWasItsModeIncluded)
         ASSERT_TRUE(home.isValid());
         const QString database = databaseIn(home);
         ASSERT_TRUE(QDir().mkpath(QFileInfo(database).absolutePath()));
-        sqlite3 *other = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(database).constData(), &other), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(other, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(other);
+        ASSERT_EQ(runSqlAsAnotherProgram(database, c.sql), QString());
         ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), c.mode), 0);
         const QByteArray bytes = contentsOf(database);
         const QStringList files = databaseFilesWithModes(database);

@@ -6,6 +6,7 @@
 #include "data/local/local_schema.h"
 #include "database_test_support.h"
 #include "domain/models/recipe_collection.h"
+#include "support/another_program.h"
 #include "support/damaged_index.h"
 #include "support/file_modes.h"
 
@@ -39,15 +40,6 @@ FavoriteStatesCompanion favorite(const QString &recipeId, bool isFavorite = true
                                    .updatedAtUtc = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)};
 }
 
-// Runs `sql` on the file at `path` through a connection of its own, as another program would.
-void execRaw(const QString &path, const char *sql)
-{
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
-    sqlite3_close(raw);
-}
-
 // The names in `folder`, with the permission bits of each.
 QStringList entriesWithModes(const QString &folder)
 {
@@ -57,17 +49,6 @@ QStringList entriesWithModes(const QString &folder)
         entries << name + u' ' + QString::number(fileMode(QDir(folder).filePath(name)), 8);
     }
     return entries;
-}
-
-// Writes a file of the given user_version with SQLite directly.
-void writeFileWithVersion(const QString &path, int version)
-{
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-    const std::string sql =
-        "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = " + std::to_string(version) + ";";
-    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(raw);
 }
 
 RecipeCollectionsCompanion defaultFolder()
@@ -330,7 +311,8 @@ TEST_F(PyrelloDatabaseTest, TheLastCloseEndsTheWorkerAndALaterOpenerFindsTheFile
 
 TEST_F(PyrelloDatabaseTest, ANewerSchemaIsRefusedForEveryStatementAndTheFileStaysUntouched)
 {
-    writeFileWithVersion(path(), 37);
+    ASSERT_EQ(runSqlAsAnotherProgram(path(), "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = 37;"),
+              QString());
     QFile file(path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
@@ -390,7 +372,10 @@ TEST_F(PyrelloDatabaseTest, OnlyAFileChangedSinceTheLastCleanCloseIsCheckedInFul
     const std::vector<Case> cases = {
         {"closed cleanly", [](const QString &) {}, Check::None},
         {"written by another program",
-         [](const QString &file) { execRaw(file, "INSERT INTO app_metadata VALUES ('anonymous', 'k', 'v')"); },
+         [](const QString &file) {
+             ASSERT_EQ(runSqlAsAnotherProgram(file, "INSERT INTO app_metadata VALUES ('anonymous', 'k', 'v')"),
+                       QString());
+         },
          Check::Full},
         {"rewritten in place with the same bytes",
          [](const QString &file) {
@@ -407,8 +392,8 @@ TEST_F(PyrelloDatabaseTest, OnlyAFileChangedSinceTheLastCleanCloseIsCheckedInFul
                        0);
          },
          Check::Full},
-        {"its close left no record", [](const QString &file) { ASSERT_TRUE(QFile::remove(file + QStringLiteral("-lock"))); },
-         Check::Full},
+        {"its close left no record",
+         [](const QString &file) { ASSERT_TRUE(QFile::remove(file + QStringLiteral("-lock"))); }, Check::Full},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -494,48 +479,57 @@ TEST_F(PyrelloDatabaseTest, WhatCannotBeUsedIsRefusedWithItsCauseAndLeftAsItIs)
         {"a file of a newer version",
          [&](const QString &, const QString &file) {
              writeOwnFile(file);
-             execRaw(file, "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = 37;");
+             ASSERT_EQ(runSqlAsAnotherProgram(file, "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = 37;"),
+                       QString());
          },
          FailureKind::NewerData, 0444},
         {"another program's database",
          [&](const QString &, const QString &file) {
-             execRaw(file, "CREATE TABLE favorite_states (id INTEGER PRIMARY KEY, title TEXT);"
-                           "INSERT INTO favorite_states (title) VALUES ('not a recipe');");
+             ASSERT_EQ(runSqlAsAnotherProgram(file, "CREATE TABLE favorite_states (id INTEGER PRIMARY KEY, title TEXT);"
+                                                    "INSERT INTO favorite_states (title) VALUES ('not a recipe');"),
+                       QString());
          },
          FailureKind::ForeignData, 0644},
         {"another program's tables under this version's number",
          [&](const QString &, const QString &file) {
-             execRaw(file, "CREATE TABLE t (x); INSERT INTO t VALUES ('not a recipe'); PRAGMA user_version = 36;");
+             ASSERT_EQ(
+                 runSqlAsAnotherProgram(
+                     file, "CREATE TABLE t (x); INSERT INTO t VALUES ('not a recipe'); PRAGMA user_version = 36;"),
+                 QString());
          },
          FailureKind::ForeignData, 0644},
         {"the app's tables and another program's under this version's number",
          [&](const QString &, const QString &file) {
              writeOwnFile(file);
-             execRaw(file, "CREATE TABLE notes (x); INSERT INTO notes VALUES ('not a recipe');");
+             ASSERT_EQ(
+                 runSqlAsAnotherProgram(file, "CREATE TABLE notes (x); INSERT INTO notes VALUES ('not a recipe');"),
+                 QString());
          },
          FailureKind::ForeignData, 0444},
         {"tables of the app's names with other columns under this version's number",
          [&](const QString &, const QString &file) {
-             execRaw(file, "CREATE TABLE favorite_states (id INTEGER PRIMARY KEY, title TEXT);"
-                           "CREATE TABLE pending_favorite_operations (id INTEGER PRIMARY KEY, note TEXT);"
-                           "CREATE TABLE app_metadata (key TEXT, value TEXT); PRAGMA user_version = 36;");
+             ASSERT_EQ(runSqlAsAnotherProgram(
+                           file, "CREATE TABLE favorite_states (id INTEGER PRIMARY KEY, title TEXT);"
+                                 "CREATE TABLE pending_favorite_operations (id INTEGER PRIMARY KEY, note TEXT);"
+                                 "CREATE TABLE app_metadata (key TEXT, value TEXT); PRAGMA user_version = 36;"),
+                       QString());
          },
          FailureKind::ForeignData, 0644},
         {"another program's tables under an earlier version's number",
          [&](const QString &, const QString &file) {
-             execRaw(file, "CREATE TABLE t (x); INSERT INTO t VALUES ('not a recipe'); PRAGMA user_version = 12;");
+             ASSERT_EQ(
+                 runSqlAsAnotherProgram(
+                     file, "CREATE TABLE t (x); INSERT INTO t VALUES ('not a recipe'); PRAGMA user_version = 12;"),
+                 QString());
          },
          FailureKind::ForeignData, 0644},
         {"the app's tables under a version below 0",
          [&](const QString &, const QString &file) {
              writeOwnFile(file);
-             execRaw(file, "PRAGMA user_version = -1;");
+             ASSERT_EQ(runSqlAsAnotherProgram(file, "PRAGMA user_version = -1;"), QString());
          },
          FailureKind::ForeignData, 0644},
-        {"a folder in its place",
-         [&](const QString &, const QString &file) {
-             ASSERT_TRUE(QDir().mkpath(file));
-         },
+        {"a folder in its place", [&](const QString &, const QString &file) { ASSERT_TRUE(QDir().mkpath(file)); },
          FailureKind::InaccessibleData, 0755},
         {"a pipe in its place",
          [&](const QString &, const QString &file) {
@@ -545,10 +539,8 @@ TEST_F(PyrelloDatabaseTest, WhatCannotBeUsedIsRefusedWithItsCauseAndLeftAsItIs)
         {"a file its owner may not read", [&](const QString &, const QString &file) { writeOwnFile(file); },
          FailureKind::InaccessibleData, 0},
         {"a file where its folder belongs",
-         [&](const QString &folder, const QString &) {
-             writeBytes(folder, "notes");
-         },
-         FailureKind::InaccessibleData, -1},
+         [&](const QString &folder, const QString &) { writeBytes(folder, "notes"); }, FailureKind::InaccessibleData,
+         -1},
         {"a file another program holds",
          [&](const QString &, const QString &file) {
              writeOwnFile(file);

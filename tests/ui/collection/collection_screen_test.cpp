@@ -9,6 +9,7 @@
 #include "ui/core/widgets/collection_pictogram.h"
 #include "ui/core/widgets/recipe_card_grid.h"
 #include "ui/core/widgets/recipe_summary_card.h"
+#include "support/another_program.h"
 #include "support/damaged_index.h"
 #include "support/fake_auth_gateway.h"
 #include "support/fake_recipe_collection_sync_service.h"
@@ -24,8 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -271,14 +270,6 @@ struct UnusableFile
     const char *cause;
 };
 
-void runSql(const QString &path, const char *sql)
-{
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(raw);
-}
-
 // A file a start of the app left, whose key index of the folders then lost
 // the default folder's entry.
 void writeFileWithADamagedFolderIndex(const QString &path)
@@ -305,7 +296,10 @@ const char *const damagedLine = "The saved data on this device is damaged and wa
 
 const UnusableFile unusableFiles[] = {
     {"NewerVersion",
-     [](const QString &path) { runSql(path, "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = 37;"); },
+     [](const QString &path) {
+         ASSERT_EQ(runSqlAsAnotherProgram(path, "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = 37;"),
+                   QString());
+     },
      "The saved data on this device comes from a newer version of Pyrello and was left unchanged. Update Pyrello "
      "to use it."},
     {"DamagedIndex", writeFileWithADamagedFolderIndex, damagedLine},
@@ -317,7 +311,9 @@ const UnusableFile unusableFiles[] = {
      },
      damagedLine},
     {"AnotherProgramsDatabase",
-     [](const QString &path) { runSql(path, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"); },
+     [](const QString &path) {
+         ASSERT_EQ(runSqlAsAnotherProgram(path, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"), QString());
+     },
      "The file where Pyrello keeps the saved data on this device belongs to another program and was left "
      "unchanged. Nothing can be read from it or saved to it."},
     {"AFolderInItsPlace", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },

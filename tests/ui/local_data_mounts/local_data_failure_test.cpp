@@ -11,6 +11,7 @@
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 #include "data/faults_mounts/small_file_system.h"
+#include "support/another_program.h"
 #include "support/damaged_index.h"
 #include "support/task_helpers.h"
 #include "support/temporary_home.h"
@@ -93,14 +94,6 @@ bool isForbidden(const QString &name)
     return false;
 }
 
-void runSql(const QString &path, const char *sql)
-{
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
-    sqlite3_close(raw);
-}
-
 // A file a start of the app left, with one favorite folder.
 void writeOwnFile(const QString &path)
 {
@@ -156,7 +149,8 @@ const char *const damagedHungarian = "Az eszközön mentett adatok megsérültek
 const Case cases[] = {
     {"NewerVersion",
      [](const QString &path, Keep &) {
-         runSql(path, "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = 99;");
+         EXPECT_EQ(runSqlAsAnotherProgram(path, "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = 99;"),
+                   QString());
          return true;
      },
      "The saved data on this device comes from a newer version of Pyrello and was left unchanged. Update Pyrello to "
@@ -183,7 +177,7 @@ const Case cases[] = {
      damagedEnglish, damagedHungarian},
     {"AnotherProgramsDatabase",
      [](const QString &path, Keep &) {
-         runSql(path, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);");
+         EXPECT_EQ(runSqlAsAnotherProgram(path, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"), QString());
          return true;
      },
      "The file where Pyrello keeps the saved data on this device belongs to another program and was left unchanged. "

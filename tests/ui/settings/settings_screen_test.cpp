@@ -18,6 +18,7 @@
 #include "ui/settings/widgets/adaptive_single_choice.h"
 #include "core/clock.h"
 
+#include "support/another_program.h"
 #include "support/fake_account_erasure_coordinator.h"
 #include "support/fake_auth_gateway.h"
 #include "support/fake_profile_services.h"
@@ -32,8 +33,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
-
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -223,10 +222,7 @@ TEST_F(SettingsScreenTest, SavedDataThatCannotBeUsedIsNamedForItsCauseNotAsAFail
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(4096, '\x5a'));
         } else {
-            sqlite3 *raw = nullptr;
-            ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(raw, c.sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-            sqlite3_close(raw);
+            ASSERT_EQ(runSqlAsAnotherProgram(path, c.sql.constData()), QString());
         }
         auto database = std::make_shared<PyrelloDatabase>(path);
         auto preferences = std::make_shared<SqliteAppPreferencesRepository>(database);
