@@ -3,13 +3,16 @@
 // timer taking the place of one removed) takes no press aimed at what stood
 // there before it, a double click removes one timer, and a reading recorded
 // or a timer started from the page leaves the control the person used where
-// it stood.
+// it stood. Every cook opens at the top of its page, wherever the person
+// left the one before it.
 
 #include "walk_support.h"
 #include "x11_journey.h"
 
 #include "app/pyrello_app.h"
 #include "core/clock.h"
+#include "ui/cook/cook_screen.h"
+#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/widgets/press_guard.h"
 #include "ui/core/widgets/segmented_button.h"
 #include "ui/core/widgets/tabular_label.h"
@@ -32,6 +35,14 @@
 namespace {
 
 namespace hand = x11_input;
+
+// Lets what the last input started lay out and paint.
+void settleInput()
+{
+    for (int turn = 0; turn < 20; ++turn) {
+        hand::runUntil([] { return false; }, 10);
+    }
+}
 
 class CookScreenInputOnX11 : public X11Journey
 {
@@ -61,25 +72,17 @@ protected:
         press_guard::setClock({});
     }
 
-    // Lets what the last input started lay out and paint.
-    static void settle()
-    {
-        for (int turn = 0; turn < 20; ++turn) {
-            hand::runUntil([] { return false; }, 10);
-        }
-    }
-
     // A person looks at what came before pressing it.
     void letAMomentPass() { _pressClock += std::chrono::seconds(1); }
 
     // The cook under way, its timers' list showing.
     QScrollArea *openCook()
     {
-        walk::go(_window, 2, &CookScreenInputOnX11::settle);
+        walk::go(_window, 2, &settleInput);
         auto *page = hand::waitVisible<QScrollArea>(QStringLiteral("cook-active-scroll"));
         EXPECT_NE(page, nullptr) << "no cook under way";
         EXPECT_NE(hand::waitVisible(QStringLiteral("cook-timer-section")), nullptr);
-        settle();
+        settleInput();
         return page;
     }
 
@@ -97,7 +100,7 @@ protected:
                                   && visibleCount(QStringLiteral("cook-remove-timer-")) == before + 1 && idle();
         })) << "the timer "
             << label.toStdString() << " never showed";
-        settle();
+        settleInput();
         return stored(
             QStringLiteral("SELECT timer_id FROM active_cook_timers WHERE label = '%1'").arg(label)).value(0).value(0);
     }
@@ -113,7 +116,7 @@ protected:
     QStringList timersLeft()
     {
         EXPECT_TRUE(hand::runUntil(idle)) << "a cooking action never ended";
-        settle();
+        settleInput();
         QStringList shown;
         for (QWidget *widget : _window->findChildren<QWidget *>()) {
             if (widget->isVisible() && widget->objectName().startsWith(QLatin1String("cook-remove-timer-"))) {
@@ -136,7 +139,7 @@ protected:
         const int before = page->verticalScrollBar()->value();
         hand::wheel(page->viewport(), notches);
         hand::runUntil([&] { return page->verticalScrollBar()->value() != before; }, 1000);
-        settle();
+        settleInput();
     }
 
     // Turns the wheel until `control` shows whole in the page's view.
@@ -220,7 +223,7 @@ TEST_F(CookScreenInputOnX11, ADueSignalTakesNoClickAimedAtTheTimerItCameOver)
         QWidget *there = QApplication::widgetAt(aim);
         return there && there->objectName() == QLatin1String("cook-next-intervention-acknowledge");
     })) << "the due signal never came over Baste's Remove";
-    settle();
+    settleInput();
     QWidget *there = QApplication::widgetAt(aim);
     ASSERT_NE(there, nullptr);
     hand::clickAt(there, there->mapFromGlobal(aim));
@@ -273,7 +276,7 @@ TEST_F(CookScreenInputOnX11, ADoubleClickRemovesOneTimer)
         QWidget *button = hand::waitVisible(use.button());
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(hand::runUntil([&] { return button->isEnabled(); }));
-        settle();
+        settleInput();
         letAMomentPass();
         // Brought into view as a first click would.
         bringIntoView(hand::waitVisible<QScrollArea>(QStringLiteral("cook-active-scroll")), button);
@@ -355,7 +358,7 @@ TEST_P(FirstReadingOnX11, LeavesRecordManuallyWhereItStood)
                && !hand::visible(QStringLiteral("cook-probe-manual-dialog"))
                                  && value->text().startsWith(QLatin1String("48"));
     })) << "the reading never showed";
-    settle();
+    settleInput();
     EXPECT_EQ(onScreen(manual), stood) << "\"Record manually\" moved with the first reading";
     EXPECT_TRUE(hand::reachable(manual)) << "\"Record manually\" left the view or went under something";
 }
@@ -384,7 +387,7 @@ TEST_F(CookScreenInputOnX11, ACoachTipsTimerLeavesThePageInPlace)
         const QString line = stepLine->text();
         hand::click(QStringLiteral("cook-next"));
         hand::runUntil([&] { return stepLine->text() != line && idle(); });
-        settle();
+        settleInput();
     }
     QWidget *start = hand::visible(QStringLiteral("cook-coach-timer-"), true);
     ASSERT_NE(start, nullptr) << "no step of the cook offers a tip's timer";
@@ -395,7 +398,7 @@ TEST_F(CookScreenInputOnX11, ACoachTipsTimerLeavesThePageInPlace)
     const int shorter = view().bottom() - (onScreen(start).bottom() - start->height() / 3);
     _window->resize(_window->width(), _window->height() - shorter);
     ASSERT_TRUE(hand::runUntil([&] { return _window->height() == 860 - shorter; }));
-    settle();
+    settleInput();
     const QRect cut = onScreen(start) & view();
     ASSERT_TRUE(cut.height() > 0 && cut.height() < start->height()) << "the view does not end across the button";
 
@@ -420,7 +423,7 @@ TEST_F(CookScreenInputOnX11, ACoachTipsTimerLeavesThePageInPlace)
         return !hand::visible(QStringLiteral("cook-timer-dialog"))
                               && visibleCount(QStringLiteral("cook-remove-timer-")) == timers + 1 && idle();
     })) << "the tip's timer never showed";
-    settle();
+    settleInput();
     int reported = 0;
     for (const auto &[part, stood] : shown) {
         if (part && part->isVisible() && onScreen(part) != stood && reported < 5) {
@@ -431,5 +434,161 @@ TEST_F(CookScreenInputOnX11, ACoachTipsTimerLeavesThePageInPlace)
         }
     }
 }
+
+// A cook started after another opens at the top of its page: the page the
+// cook before was scrolled down on, with the wheel or the keyboard, finished
+// or left for another screen and replaced, does not hand its place to the
+// new cook, started with the pointer or the keyboard.
+struct CookAfterAnother
+{
+    const char *what;
+    bool finished;  // the first cook finished at its last step, else left through the navigation
+    int secondCard; // the card of Discover whose recipe the second cook is of
+    bool keyboard;  // the first cook's page walked down with Tab and the second started with Return
+};
+
+void PrintTo(const CookAfterAnother &cooks, std::ostream *out)
+{
+    *out << cooks.what;
+}
+
+class CookAfterAnotherOnX11 : public X11Journey, public ::testing::WithParamInterface<CookAfterAnother>
+{
+protected:
+    void SetUp() override
+    {
+        X11Journey::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        startOnScreen();
+        ASSERT_FALSE(HasFatalFailure());
+        _window = root().app()->window();
+        _window->resize(1280, 860);
+        ASSERT_TRUE(hand::runUntil([&] { return _window->size() == QSize(1280, 860); }));
+    }
+
+    // The session the cook screen shows, once it shows one.
+    QString shownSession() const
+    {
+        auto *screen = _window->findChild<CookScreen *>();
+        const bool shows = screen && screen->isVisible()
+                           && hand::visible(QStringLiteral("cook-active")) && screen->viewModel()->session();
+        return shows ? screen->viewModel()->session()->sessionId() : QString();
+    }
+
+    QString storedSession() const
+    {
+        return stored(QStringLiteral("SELECT session_id FROM active_cook_sessions")).value(0).value(0);
+    }
+
+    // Presses Tab until the control named `key` has the focus; false when
+    // it never does.
+    static bool tabTo(const QString &key)
+    {
+        const auto reached = [&] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused && focused->objectName() == key;
+        };
+        for (int press = 0; press < 80 && !reached(); ++press) {
+            hand::key(Qt::Key_Tab);
+            hand::runUntil(reached, 150);
+        }
+        return reached();
+    }
+
+    // From Discover, the recipe of the card at `index` cooked through its
+    // "Start cooking", replacing the cook under way when `replacing`, the
+    // checklist's "Start" pressed with Return when `byKeyboard`; the page of
+    // the new cook, once it shows that cook.
+    QScrollArea *startCook(const QStringList &cards, int index, bool replacing, bool byKeyboard = false)
+    {
+        pickDestination(QStringLiteral("Discover"));
+        hand::click(cards.at(index));
+        if (replacing) {
+            clickToOpen(QStringLiteral("recipe-detail-start-cook"), QStringLiteral("recipe-detail-replace-dialog"));
+            hand::click(QStringLiteral("recipe-detail-replace-confirm"));
+        } else {
+            clickToOpen(QStringLiteral("recipe-detail-start-cook"), QStringLiteral("cook-preflight-sheet"));
+        }
+        checkEveryCookChecklistItem();
+        if (HasFatalFailure()) {
+            return nullptr;
+        }
+        if (byKeyboard) {
+            EXPECT_TRUE(tabTo(QStringLiteral("cook-preflight-start")));
+            hand::key(Qt::Key_Return);
+        } else {
+            hand::click(QStringLiteral("cook-preflight-start"));
+        }
+        QString started;
+        EXPECT_TRUE(hand::runUntil([&] {
+            started = storedSession();
+            return !started.isEmpty()
+                   && !hand::visible(QStringLiteral("cook-preflight-sheet")) && shownSession() == started;
+        })) << "the started cook never showed";
+        return hand::waitVisible<QScrollArea>(QStringLiteral("cook-active-scroll"));
+    }
+
+    QMainWindow *_window = nullptr;
+};
+
+TEST_P(CookAfterAnotherOnX11, OpensAtTheTopOfItsPage)
+{
+    const QStringList cards = firstRecipeCards(2);
+    ASSERT_EQ(cards.size(), 2);
+    QScrollArea *page = startCook(cards, 0, false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(page, nullptr);
+    const QString first = storedSession();
+
+    if (GetParam().finished) {
+        stepToLastCookStep();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    // Down the page as far as it goes: with the wheel, or Tab to its last
+    // control.
+    QScrollBar *bar = page->verticalScrollBar();
+    if (GetParam().keyboard) {
+        ASSERT_TRUE(tabTo(QStringLiteral("cook-discard")));
+    }
+    for (int notch = 0; notch < 60 && !GetParam().keyboard && bar->value() < bar->maximum(); ++notch) {
+        const int before = bar->value();
+        hand::wheel(page->viewport(), 1);
+        hand::runUntil([&] { return bar->value() != before; }, 1000);
+    }
+    settleInput();
+    ASSERT_GT(bar->value(), 0) << "the first cook's page does not scroll";
+
+    if (GetParam().finished) {
+        clickToOpen(QStringLiteral("cook-finish"), QStringLiteral("cook-finish-dialog"));
+        hand::click(QStringLiteral("cook-finish-confirm"));
+        ASSERT_NE(hand::waitVisible(QStringLiteral("cook-empty")), nullptr) << "the cook never finished";
+    }
+    page = startCook(cards, GetParam().secondCard, !GetParam().finished, GetParam().keyboard);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(storedSession(), first);
+    settleInput();
+
+    EXPECT_EQ(page->verticalScrollBar()->value(), 0) << "the second cook opened scrolled down";
+    QWidget *firstControl = keyboard_focus::firstInReadingOrder(page->widget());
+    ASSERT_NE(firstControl, nullptr);
+    const QRect inView(firstControl->mapTo(page->viewport(), QPoint(0, 0)), firstControl->size());
+    EXPECT_TRUE(page->viewport()->rect().contains(inView))
+        << firstControl->objectName().toStdString() << ", the page's first control, is out of sight at " << inView.y()
+        << " in a view " << page->viewport()->height() << " high";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaving, CookAfterAnotherOnX11,
+    ::testing::Values(CookAfterAnother{"finished, then the same recipe again", true, 0, false},
+                      CookAfterAnother{"left for Discover, then another recipe in its place", false, 1, false},
+                      CookAfterAnother{"walked to its end with Tab and left, another started with Return", false, 1,
+                                       true}),
+    [](const ::testing::TestParamInfo<CookAfterAnother> &info) {
+        return std::string(info.param.finished ? "FinishedThenTheSameRecipe" : "LeftThenAnotherRecipe")
+               + (info.param.keyboard ? "ByKeyboard" : "");
+    });
 
 } // namespace

@@ -465,9 +465,9 @@ QImage shownPixels(const QWidget *widget, int margin = 0)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// The widget's pixels once it stands still (a message has slid in) and the
-// window has painted what the app last did.
-QImage paintedPixels(QWidget *widget)
+// The widget's pixels, and `margin` round them, once it stands still (a
+// message has slid in) and the window has painted what the app last did.
+QImage paintedPixels(QWidget *widget, int margin = 0)
 {
     QRect place;
     int stillTurns = 0;
@@ -478,7 +478,7 @@ QImage paintedPixels(QWidget *widget)
         return stillTurns >= 5;
     });
     widget->window()->repaint();
-    return shownPixels(widget);
+    return shownPixels(widget, margin);
 }
 
 double luminance(QRgb rgb)
@@ -635,6 +635,175 @@ TEST_F(KeyboardRulesOnX11, WhereverTheKeyboardTakesTheFocusItShows)
         // On a card, not round the whole list, and the page where it was.
         EXPECT_LT(focused->height(), page->viewport()->height()) << "focus on " << focusTrail();
         EXPECT_LE(std::abs(page->verticalScrollBar()->value() - scrolled), 8) << "the page moved";
+    }
+}
+
+// Room around a control grabbed with it, where a ring standing round it shows.
+constexpr int ringRoom = 6;
+// How deep into a card its ring and its shadow reach: with the room round
+// it, the ring's region of a card's picture.
+constexpr int ringDepth = 16;
+
+// The pixels of the ring's region (see above) of two pictures of one card
+// that differ by a contrast of 3:1 or more.
+int ringChanges(const QImage &a, const QImage &b)
+{
+    const int edge = ringRoom + ringDepth;
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const bool inRegion = x < edge || y < edge || x >= a.width() - edge || y >= a.height() - edge;
+            const double la = luminance(a.pixel(x, y)), lb = luminance(b.pixel(x, y));
+            count += inRegion && (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05) >= 3.0;
+        }
+    }
+    return count;
+}
+
+// The ids of the visible widgets whose names start with `prefix`, but for
+// those inside another of them (a card's own controls), in reading order,
+// once there are `count` of them.
+QStringList shownInOrder(const QString &prefix, int count)
+{
+    QStringList ids;
+    const auto named = [&](const QWidget *widget) { return widget->objectName().startsWith(prefix); };
+    const auto insideAnother = [&](const QWidget *widget) {
+        for (const QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (named(parent)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    hand::runUntil([&] {
+        QList<QWidget *> found;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            for (QWidget *widget : top->findChildren<QWidget *>()) {
+                if (widget->isVisible() && named(widget) && !insideAnother(widget)) {
+                    found << widget;
+                }
+            }
+        }
+        std::sort(found.begin(), found.end(), [](const QWidget *a, const QWidget *b) {
+            const QPoint pa = a->mapToGlobal(QPoint()), pb = b->mapToGlobal(QPoint());
+            return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+        });
+        ids.clear();
+        for (const QWidget *widget : std::as_const(found)) {
+            ids << widget->objectName().mid(prefix.size());
+        }
+        return ids.size() >= count;
+    });
+    return ids;
+}
+
+// A card the focus lands on once the card before it was removed from the
+// keyboard shows the ring it shows when Tab reaches it, on every screen where
+// a removal leaves the focus on a card that is a Tab stop.
+TEST_F(KeyboardRulesOnX11, ACardTheFocusLandsOnAfterARemovalIsRingedAsWhenTabReachesIt)
+{
+    startOnScreen();
+    QMainWindow *window = root().app()->window();
+    window->resize(1280, 860);
+    ASSERT_TRUE(hand::runUntil([&] { return window->size() == QSize(1280, 860); }));
+
+    // Four favorites and two plans on two days, with the pointer.
+    const QStringList recipes = firstRecipeCards(4);
+    ASSERT_EQ(recipes.size(), 4);
+    const auto favorites = [this] {
+        return int(stored(QStringLiteral("SELECT 1 FROM favorite_states WHERE is_favorite = 1")).size());
+    };
+    for (const QString &card : recipes) {
+        const int before = favorites();
+        hand::click(QStringLiteral("favorite-toggle-") + card.mid(QStringLiteral("recipe-open-").size()));
+        ASSERT_TRUE(hand::runUntil([&] { return favorites() == before + 1; })) << card.toStdString();
+    }
+    for (int index = 0; index < 2; ++index) {
+        pickDestination(QStringLiteral("Discover"));
+        hand::click(recipes.at(index));
+        planOpenRecipe(QDate::currentDate().addDays(1 + index), QTime(18, 0));
+        ASSERT_FALSE(HasFatalFailure());
+        hand::click(QStringLiteral("recipe-detail-back"));
+        ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("recipe-detail-back")); }));
+    }
+
+    struct Case
+    {
+        const char *what;
+        const char *destination;
+        const char *card; // the card's name before its id
+        const char *stop; // the name of the Tab stop that is the card to a person, before its id
+        std::function<void(const QString &)> remove; // removes the card of that id from the keyboard
+    };
+    const auto confirmWith = [](const QString &opener, const QString &dialog, const QString &confirm) {
+        ASSERT_TRUE(tabUntil([&] { return focusedKey() == opener; }, true));
+        hand::key(Qt::Key_Space);
+        ASSERT_NE(hand::waitVisible(dialog), nullptr);
+        ASSERT_TRUE(tabUntil([&] { return focusedKey() == confirm; }));
+        hand::key(Qt::Key_Space);
+        ASSERT_TRUE(hand::runUntil([&] { return !hand::visible(dialog); }));
+    };
+    const std::vector<Case> cases{
+        {"a favorite's heart pressed in the Favorites folder", "Collection", "recipe-card-", "recipe-open-",
+         [](const QString &id) {
+             ASSERT_TRUE(tabUntil([&] { return focusedKey() == QStringLiteral("favorite-toggle-") + id; }, true));
+             hand::key(Qt::Key_Space);
+         }},
+        {"a recipe taken out of every folder through its Save to folder", "Collection", "recipe-card-", "recipe-open-",
+         [](const QString &id) {
+             ASSERT_TRUE(tabUntil([&] { return focusedKey() == QStringLiteral("organize-recipe-") + id; }, true));
+             hand::key(Qt::Key_Space);
+             ASSERT_NE(hand::waitVisible(QStringLiteral("recipe-collection-picker")), nullptr);
+             ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("collection-picker-remove-all"); }));
+             hand::key(Qt::Key_Space);
+             ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("collection-picker-remove-all")); }));
+             hand::key(Qt::Key_Return);
+             ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("recipe-collection-picker")); }));
+         }},
+        {"a serving plan deleted", "Planner", "timing-plan-", "timing-plan-",
+         [&](const QString &id) {
+             confirmWith(QStringLiteral("timing-plan-delete-") + id,
+                                        QStringLiteral("timing-plan-delete-dialog"),
+                                                       QStringLiteral("timing-plan-delete-confirm"));
+         }},
+    };
+    for (const Case &use : cases) {
+        SCOPED_TRACE(use.what);
+        pickDestination(QString::fromLatin1(use.destination));
+        const QString cardPrefix = QString::fromLatin1(use.card);
+        const QStringList shown = shownInOrder(cardPrefix, 2);
+        ASSERT_GE(shown.size(), 2) << "fewer than two cards show";
+        const QString removed = shown.at(0);
+        QWidget *neighbour = hand::visible(cardPrefix + shown.at(1));
+        ASSERT_NE(neighbour, nullptr);
+        const QString stop = QString::fromLatin1(use.stop) + shown.at(1);
+
+        ASSERT_TRUE(tabUntil([&] { return focusedKey() == stop; })) << "Tab never reaches the card";
+        ASSERT_TRUE(hand::runUntil(focusVisiblyOnAControl)) << "no focus shows on the card reached by Tab";
+        const QImage tabbed = paintedPixels(neighbour, ringRoom);
+
+        use.remove(removed);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(hand::runUntil([&] { return !hand::visible(cardPrefix + removed); })) << "nothing was removed";
+        const auto onNeighbour = [&] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused && (focused == neighbour || neighbour->isAncestorOf(focused))
+                   && keyboard_focus::showsKeyboardFocus(focused);
+        };
+        ASSERT_TRUE(hand::runUntil(onNeighbour)) << "the focus landed on " << focusTrail();
+        const QImage landed = paintedPixels(neighbour, ringRoom);
+        EXPECT_EQ(ringChanges(tabbed, landed), 0)
+            << "the card's ring after the removal differs from its ring reached by Tab; focus on " << focusTrail();
+        EXPECT_EQ(focusedKey().toStdString(), stop.toStdString()) << "the focus landed on " << focusTrail();
+
+        // The key that removed the card before it, pressed again there,
+        // neither opens the card nor removes it.
+        hand::key(Qt::Key_Space);
+        // Space is taken at once or not at all: a moment for what it would start.
+        hand::runUntil([] { return false; }, 300);
+        EXPECT_TRUE(neighbour->isVisible()) << "Space on the card the focus landed on left its screen";
+        EXPECT_EQ(shownInOrder(cardPrefix, 1).join(u' ').toStdString(), shown.mid(1).join(u' ').toStdString())
+            << "Space on the card the focus landed on changed the cards";
     }
 }
 
@@ -849,9 +1018,6 @@ TEST_F(KeyboardRulesOnX11, OnAPageBelowADestinationTheKeyboardStartsAndEndsInPla
         quitApp();
     }
 }
-
-// Room around a control grabbed with it, where a ring standing round it shows.
-constexpr int ringRoom = 6;
 
 // Whether `control` and the room around it show whole in every view that
 // scrolls them.

@@ -678,10 +678,20 @@ void CookScreen::showActiveCook()
         QWidget *view = buildActiveCook();
         _views->addWidget(view);
     }
+    // The page is one for every cook: another cook than the one it showed
+    // last (one started after that one ended or in its place) opens at its
+    // top, with no room kept for the signal the cook before showed.
+    const bool anotherCook = !_shownStep || _shownStep->first != _viewModel->session()->sessionId();
+    if (anotherCook) {
+        _shownSignal.clear();
+    }
     refreshActive();
     focus_landing::showPage(_views, _active->parentWidget());
     // What changed while the cook was away shows placed in full.
     layOutNow();
+    if (anotherCook) {
+        _active->verticalScrollBar()->setValue(0);
+    }
 }
 
 void CookScreen::refreshActive()

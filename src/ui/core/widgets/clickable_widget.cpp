@@ -2,6 +2,7 @@
 
 #include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/focus_landing.h"
 
 #include <QAccessibleWidget>
 #include <QFocusEvent>
@@ -231,7 +232,8 @@ void ClickableWidget::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
         return;
     }
-    if (!event->isAutoRepeat()) {
+    // Landed on after its neighbour went, it waits for the focus to move.
+    if (!event->isAutoRepeat() && !focus_landing::holdsLanding(this)) {
         _pressed = true;
         update();
     }

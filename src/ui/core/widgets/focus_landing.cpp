@@ -13,13 +13,34 @@ namespace {
 // The part the last landing gave the focus to, while it holds it.
 QPointer<QWidget> landed;
 
+// The dynamic property of a widget that is its parent's landing body.
+constexpr char landingBodyProperty[] = "focusLandingBody";
+
+// Where a landing on `part` goes: its body, while that can take the focus,
+// else the part itself.
+QWidget *landingTarget(QWidget *part)
+{
+    for (QWidget *child : part->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->property(landingBodyProperty).toBool() && child->isVisible() && child->isEnabled()) {
+            return child;
+        }
+    }
+    return part;
+}
+
 } // namespace
+
+void setLandingBody(QWidget *body)
+{
+    body->setProperty(landingBodyProperty, true);
+}
 
 void landOn(QWidget *part)
 {
     if (!part || !part->isVisible() || !part->isEnabled()) {
         return;
     }
+    part = landingTarget(part);
     static const QMetaObject::Connection moved =
         QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *, QWidget *now) {
             if (now != landed) {

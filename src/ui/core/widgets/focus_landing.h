@@ -11,8 +11,17 @@ class QWidget;
 // starts.
 namespace focus_landing {
 
-// Gives the keyboard focus to `part` itself and shows it there.
+// Gives the keyboard focus to `part` itself and shows it there; to its
+// body instead when it has one (see setLandingBody()).
 void landOn(QWidget *part);
+
+// Makes `body` the part of its parent that a landing on the parent gives the
+// focus to: the control that is the whole card to a person (a card's
+// tappable body, with smaller buttons over it), while the card around it
+// takes no focus of its own. The card then shows the landing as it shows
+// Tab's arrival, with the body's own ring, and the body's Space and Return
+// wait until the focus moves (see holdsLanding()).
+void setLandingBody(QWidget *body);
 
 // Whether `part` holds the focus a landing gave it, which has not moved
 // since: a card that opens on Space or Return (see landOn()) opens nothing

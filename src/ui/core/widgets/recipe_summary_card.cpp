@@ -5,6 +5,7 @@
 #include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/core/ui/picture_cache.h"
 #include "ui/core/ui/recipe_media_image.h"
+#include "ui/core/widgets/focus_landing.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/kit_texts.h"
 #include "ui/core/widgets/soft_shadow.h"
@@ -371,6 +372,9 @@ RecipeSummaryCard::RecipeSummaryCard(const RecipeSummary &summary, bool isFavori
     auto *tile = new BrandNavigationIcon(QStringLiteral("collection"), isFavorite, 20, _favoriteButton);
     tile->move((buttonSize - tile->width()) / 2, (buttonSize - tile->height()) / 2);
     _organizeButton->setPicture(organizePicturePath());
+    // The tappable area is the card to a person: a landing on the card (its
+    // neighbour removed) shows on it as Tab's arrival does.
+    focus_landing::setLandingBody(_openArea);
 
     connect(_openArea, &ClickableWidget::clicked, this, [this] { Q_EMIT openRequested(_summary.id); });
     connect(_favoriteButton, &ClickableWidget::clicked, this, [this] { Q_EMIT favoriteToggleRequested(_summary.id); });
