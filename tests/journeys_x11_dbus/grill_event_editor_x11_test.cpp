@@ -54,14 +54,6 @@ Standing standingOf(QWidget *control)
     return {editorScroll()->verticalScrollBar()->value(), control->mapToGlobal(QPoint())};
 }
 
-// Lets what the last input started run its course: the posted layouts,
-// paints and anything queued behind them.
-void letItSettle()
-{
-    int turns = 0;
-    hand::runUntil([&] { return ++turns > 20; });
-}
-
 // Turns the wheel over the form until `control` shows whole in it, `clear`
 // of its edges as a person brings a control into view to work with it.
 void bringIntoView(QWidget *control, int clear = 64)
@@ -75,7 +67,7 @@ void bringIntoView(QWidget *control, int clear = 64)
         const bool bottomClear = shown.bottom() < area->viewport()->height() - clear
                                  || (bar->value() == bar->maximum() && shown.bottom() < area->viewport()->height());
         if (topClear && bottomClear) {
-            letItSettle();
+            hand::settle();
             return;
         }
         const int before = area->verticalScrollBar()->value();
@@ -171,7 +163,7 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
         const Standing before = standingOf(control);
         choose(control);
         ASSERT_TRUE(hand::runUntil(done)) << "the choice did not take";
-        letItSettle();
+        hand::settle();
         // The control shown under its name now, should the form have built it anew.
         control = hand::visible(key);
         ASSERT_NE(control, nullptr) << key.toStdString() << " went";
@@ -238,7 +230,7 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
         hand::type(QStringLiteral("1930"));
         hand::key(Qt::Key_Return);
         ASSERT_TRUE(hand::runUntil([&] { return time->text().endsWith(QStringLiteral("19:30")); }));
-        letItSettle();
+        hand::settle();
         EXPECT_EQ(standingOf(time), before);
         EXPECT_EQ(QApplication::focusWidget(), time);
         shot(shots + QStringLiteral("time-picker-closed"));
@@ -252,7 +244,7 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
         QMainWindow *window = root().app()->window();
         window->resize(700, 560);
         ASSERT_TRUE(hand::runUntil([&] { return window->width() == 700 && window->height() == 560; }));
-        letItSettle();
+        hand::settle();
         const QString smokerKey = QStringLiteral("grill-event-grill-") + smoker;
         QWidget *pill = hand::waitVisible(smokerKey);
         ASSERT_NE(pill, nullptr);
@@ -265,14 +257,14 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
         for (int round = 0; round < 3; ++round) {
             hand::key(Qt::Key_Space);
             ASSERT_TRUE(hand::runUntil([&] { return isChecked(smokerKey); }));
-            letItSettle();
+            hand::settle();
             for (int notch = 0; notch < 60 && bar->value() < bar->maximum(); ++notch) {
                 hand::wheel(editorScroll()->viewport(), 3);
-                letItSettle();
+                hand::settle();
             }
             hand::key(Qt::Key_Space);
             ASSERT_TRUE(hand::runUntil([&] { return !isChecked(smokerKey); }));
-            letItSettle();
+            hand::settle();
             heights << editorScroll()->widget()->height();
         }
         EXPECT_EQ(heights.first(), heights.last()) << "the form grew round by round";
@@ -280,7 +272,7 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
         ASSERT_TRUE(hand::runUntil([&] { return isChecked(smokerKey); }));
         window->resize(1280, 800);
         ASSERT_TRUE(hand::runUntil([&] { return window->width() == 1280; }));
-        letItSettle();
+        hand::settle();
     }
 
     // Tab from the name walks the form from the top down, Cancel and Save last.

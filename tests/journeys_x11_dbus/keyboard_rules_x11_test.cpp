@@ -134,8 +134,8 @@ void expectFocusLandsWhereSpaceDoesNothing(const QString &stillShown, const std:
     EXPECT_TRUE(hand::runUntil([&] { return focusShows() && !onAControl(); })) << "focus on " << focusTrail();
     const QString before = kept();
     hand::key(Qt::Key_Space);
-    // Space is taken at once or not at all: a moment for what it would start.
-    hand::runUntil([] { return false; }, 300);
+    // Space is taken at once or not at all: what it would start has run.
+    hand::settle();
     EXPECT_TRUE(hand::visible(stillShown)) << stillShown.toStdString() << " went; focus on " << focusTrail();
     EXPECT_EQ(kept().toStdString(), before.toStdString()) << "Space changed what was kept";
 }
