@@ -9,7 +9,6 @@
 #include "app/pyrello_app.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/message_bar.h"
-#include "ui/core/widgets/segmented_button.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -111,21 +110,6 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
     pickDestination(QStringLiteral("Planner"));
     ASSERT_NE(hand::waitVisible(QStringLiteral("grill-run-save-event")), nullptr);
     pickDestination(QStringLiteral("Settings"));
-    const auto saveGrill = [&](const QString &name, int zones) {
-        hand::typeInto(QStringLiteral("grill-profile-name"), name);
-        // The zone counts, 1 to 6, as a segmented button or as stacked rows.
-        QWidget *choice = hand::visible(QStringLiteral("grill-profile-zones-option-%1").arg(zones));
-        if (auto *segmented =
-                qobject_cast<SegmentedButton *>(hand::visible(QStringLiteral("grill-profile-zones-segmented")))) {
-            choice = segmented->segment(zones - 1);
-        }
-        ASSERT_NE(choice, nullptr) << "no choice of " << zones << " zones";
-        hand::click(choice);
-        hand::click(QStringLiteral("grill-profile-save"));
-        ASSERT_TRUE(hand::runUntil([&] {
-            return stored(QStringLiteral("SELECT 1 FROM grill_profiles WHERE name = '%1'").arg(name)).size() == 1;
-        }));
-    };
     saveGrill(QStringLiteral("Kettle"), 3);
     ASSERT_FALSE(HasFatalFailure());
     hand::click(QStringLiteral("grill-profile-new"));

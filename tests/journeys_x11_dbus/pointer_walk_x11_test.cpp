@@ -420,6 +420,8 @@ TEST_P(PointerWalkOnX11, EveryScreen)
     useEach({{"the favorite button", favorite, false, click, nullptr, {}, true, nameOf(favorite)},
              {"the favorite button again", favorite, false, click, nullptr, {}, true, nameOf(favorite)}});
     ASSERT_FALSE(HasFatalFailure());
+    // The message of the last change shows once its change is kept.
+    hand::settle();
     if (!hand::visible(QStringLiteral("message-bar-close"))) {
         useEach({{"the favorite button once more", favorite, false, click, nullptr, {}, true, nameOf(favorite)}});
     }
@@ -560,11 +562,16 @@ TEST_P(PointerWalkOnX11, EverySurface)
     // The grill event editor: a grill chosen and left; chosen again with two
     // zones, the first zone's target typed below the lowest there is and
     // Save clicked, which shows the error and saves nothing.
+    // A grill of three zones kept in the settings for it to offer.
+    go(Settings);
+    ASSERT_FALSE(HasFatalFailure());
+    saveGrill(QStringLiteral("Kettle"), 3);
+    ASSERT_FALSE(HasFatalFailure());
     go(Planner);
     ASSERT_FALSE(HasFatalFailure());
     clickToOpen(QStringLiteral("grill-event-edit-"), QStringLiteral("grill-event-editor"), true);
     hand::settle();
-    QWidget *grill = firstVisible(QStringLiteral("grill-event-grill-"));
+    QWidget *grill = firstVisible(QStringLiteral("grill-event-grill-"), QStringLiteral("grill-event-grill-manual"));
     ASSERT_NE(grill, nullptr) << "the editor offers no grill";
     const QString key = grill->objectName();
     // The form around the grill changes with it; the grill stays put.
@@ -634,6 +641,9 @@ TEST_P(PointerWalkOnX11, TheCooksTimersAndReadings)
     auto *page = hand::waitVisible<QScrollArea>(QStringLiteral("cook-active-scroll"));
     ASSERT_NE(page, nullptr);
     const auto topInView = [&](const QWidget *widget) { return widget->mapTo(page->viewport(), QPoint(0, 0)).y(); };
+    // The list is laid out anew with the timer added.
+    ribs = hand::waitVisible(ribsRemove);
+    ASSERT_NE(ribs, nullptr);
     for (int turn = 0; turn < 40 && topInView(ribs) > 2 * ribs->height(); ++turn) {
         const int before = page->verticalScrollBar()->value();
         hand::wheel(page->viewport(), 1);

@@ -99,10 +99,22 @@ ShoppingEntryCard::ShoppingEntryCard(const ShoppingListEntry &entry, QWidget *pa
     _delete->setObjectName(QStringLiteral("shopping-delete-") + key);
     _delete->setProperty("buttonStyle", QStringLiteral("text"));
     connect(_delete, &QPushButton::clicked, this, &ShoppingEntryCard::deleteRequested);
+    // The second click of a double click is not a press of Delete: the line
+    // under the pointer then may be the next one, moved up into the place of
+    // the line the first click removed.
+    _delete->installEventFilter(this);
     row->addWidget(_delete, 0, Qt::AlignVCenter);
 
     _entry = entry;
     retranslate();
+}
+
+bool ShoppingEntryCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _delete && event->type() == QEvent::MouseButtonDblClick) {
+        return true;
+    }
+    return CardFrame::eventFilter(watched, event);
 }
 
 void ShoppingEntryCard::setEntry(const ShoppingListEntry &entry)
