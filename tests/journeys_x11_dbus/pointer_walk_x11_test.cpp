@@ -655,13 +655,19 @@ TEST_P(PointerWalkOnX11, TheCooksTimersAndReadings)
         hand::wheel(page->viewport(), -1);
     }
     hand::settle();
+    // The signal changes, and so does what each timer has left.
+    QStringList due{QStringLiteral("cook-next-intervention")};
+    for (QWidget *widget : _window->findChildren<QWidget *>()) {
+        if (widget->isVisible() && widget->objectName().startsWith(QLatin1String("cook-timer-value-"))) {
+            due << widget->objectName();
+        }
+    }
     useEach({{"the timer's signal coming due under the pointer", ribsRemove, false,
               [this](QWidget *remove) {
                   hand::hover(remove);
                   _clock->advanceSeconds(120);
               },
-              [] { return hand::visible(QStringLiteral("cook-next-intervention-acknowledge")) != nullptr; },
-              {QStringLiteral("cook-next-intervention")}}});
+              [] { return hand::visible(QStringLiteral("cook-next-intervention-acknowledge")) != nullptr; }, due}});
     ASSERT_FALSE(HasFatalFailure());
 
     // Turned on down the page, the due signal stays at the top of the view;
