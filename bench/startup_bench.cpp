@@ -4,7 +4,10 @@
 // time to content: process start to the library's page settled (its first row
 // of cards, its hero and the category chips in sight painted with their
 // pictures). Pyrello is timed on a first start (it creates its
-// database) and on later starts over the database an earlier run left.
+// database), on later starts over the database an earlier run left, and on
+// later starts over large databases: what a year of use leaves (about 20 MB
+// of cook logs with their heat curves, grill events with their dishes and
+// shopping rows) and ten times that.
 //
 // Every round starts all programs twice: pinned to two CPUs (the first two
 // this benchmark may use; a small laptop's share) and free on every CPU it may
@@ -27,12 +30,18 @@
 // more rounds narrow the quartiles of a small difference on a busy machine.
 #include "support/child_process.h"
 
+#include "data/local/pyrello_database.h"
+#include "data/local/sqlite_connection.h"
+
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sched.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -59,6 +68,8 @@ struct Runs
     std::vector<Sample> later;
     std::vector<Sample> earlierFirst; // the earlier build, when one is named
     std::vector<Sample> earlierLater;
+    std::vector<std::vector<Sample>> large; // one list for each large database
+    std::vector<std::vector<Sample>> earlierLarge;
 };
 
 cpu_set_t allowedCpus()
@@ -114,7 +125,10 @@ std::string cpuList(const cpu_set_t &set)
     std::string text;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
         if (CPU_ISSET(cpu, &set)) {
-            text += (text.empty() ? "" : ",") + std::to_string(cpu);
+            if (!text.empty()) {
+                text += ',';
+            }
+            text += std::to_string(cpu);
         }
     }
     return text;
@@ -197,8 +211,12 @@ std::vector<Runs> &allRuns()
 {
     static std::vector<Runs> runs = [] {
         const cpu_set_t all = allowedCpus();
-        Runs two{"2 CPUs", namedCpus(std::getenv("PYRELLO_BENCH_TWO_CPUS"), all, firstCpus(all, 2)), 0, {}, {}, {}, {}, {}};
-        Runs every{"all CPUs", all, 0, {}, {}, {}, {}, {}};
+        Runs two;
+        two.name = "2 CPUs";
+        two.cpus = namedCpus(std::getenv("PYRELLO_BENCH_TWO_CPUS"), all, firstCpus(all, 2));
+        Runs every;
+        every.name = "all CPUs";
+        every.cpus = all;
         std::vector<Runs> result{two, every};
         for (Runs &r : result) {
             r.cpuCount = CPU_COUNT(&r.cpus);
@@ -208,10 +226,107 @@ std::vector<Runs> &allRuns()
     return runs;
 }
 
-// One round: on each set of CPUs a bare window, a first start and a later
-// start, one after the other, so a drift of the machine's speed hits all
-// alike (with an earlier build, its two starts too, the builds taking turns
-// going first); the sets take turns going first.
+// A database of the size a long use leaves, in a home of its own (and one for
+// the earlier build, whose starts must not meet the app's). The app's first
+// run makes it; rows are added to it with SQL of the app's schema, cook by
+// cook (each cook with its two heat curves of three hours, a minute apart,
+// and the shopping rows of its recipe; every fifth one with a grill event of
+// six dishes), until the file holds `megabytes`.
+struct LargeDatabase
+{
+    explicit LargeDatabase(int size)
+        : megabytes(size)
+    {
+    }
+
+    int megabytes;
+    QTemporaryDir home;
+    QTemporaryDir earlierHome;
+    qint64 bytes = 0;
+};
+
+QString databaseIn(const QTemporaryDir &home)
+{
+    return QDir(home.path()).filePath(QStringLiteral("Documents/") + QLatin1String(PyrelloDatabase::fileName));
+}
+
+// Rows for `cooks` cooks numbered from `first`, in one transaction.
+void addCooks(SqliteConnection &db, int first, int cooks)
+{
+    const std::string from = std::to_string(first);
+    const std::string to = std::to_string(first + cooks - 1);
+    const std::string numbers =
+        "WITH RECURSIVE n(i) AS (SELECT " + from + " UNION ALL SELECT i + 1 FROM n WHERE i < " + to + ") ";
+    // A cook every day and a half, from 2023 on; its heat curves start at its start.
+    const std::string started = "(1672531200 + i * 129600)";
+    db.exec("BEGIN");
+    db.exec(numbers
+            + "INSERT INTO cook_log_entries (log_id, recipe_id, title_json, title_fallback_language_code, "
+              "subtitle_json, subtitle_fallback_language_code, steps_json, completed_step_index, started_at_utc, "
+              "completed_at_utc, source_locale, image_asset_name, notes, rating) SELECT printf('log-%08d', i), "
+              "printf('recipe-%03d', i % 117), '{\"en\":\"Smoked pork shoulder\",\"hu\":\"Füstölt tarja\"}', 'en', "
+              "'{\"en\":\"Low and slow over oak\",\"hu\":\"Lassan, tölgyfán\"}', 'en', "
+              "'[' || replace(hex(zeroblob(12)), '00', '\"Keep the lid closed and hold the grate at 120 degrees "
+              "while the bark sets.\",') || '\"Rest it.\"]', 8, "
+            + started + ", " + started
+            + " + 10800, 'en', NULL, 'Took the shoulder off at 93 degrees; next time a little more salt in the rub.', "
+              "1 + i % 5 FROM n");
+    for (const char *channel : {"'1f0e9c4b2a7d3e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7'",
+                                "'7d6c5b4a39281706f5e4d3c2b1a0918273645546372819a0b1c2d3e4f5061728'"}) {
+        db.exec(numbers + ", m(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM m WHERE j < 179) "
+                + "INSERT INTO cook_log_probe_samples (log_id, channel_key_hash, provider_id, transport, kind, "
+                  "temperature_milli_celsius, sample_bucket_utc, measured_at_utc, received_at_utc) SELECT "
+                  "printf('log-%08d', i), "
+                + channel + ", 'simulator', 'simulator', 'foodCore', 4000 + j * 500 + i % 7, " + started + " + j * 60, "
+                + started + " + j * 60 + 3, " + started + " + j * 60 + 4 FROM n, m");
+    }
+    db.exec(numbers + ", k(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM k WHERE j < 11) "
+            + "INSERT INTO shopping_list_items (item_id, recipe_id, recipe_title_json, "
+              "recipe_title_fallback_language_code, raw_text, normalized_key, is_manual, is_checked, added_at_utc, "
+              "updated_at_utc) SELECT printf('item-%08d-%02d', i, j), printf('recipe-for-cook-%08d', i), "
+              "'{\"en\":\"Smoked pork shoulder\"}', 'en', printf('%d g pork shoulder, bone in, part %d', 1000 + j, j), "
+              "printf('pork shoulder %d', j), 0, j % 2, "
+            + started + " - 86400, " + started + " FROM n, k");
+    db.exec(numbers
+            + "INSERT INTO grill_events (account_scope, event_id, name, serving_at_utc, cooking_capacity, "
+              "preparation_capacity, grill_profile_id, grill_name_snapshot, reminder_enabled, created_at_utc, "
+              "updated_at_utc, server_version, deleted_at_utc) SELECT 'anonymous', printf('event-%08d', i), "
+              "printf('Saturday grill %d', i), "
+            + started + " + 7200, 2, NULL, NULL, NULL, 1, " + started + " - 604800, " + started
+            + " - 604800, NULL, NULL FROM n WHERE i % 5 = 0");
+    db.exec(numbers + ", d(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM d WHERE j < 5) "
+            + "INSERT INTO grill_event_items (account_scope, event_id, recipe_id, added_at_utc) SELECT 'anonymous', "
+              "printf('event-%08d', i), printf('recipe-%03d', (i + j * 13) % 117), "
+            + started + " - 604800 FROM n, d WHERE i % 5 = 0");
+    db.exec("COMMIT");
+}
+
+// Fills the database the app made in `home` until it holds `megabytes`.
+qint64 fill(const QTemporaryDir &home, int megabytes)
+{
+    const QString file = databaseIn(home);
+    {
+        SqliteConnection db(file);
+        constexpr int cooksAtOnce = 50;
+        for (int first = 1;
+             db.integerPragma("PRAGMA page_count") * db.integerPragma("PRAGMA page_size") < qint64(megabytes) << 20;
+             first += cooksAtOnce) {
+            addCooks(db, first, cooksAtOnce);
+        }
+    }
+    return QFileInfo(file).size();
+}
+
+std::array<LargeDatabase, 2> &largeDatabases()
+{
+    static std::array<LargeDatabase, 2> databases{LargeDatabase(20), LargeDatabase(200)};
+    return databases;
+}
+
+// One round: on each set of CPUs a bare window, a first start, a later start
+// and a start over each large database, one after the other, so a drift of
+// the machine's speed hits all alike (with an earlier build, its starts too,
+// the builds taking turns going first); the sets take turns going first.
 void BM_StartupRound(benchmark::State &state)
 {
     static QTemporaryDir home, earlierHome; // the database a first run left, for every later start
@@ -219,6 +334,18 @@ void BM_StartupRound(benchmark::State &state)
         pyrello(appProgram(), allRuns().back().cpus, home.path());
         if (earlierProgram()) {
             pyrello(earlierProgram(), allRuns().back().cpus, earlierHome.path());
+        }
+        for (LargeDatabase &large : largeDatabases()) {
+            pyrello(appProgram(), allRuns().back().cpus, large.home.path());
+            large.bytes = fill(large.home, large.megabytes);
+            if (earlierProgram()) {
+                pyrello(earlierProgram(), allRuns().back().cpus, large.earlierHome.path());
+                fill(large.earlierHome, large.megabytes);
+            }
+        }
+        for (Runs &r : allRuns()) {
+            r.large.resize(largeDatabases().size());
+            r.earlierLarge.resize(largeDatabases().size());
         }
         return true;
     }();
@@ -233,10 +360,17 @@ void BM_StartupRound(benchmark::State &state)
             const auto startApp = [&r] {
                 r.first.push_back(pyrello(appProgram(), r.cpus));
                 r.later.push_back(pyrello(appProgram(), r.cpus, home.path()));
+                for (std::size_t d = 0; d < largeDatabases().size(); ++d) {
+                    r.large[d].push_back(pyrello(appProgram(), r.cpus, largeDatabases()[d].home.path()));
+                }
             };
             const auto startEarlier = [&r] {
                 r.earlierFirst.push_back(pyrello(earlierProgram(), r.cpus));
                 r.earlierLater.push_back(pyrello(earlierProgram(), r.cpus, earlierHome.path()));
+                for (std::size_t d = 0; d < largeDatabases().size(); ++d) {
+                    r.earlierLarge[d].push_back(
+                        pyrello(earlierProgram(), r.cpus, largeDatabases()[d].earlierHome.path()));
+                }
             };
             if (!earlierProgram()) {
                 startApp();
@@ -322,16 +456,17 @@ void printLine(const char *program, const char *what, const std::vector<double> 
     std::printf("\n");
 }
 
-// Each round's own ratio of the app's figure to the earlier build's.
-void printPaired(const char *what, const std::vector<Sample> &app, const std::vector<Sample> &earlier,
-                 double Sample::*member)
+// Each round's own ratio of one figure to another (the app's to the earlier
+// build's, a large database's to a small one's).
+void printPaired(const char *what, const std::vector<Sample> &top, const std::vector<Sample> &bottom,
+                 double Sample::*member, const char *ratio)
 {
     std::vector<double> ratios;
-    for (std::size_t i = 0; i < std::min(app.size(), earlier.size()); ++i) {
-        ratios.push_back(app[i].*member / earlier[i].*member);
+    for (std::size_t i = 0; i < std::min(top.size(), bottom.size()); ++i) {
+        ratios.push_back(top[i].*member / bottom[i].*member);
     }
     const Spread r = spread(ratios);
-    std::printf("  %-34s app / earlier %5.3f (%5.3f-%5.3f)\n", what, r.median, r.q1, r.q3);
+    std::printf("  %-44s %s %5.3f (%5.3f-%5.3f)\n", what, ratio, r.median, r.q1, r.q3);
 }
 
 void printRuns(const Runs &r)
@@ -341,9 +476,18 @@ void printRuns(const Runs &r)
                 r.name.c_str(), cpuList(r.cpus).c_str(), r.bare.size());
     const std::vector<double> bareFrame = field(r.bare, &Sample::firstFrameMs);
     printLine("bare Qt Widgets window", "first frame", bareFrame, {}, "");
-    const auto printStarts = [&r](const char *program, const std::vector<Sample> &first,
-                                  const std::vector<Sample> &later) {
-        for (const auto &[start, samples] : {std::pair{"first start", &first}, std::pair{"later starts", &later}}) {
+    // The starts of one program: first, later, then over each large database.
+    const auto startsOf = [](const std::vector<Sample> &first, const std::vector<Sample> &later,
+                             const std::vector<std::vector<Sample>> &large) {
+        std::vector<std::pair<std::string, const std::vector<Sample> *>> starts{{"first start", &first},
+                                                                                {"later starts", &later}};
+        for (std::size_t d = 0; d < large.size(); ++d) {
+            starts.emplace_back(std::to_string(largeDatabases()[d].megabytes) + " MB", &large[d]);
+        }
+        return starts;
+    };
+    const auto printStarts = [&r](const char *program, const auto &starts) {
+        for (const auto &[start, samples] : starts) {
             printLine((std::string(program) + ", " + start).c_str(), "first frame",
                       field(*samples, &Sample::firstFrameMs), roundRatios(*samples, &Sample::firstFrameMs, r.bare),
                       "1.50");
@@ -351,13 +495,24 @@ void printRuns(const Runs &r)
                       roundRatios(*samples, &Sample::contentMs, r.bare), "2.50");
         }
     };
-    printStarts("Pyrello", r.first, r.later);
+    const auto appStarts = startsOf(r.first, r.later, r.large);
+    printStarts("Pyrello", appStarts);
+    // Each large database's figures beside the later starts over a small one, round by round.
+    for (std::size_t d = 2; d < appStarts.size(); ++d) {
+        printPaired((appStarts[d].first + " / later starts, first frame").c_str(), *appStarts[d].second, r.later,
+                    &Sample::firstFrameMs, "large / small");
+        printPaired((appStarts[d].first + " / later starts, content").c_str(), *appStarts[d].second, r.later,
+                    &Sample::contentMs, "large / small");
+    }
     if (!r.earlierFirst.empty()) {
-        printStarts("earlier", r.earlierFirst, r.earlierLater);
-        printPaired("first start, first frame", r.first, r.earlierFirst, &Sample::firstFrameMs);
-        printPaired("first start, content", r.first, r.earlierFirst, &Sample::contentMs);
-        printPaired("later starts, first frame", r.later, r.earlierLater, &Sample::firstFrameMs);
-        printPaired("later starts, content", r.later, r.earlierLater, &Sample::contentMs);
+        const auto earlierStarts = startsOf(r.earlierFirst, r.earlierLater, r.earlierLarge);
+        printStarts("earlier", earlierStarts);
+        for (std::size_t i = 0; i < appStarts.size(); ++i) {
+            printPaired((appStarts[i].first + ", first frame").c_str(), *appStarts[i].second, *earlierStarts[i].second,
+                        &Sample::firstFrameMs, "app / earlier");
+            printPaired((appStarts[i].first + ", content").c_str(), *appStarts[i].second, *earlierStarts[i].second,
+                        &Sample::contentMs, "app / earlier");
+        }
     }
     const Spread bareCpu = spread(field(r.bare, &Sample::cpuMs));
     std::printf("  cpu, whole run: bare %.1f ms", bareCpu.median);
@@ -383,10 +538,19 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\nprocess start to first frame and to content (the library's first row of cards, hero and\n"
-                "chips in sight painted with their pictures), offscreen:\n");
+                "chips in sight painted with their pictures), offscreen; the large databases hold");
+    for (const LargeDatabase &large : largeDatabases()) {
+        std::printf(" %.1f MB", double(large.bytes) / (1 << 20));
+    }
+    std::printf(":\n");
     for (Runs &r : allRuns()) {
         // The warm-up rounds' samples are left out.
-        for (auto *samples : {&r.bare, &r.first, &r.later, &r.earlierFirst, &r.earlierLater}) {
+        std::vector<std::vector<Sample> *> lists{&r.bare, &r.first, &r.later, &r.earlierFirst, &r.earlierLater};
+        for (std::size_t d = 0; d < r.large.size(); ++d) {
+            lists.push_back(&r.large[d]);
+            lists.push_back(&r.earlierLarge[d]);
+        }
+        for (std::vector<Sample> *samples : lists) {
             samples->erase(samples->begin(), samples->begin() + std::min(warmUpRounds, samples->size()));
         }
         if (!r.bare.empty()) {

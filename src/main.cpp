@@ -5,6 +5,7 @@
 #include "app/preferences_read_ahead.h"
 #include "app/pyrello_app.h"
 #include "app/quit_signals.h"
+#include "app/running_app.h"
 #include "core/allocator.h"
 #include "core/async.h"
 #include "core/errors.h"
@@ -17,17 +18,22 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScopeGuard>
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -41,6 +47,9 @@ constexpr std::size_t startUpMemoryBytes = 8 * 1024 * 1024;
 // A run that finds no display to open its window on ends with this code
 // (as sysexits' "service unavailable"), saying so in one line.
 constexpr int noDisplayExitCode = 69;
+// A run whose window system's platform plugin failed (one that is not there,
+// or does not load) ends with this code, saying what the toolkit said.
+constexpr int platformFailedExitCode = 1;
 
 // While the toolkit opens the window system its platform messages are held:
 // a start that finds no display ends with one line of its own instead of the
@@ -61,13 +70,41 @@ std::mutex heldLock;
 std::vector<HeldMessage> held;
 QtMessageHandler passOn = nullptr; // set under the lock, with the handler put in its place
 
-void hold(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Whether what the window system's platform said on the way tells of a
+// display it could not reach (rather than of a plugin that failed).
+bool toldOfMissingDisplay(const std::vector<HeldMessage> &messages)
 {
-    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+    return std::any_of(messages.begin(), messages.end(), [](const HeldMessage &message) {
+        return message.text.contains(QLatin1String("could not connect to display"))
+               || message.text.contains(QLatin1String("Failed to create wl_display"));
+    });
+}
+
+// The toolkit could not start its platform: one line of the app's own when
+// there is no display to open, else what failed, in the toolkit's words.
+[[noreturn]] void endWithoutPlatform(const QString &fatalMessage)
+{
+    const std::lock_guard lock(heldLock);
+    if (toldOfMissingDisplay(held)) {
         std::fputs("Pyrello needs a display and could not open one: set DISPLAY or WAYLAND_DISPLAY to a running "
                    "one, or choose a platform with QT_QPA_PLATFORM.\n",
                    stderr);
         std::_Exit(noDisplayExitCode);
+    }
+    QString said;
+    for (const HeldMessage &message : held) {
+        said += message.text.trimmed() + QLatin1Char('\n');
+    }
+    said += fatalMessage.trimmed();
+    std::fprintf(stderr, "Pyrello could not start the window system's platform plugin. The toolkit says:\n%s\n",
+                 qPrintable(said));
+    std::_Exit(platformFailedExitCode);
+}
+
+void hold(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+        endWithoutPlatform(message);
     }
     std::unique_lock lock(heldLock);
     if (context.category && std::strncmp(context.category, "qt.qpa.", 7) == 0) {
@@ -136,9 +173,15 @@ QCoro::Task<> shutDown(CompositionRoot *root, int exitCode = 0)
 
 // Wires the started interface: closing disposes and quits; the developer
 // options take their picture or report the first frame.
-void onStarted(CompositionRoot *root, const LaunchOptions &options)
+void onStarted(CompositionRoot *root, const LaunchOptions &options, running_app::Listener *runningApp)
 {
     PyrelloApp *ui = root->app();
+    // Later starts on the same file bring this window forward.
+    if (runningApp) {
+        runningApp->start([ui = QPointer<PyrelloApp>(ui)](const running_app::Request &request) {
+            return ui ? ui->bringForward(request.route, request.notificationPayload) : QStringLiteral("it is closing");
+        });
+    }
     // Queued: the window is deleted by the shut-down, never inside its own close event.
     QObject::connect(
         ui, &PyrelloApp::closeRequested, ui, [root] { detach(shutDown(root)); }, Qt::QueuedConnection);
@@ -155,11 +198,11 @@ void onStarted(CompositionRoot *root, const LaunchOptions &options)
 // Runs the start-up sequence; a failure is printed and ends the process
 // with a non-zero code, before any window when it happens that early.
 QCoro::Task<> runStart(CompositionRoot *root, LaunchOptions options, std::unique_ptr<PreferencesReadAhead> preferences,
-                       StartOutcome *outcome)
+                       running_app::Listener *runningApp, StartOutcome *outcome)
 {
     try {
         co_await root->start(options, std::move(preferences));
-        onStarted(root, options);
+        onStarted(root, options, runningApp);
         if (outcome->quitRequested) {
             detach(shutDown(root));
         }
@@ -189,9 +232,11 @@ int main(int argc, char **argv)
     }
 
     // The line is read before the toolkit opens the window system, so the
-    // usage and a refused line need no display.
+    // usage and a refused line need no display; options the app does not
+    // know are the toolkit's to take, and what it leaves is read again below.
     QString error;
-    LaunchOptions options = parseLaunchOptions(commandLine(argc, argv), &error);
+    bool leftForToolkit = false;
+    LaunchOptions options = parseLaunchOptionsBeforeToolkit(commandLine(argc, argv), &error, &leftForToolkit);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
@@ -201,10 +246,45 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    // One window per database file: a start on a file an app already runs on
+    // hands what it was asked to open to that app and ends; otherwise this
+    // start takes the name the next one asks at.
+    const QString databaseFile = PyrelloDatabase::defaultFilePath();
+    std::unique_ptr<running_app::Listener> runningApp;
+    const running_app::Request request{options.routeGiven ? std::optional(options.route) : std::nullopt,
+                                       options.notificationPayload};
+    for (int attempt = 0; attempt < 2 && !runningApp; ++attempt) {
+        QString answer;
+        switch (running_app::handOver(databaseFile, request, &answer)) {
+        case running_app::HandOver::Handed:
+            return 0;
+        case running_app::HandOver::Refused:
+            std::fprintf(stderr, "Pyrello runs already and came forward, but refused this: %s\n", qPrintable(answer));
+            return 2;
+        case running_app::HandOver::Failed:
+            std::fprintf(stderr, "Pyrello runs already, but %s\n", qPrintable(answer));
+            return 1;
+        case running_app::HandOver::NoneRunning:
+            break;
+        }
+        // A name another start took meanwhile is asked again; one held by no app of
+        // ours (another user's process) leaves this start without one.
+        auto listener = std::make_unique<running_app::Listener>(databaseFile);
+        if (listener->isListening() || !listener->nameTaken() || attempt == 1) {
+            runningApp = std::move(listener);
+        }
+    }
+
     // The mark of a running app beside its database, from before its first
     // statement until after the database has closed (all below ends first):
-    // a background sync leaves the file to the app meanwhile.
-    const AppRunLock runLock(PyrelloDatabase::defaultFilePath());
+    // a background sync leaves the file to the app meanwhile. A later start
+    // takes it before the stored preferences' read begins; a first start,
+    // whose database waits for the first frame, once the toolkit has found a
+    // display, so a start without one leaves nothing behind.
+    std::optional<AppRunLock> runLock;
+    if (QFileInfo::exists(databaseFile)) {
+        runLock.emplace(databaseFile);
+    }
 
     // The memory the interface thread builds and paints its first screens in
     // is brought in by helper threads meanwhile.
@@ -227,7 +307,10 @@ int main(int argc, char **argv)
         QDBusConnection::sessionBus();
         AdaptiveHomeShell::decodePictures();
     });
-    auto preferences = std::make_unique<PreferencesReadAhead>();
+    auto preferences = std::make_unique<PreferencesReadAhead>(std::make_shared<PyrelloDatabase>(databaseFile));
+    if (!preferences->startsFresh() && !runLock) {
+        runLock.emplace(databaseFile); // the file appeared meanwhile
+    }
 
     // The toolkit.
     QApplication::setApplicationName(QStringLiteral("Pyrello"));
@@ -239,6 +322,18 @@ int main(int argc, char **argv)
     toolkitUp.set_value();
     const auto joinHelper = qScopeGuard([&helper] { helper.join(); }); // before the toolkit ends
     app.setQuitOnLastWindowClosed(false);
+
+    // What the toolkit did not take of the line is the app's, or refused.
+    if (leftForToolkit) {
+        parseLaunchOptions(QCoreApplication::arguments(), &error);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 2;
+        }
+    }
+    if (!runLock) {
+        runLock.emplace(databaseFile);
+    }
 
     if (!options.screenshotFile.isEmpty()) {
         motion::setEnabled(false); // a picture of the settled state
@@ -258,7 +353,7 @@ int main(int argc, char **argv)
         }
     });
     // Runs until the preferences' read.
-    auto start = runStart(&root, options, std::move(preferences), &outcome);
+    auto start = runStart(&root, options, std::move(preferences), runningApp.get(), &outcome);
     if (outcome.finished && outcome.exitCode != 0) {
         return outcome.exitCode; // failed before the event loop ran
     }

@@ -11,6 +11,7 @@
 #include "data/services/auth/auth_configuration.h"
 #include "data/services/auth/auth_registration.h"
 #include "data/services/auth/oidc/keyring_oidc_managers.h"
+#include "data/services/http/network_module_sync_transport.h"
 #include "data/services/profile/profile_registration.h"
 #include "data/services/profile/profile_sync_step.h"
 #include "data/services/sync/favorite_sync_service.h"
@@ -33,6 +34,8 @@
 namespace {
 
 constexpr const char *optionName = "--background-sync";
+
+constexpr std::chrono::seconds longestRequestWindow{300};
 
 // What one run needs, registered as the app's composition registers it (see
 // CompositionRoot::start), each line after what it builds on. Nothing is built
@@ -93,6 +96,16 @@ QCoro::Task<BackgroundSyncOutcome> registerAndRun(Registry &registry, const Auth
 
 } // namespace
 
+std::chrono::seconds backgroundSyncRequestWindow()
+{
+    bool given = false;
+    const int seconds = qEnvironmentVariableIntValue("PYRELLO_BACKGROUND_SYNC_SECONDS", &given);
+    if (given && seconds > 0 && seconds < longestRequestWindow.count()) {
+        return std::chrono::seconds(seconds);
+    }
+    return longestRequestWindow;
+}
+
 QCoro::Task<BackgroundSyncOutcome> runConfiguredBackgroundSync()
 {
     const AuthConfiguration configuration = AuthConfiguration::fromEnvironment();
@@ -103,6 +116,7 @@ QCoro::Task<BackgroundSyncOutcome> runConfiguredBackgroundSync()
         // The running app syncs on its own; this run opens nothing and comes again later.
         co_return BackgroundSyncOutcome::RetryRequested;
     }
+    NetworkModuleSyncTransport::endEveryRequestBy(std::chrono::steady_clock::now() + backgroundSyncRequestWindow());
     Registry registry;
     BackgroundSyncOutcome outcome = BackgroundSyncOutcome::Failed;
     try {
@@ -111,6 +125,7 @@ QCoro::Task<BackgroundSyncOutcome> runConfiguredBackgroundSync()
         outcome = BackgroundSyncOutcome::Failed;
     }
     co_await awaitQuietly(registry.dispose());
+    NetworkModuleSyncTransport::endEveryRequestBy(std::nullopt);
     co_return outcome;
 }
 

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 
@@ -18,10 +19,18 @@ public:
 // One background run from start to end.
 using BackgroundSyncRun = std::function<QCoro::Task<BackgroundSyncOutcome>()>;
 
+// The time a run's requests have, from its start: past it every request still
+// under way ends as timed out and none is sent any more, so the run ends as
+// retry later (or failed, where the identity provider was cut off) soon after,
+// whatever the servers do. PYRELLO_BACKGROUND_SYNC_SECONDS, a whole number of
+// seconds, shortens it (tests).
+std::chrono::seconds backgroundSyncRequestWindow();
+
 // Builds a whole sync stack of its own (its own database object beside a
 // running app, stores, gateway, sync engines), runs every area's sync once for
-// the signed-in account and releases it all. Without an account configuration
-// nothing is built and the outcome is disabled.
+// the signed-in account within the request window and releases it all.
+// Without an account configuration nothing is built and the outcome is
+// disabled.
 QCoro::Task<BackgroundSyncOutcome> runConfiguredBackgroundSync();
 
 // True for the task names that run the background sync: "pyrello.background-sync",

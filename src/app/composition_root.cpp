@@ -203,7 +203,8 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
         }
     }
     if (options.language) {
-        preferences.localeCode = options.language;
+        // "system": the system's language for this run, whatever is saved.
+        preferences.localeCode = *options.language == u"system" ? std::nullopt : options.language;
     }
     if (options.theme) {
         preferences.themePreference = appThemePreferenceFromName(*options.theme).value_or(preferences.themePreference);

@@ -2,12 +2,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHash>
 
 namespace {
 
-// The toolkit's own options, which it reads and takes off the line when it
-// starts: the app's parser, which reads the line before, lets them pass, and
-// --help-all lists them after the app's.
+// The toolkit's own options as its usage names them: --help-all lists them
+// after the app's (the toolkit itself takes them off the line when it starts,
+// whatever this list says).
 QList<QCommandLineOption> toolkitOptions()
 {
     return {
@@ -69,57 +70,81 @@ QString usageOf(const QCommandLineParser &parser, const QStringList &arguments)
     return usage;
 }
 
+// The app's own options, in the order of `app_option::Index`.
+namespace app_option {
+enum Index {
+    Route,
+    Screenshot,
+    Width,
+    Height,
+    Language,
+    Theme,
+    FirstFrameProbe,
+    ContentProbe,
+    KeepOpen,
+    NotificationPayload,
+    BackgroundSync,
+    NotificationAgent,
+};
+} // namespace app_option
+
+QList<QCommandLineOption> appOptions()
+{
+    auto hidden = [](QCommandLineOption option) {
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        return option;
+    };
+    QList<QCommandLineOption> options;
+    options.append(QCommandLineOption(QStringLiteral("route"), QStringLiteral("Open at this location."), QStringLiteral("path"), QStringLiteral("/")));
+    options.append(QCommandLineOption(QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the window as PNG once it has settled, and end."), QStringLiteral("file")));
+    options.append(QCommandLineOption(
+        QStringLiteral("width"), QStringLiteral("Width of the window (1280 if not given)."), QStringLiteral("pixels")));
+    options.append(QCommandLineOption(QStringLiteral("height"), QStringLiteral("Height of the window (800 if not given)."), QStringLiteral("pixels")));
+    options.append(QCommandLineOption(QStringLiteral("language"), QStringLiteral("Language of this run: hu, en or system (the saved choice if not given)."),
+                                    QStringLiteral("code")));
+    options.append(QCommandLineOption(QStringLiteral("theme"), QStringLiteral("Appearance of this run: light, dark or system (the saved choice if not given)."),
+                                 QStringLiteral("mode")));
+    // The benchmarks' probes.
+    options.append(hidden(QCommandLineOption(QStringLiteral("first-frame-probe"))));
+    options.append(hidden(QCommandLineOption(QStringLiteral("content-probe"))));
+    options.append(hidden(QCommandLineOption(QStringLiteral("keep-open"))));
+    // Given by the notification agent when a selected notification starts the app.
+    options.append(hidden({QStringLiteral("notification-payload"), QString(), QStringLiteral("payload")}));
+    // The two other ways to run, which main() takes before this parser when
+    // they stand first on the line; here they are listed in the usage and
+    // refused anywhere else.
+    options.append(QCommandLineOption(QStringLiteral("background-sync"),
+        QStringLiteral("Run one sync of the signed-in account without a window and end (first on the line)."),
+                       QStringLiteral("task")));
+    options.append(QCommandLineOption(QStringLiteral("notification-agent"),
+        QStringLiteral("Show the scheduled notifications while the app is closed (alone on the line).")));
+    return options;
+}
+
 } // namespace
 
 LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
 {
     QCommandLineParser parser;
-    // The toolkit takes -platform as well as --platform.
+    // Options are read in either form, -route as --route, as the toolkit reads its own.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral("Pyrello, a grilling cookbook and cook planner."));
     const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption route(QStringLiteral("route"), QStringLiteral("Open at this location."),
-                                                                           QStringLiteral("path"), QStringLiteral("/"));
-    auto hidden = [](QCommandLineOption option) {
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        return option;
-    };
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-        QStringLiteral("Save a picture of the window as PNG once it has settled, and end."), QStringLiteral("file"));
-    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Width of the window (1280 if not given)."),
-                                                                           QStringLiteral("pixels"));
-    const QCommandLineOption height(
-        QStringLiteral("height"), QStringLiteral("Height of the window (800 if not given)."), QStringLiteral("pixels"));
-    const QCommandLineOption language(
-        QStringLiteral("language"), QStringLiteral("Language of this run: hu, en or system (the saved choice if "
-                                                     "not given)."),
-                                                   QStringLiteral("code"));
-    const QCommandLineOption theme(
-        QStringLiteral("theme"), QStringLiteral("Appearance of this run: light, dark or system (the saved choice if "
-                                                  "not given)."),
-                                                QStringLiteral("mode"));
-    // The benchmarks' probes.
-    const QCommandLineOption probe = hidden(QCommandLineOption(QStringLiteral("first-frame-probe")));
-    const QCommandLineOption contentProbe = hidden(QCommandLineOption(QStringLiteral("content-probe")));
-    const QCommandLineOption keepOpen = hidden(QCommandLineOption(QStringLiteral("keep-open")));
-    // Given by the notification agent when a selected notification starts the app.
-    const QCommandLineOption payload =
-        hidden({QStringLiteral("notification-payload"), QString(), QStringLiteral("payload")});
-    // The two other ways to run, which main() takes before this parser when
-    // they stand first on the line; here they are listed in the usage and
-    // refused anywhere else.
-    const QCommandLineOption backgroundSync(QStringLiteral("background-sync"),
-        QStringLiteral("Run one sync of the signed-in account without a window and end (first on the line)."),
-                       QStringLiteral("task"));
-    const QCommandLineOption notificationAgent(
-        QStringLiteral("notification-agent"),
-                       QStringLiteral("Show the scheduled notifications while the app is closed (alone on the line)."));
-    const QList<QCommandLineOption> ours{route, screenshot,   width,    height,  language,       theme,
-                                         probe, contentProbe, keepOpen, payload, backgroundSync, notificationAgent};
+    const QList<QCommandLineOption> ours = appOptions();
     parser.addOptions(ours);
-    for (const QCommandLineOption &option : toolkitOptions()) {
-        parser.addOption(hidden(option));
-    }
+    const QCommandLineOption &route = ours[app_option::Route];
+    const QCommandLineOption &screenshot = ours[app_option::Screenshot];
+    const QCommandLineOption &width = ours[app_option::Width];
+    const QCommandLineOption &height = ours[app_option::Height];
+    const QCommandLineOption &language = ours[app_option::Language];
+    const QCommandLineOption &theme = ours[app_option::Theme];
+    const QCommandLineOption &probe = ours[app_option::FirstFrameProbe];
+    const QCommandLineOption &contentProbe = ours[app_option::ContentProbe];
+    const QCommandLineOption &keepOpen = ours[app_option::KeepOpen];
+    const QCommandLineOption &payload = ours[app_option::NotificationPayload];
+    const QCommandLineOption &backgroundSync = ours[app_option::BackgroundSync];
+    const QCommandLineOption &notificationAgent = ours[app_option::NotificationAgent];
 
     LaunchOptions options;
     if (!parser.parse(arguments)) {
@@ -161,6 +186,7 @@ LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
         return options;
     }
     options.route = parser.value(route);
+    options.routeGiven = parser.isSet(route);
     options.screenshotFile = parser.value(screenshot);
     options.firstFrameProbe = parser.isSet(probe);
     options.contentProbe = parser.isSet(contentProbe);
@@ -188,7 +214,7 @@ LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
         const QString code = parser.value(language);
         if (code != u"hu" && code != u"en" && code != u"system") {
             *error = QStringLiteral("--language takes hu, en or system");
-        } else if (code != u"system") {
+        } else {
             options.language = code;
         }
     }
@@ -201,4 +227,51 @@ LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error)
         }
     }
     return options;
+}
+
+LaunchOptions parseLaunchOptionsBeforeToolkit(const QStringList &arguments, QString *error, bool *leftForToolkit)
+{
+    // Each name of the app's own options, with whether it takes a value.
+    QHash<QString, bool> ownNames;
+    for (const char *name : {"h", "?", "help", "help-all"}) {
+        ownNames.insert(QLatin1String(name), false);
+    }
+    for (const QCommandLineOption &option : appOptions()) {
+        for (const QString &name : option.names()) {
+            ownNames.insert(name, !option.valueName().isEmpty());
+        }
+    }
+    QStringList own;
+    bool left = false;
+    bool leaving = false; // the words after an option left for the toolkit may be its values
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (i == 0 || argument == u"--") {
+            own += arguments.mid(i, i == 0 ? 1 : -1);
+            if (i > 0) {
+                break;
+            }
+            continue;
+        }
+        if (!argument.startsWith(QLatin1Char('-')) || argument == u"-") {
+            if (leaving) {
+                continue;
+            }
+            own.append(argument);
+            continue;
+        }
+        const QString name = argument.mid(argument.startsWith(u"--") ? 2 : 1).section(QLatin1Char('='), 0, 0);
+        const auto ownName = ownNames.constFind(name);
+        if (ownName == ownNames.constEnd()) {
+            left = leaving = true;
+            continue;
+        }
+        leaving = false;
+        own.append(argument);
+        if (ownName.value() && !argument.contains(QLatin1Char('=')) && i + 1 < arguments.size()) {
+            own.append(arguments[++i]);
+        }
+    }
+    *leftForToolkit = left;
+    return parseLaunchOptions(own, error);
 }

@@ -16,12 +16,15 @@ struct LaunchOptions
 
     // Where the interface opens ("/" is Discover).
     QString route = QStringLiteral("/");
+    // Whether --route was given (a later start then asks the running app to open it).
+    bool routeGiven = false;
 
     // --screenshot FILE: render the window once the first frames have settled,
     // save it as PNG and exit.
     QString screenshotFile;
     QSize windowSize{1280, 800};
-    // --language hu|en and --theme light|dark|system override the preferences.
+    // --language hu|en|system and --theme light|dark|system override the
+    // preferences for this run ("system": the system's language or theme).
     std::optional<QString> language;
     std::optional<QString> theme;
 
@@ -45,7 +48,15 @@ struct LaunchOptions
     QStringList notificationAgentCommand;
 };
 
-// Parses the arguments (argv[0] first), with or without the toolkit started:
-// its own options pass. On an error, `error` is set and the result is the
-// defaults.
+// Parses the arguments (argv[0] first) as the app's own: once the toolkit has
+// started and taken its own options off the line, what is left. On an error,
+// `error` is set and the result is the defaults.
 LaunchOptions parseLaunchOptions(const QStringList &arguments, QString *error);
+
+// The same reading before the toolkit has started, so the usage and a line
+// the app refuses need no display: the app's own options and arguments are
+// judged here, and an option the app does not know is left, with the values
+// that follow it, for the toolkit, which takes its own when it starts
+// (`leftForToolkit` is then set, and what the toolkit leaves is read again
+// with parseLaunchOptions()).
+LaunchOptions parseLaunchOptionsBeforeToolkit(const QStringList &arguments, QString *error, bool *leftForToolkit);

@@ -4,6 +4,7 @@
 #include "app/screens.h"
 #include "core/allocator.h"
 #include "core/async.h"
+#include "data/local/pyrello_database.h"
 #include "data/repositories/cook_session_repository.h"
 #include "data/repositories/cook_timer_repository.h"
 #include "data/repositories/grill_event_repository.h"
@@ -12,6 +13,7 @@
 #include "data/services/notifications/notification_launch_intent_service.h"
 #include "data/services/temperature_probes/temperature_probe_registration.h"
 #include "l10n/app_localizations.h"
+#include "routing/route_paths.h"
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/ui/first_paint.h"
@@ -219,6 +221,9 @@ void PyrelloApp::show()
     // (The action is dropped with the window, which goes with the router.)
     afterFirstPaint(_window.get(), [this] {
         Q_EMIT firstFrameShown();
+        // The file as this run first reads it: what others write from now on
+        // reaches the screens when the window is activated.
+        lookForOutsideChanges();
         _router->buildInitialPage();
         // Laid out at once: its pictures know their sizes and decode while
         // its first frame is painted.
@@ -236,9 +241,52 @@ void PyrelloApp::show()
     _window->show();
 }
 
+QString PyrelloApp::bringForward(const std::optional<QString> &route, const std::optional<QString> &notificationPayload)
+{
+    if (!_window) {
+        return QStringLiteral("the window is closing");
+    }
+    _window->show();
+    _window->setWindowState((_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    _window->raise();
+    _window->activateWindow();
+    if (notificationPayload) {
+        const std::optional<LocalNotificationLaunchIntent> intent =
+            parseLocalNotificationLaunchIntent(notificationPayload);
+        if (!intent) {
+            return QStringLiteral("not a notification of this app");
+        }
+        if (_launchRouting) {
+            detach(_launchRouting->handle(*intent));
+        }
+    }
+    if (route) {
+        const QString location = routes::initialLocation(*route);
+        if (!_router->match(location)) {
+            return QStringLiteral("no place at %1").arg(*route);
+        }
+        _router->go(location);
+    }
+    return {};
+}
+
+void PyrelloApp::lookForOutsideChanges()
+{
+    // A failed look changes nothing.
+    if (const auto database = _scope.find<PyrelloDatabase>()) {
+        detach(database->announceOutsideChanges(), [](std::exception_ptr) {});
+    }
+}
+
 bool PyrelloApp::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _window.get()) {
+        // Another program (a person's sqlite3, another process of the app)
+        // may have written to the file meanwhile: the screens read again
+        // when it did.
+        if (event->type() == QEvent::WindowActivate) {
+            lookForOutsideChanges();
+        }
         if (event->type() == QEvent::Close) {
             event->ignore();
             Q_EMIT closeRequested();

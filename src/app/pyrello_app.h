@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <memory>
+#include <optional>
 
 class QMainWindow;
 
@@ -44,6 +45,13 @@ public:
 
     void show();
 
+    // A later start of the app on the same file: the window comes forward,
+    // then opens `route` (a location of the router's table) or the
+    // notification `notificationPayload` selects, as a start with them would.
+    // Returns why what was asked is refused (the window came forward all the
+    // same), or nothing when it was taken.
+    QString bringForward(const std::optional<QString> &route, const std::optional<QString> &notificationPayload);
+
     // Shuts the root down in order: the recipe pictures stop following the
     // media controller (disposed here), selected notifications stop opening
     // anything, the window closes, and the root's own registrations (the
@@ -63,6 +71,9 @@ protected:
 
 private:
     void releaseWindow();
+    // Whether another program wrote to the database file since the last look;
+    // when one did, every screen reads again.
+    void lookForOutsideChanges();
     // Lays the window's current picture over it and fades it out: the theme
     // about to be applied shows through.
     void crossfadeTheme();

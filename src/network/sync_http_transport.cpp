@@ -1,6 +1,7 @@
 // The network module's sync transport: one QNetworkAccessManager, requests
 // that never follow a redirect, the head and the body bounded in time each on
-// its own, and the body counted against its cap while it arrives.
+// its own and the whole exchange by its deadline, and the body counted against
+// its cap while it arrives.
 #include "data/services/http/sync_http_transport.h"
 
 #include "network/reply_disposal.h"
@@ -20,7 +21,7 @@ namespace {
 
 // Why a reply was aborted by us, so its OperationCanceledError is reported as
 // what it was.
-enum class AbortReason { None, HeadTimeout, BodyTimeout, TooLarge, Closed };
+enum class AbortReason { None, HeadTimeout, BodyTimeout, Deadline, TooLarge, Closed };
 
 QString millisecondsText(std::chrono::milliseconds duration)
 {
@@ -68,8 +69,10 @@ public:
         QByteArray body;
         QTimer headTimer;
         QTimer bodyTimer;
+        QTimer deadlineTimer;
         headTimer.setSingleShot(true);
         bodyTimer.setSingleShot(true);
+        deadlineTimer.setSingleShot(true);
         const auto abortFor = [&reason, raw](AbortReason why) {
             if (reason != AbortReason::None) {
                 return;
@@ -88,6 +91,7 @@ public:
         };
         QObject::connect(&headTimer, &QTimer::timeout, raw, [&] { abortFor(AbortReason::HeadTimeout); });
         QObject::connect(&bodyTimer, &QTimer::timeout, raw, [&] { abortFor(AbortReason::BodyTimeout); });
+        QObject::connect(&deadlineTimer, &QTimer::timeout, raw, [&] { abortFor(AbortReason::Deadline); });
         const auto headArrived = [&] {
             if (!headReceived && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
                 headReceived = true;
@@ -118,6 +122,7 @@ public:
             abortFor(AbortReason::Closed);
         } else {
             headTimer.start(request.headTimeout);
+            deadlineTimer.start(request.deadline);
         }
 
         if (!raw->isFinished()) {
@@ -125,6 +130,7 @@ public:
         }
         headTimer.stop();
         bodyTimer.stop();
+        deadlineTimer.stop();
         _active.remove(raw);
         // Nothing of this frame is reached from the reply any more.
         QObject::disconnect(raw, &QNetworkReply::metaDataChanged, nullptr, nullptr);
@@ -147,6 +153,11 @@ public:
             response.errorText = request.bodyTimeoutIsIdle
                                      ? QStringLiteral("no response data within %1").arg(millisecondsText(request.bodyTimeout))
                                      : QStringLiteral("response body exceeded %1").arg(millisecondsText(request.bodyTimeout));
+            co_return response;
+        case AbortReason::Deadline:
+            response.outcome = headReceived ? SyncHttpOutcome::BodyTimedOut : SyncHttpOutcome::HeadTimedOut;
+            response.errorText =
+                QStringLiteral("the exchange took longer than %1").arg(millisecondsText(request.deadline));
             co_return response;
         case AbortReason::TooLarge:
             response.outcome = SyncHttpOutcome::BodyTooLarge;

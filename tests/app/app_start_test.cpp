@@ -1,9 +1,11 @@
 #include "app/composition_root.h"
+#include "app/launch_options.h"
 #include "app/pyrello_app.h"
 #include "core/clock.h"
 #include "core/registry.h"
 #include "data/stores/local_recipe_repository.h"
 #include "data/repositories/recipe_media_manifest_repository.h"
+#include "data/repositories/shopping_list_repository.h"
 #include "data/repositories/timing_plan_repository.h"
 #include "data/stores/timing_store_registration.h"
 #include "data/services/media/recipe_media_controller.h"
@@ -17,6 +19,8 @@
 #include "ui/library/library_registration.h"
 #include "ui/library/library_screen.h"
 #include "ui/library/view_models/library_view_model.h"
+#include "ui/shopping/shopping_list_screen.h"
+#include "ui/shopping/view_models/shopping_list_view_model.h"
 #include "ui/settings/settings_registration.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
@@ -35,6 +39,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -104,6 +110,60 @@ TEST_F(AppStartTest, OpensAtDiscoverKeepsTheChosenLanguageAcrossARunAndShutsDown
     runTask(again.start(LaunchOptions()));
     EXPECT_EQ(Localization::instance().locale().languageCode(), QStringLiteral("en"));
     runTask(again.shutDown());
+}
+
+// --language system means the system's language for the run, over the saved
+// choice, as --theme system means the system's theme.
+TEST_F(AppStartTest, LanguageSystemOnTheCommandLineShowsTheSystemsLanguageOverTheSavedOne)
+{
+    const QString systems = resolveInterfaceLocale(std::nullopt, AppLocale::system()).languageCode();
+    const QString saved = systems == u"en" ? QStringLiteral("hu") : QStringLiteral("en");
+    {
+        CompositionRoot root;
+        runTask(root.start(LaunchOptions()));
+        root.registry().get<AppSettingsViewModel>()->setLocale(AppLocale(saved));
+        runTask(root.shutDown());
+    }
+
+    QString error;
+    const LaunchOptions options =
+        parseLaunchOptions({QStringLiteral("pyrello"), QStringLiteral("--language"), QStringLiteral("system")}, &error);
+    ASSERT_EQ(error, QString());
+    CompositionRoot root;
+    runTask(root.start(options));
+    EXPECT_EQ(Localization::instance().locale().languageCode(), systems);
+    runTask(root.shutDown());
+}
+
+// What another program writes to the database file (a person's sqlite3,
+// another process) reaches the screens when the window is next activated:
+// here the shopping list, emptied from outside.
+TEST_F(AppStartTest, AChangeAnotherProgramWroteShowsOnceTheWindowIsActivated)
+{
+    LaunchOptions options;
+    options.route = routes::shoppingList;
+    CompositionRoot root;
+    runTask(root.start(options));
+    QMainWindow *window = root.app()->window();
+    ASSERT_TRUE(giveKeyboardTo(window));
+    ShoppingListScreen *screen = nullptr;
+    ASSERT_TRUE(settleUntil([&] { return (screen = window->findChild<ShoppingListScreen *>()) != nullptr; }));
+    ShoppingListViewModel *list = screen->viewModel();
+    ASSERT_TRUE(runTask(root.registry().get<ShoppingListRepository>()->addManualItem(QStringLiteral("Salt"))));
+    ASSERT_TRUE(settleUntil([&] { return list->entries().size() == 1; }));
+
+    QWidget elsewhere; // another window takes the activation meanwhile
+    ASSERT_TRUE(giveKeyboardTo(&elsewhere));
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(_home.filePath(QStringLiteral("Documents/pyrello_local_state.sqlite")).toUtf8(), &other),
+                           SQLITE_OK);
+    sqlite3_busy_timeout(other, 5000);
+    EXPECT_EQ(sqlite3_exec(other, "DELETE FROM shopping_list_items", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    ASSERT_TRUE(giveKeyboardTo(window));
+    EXPECT_TRUE(settleUntil([&] { return list->entries().isEmpty(); }));
+    runTask(root.shutDown());
 }
 
 // Every destination of the whole application opens: each screen's

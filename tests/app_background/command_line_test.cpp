@@ -63,6 +63,12 @@ CommandLineOutcome runCommandLine(const TemporaryHome &home, const QStringList &
     return outcome;
 }
 
+// What a run left in `home`.
+QStringList madeIn(const TemporaryHome &home)
+{
+    return QDir(home.filePath(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
 TEST(CommandLine, RunsOnlyWhatTheUsageSaysAndNamesWhatItRefuses)
@@ -89,7 +95,6 @@ TEST(CommandLine, RunsOnlyWhatTheUsageSaysAndNamesWhatItRefuses)
         {{"--route", ""}, 2, "", "--route needs a path that starts with /"},
         {{"--route", "cook"}, 2, "", "--route needs a path that starts with /"},
         {{"cook"}, 2, "", "unexpected argument: cook"},
-        {{"--frobnicate"}, 2, "", "frobnicate"},
         {{"--width", "0"}, 2, "", "--width needs a positive number"},
         {{"--language", "fr"}, 2, "", "--language takes hu, en or system"},
     };
@@ -105,10 +110,70 @@ TEST(CommandLine, RunsOnlyWhatTheUsageSaysAndNamesWhatItRefuses)
             EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.toStdString();
             EXPECT_TRUE(outcome.out.contains(QLatin1String(c.out))) << outcome.out.toStdString();
             EXPECT_TRUE(outcome.err.contains(QLatin1String(c.err))) << outcome.err.toStdString();
-            EXPECT_EQ(QDir(home.filePath(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                      QStringList());
+            EXPECT_EQ(madeIn(home), QStringList());
         }
     }
+}
+
+// What the app does not know is the toolkit's to take when it starts (in
+// either form, with the values that follow): the line is run, and what the
+// toolkit leaves is refused as the app's own refusals are, before anything
+// is made.
+TEST(CommandLine, TheToolkitTakesItsOwnOptionsAndWhatItLeavesIsRefused)
+{
+    struct Case
+    {
+        QStringList arguments;
+        int exitCode;
+        const char *out;
+        const char *err;
+    };
+    const QList<Case> cases{
+        {{"-widgetcount", "--first-frame-probe"}, 0, "first-frame", ""},
+        {{"--first-frame-probe", "-testability"}, 0, "first-frame", ""},
+        {{"-reverse", "--first-frame-probe"}, 0, "first-frame", ""},
+        {{"-style", "fusion", "--first-frame-probe"}, 0, "first-frame", ""},
+        {{"--style=fusion", "--route", "/cook", "--first-frame-probe"}, 0, "first-frame", ""},
+        {{"-platform", "offscreen", "--first-frame-probe"}, 0, "first-frame", ""},
+        {{"--frobnicate", "--first-frame-probe"}, 2, "", "frobnicate"},
+        {{"-reverse", "cook", "--first-frame-probe"}, 2, "", "unexpected argument: cook"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        TemporaryHome home;
+        ASSERT_TRUE(home.isValid());
+        const CommandLineOutcome outcome = runCommandLine(home, c.arguments);
+        ASSERT_TRUE(outcome.ended) << "it went on running";
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.out.contains(QLatin1String(c.out))) << outcome.out.toStdString();
+        EXPECT_TRUE(outcome.err.contains(QLatin1String(c.err))) << outcome.err.toStdString();
+        if (c.exitCode == 2) {
+            EXPECT_EQ(madeIn(home), QStringList());
+        }
+    }
+}
+
+// A platform plugin that is not there or does not load is no missing
+// display: the run says that the plugin failed, in the toolkit's words.
+TEST(CommandLine, APlatformPluginThatFailsIsToldApartFromAMissingDisplay)
+{
+    TemporaryHome home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.filePath(QString()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("bogus"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(PYRELLO_BINARY), QStringList());
+    ASSERT_TRUE(process.waitForFinished(30'000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("could not start the window system's platform plugin")))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("Could not find the Qt platform plugin \"bogus\""))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QLatin1String("needs a display"))) << err.toStdString();
+    EXPECT_EQ(madeIn(home), QStringList());
 }
 
 TEST(CommandLine, ARunThatFindsNoDisplaySaysSoInOneLineAndEndsWithItsOwnCode)
@@ -125,6 +190,8 @@ TEST(CommandLine, ARunThatFindsNoDisplaySaysSoInOneLineAndEndsWithItsOwnCode)
         {{"--route", "/cook"}, WindowSystem::None, 69, ""},
         {{"--screenshot", "window.png"}, WindowSystem::None, 69, ""},
         {{}, WindowSystem::Dead, 69, ""},
+        // Without a display the toolkit that would judge an option the app does not know cannot start.
+        {{"--frobnicate"}, WindowSystem::None, 69, ""},
         // The toolkit's own options pass the app's reading of the line, in either form.
         {{"-platform", "offscreen", "--help"}, WindowSystem::None, 0, "--route <path>"},
         {{"--display", ":64999", "--help-all"}, WindowSystem::None, 0, "--platform <platformName[:options]>"},
@@ -145,5 +212,7 @@ TEST(CommandLine, ARunThatFindsNoDisplaySaysSoInOneLineAndEndsWithItsOwnCode)
             EXPECT_TRUE(outcome.err.endsWith(noDisplay)) << outcome.err.toStdString();
             EXPECT_FALSE(outcome.err.contains(QLatin1String("qt.qpa"))) << outcome.err.toStdString();
         }
+        // Nothing is made: no Documents folder, no database, no lock.
+        EXPECT_EQ(madeIn(home), QStringList());
     }
 }

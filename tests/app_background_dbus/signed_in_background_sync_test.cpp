@@ -92,11 +92,16 @@ protected:
 
     // Runs `pyrello --background-sync <task>` headless; the exit code, or -1
     // when it did not end in time. With `errorOutput` its standard error goes
-    // there instead of to the test's.
-    int runBackgroundSync(const QString &task, QByteArray *errorOutput = nullptr)
+    // there instead of to the test's; `requestSeconds` shortens the time the
+    // run's requests have.
+    int runBackgroundSync(const QString &task, QByteArray *errorOutput = nullptr,
+                          std::optional<int> requestSeconds = std::nullopt)
     {
         QProcess process;
         QProcessEnvironment environment = appEnvironment();
+        if (requestSeconds) {
+            environment.insert(s("PYRELLO_BACKGROUND_SYNC_SECONDS"), QString::number(*requestSeconds));
+        }
         environment.remove(s("DISPLAY"));
         environment.remove(s("WAYLAND_DISPLAY"));
         environment.remove(s("QT_QPA_PLATFORM"));
@@ -375,6 +380,23 @@ TEST_F(SignedInBackgroundSyncTest, APullBeyondTheSafetyPageLimitEndsTheRunAsFail
         EXPECT_TRUE(errorOutput.contains("BackgroundSyncTaskFailed")) << errorOutput.toStdString();
         EXPECT_EQ(integrityOf(databaseFile()), s("ok"));
     }
+}
+
+// A server that keeps the profile's answer alive a byte at a time, never
+// silent for long: the run's requests end with the time they have, and the
+// run asks to come again later instead of waiting for the whole answer.
+TEST_F(SignedInBackgroundSyncTest, AProfileAnswerDrippedPastTheRunsTimeEndsTheRunAsRetryLater)
+{
+    // 60 s of drip; the run's requests have 10 s.
+    server.addFault(R"({"method":"GET","path":"/api/v1/profile","dripBytes":1,"dripIntervalMs":100,"padTo":600})");
+
+    EXPECT_EQ(runBackgroundSync(s("pyrello.background-sync"), nullptr, 10), exitRetry);
+
+    // The dripped answer was never taken, and nothing came after it.
+    EXPECT_EQ(firstValueOf(databaseFile(), "SELECT COUNT(*) FROM cached_account_profiles"), s("0"));
+    const QStringList steps = road();
+    EXPECT_FALSE(steps.contains(s("GET grill-events/changes"))) << steps.join(u", ").toStdString();
+    EXPECT_EQ(integrityOf(databaseFile()), s("ok"));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Every HTTP client of the app against a server that breaks its answer: the
 // connection dropped inside the body (with a declared length, chunked, or with
 // the close as the only end), an answer slower than the client's time-out, a
-// body that stops arriving, and a redirect to another origin. Each must end in
+// body that stops arriving, a body dripped a byte at a time past the client's
+// deadline, and a redirect to another origin. Each must end in
 // the client's own failure, never in a success, and a redirect must never
 // carry the request (with its token) to the other origin.
 #include "core/async.h"
@@ -57,6 +58,13 @@ constexpr std::chrono::milliseconds usualTimeout = 30s;
 // The time-out of the calls under way: short only while a fault about time is
 // tried, so a slow machine cannot turn any other answer into a time-out.
 std::chrono::milliseconds clientTimeout = usualTimeout;
+// The deadline of the calls under way, short only while a dripped body is tried.
+constexpr auto shortDeadline = 1000ms;
+constexpr std::chrono::milliseconds usualDeadline = 60s;
+std::chrono::milliseconds clientDeadline = usualDeadline;
+// A byte this often: never near an idle time-out, far slower in all than the
+// short deadline.
+constexpr auto dripInterval = 100ms;
 // Far beyond the time-out: the server never answers within the test.
 constexpr auto slowDelay = 5000ms;
 
@@ -67,12 +75,14 @@ enum class Fault {
     SlowHead,          // no head within the time-out
     StalledBody,       // half the body, then silence
     RedirectElsewhere, // 307 to the same path on another origin
+    DrippedBody,       // the body a byte at a time, past the deadline in all
 };
 
 const char *faultName(Fault fault)
 {
     static constexpr const char *names[] = {"DropWithLength", "DropChunked", "CutWithoutLength",
-                                            "SlowHead",       "StalledBody", "RedirectElsewhere"};
+                                            "SlowHead",       "StalledBody", "RedirectElsewhere",
+                                            "DrippedBody"};
     return names[int(fault)];
 }
 
@@ -99,6 +109,9 @@ FaultAnswer broken(Fault fault, FaultAnswer whole, const QUrl &elsewhere)
         break;
     case Fault::RedirectElsewhere:
         return FaultAnswer::redirect(elsewhere, 307);
+    case Fault::DrippedBody:
+        whole.dripInterval = dripInterval;
+        break;
     }
     return whole;
 }
@@ -184,6 +197,7 @@ void expectFailures(const ClientUnderFault &client)
         const Expected &expected = entry.second;
         SCOPED_TRACE(faultName(fault));
         clientTimeout = fault == Fault::SlowHead || fault == Fault::StalledBody ? shortTimeout : usualTimeout;
+        clientDeadline = fault == Fault::DrippedBody ? shortDeadline : usualDeadline;
         LoopbackFaultServer server(client.security);
         LoopbackFaultServer elsewhere(client.security);
         const QUrl target = elsewhere.url(client.brokenPath);
@@ -211,6 +225,15 @@ void expectFailures(const ClientUnderFault &client)
         }
     }
     clientTimeout = usualTimeout;
+    clientDeadline = usualDeadline;
+}
+
+// A body dripped past the deadline: the client's time-out of the body, or of
+// the head where a loaded machine let the deadline pass before the head came.
+Expected dripped(const QString &kind, const QString &bodyPrefix, const QString &headPrefix)
+{
+    const QString past = QStringLiteral("the exchange took longer than 1000 ms");
+    return {kind, bodyPrefix + past, kind, headPrefix + past};
 }
 
 // The failures every sync client reports through its error family
@@ -228,7 +251,9 @@ std::map<Fault, Expected> syncFailures(const QString &family, const QString &tex
             {Fault::CutWithoutLength, unreadable},
             {Fault::SlowHead, {unavailable, texts + QStringLiteral(" timed out: no response within 150 ms")}},
             {Fault::StalledBody, {unavailable, texts + QLatin1Char(' ') + stalledText}},
-            {Fault::RedirectElsewhere, {protocol, texts + QStringLiteral(" failed with HTTP 307.")}}};
+            {Fault::RedirectElsewhere, {protocol, texts + QStringLiteral(" failed with HTTP 307.")}},
+            {Fault::DrippedBody, dripped(unavailable, texts + QLatin1Char(' ') + stalledText.section(u':', 0, 0) + ": ",
+                                         texts + QStringLiteral(" timed out: "))}};
 }
 
 std::unique_ptr<SyncHttpTransport> transport()
@@ -282,24 +307,24 @@ TEST_F(HttpFaultTest, SyncClients)
         {"/api/v1/sync/favorites/changes", "FavoriteSync", "Favorite sync",
          "response timed out: response body exceeded 150 ms",
          [this](const QUrl &base) {
-             HttpFavoriteSyncApi api(base, gateway, transport(), clientTimeout);
+             HttpFavoriteSyncApi api(base, gateway, transport(), clientTimeout, clientDeadline);
              return outcomeOf(api.getFavoriteChanges(std::nullopt, deviceId));
          }},
         {"/api/v1/sync/devices", "FavoriteSync", "Favorite sync", "response timed out: response body exceeded 150 ms",
          [this](const QUrl &base) {
-             HttpFavoriteSyncApi api(base, gateway, transport(), clientTimeout);
+             HttpFavoriteSyncApi api(base, gateway, transport(), clientTimeout, clientDeadline);
              return outcomeOf(api.listDevices());
          }},
         {"/api/v1/sync/recipe-collections/changes", "FavoriteSync", "Recipe collection sync",
          "response timed out: response body exceeded 150 ms",
          [this](const QUrl &base) {
-             HttpRecipeCollectionSyncApi api(base, gateway, transport(), clientTimeout);
+             HttpRecipeCollectionSyncApi api(base, gateway, transport(), clientTimeout, clientDeadline);
              return outcomeOf(api.pull(std::nullopt, deviceId));
          }},
         {"/api/v1/sync/grill-events/changes", "GrillEventSync", "Grill event sync",
          "response failed: response body exceeded 150 ms",
          [this](const QUrl &base) {
-             HttpGrillEventSyncApi api(base, gateway, transport(), clientTimeout);
+             HttpGrillEventSyncApi api(base, gateway, transport(), clientTimeout, clientDeadline);
              return outcomeOf(api.pull(std::nullopt, deviceId));
          }},
     };
@@ -316,7 +341,7 @@ TEST_F(HttpFaultTest, SyncClients)
 TEST_F(HttpFaultTest, ProfileExportAndErasure)
 {
     const auto profile = [this](const QUrl &base) {
-        HttpProfileApi api(base, gateway, transport(), clientTimeout);
+        HttpProfileApi api(base, gateway, transport(), clientTimeout, clientDeadline);
         return outcomeOf(api.getProfile());
     };
     expectFailures({.brokenPath = QStringLiteral("/api/v1/profile"),
@@ -333,11 +358,13 @@ TEST_F(HttpFaultTest, ProfileExportAndErasure)
                          {"ProfileUnavailable", "Profile response timed out: no response data within 150 ms"}},
                         {Fault::RedirectElsewhere,
                          {"ProfileProtocolException", "Profile request failed with HTTP 307."}},
+                        {Fault::DrippedBody,
+                         dripped("ProfileUnavailable", "Profile response timed out: ", "Profile request timed out: ")},
                     }});
 
     const QString scope = sessionOf(QStringLiteral("alice")).accountScopeKey();
     const auto exportCall = [this, scope](const QUrl &base) {
-        HttpAccountExportServerApi api(base, gateway, transport(), true, clientTimeout);
+        HttpAccountExportServerApi api(base, gateway, transport(), true, clientTimeout, clientDeadline);
         return outcomeOf(api.download(scope, QStringLiteral("en")));
     };
     expectFailures({.brokenPath = QStringLiteral("/api/v1/account/export/server-component"),
@@ -353,10 +380,12 @@ TEST_F(HttpFaultTest, ProfileExportAndErasure)
                         {Fault::SlowHead, {"export unavailable", "Account export request timed out: "}},
                         {Fault::StalledBody, {"export unavailable", "Account export response timed out: "}},
                         {Fault::RedirectElsewhere, {"export other", "Account export request failed with HTTP 307."}},
+                        {Fault::DrippedBody, dripped("export unavailable", "Account export response timed out: ",
+                                                     "Account export request timed out: ")},
                     }});
 
     const auto erasure = [this, scope](const QUrl &base) {
-        HttpAccountErasureServerApi api(base, gateway, transport(), clientTimeout);
+        HttpAccountErasureServerApi api(base, gateway, transport(), clientTimeout, clientDeadline);
         return outcomeOf(api.erasePrimary(scope, QStringLiteral("en")));
     };
     expectFailures({.brokenPath = QStringLiteral("/api/v1/account"),
@@ -371,6 +400,8 @@ TEST_F(HttpFaultTest, ProfileExportAndErasure)
                         {Fault::SlowHead, {"erasure unavailable", "Account deletion request timed out: "}},
                         {Fault::StalledBody, {"erasure unavailable", "Account deletion response timed out: "}},
                         {Fault::RedirectElsewhere, {"erasure other", "Account deletion request failed with HTTP 307."}},
+                        {Fault::DrippedBody, dripped("erasure unavailable", "Account deletion response timed out: ",
+                                                     "Account deletion request timed out: ")},
                     }});
 }
 
@@ -390,27 +421,27 @@ TEST_F(HttpFaultTest, NoClientQuotesABodyThatIsNoJson)
     const Client clients[] = {
         {"/api/v1/sync/favorites/changes",
          [this](QUrl base) -> QCoro::Task<> {
-             HttpFavoriteSyncApi api(base, gateway, transport(), clientTimeout);
+             HttpFavoriteSyncApi api(base, gateway, transport(), clientTimeout, clientDeadline);
              co_await api.getFavoriteChanges(std::nullopt, deviceId);
          }},
         {"/api/v1/sync/devices",
          [this](QUrl base) -> QCoro::Task<> {
-             HttpFavoriteSyncApi api(base, gateway, transport(), clientTimeout);
+             HttpFavoriteSyncApi api(base, gateway, transport(), clientTimeout, clientDeadline);
              co_await api.listDevices();
          }},
         {"/api/v1/sync/recipe-collections/changes",
          [this](QUrl base) -> QCoro::Task<> {
-             HttpRecipeCollectionSyncApi api(base, gateway, transport(), clientTimeout);
+             HttpRecipeCollectionSyncApi api(base, gateway, transport(), clientTimeout, clientDeadline);
              co_await api.pull(std::nullopt, deviceId);
          }},
         {"/api/v1/sync/grill-events/changes",
          [this](QUrl base) -> QCoro::Task<> {
-             HttpGrillEventSyncApi api(base, gateway, transport(), clientTimeout);
+             HttpGrillEventSyncApi api(base, gateway, transport(), clientTimeout, clientDeadline);
              co_await api.pull(std::nullopt, deviceId);
          }},
         {"/api/v1/profile",
          [this](QUrl base) -> QCoro::Task<> {
-             HttpProfileApi api(base, gateway, transport(), clientTimeout);
+             HttpProfileApi api(base, gateway, transport(), clientTimeout, clientDeadline);
              co_await api.getProfile();
          }},
     };
@@ -471,6 +502,7 @@ TEST_F(HttpFaultTest, IdentityProvider)
         settings.issuer = issuer;
         settings.clientId = QStringLiteral("pyrello");
         settings.requestTimeout = clientTimeout;
+        settings.requestDeadline = clientDeadline;
         OidcClientCredentialManager manager(settings,
                                             OidcClientDependencies{store, transport(), nullptr, {}, clock, {}});
         runTask(manager.initialize());
@@ -531,6 +563,7 @@ TEST_F(HttpFaultTest, IdentityProvider)
                  {Fault::StalledBody, {kind, unreachable + QStringLiteral("response body exceeded 150 ms")}},
                  {Fault::RedirectElsewhere,
                   {refused, QStringLiteral("The identity provider answered the %1 with HTTP 307.").arg(what)}},
+                 {Fault::DrippedBody, dripped(kind, unreachable, unreachable)},
              },
              .nothingKept = nothingKept});
     }

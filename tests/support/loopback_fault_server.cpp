@@ -223,6 +223,21 @@ void LoopbackFaultServer::respond(QTcpSocket *socket, const FaultAnswer &answer)
         socket->write(framedPrefix(answer, *answer.stallAfterBodyBytes));
         return; // silent until the client gives up or the server goes
     }
+    if (answer.dripInterval && answer.framing == FaultAnswer::Framing::Length) {
+        // Owned by the socket: a client that gives up ends the drip with it.
+        auto *drip = new QTimer(socket);
+        QObject::connect(drip, &QTimer::timeout, socket,
+                         [socket, drip, body = answer.body, sent = qsizetype(0)]() mutable {
+                             if (sent < body.size()) {
+                                 socket->write(body.mid(sent++, 1));
+                                 return;
+                             }
+                             drip->stop();
+                             socket->disconnectFromHost();
+                         });
+        drip->start(*answer.dripInterval);
+        return;
+    }
     if (answer.dropAfterBodyBytes) {
         socket->write(framedPrefix(answer, *answer.dropAfterBodyBytes));
     } else {

@@ -47,6 +47,10 @@ struct FaultAnswer
     std::optional<qsizetype> dropAfterBodyBytes;
     // Sends the head and this many bytes of the body, then stays silent.
     std::optional<qsizetype> stallAfterBodyBytes;
+    // Sends the head, then the body (with "content-length") one byte at a
+    // time this long apart, and then closes: never silent for long, slow as
+    // a whole.
+    std::optional<std::chrono::milliseconds> dripInterval;
 
     static FaultAnswer json(QByteArray body, int status = 200);
     // `status` with "location" `target` and nothing else.

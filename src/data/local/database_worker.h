@@ -51,6 +51,15 @@ public:
     // closes, and a later acquire starts a new worker.
     static void release(const std::shared_ptr<DatabaseWorker> &worker);
 
+    // How the first use of a file checked it for damage: in full (every page
+    // and index), or not at all (the file is as the app's last clean close
+    // left it).
+    enum class OpeningCheck { Full, None };
+    using OpeningCheckObserver = std::function<void(const QString &filePath, OpeningCheck check)>;
+    // Told of the check of each first use that opened its file, on the
+    // worker's thread (for tests); an empty one stops it.
+    static void setOpeningCheckObserver(OpeningCheckObserver observer);
+
     explicit DatabaseWorker(QString filePath);
     ~DatabaseWorker();
 

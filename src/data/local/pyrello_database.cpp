@@ -192,6 +192,23 @@ void PyrelloDatabase::submit(std::function<void(SqlExecutor &)> body, Execution 
     }
 }
 
+QCoro::Task<bool> PyrelloDatabase::announceOutsideChanges()
+{
+    return read([seen = _dataVersionSeen](SqlExecutor &executor) {
+        const qint64 version = executor.select("PRAGMA data_version").front().at(0).toInteger();
+        const bool changed = *seen >= 0 && version != *seen;
+        *seen = version;
+        if (changed) {
+            TableSet every;
+            for (int table = 0; table < tableCount; ++table) {
+                every |= TableId(table);
+            }
+            executor.markChanged(every);
+        }
+        return changed;
+    });
+}
+
 QCoro::Task<SqlRows> PyrelloDatabase::customSelect(SqlText sql, SqlParams params)
 {
     return read([sql, params = std::move(params)](SqlExecutor &executor) { return executor.select(sql, params); });

@@ -283,6 +283,13 @@ public:
         return WatchedQuery<R>(this, tables, std::function<R(SqlExecutor &)>(std::move(query)));
     }
 
+    // Looks whether another connection to the file (another program, another
+    // process of the app) committed since the last look, by SQLite's data
+    // version of the shared connection; when one did, every table is
+    // announced to every opener's watchers, which read again. The first look
+    // only notes the version. Returns whether it announced.
+    QCoro::Task<bool> announceOutsideChanges();
+
     // Ends every watch of this object (calling their onDone), waits for its
     // operations in flight, and leaves the shared worker (which stops with its
     // last client). Later calls fail with StateError. Destroying the object
@@ -329,6 +336,8 @@ private:
     std::shared_ptr<DatabaseWorker> _worker;
     std::vector<std::shared_ptr<databasedetail::WatchEntry>> _watches;
     bool _closed = false;
+    // The data version of the shared connection at the last look (worker thread only).
+    std::shared_ptr<qint64> _dataVersionSeen = std::make_shared<qint64>(-1);
     bool _held = false;
     std::vector<std::function<void(DatabaseWorker &)>> _heldJobs;
 };

@@ -382,7 +382,9 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
     });
     // A control reached with Tab shows clear of the parts held at the edges;
     // one pressed with the mouse stays under the pointer, and so does a part
-    // the focus lands on after a removal (no stop of Tab).
+    // the focus lands on after a removal (no stop of Tab) and the control a
+    // dialog closed with the mouse gives the focus back to (a coach tip's
+    // "Set manual timer" once its timer is added).
     _focusFollower = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (QGuiApplication::mouseButtons() != Qt::NoButton || !now || !(now->focusPolicy() & Qt::TabFocus)
             || !_active || !_active->widget() || !_active->widget()->isAncestorOf(now)) {
@@ -392,6 +394,9 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
         QMetaObject::invokeMethod(
             this,
             [this, focused] {
+                if (!keyboard_focus::showsKeyboardFocus(focused)) {
+                    return;
+                }
                 // Clear of the parts as they stand once the page has settled.
                 layOutNow();
                 _interventionPane->place();

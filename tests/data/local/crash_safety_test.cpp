@@ -1,6 +1,7 @@
 #include "data/local/database_tables.h"
 #include "data/local/pyrello_database.h"
 
+#include "database_test_support.h"
 #include "support/task_helpers.h"
 
 #include <QCoreApplication>
@@ -38,18 +39,20 @@ TEST(CrashSafetyChild, DISABLED_WritesUntilKilled)
     }
 }
 
-TEST(CrashSafetyTest, AKilledProcessLeavesExactlyItsCommittedTransactions)
+// Runs the child above on `path` and kills it once it has reported `commits`
+// commits; returns the last commit it reported (fewer when it ended first).
+qint64 writeUntilKilled(const QString &path, qint64 commits)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("crash.sqlite"));
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(databaseVariable), path);
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=CrashSafetyChild.DISABLED_WritesUntilKilled")});
-    ASSERT_TRUE(child.waitForStarted());
+    const QStringList arguments = {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                   QStringLiteral("--gtest_filter=CrashSafetyChild.DISABLED_WritesUntilKilled")};
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForStarted()) {
+        return 0;
+    }
 
     qint64 lastReported = 0;
     const auto readReports = [&] {
@@ -60,7 +63,7 @@ TEST(CrashSafetyTest, AKilledProcessLeavesExactlyItsCommittedTransactions)
             }
         }
     };
-    while (lastReported < 40 && child.state() == QProcess::Running) {
+    while (lastReported < commits && child.state() == QProcess::Running) {
         if (!child.canReadLine() && !child.waitForReadyRead(30'000)) {
             break;
         }
@@ -69,6 +72,14 @@ TEST(CrashSafetyTest, AKilledProcessLeavesExactlyItsCommittedTransactions)
     ::kill(pid_t(child.processId()), SIGKILL);
     child.waitForFinished();
     readReports(); // what it printed before it died
+    return lastReported;
+}
+
+TEST(CrashSafetyTest, AKilledProcessLeavesExactlyItsCommittedTransactions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("crash.sqlite"));
+    const qint64 lastReported = writeUntilKilled(path, 40);
     ASSERT_GE(lastReported, 40);
 
     sqlite3 *raw = nullptr;
@@ -95,6 +106,33 @@ TEST(CrashSafetyTest, AKilledProcessLeavesExactlyItsCommittedTransactions)
     // Every reported commit is there; at most the one in flight went further.
     EXPECT_GE(highest, lastReported);
     EXPECT_LE(highest, lastReported + 1);
+}
+
+// A run that ended without closing the file leaves it to the full check at
+// the next first use: its record of the last clean close is gone.
+TEST(CrashSafetyTest, AFileAKilledRunHadOpenIsCheckedInFullAtTheNextFirstUse)
+{
+    using Check = OpeningChecks::Check;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("crash.sqlite"));
+    {
+        PyrelloDatabase first(path);
+        runTask(first.customSelect("SELECT 1"));
+        runTask(first.close());
+    }
+    const OpeningChecks checks;
+    {
+        PyrelloDatabase closedCleanly(path);
+        runTask(closedCleanly.customSelect("SELECT 1"));
+        runTask(closedCleanly.close());
+    }
+    ASSERT_GE(writeUntilKilled(path, 1), 1);
+
+    PyrelloDatabase afterTheKill(path);
+    runTask(afterTheKill.customSelect("SELECT 1"));
+    runTask(afterTheKill.close());
+
+    EXPECT_EQ(checks.seen(), (std::vector<Check>{Check::None, Check::Full}));
 }
 
 } // namespace

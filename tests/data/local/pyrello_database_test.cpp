@@ -39,6 +39,26 @@ FavoriteStatesCompanion favorite(const QString &recipeId, bool isFavorite = true
                                    .updatedAtUtc = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)};
 }
 
+// Runs `sql` on the file at `path` through a connection of its own, as another program would.
+void execRaw(const QString &path, const char *sql)
+{
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+}
+
+// The names in `folder`, with the permission bits of each.
+QStringList entriesWithModes(const QString &folder)
+{
+    QStringList entries;
+    for (const QString &name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        entries << name + u' ' + QString::number(fileMode(QDir(folder).filePath(name)), 8);
+    }
+    return entries;
+}
+
 // Writes a file of the given user_version with SQLite directly.
 void writeFileWithVersion(const QString &path, int version)
 {
@@ -353,6 +373,64 @@ TEST_F(PyrelloDatabaseTest, AFileWithADamagedIndexIsRefusedForEveryStatementAndS
     EXPECT_EQ(fileBytes(path()), before);
 }
 
+// The full check reads every page, so it runs only where damage can have come
+// in since the app last closed the file: a file another program wrote, one
+// rewritten or put in its place, one whose close left no record. A file as
+// the app's clean close left it opens without it, and so does each changed
+// file once a clean close has followed its full check.
+TEST_F(PyrelloDatabaseTest, OnlyAFileChangedSinceTheLastCleanCloseIsCheckedInFull)
+{
+    using Check = OpeningChecks::Check;
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &file)> change;
+        Check check;
+    };
+    const std::vector<Case> cases = {
+        {"closed cleanly", [](const QString &) {}, Check::None},
+        {"written by another program",
+         [](const QString &file) { execRaw(file, "INSERT INTO app_metadata VALUES ('anonymous', 'k', 'v')"); },
+         Check::Full},
+        {"rewritten in place with the same bytes",
+         [](const QString &file) {
+             const QByteArray bytes = fileBytes(file);
+             QFile same(file);
+             ASSERT_TRUE(same.open(QIODevice::ReadWrite));
+             ASSERT_EQ(same.write(bytes), bytes.size());
+         },
+         Check::Full},
+        {"replaced by a copy of itself",
+         [](const QString &file) {
+             ASSERT_TRUE(QFile::copy(file, file + QStringLiteral(".copy")));
+             ASSERT_EQ(::rename(QFile::encodeName(file + QStringLiteral(".copy")).constData(), QFile::encodeName(file).constData()),
+                       0);
+         },
+         Check::Full},
+        {"its close left no record", [](const QString &file) { ASSERT_TRUE(QFile::remove(file + QStringLiteral("-lock"))); },
+         Check::Full},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("case-%1.sqlite").arg(&c - cases.data()));
+        {
+            PyrelloDatabase first(file);
+            runTask(first.insert(favorite(QStringLiteral("r1"))));
+            runTask(first.close());
+        }
+        c.change(file);
+        const OpeningChecks checks;
+
+        for (int run = 0; run < 2; ++run) {
+            PyrelloDatabase reopened(file);
+            EXPECT_EQ(runTask(favoriteCount(reopened)), 1);
+            runTask(reopened.close());
+        }
+
+        EXPECT_EQ(checks.seen(), (std::vector<Check>{c.check, Check::None}));
+    }
+}
+
 // What is in the database's place, or around it, that it cannot use: each is
 // refused with the kind that names why, and a file found there is left as it is.
 TEST_F(PyrelloDatabaseTest, WhatCannotBeUsedIsRefusedWithItsCauseAndLeftAsItIs)
@@ -370,18 +448,15 @@ TEST_F(PyrelloDatabaseTest, WhatCannotBeUsedIsRefusedWithItsCauseAndLeftAsItIs)
         }
         runTask(own.close());
     };
-    const auto rawExec = [](const QString &path, const char *sql) {
-        sqlite3 *raw = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(raw);
-    };
     sqlite3 *holder = nullptr; // another program's connection holding the file
+    // What is made in the database's place, what the refusal names, and the
+    // mode the file is given afterwards (-1: the mode it was made with).
     struct Case
     {
         const char *name;
         std::function<void(const QString &folder, const QString &file)> make;
         FailureKind kind;
+        int mode;
     };
     const std::vector<Case> cases = {
         {"random bytes",
@@ -392,46 +467,88 @@ TEST_F(PyrelloDatabaseTest, WhatCannotBeUsedIsRefusedWithItsCauseAndLeftAsItIs)
              }
              writeBytes(file, bytes);
          },
-         FailureKind::DamagedData},
+         FailureKind::DamagedData, 0644},
         {"a file cut inside its header",
          [&](const QString &, const QString &file) {
              writeOwnFile(file);
              writeBytes(file, fileBytes(file).left(60));
          },
-         FailureKind::DamagedData},
+         FailureKind::DamagedData, 0444},
         {"a file cut after its first pages",
          [&](const QString &, const QString &file) {
              writeOwnFile(file);
              writeBytes(file, fileBytes(file).left(3 * 4096));
          },
-         FailureKind::DamagedData},
+         FailureKind::DamagedData, 0644},
+        {"a file with a damaged index",
+         [&](const QString &, const QString &file) {
+             PyrelloDatabase own(file);
+             runTask(own.insert(defaultFolder()));
+             runTask(own.close());
+             QString error;
+             ASSERT_TRUE(damageIndexEntry(file, QStringLiteral("sqlite_autoindex_recipe_collections_1"),
+                                          kDefaultRecipeCollectionId.toUtf8(), &error))
+                 << error.toStdString();
+         },
+         FailureKind::DamagedData, 0644},
+        {"a file of a newer version",
+         [&](const QString &, const QString &file) {
+             writeOwnFile(file);
+             execRaw(file, "CREATE TABLE later_table (x INTEGER); PRAGMA user_version = 37;");
+         },
+         FailureKind::NewerData, 0444},
         {"another program's database",
          [&](const QString &, const QString &file) {
-             rawExec(file, "CREATE TABLE favorite_states (id INTEGER PRIMARY KEY, title TEXT);"
+             execRaw(file, "CREATE TABLE favorite_states (id INTEGER PRIMARY KEY, title TEXT);"
                            "INSERT INTO favorite_states (title) VALUES ('not a recipe');");
          },
-         FailureKind::ForeignData},
+         FailureKind::ForeignData, 0644},
+        {"another program's tables under this version's number",
+         [&](const QString &, const QString &file) {
+             execRaw(file, "CREATE TABLE t (x); INSERT INTO t VALUES ('not a recipe'); PRAGMA user_version = 36;");
+         },
+         FailureKind::ForeignData, 0644},
+        {"the app's tables and another program's under this version's number",
+         [&](const QString &, const QString &file) {
+             writeOwnFile(file);
+             execRaw(file, "CREATE TABLE notes (x); INSERT INTO notes VALUES ('not a recipe');");
+         },
+         FailureKind::ForeignData, 0444},
+        {"tables of the app's names with other columns under this version's number",
+         [&](const QString &, const QString &file) {
+             execRaw(file, "CREATE TABLE favorite_states (id INTEGER PRIMARY KEY, title TEXT);"
+                           "CREATE TABLE pending_favorite_operations (id INTEGER PRIMARY KEY, note TEXT);"
+                           "CREATE TABLE app_metadata (key TEXT, value TEXT); PRAGMA user_version = 36;");
+         },
+         FailureKind::ForeignData, 0644},
+        {"another program's tables under an earlier version's number",
+         [&](const QString &, const QString &file) {
+             execRaw(file, "CREATE TABLE t (x); INSERT INTO t VALUES ('not a recipe'); PRAGMA user_version = 12;");
+         },
+         FailureKind::ForeignData, 0644},
+        {"the app's tables under a version below 0",
+         [&](const QString &, const QString &file) {
+             writeOwnFile(file);
+             execRaw(file, "PRAGMA user_version = -1;");
+         },
+         FailureKind::ForeignData, 0644},
         {"a folder in its place",
          [&](const QString &, const QString &file) {
              ASSERT_TRUE(QDir().mkpath(file));
          },
-         FailureKind::InaccessibleData},
+         FailureKind::InaccessibleData, 0755},
         {"a pipe in its place",
          [&](const QString &, const QString &file) {
              ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
          },
-         FailureKind::InaccessibleData},
-        {"a file its owner may not read",
-         [&](const QString &, const QString &file) {
-             writeOwnFile(file);
-             ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0), 0);
-         },
-         FailureKind::InaccessibleData},
+         FailureKind::InaccessibleData, 0644},
+        {"a file its owner may not read", [&](const QString &, const QString &file) { writeOwnFile(file); },
+         FailureKind::InaccessibleData, 0},
         {"a file where its folder belongs",
          [&](const QString &folder, const QString &) {
              writeBytes(folder, "notes");
          },
-         FailureKind::InaccessibleData},
+         FailureKind::InaccessibleData, -1},
         {"a file another program holds",
          [&](const QString &, const QString &file) {
              writeOwnFile(file);
@@ -441,7 +558,7 @@ TEST_F(PyrelloDatabaseTest, WhatCannotBeUsedIsRefusedWithItsCauseAndLeftAsItIs)
                                     nullptr, nullptr, nullptr),
                        SQLITE_OK);
          },
-         FailureKind::LockedData},
+         FailureKind::LockedData, 0644},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,6 +568,9 @@ TEST_F(PyrelloDatabaseTest, WhatCannotBeUsedIsRefusedWithItsCauseAndLeftAsItIs)
             ASSERT_TRUE(QDir().mkpath(folder));
         }
         c.make(folder, file);
+        if (c.mode >= 0) {
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode_t(c.mode)), 0);
+        }
         if (QString::fromLatin1(c.name).contains(u"may not read") && ::access(QFile::encodeName(file), R_OK) == 0) {
             continue; // the super-user reads whatever the mode says
         }
@@ -462,6 +582,7 @@ TEST_F(PyrelloDatabaseTest, WhatCannotBeUsedIsRefusedWithItsCauseAndLeftAsItIs)
                 : QByteArray();
         };
         const QByteArray before = bytesOf(file);
+        const QStringList entriesBefore = entriesWithModes(folder);
         PyrelloDatabase database(file);
 
         std::optional<Failure> refused;
@@ -471,6 +592,7 @@ TEST_F(PyrelloDatabaseTest, WhatCannotBeUsedIsRefusedWithItsCauseAndLeftAsItIs)
             refused = currentFailure();
         }
         runTask(database.close());
+        const QStringList entriesAfter = entriesWithModes(folder);
         if (holder) {
             sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(holder);
@@ -480,6 +602,8 @@ TEST_F(PyrelloDatabaseTest, WhatCannotBeUsedIsRefusedWithItsCauseAndLeftAsItIs)
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->kind, c.kind) << refused->message.toStdString();
         EXPECT_EQ(bytesOf(file), before);
+        // Its mode too, and no journal is left beside it that was not there.
+        EXPECT_EQ(entriesAfter.join(u", ").toStdString(), entriesBefore.join(u", ").toStdString());
     }
 }
 

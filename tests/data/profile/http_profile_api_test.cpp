@@ -122,20 +122,25 @@ TEST_F(HttpProfileApiTest, MapsEveryStatusAndBrokenAnswerToItsError)
     }
 }
 
-TEST_F(HttpProfileApiTest, BoundsTheHeadAndEachWaitForABodyChunkButNotTheWholeBody)
+TEST_F(HttpProfileApiTest, BoundsTheHeadEachWaitForABodyChunkAndTheWholeExchange)
 {
     const auto api = client(shortTimeout);
+    // A byte every 100 ms: never idle for the time-out, and past this in all.
+    const auto dripped = client(shortTimeout, std::nullopt, std::chrono::milliseconds(1500));
     struct Case
     {
         const char *fault;
         QString messagePrefix; // empty: the call succeeds
+        HttpProfileApi *target;
     };
     const Case cases[] = {
-        {R"({"headDelayMs":3000})", QStringLiteral("Profile request timed out: ")},
-        {R"({"stallAfterBytes":10})", QStringLiteral("Profile response timed out: ")},
-        {R"({"closeAfterBytes":10})", QStringLiteral("Profile response failed: ")},
+        {R"({"headDelayMs":3000})", QStringLiteral("Profile request timed out: "), api.get()},
+        {R"({"stallAfterBytes":10})", QStringLiteral("Profile response timed out: "), api.get()},
+        {R"({"closeAfterBytes":10})", QStringLiteral("Profile response failed: "), api.get()},
         // Slower in total than the time-out, but never idle that long.
-        {R"({"dripBytes":12,"dripIntervalMs":150})", QString()},
+        {R"({"dripBytes":12,"dripIntervalMs":150})", QString(), api.get()},
+        // Never idle that long either, but far past the deadline in all.
+        {R"({"dripBytes":1,"dripIntervalMs":100})", QStringLiteral("Profile response timed out: "), dripped.get()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -144,10 +149,10 @@ TEST_F(HttpProfileApiTest, BoundsTheHeadAndEachWaitForABodyChunkButNotTheWholeBo
         server.addFault(fault);
 
         if (c.messagePrefix.isEmpty()) {
-            EXPECT_EQ(runTask(api->getProfile()).locale, QStringLiteral("en"));
+            EXPECT_EQ(runTask(c.target->getProfile()).locale, QStringLiteral("en"));
             continue;
         }
-        const ProfileFailure failure = profileFailureOf(api->getProfile());
+        const ProfileFailure failure = profileFailureOf(c.target->getProfile());
 
         EXPECT_EQ(failure.type, typeid(ProfileUnavailable));
         EXPECT_TRUE(failure.message.startsWith(c.messagePrefix)) << failure.message.toStdString();

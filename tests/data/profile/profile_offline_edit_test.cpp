@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "data/services/profile/profile_sync_coordinator.h"
 #include "data/services/profile/profile_sync_step.h"
+#include "data/services/sync/foreground_sync_pass.h"
 #include "ui/settings/view_models/profile_view_model.h"
 
 #include <QTest>
@@ -106,6 +107,57 @@ TEST_F(ProfileOfflineEditTest, TheNextSyncPassSendsTheQueuedEditAndBringsTheName
         [this] { return model->profile() && model->profile()->displayName == QStringLiteral("Pit boss"); }, 5000));
     EXPECT_EQ(model->status(), ProfileStatus::Ready);
     EXPECT_NE(model->profileRevision(), revision);
+}
+
+// A pass whose profile step the server refuses ends there, as a failure of
+// another area ends it: its caller hears the failure's kind, the grill events
+// wait for the next pass, and the card shows what it calls for.
+TEST_F(ProfileOfflineEditTest, AProfileStepTheServerRefusesEndsThePassWithItsKindAndTheCardShowsIt)
+{
+    struct Case
+    {
+        int status;
+        SyncErrorKind kind;
+        ProfileStatus shown;
+        FailureKind shownFailure;
+    };
+    const Case cases[] = {
+        {401, SyncErrorKind::Unauthenticated, ProfileStatus::Failed, FailureKind::Unauthenticated},
+        {503, SyncErrorKind::Unavailable, ProfileStatus::Offline, FailureKind::Unreachable},
+    };
+    runTask(store->saveRemote(alice.accountScopeKey(), runTask(api->getProfile())));
+    runTask(model->initialize());
+    ASSERT_EQ(model->status(), ProfileStatus::Ready);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        const QString fault = QStringLiteral(R"({"method":"GET","path":"/api/v1/profile","respond":{"status":%1}})");
+        server.addFault(fault.arg(c.status).toUtf8());
+        QStringList ran;
+        const auto area = [&ran](const char *name) {
+            return [&ran, name]() -> QCoro::Task<> {
+                ran << QString::fromLatin1(name);
+                co_return;
+            };
+        };
+        ForegroundSyncSteps steps{.syncFavorites = area("favorites"),
+                                  .canSync = [] { return true; },
+                                  .syncCollections = area("collections"),
+                                  .syncProfile = [this] { return passes->syncNow(); },
+                                  .syncGrillEvents = area("grill events")};
+
+        const SyncException failure = expectThrows<SyncException>(runForegroundSyncPass(steps));
+
+        EXPECT_EQ(failure.kind(), c.kind);
+        EXPECT_EQ(failure.statusCode(), c.status);
+        EXPECT_EQ(ran, (QStringList{"favorites", "collections"}));
+        EXPECT_EQ(model->status(), c.shown);
+        ASSERT_TRUE(model->failure().has_value());
+        EXPECT_EQ(model->failure()->kind, c.shownFailure);
+
+        // The server answers again: the card comes back to rest.
+        runTask(model->retry());
+        ASSERT_EQ(model->status(), ProfileStatus::Ready);
+    }
 }
 
 } // namespace

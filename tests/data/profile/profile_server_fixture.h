@@ -51,11 +51,12 @@ protected:
     }
 
     std::unique_ptr<HttpProfileApi> client(std::chrono::milliseconds timeout = HttpProfileApi::defaultTimeout,
-                                           std::optional<QUrl> base = std::nullopt)
+                                           std::optional<QUrl> base = std::nullopt,
+                                           std::chrono::milliseconds deadline = HttpProfileApi::defaultDeadline)
     {
         return std::make_unique<HttpProfileApi>(
             base.value_or(server.baseUrl()), gateway,
-            std::make_unique<NetworkModuleSyncTransport>(QStringLiteral(PYRELLO_NETWORK_MODULE)), timeout);
+            std::make_unique<NetworkModuleSyncTransport>(QStringLiteral(PYRELLO_NETWORK_MODULE)), timeout, deadline);
     }
 
     // The profile requests that reached the API, as "METHOD path".

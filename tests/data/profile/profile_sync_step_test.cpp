@@ -1,5 +1,6 @@
 // The profile's step of every sync pass over fakes: what it sends, whether it
-// reads the server's profile, and when it tells the card.
+// reads the server's profile, when it tells the card, and that a failure goes
+// on to the pass.
 #include "data/services/profile/profile_errors.h"
 #include "data/services/profile/profile_sync_step.h"
 
@@ -67,8 +68,18 @@ TEST(ProfileSyncStep, SendsTheQueuedEditThenReadsTheServersProfileUnlessItMetACo
         gateway->setSession(c.signedIn ? std::optional(ann) : std::nullopt);
         ProfileSyncStep step(store, api, sync, gateway);
         QSignalSpy told(&step, &ProfileSyncStep::synchronized);
+        QList<Failure> toldFailed;
+        QObject::connect(&step, &ProfileSyncStep::syncFailed,
+                         [&](const QString &, const Failure &failure) { toldFailed << failure; });
 
-        runTask(step.syncNow());
+        if (c.sync == Sync::Fails) {
+            EXPECT_EQ(expectThrows<ProfileUnavailable>(step.syncNow()).kind(), SyncErrorKind::Unavailable);
+            ASSERT_EQ(toldFailed.size(), 1);
+            EXPECT_EQ(toldFailed.at(0).kind, FailureKind::Unreachable);
+        } else {
+            runTask(step.syncNow());
+            EXPECT_EQ(toldFailed.size(), 0);
+        }
 
         EXPECT_EQ(sync->runs.size(), c.pushes);
         EXPECT_EQ(api->gets, c.reads);

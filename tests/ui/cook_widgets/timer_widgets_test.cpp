@@ -4,6 +4,7 @@
 #include "ui/cook/widgets/cook_dialogs.h"
 #include "ui/cook/widgets/cook_pictograms.h"
 #include "ui/cook/widgets/timer_widgets.h"
+#include "ui/core/widgets/press_guard.h"
 #include "ui/core/widgets/tabular_label.h"
 
 #include <QLabel>
@@ -26,7 +27,13 @@ protected:
     {
         prepareUiForTest();
         host.resize(900, 900);
+        press_guard::setClock([this] { return pressClock; });
     }
+
+    void TearDown() override { press_guard::setClock({}); }
+
+    // Controls that came by themselves take presses again (see press_guard.h).
+    void letAMomentPass() { pressClock += 1s; }
 
     template<typename T = QWidget>
     T *find(const QString &name)
@@ -37,6 +44,7 @@ protected:
     }
 
     QWidget host;
+    std::chrono::milliseconds pressClock{0};
 };
 
 TEST_F(TimerWidgetsTest, TilesCountDownInPlaceAndTurnExpiredAtTheDeadline)
@@ -118,6 +126,11 @@ TEST_F(TimerWidgetsTest, DueSignalOffersRepeatByItsOwnLengthAndNoSecondFiveMinut
 
     QSignalSpy repeat(card, &NextInterventionCard::repeatRequested);
     QSignalSpy acknowledge(card, &NextInterventionCard::acknowledgeRequested);
+    // Pressed as it comes, the signal takes the press for one aimed at what
+    // stood there before it.
+    QTest::mouseClick(find<QPushButton>("cook-next-intervention-acknowledge"), Qt::LeftButton);
+    EXPECT_TRUE(acknowledge.isEmpty());
+    letAMomentPass();
     QTest::mouseClick(find<QPushButton>("cook-next-intervention-repeat"), Qt::LeftButton);
     QTest::mouseClick(find<QPushButton>("cook-next-intervention-acknowledge"), Qt::LeftButton);
     ASSERT_EQ(repeat.size(), 1);

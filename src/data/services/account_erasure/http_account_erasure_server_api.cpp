@@ -97,11 +97,13 @@ QCoro::Task<> DisabledAccountErasureServerApi::erasePrimary(QString, QString)
 
 HttpAccountErasureServerApi::HttpAccountErasureServerApi(QUrl apiBaseUrl, AccountErasureAuthorizationGateway &gateway,
                                                          std::unique_ptr<SyncHttpTransport> transport,
-                                                         std::chrono::milliseconds timeout)
+                                                         std::chrono::milliseconds timeout,
+                                                         std::chrono::milliseconds deadline)
     : _apiBaseUrl(std::move(apiBaseUrl))
     , _gateway(gateway)
     , _transport(std::move(transport))
     , _timeout(timeout)
+    , _deadline(deadline)
 {
 }
 
@@ -139,6 +141,7 @@ QCoro::Task<> HttpAccountErasureServerApi::erasePrimary(QString accountScopeKey,
     request.headTimeout = _timeout;
     request.bodyTimeout = _timeout;
     request.bodyTimeoutIsIdle = true;
+    request.deadline = _deadline;
     request.maxBodyBytes = maxBodyBytes;
 
     const SyncHttpResponse response = co_await _transport->send(std::move(request));

@@ -60,12 +60,14 @@ QCoro::Task<QByteArray> DisabledAccountExportServerApi::download(QString, QStrin
 
 HttpAccountExportServerApi::HttpAccountExportServerApi(QUrl apiBaseUrl, AccountExportAuthorizationGateway &gateway,
                                                        std::shared_ptr<SyncHttpTransport> transport,
-                                                       bool ownsTransport, std::chrono::milliseconds timeout)
+                                                       bool ownsTransport, std::chrono::milliseconds timeout,
+                                                       std::chrono::milliseconds deadline)
     : _apiBaseUrl(std::move(apiBaseUrl))
     , _gateway(gateway)
     , _transport(std::move(transport))
     , _ownsTransport(ownsTransport)
     , _timeout(timeout)
+    , _deadline(deadline)
 {
 }
 
@@ -95,6 +97,7 @@ QCoro::Task<QByteArray> HttpAccountExportServerApi::download(QString accountScop
     request.headTimeout = _timeout;
     request.bodyTimeout = _timeout;
     request.bodyTimeoutIsIdle = true;
+    request.deadline = _deadline;
     request.maxBodyBytes = maxBodyBytes;
 
     const std::shared_ptr<SyncHttpTransport> transport = _transport;

@@ -2,7 +2,9 @@
 
 #include "data/services/http/sync_http_transport.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 // The HTTP transport as the app builds it: Qt's network stack lives in the
 // network module (pyrello_network.so beside the executable), which is loaded
@@ -17,6 +19,13 @@ public:
 
     // The module's file beside the running executable.
     static QString defaultModulePath();
+
+    // From now on every request of this process, whichever transport sends
+    // it, ends by `end` at the latest: its deadline shrinks to the time left,
+    // and one sent after `end` fails at once as HeadTimedOut. For a run held
+    // to a bound as a whole (the background sync); none, the default, leaves
+    // each request its own deadline. Set on the thread that sends.
+    static void endEveryRequestBy(std::optional<std::chrono::steady_clock::time_point> end);
 
     QCoro::Task<SyncHttpResponse> send(SyncHttpRequest request) override;
     void close() override;

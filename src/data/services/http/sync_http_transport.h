@@ -11,6 +11,11 @@
 #include <optional>
 #include <utility>
 
+// The longest a request of an account client lasts unless its client sets
+// another: from sending until the body's end, whatever the head and the body
+// time-outs (an idle limit above all) would still allow.
+inline constexpr std::chrono::seconds defaultSyncRequestDeadline{60};
+
 // One HTTP exchange of an account client, as the transport carries it out.
 struct SyncHttpRequest
 {
@@ -24,6 +29,11 @@ struct SyncHttpRequest
     // time), or with bodyTimeoutIsIdle the longest wait for the next chunk.
     std::chrono::milliseconds bodyTimeout{0};
     bool bodyTimeoutIsIdle = false;
+    // From sending until the body's end, over the head's and the body's
+    // limits: a server that keeps the exchange alive (a byte now and then)
+    // still ends it here. Ends as HeadTimedOut or BodyTimedOut, by whether
+    // the head had arrived.
+    std::chrono::milliseconds deadline{defaultSyncRequestDeadline};
     // The largest body accepted; one byte more ends the read.
     qint64 maxBodyBytes = 0;
 };
@@ -48,10 +58,10 @@ inline SyncHttpRequest bearerJsonRequest(QByteArray method, QUrl url, const QStr
 
 enum class SyncHttpOutcome {
     Completed,    // a status and the whole body (any status, redirects included)
-    HeadTimedOut, // no response head within headTimeout
+    HeadTimedOut, // no response head within headTimeout (or the deadline)
     NetworkError, // the connection failed before a response head
     SendFailed,   // the request could not be sent at all
-    BodyTimedOut, // the body did not end within bodyTimeout
+    BodyTimedOut, // the body did not end within bodyTimeout (or the deadline)
     BodyTooLarge, // the body grew past maxBodyBytes
     ReadFailed,   // the connection failed while reading the body
 };
@@ -78,7 +88,8 @@ inline SyncHttpResponse syncSendFailure(QString errorText)
 // The HTTP client under every client of the account's servers: the sync
 // clients, the profile, the account export and erasure, and the sign-in. It
 // never follows a redirect (a request may carry a bearer token), bounds the
-// head and the body in time each on its own, counts the body against its cap
+// head and the body in time each on its own and the whole exchange by its
+// deadline, counts the body against its cap
 // while it arrives, and reports every failure as an outcome instead of
 // throwing. Implemented over Qt's network stack in the network module
 // (src/network).

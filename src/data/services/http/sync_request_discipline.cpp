@@ -6,13 +6,14 @@
 
 SyncRequestDiscipline::SyncRequestDiscipline(const SyncFamily &family, QUrl apiBaseUrl, AuthGateway &gateway,
                                              std::unique_ptr<SyncHttpTransport> transport,
-                                             std::chrono::milliseconds timeout)
+                                             std::chrono::milliseconds timeout, std::chrono::milliseconds deadline)
     : _family(family)
     , _reader(family)
     , _apiBaseUrl(std::move(apiBaseUrl))
     , _gateway(gateway)
     , _transport(std::move(transport))
     , _timeout(timeout)
+    , _deadline(deadline)
 {
 }
 
@@ -56,6 +57,7 @@ QCoro::Task<QByteArray> SyncRequestDiscipline::sendJson(QByteArray method, QUrl 
     request.headTimeout = _timeout;
     request.bodyTimeout = _timeout;
     request.bodyTimeoutIsIdle = _family.bodyTimeoutIsIdle;
+    request.deadline = _deadline;
     request.maxBodyBytes = _family.maxBodyBytes;
 
     SyncHttpResponse response = co_await _transport->send(std::move(request));

@@ -19,7 +19,7 @@ class AuthGateway;
 // talk to it: a bearer token asked for with 60 seconds of validity, JSON in
 // and out, the head and the body bounded by the client's time-out, the body
 // capped while it arrives (1 MiB unless the family says otherwise), no
-// redirect ever followed, and the family's map from HTTP status to the kind of
+// redirect ever followed, the whole exchange within the deadline, and the family's map from HTTP status to the kind of
 // its error. Each client owns one, built over its family's texts and limits.
 class SyncRequestDiscipline
 {
@@ -27,7 +27,8 @@ public:
     static constexpr std::chrono::seconds tokenValidity{60};
 
     SyncRequestDiscipline(const SyncFamily &family, QUrl apiBaseUrl, AuthGateway &gateway,
-                          std::unique_ptr<SyncHttpTransport> transport, std::chrono::milliseconds timeout);
+                          std::unique_ptr<SyncHttpTransport> transport, std::chrono::milliseconds timeout,
+                          std::chrono::milliseconds deadline = defaultSyncRequestDeadline);
     ~SyncRequestDiscipline();
 
     const SyncJsonReader &reader() const { return _reader; }
@@ -82,6 +83,7 @@ private:
     AuthGateway &_gateway;
     std::unique_ptr<SyncHttpTransport> _transport;
     std::chrono::milliseconds _timeout;
+    std::chrono::milliseconds _deadline;
 };
 
 // "deviceId", the device identifier, then "limit" "200", then "cursor" when there is one.

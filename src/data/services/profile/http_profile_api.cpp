@@ -69,9 +69,9 @@ void throwProfileError(SyncErrorKind kind, QString message, std::optional<int> s
 }
 
 HttpProfileApi::HttpProfileApi(QUrl apiBaseUrl, AuthGateway &gateway, std::unique_ptr<SyncHttpTransport> transport,
-                               std::chrono::milliseconds timeout)
+                               std::chrono::milliseconds timeout, std::chrono::milliseconds deadline)
     : _http(std::make_unique<SyncRequestDiscipline>(profileFamily(), std::move(apiBaseUrl), gateway,
-                                                    std::move(transport), timeout))
+                                                    std::move(transport), timeout, deadline))
 {
 }
 

@@ -62,9 +62,10 @@ QCoro::Task<> ProfileSyncStep::syncNow()
     if (!session) {
         co_return;
     }
-    try {
-        co_await synchronize(session->accountScopeKey());
-    } catch (...) {
-        // Left for the next pass.
+    const QString scope = session->accountScopeKey();
+    auto syncing = co_await settle(this, synchronize(scope));
+    if (syncing.failed() && !syncing.gone()) {
+        Q_EMIT syncFailed(scope, syncing.failure());
     }
+    syncing.rethrowFailure();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "data/services/profile/profile_sync_service.h"
 
 #include <QObject>
@@ -32,13 +33,18 @@ public:
     QCoro::Task<> dispose() override;
 
     // The signed-in account's step of the foreground pass; nothing without
-    // accounts or a session. Never throws: the edit waits for the next pass,
-    // and the settings card tells its own state.
+    // accounts or a session. A failure is told to the card (syncFailed) and
+    // then ends the pass, reaching its caller as the other areas' failures
+    // do, with its kind (a SyncException's for the server's answers); the
+    // edit stays queued for the next pass.
     QCoro::Task<> syncNow();
 
 Q_SIGNALS:
     // The scope's stored profile went through a sync of this step.
     void synchronized(const QString &accountScopeKey);
+    // A sync pass's step for the scope failed (sign in again, refused,
+    // unreachable, …), as its failure's kind says.
+    void syncFailed(const QString &accountScopeKey, const Failure &failure);
 
 private:
     std::shared_ptr<UserProfileRepository> _store;

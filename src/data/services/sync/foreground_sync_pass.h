@@ -12,8 +12,9 @@ struct ForegroundSyncSteps
     // Afterwards: sync is enabled and no device revocation is pending.
     std::function<bool()> canSync;
     std::function<QCoro::Task<>()> syncCollections;
-    // Sends the profile's queued edit and reads the server's profile; its
-    // failures stay the profile's own. Empty when there is none.
+    // Sends the profile's queued edit and reads the server's profile; a
+    // failure, told to the profile's card first, ends the pass. Empty when
+    // there is none.
     std::function<QCoro::Task<>()> syncProfile;
     // Empty when the build has no grill event sync.
     std::function<QCoro::Task<>()> syncGrillEvents;

@@ -5,6 +5,7 @@
 #include "ui/cook/widgets/cook_widget_texts.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/focus_landing.h"
+#include "ui/core/widgets/press_guard.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -196,6 +197,16 @@ void NextInterventionCard::setState(const NextInterventionState &state)
 {
     _intervention = state.intervention;
     setVisible(_intervention.has_value());
+    // The actions that come with a due signal, or come to act on another
+    // timer's, take no press aimed at what stood there a moment before.
+    const bool due = _intervention && _intervention->state() == CookInterventionState::Due;
+    const QString actingOn = due ? _intervention->timer().timerId() : QString();
+    if (!actingOn.isEmpty() && actingOn != _actingOn) {
+        for (QWidget *action : {_repeat, _snooze, _acknowledge}) {
+            press_guard::hold(action);
+        }
+    }
+    _actingOn = actingOn;
     if (!_intervention) {
         _shownDue.reset();
         return;
@@ -297,12 +308,22 @@ void TimerSection::setState(const TimerSectionState &state)
             return focused && (tile == focused || tile->isAncestorOf(focused));
         });
         const qsizetype focusedAt = hadFocus == _tileWidgets.cend() ? -1 : hadFocus - _tileWidgets.cbegin();
+        QStringList shownIds;
+        for (const TimerTile *tile : std::as_const(_tileWidgets)) {
+            shownIds << tile->timerId();
+        }
         qDeleteAll(_tileWidgets);
         _tileWidgets.clear();
         for (const CookTimer &timer : state.timers) {
             auto *tile = new TimerTile(timer.timerId(), this);
             connect(tile, &TimerTile::removeRequested, this, &TimerSection::removeRequested);
             _tiles->addWidget(tile);
+            // A tile that stands where another timer's stood (the next one
+            // after a removal) takes no press aimed at the one before.
+            if (isVisible() && _tileWidgets.size() < shownIds.size()
+                && shownIds.at(_tileWidgets.size()) != timer.timerId()) {
+                tile->holdPresses();
+            }
             _tileWidgets.append(tile);
         }
         if (focusedAt >= 0) {
@@ -370,6 +391,11 @@ TimerTile::TimerTile(const QString &timerId, QWidget *parent)
     _remove = cookButton(QStringLiteral("cook-remove-timer-") + timerId, QStringLiteral("text"), this);
     connect(_remove, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(_timerId); });
     row->addWidget(_remove, 0, Qt::AlignVCenter);
+}
+
+void TimerTile::holdPresses()
+{
+    press_guard::hold(_remove);
 }
 
 void TimerTile::setTimer(const CookTimer &timer, const QDateTime &now, bool busy)

@@ -54,6 +54,7 @@ private:
 
     std::optional<CookIntervention> _intervention;
     std::optional<bool> _shownDue;
+    QString _actingOn; // the due timer the actions act on, or none
     TintedPanel *_card = nullptr;
     TimerPictogram *_pictogram = nullptr;
     ToneLabel *_title = nullptr;
@@ -123,6 +124,8 @@ public:
 
     const QString &timerId() const { return _timerId; }
     void setTimer(const CookTimer &timer, const QDateTime &now, bool busy);
+    // "Remove" takes no press for a moment (see press_guard.h).
+    void holdPresses();
 
 Q_SIGNALS:
     void removeRequested(const QString &timerId);

@@ -573,7 +573,14 @@ private:
         }
         const int top = _anchor->mapTo(viewport(), QPoint(0, 0)).y();
         if (top != *_anchorTop) {
-            verticalScrollBar()->setValue(verticalScrollBar()->value() + top - *_anchorTop);
+            // The scroll range follows the page's new length first: a part
+            // shown late (a card made while the page was laid out) may have
+            // grown the page after its range was last set, and the position
+            // would be cut to the old length.
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(this, &request);
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + _anchor->mapTo(viewport(), QPoint(0, 0)).y()
+                                          - *_anchorTop);
         }
         recordAnchor();
     }

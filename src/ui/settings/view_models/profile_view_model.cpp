@@ -29,6 +29,7 @@ ProfileViewModel::ProfileViewModel(ProfileViewModelDependencies dependencies, QO
 {
     if (_deps.passes) {
         connect(_deps.passes.get(), &ProfileSyncStep::synchronized, this, &ProfileViewModel::takeSyncedProfile);
+        connect(_deps.passes.get(), &ProfileSyncStep::syncFailed, this, &ProfileViewModel::takeFailedSync);
     }
 }
 
@@ -350,6 +351,18 @@ void ProfileViewModel::takeSyncedProfile(const QString &accountScopeKey)
         return;
     }
     detach(showSyncedProfile(*_owner, _generation));
+}
+
+void ProfileViewModel::takeFailedSync(const QString &accountScopeKey, const Failure &failure)
+{
+    if (_disposed || !_owner || _owner->accountScopeKey() != accountScopeKey || !isSettled()) {
+        return;
+    }
+    if (failure.kind == FailureKind::Forbidden || failure.kind == FailureKind::Unauthenticated) {
+        failWith(failure, ProfileStatus::Failed);
+        return;
+    }
+    failActivation(failure);
 }
 
 QCoro::Task<> ProfileViewModel::showSyncedProfile(AuthSession owner, quint64 generation)

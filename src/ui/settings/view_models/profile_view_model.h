@@ -94,6 +94,9 @@ private:
     // Shows what a sync pass stored for `accountScopeKey`, when that is the shown account's.
     void takeSyncedProfile(const QString &accountScopeKey);
     QCoro::Task<> showSyncedProfile(AuthSession owner, quint64 generation);
+    // Shows how a sync pass failed for `accountScopeKey`, when that is the
+    // shown account's and the card is at rest: as a failed push of its own.
+    void takeFailedSync(const QString &accountScopeKey, const Failure &failure);
     // Neither an activation nor a push of the card is running, and someone is signed in.
     bool isSettled() const;
     // Ends a failed push that is still current: the store's state read again

@@ -276,6 +276,7 @@ QCoro::Task<QJsonObject> OidcClientCredentialManager::requestJson(QByteArray met
     request.body = std::move(form);
     request.headTimeout = _settings.requestTimeout;
     request.bodyTimeout = _settings.requestTimeout;
+    request.deadline = _settings.requestDeadline;
     request.maxBodyBytes = maxResponseBytes;
     // The transport outlives this call even if the manager goes.
     const std::shared_ptr<SyncHttpTransport> transport = _dependencies.transport;

@@ -25,6 +25,8 @@ struct OidcClientSettings
     std::chrono::seconds clockTolerance{60};
     // Each request to the provider: its head, and its body, within this.
     std::chrono::milliseconds requestTimeout = std::chrono::seconds(30);
+    // Each request to the provider as a whole, from sending until its body's end.
+    std::chrono::milliseconds requestDeadline = std::chrono::seconds(60);
     // A browser flow that never comes back ends without a user after this.
     std::chrono::milliseconds abandonedFlowTimeout = std::chrono::minutes(10);
 };

@@ -28,9 +28,9 @@ const SyncFamily &favoriteFamily()
 
 HttpFavoriteSyncApi::HttpFavoriteSyncApi(QUrl apiBaseUrl, AuthGateway &gateway,
                                          std::unique_ptr<SyncHttpTransport> transport,
-                                         std::chrono::milliseconds timeout)
+                                         std::chrono::milliseconds timeout, std::chrono::milliseconds deadline)
     : _http(std::make_unique<SyncRequestDiscipline>(favoriteFamily(), std::move(apiBaseUrl), gateway,
-                                                    std::move(transport), timeout))
+                                                    std::move(transport), timeout, deadline))
 {
 }
 

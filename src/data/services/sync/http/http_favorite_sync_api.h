@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/http/sync_http_transport.h"
 #include "data/services/sync/http/favorite_sync_errors.h"
 #include "domain/models/favorite_sync.h"
 #include "domain/models/sync_device.h"
@@ -14,7 +15,6 @@
 #include <optional>
 
 class AuthGateway;
-class SyncHttpTransport;
 class SyncRequestDiscipline;
 
 // The favorites endpoints and the device endpoints of the account sync API
@@ -27,7 +27,8 @@ public:
     static constexpr std::chrono::seconds defaultTimeout{20};
 
     HttpFavoriteSyncApi(QUrl apiBaseUrl, AuthGateway &gateway, std::unique_ptr<SyncHttpTransport> transport,
-                        std::chrono::milliseconds timeout = defaultTimeout);
+                        std::chrono::milliseconds timeout = defaultTimeout,
+                        std::chrono::milliseconds deadline = defaultSyncRequestDeadline);
     ~HttpFavoriteSyncApi();
 
     // One page of remote changes after `cursor` (none on the first pull).

@@ -147,9 +147,9 @@ bool isConsistent(const PendingGrillEventOperation &operation)
 
 HttpGrillEventSyncApi::HttpGrillEventSyncApi(QUrl apiBaseUrl, AuthGateway &gateway,
                                              std::unique_ptr<SyncHttpTransport> transport,
-                                             std::chrono::milliseconds timeout)
+                                             std::chrono::milliseconds timeout, std::chrono::milliseconds deadline)
     : _http(std::make_unique<SyncRequestDiscipline>(grillEventFamily(), std::move(apiBaseUrl), gateway,
-                                                    std::move(transport), timeout))
+                                                    std::move(transport), timeout, deadline))
 {
 }
 

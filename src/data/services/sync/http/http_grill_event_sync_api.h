@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/http/sync_http_transport.h"
 #include "data/services/sync/http/grill_event_sync_errors.h"
 #include "domain/models/grill_event_sync.h"
 
@@ -13,7 +14,6 @@
 #include <optional>
 
 class AuthGateway;
-class SyncHttpTransport;
 class SyncRequestDiscipline;
 
 // The grill event endpoints of the account sync API. An event travels whole,
@@ -28,7 +28,8 @@ public:
     static constexpr std::chrono::seconds defaultTimeout{15};
 
     HttpGrillEventSyncApi(QUrl apiBaseUrl, AuthGateway &gateway, std::unique_ptr<SyncHttpTransport> transport,
-                          std::chrono::milliseconds timeout = defaultTimeout);
+                          std::chrono::milliseconds timeout = defaultTimeout,
+                          std::chrono::milliseconds deadline = defaultSyncRequestDeadline);
     ~HttpGrillEventSyncApi();
 
     QCoro::Task<GrillEventChangePage> pull(std::optional<QString> cursor, QString deviceId);

@@ -25,9 +25,10 @@ const SyncFamily &collectionFamily()
 
 HttpRecipeCollectionSyncApi::HttpRecipeCollectionSyncApi(QUrl apiBaseUrl, AuthGateway &gateway,
                                                          std::unique_ptr<SyncHttpTransport> transport,
-                                                         std::chrono::milliseconds timeout)
+                                                         std::chrono::milliseconds timeout,
+                                                         std::chrono::milliseconds deadline)
     : _http(std::make_unique<SyncRequestDiscipline>(collectionFamily(), std::move(apiBaseUrl), gateway,
-                                                    std::move(transport), timeout))
+                                                    std::move(transport), timeout, deadline))
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/http/sync_http_transport.h"
 #include "data/services/sync/http/favorite_sync_errors.h"
 #include "domain/models/recipe_collection_sync.h"
 
@@ -13,7 +14,6 @@
 #include <optional>
 
 class AuthGateway;
-class SyncHttpTransport;
 class SyncRequestDiscipline;
 
 // The recipe-collection endpoints of the account sync API: pages of remote
@@ -27,7 +27,8 @@ public:
     static constexpr std::chrono::seconds defaultTimeout{15};
 
     HttpRecipeCollectionSyncApi(QUrl apiBaseUrl, AuthGateway &gateway, std::unique_ptr<SyncHttpTransport> transport,
-                                std::chrono::milliseconds timeout = defaultTimeout);
+                                std::chrono::milliseconds timeout = defaultTimeout,
+                                std::chrono::milliseconds deadline = defaultSyncRequestDeadline);
     ~HttpRecipeCollectionSyncApi();
 
     QCoro::Task<RecipeCollectionChangePage> pull(std::optional<QString> cursor, QString deviceId);
