@@ -61,25 +61,17 @@ protected:
         press_guard::setClock({});
     }
 
-    // Lets what the last input started lay out and paint.
-    static void settle()
-    {
-        for (int turn = 0; turn < 20; ++turn) {
-            hand::runUntil([] { return false; }, 10);
-        }
-    }
-
     // A person looks at what came before pressing it.
     void letAMomentPass() { _pressClock += std::chrono::seconds(1); }
 
     // The cook under way, its timers' list showing.
     QScrollArea *openCook()
     {
-        walk::go(_window, 2, &CookScreenInputOnX11::settle);
+        walk::go(_window, 2);
         auto *page = hand::waitVisible<QScrollArea>(QStringLiteral("cook-active-scroll"));
         EXPECT_NE(page, nullptr) << "no cook under way";
         EXPECT_NE(hand::waitVisible(QStringLiteral("cook-timer-section")), nullptr);
-        settle();
+        hand::settle();
         return page;
     }
 
@@ -97,7 +89,7 @@ protected:
                                   && visibleCount(QStringLiteral("cook-remove-timer-")) == before + 1 && idle();
         })) << "the timer "
             << label.toStdString() << " never showed";
-        settle();
+        hand::settle();
         return stored(
             QStringLiteral("SELECT timer_id FROM active_cook_timers WHERE label = '%1'").arg(label)).value(0).value(0);
     }
@@ -113,7 +105,7 @@ protected:
     QStringList timersLeft()
     {
         EXPECT_TRUE(hand::runUntil(idle)) << "a cooking action never ended";
-        settle();
+        hand::settle();
         QStringList shown;
         for (QWidget *widget : _window->findChildren<QWidget *>()) {
             if (widget->isVisible() && widget->objectName().startsWith(QLatin1String("cook-remove-timer-"))) {
@@ -136,7 +128,7 @@ protected:
         const int before = page->verticalScrollBar()->value();
         hand::wheel(page->viewport(), notches);
         hand::runUntil([&] { return page->verticalScrollBar()->value() != before; }, 1000);
-        settle();
+        hand::settle();
     }
 
     // Turns the wheel until `control` shows whole in the page's view.
@@ -220,7 +212,7 @@ TEST_F(CookScreenInputOnX11, ADueSignalTakesNoClickAimedAtTheTimerItCameOver)
         QWidget *there = QApplication::widgetAt(aim);
         return there && there->objectName() == QLatin1String("cook-next-intervention-acknowledge");
     })) << "the due signal never came over Baste's Remove";
-    settle();
+    hand::settle();
     QWidget *there = QApplication::widgetAt(aim);
     ASSERT_NE(there, nullptr);
     hand::clickAt(there, there->mapFromGlobal(aim));
@@ -273,7 +265,7 @@ TEST_F(CookScreenInputOnX11, ADoubleClickRemovesOneTimer)
         QWidget *button = hand::waitVisible(use.button());
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(hand::runUntil([&] { return button->isEnabled(); }));
-        settle();
+        hand::settle();
         letAMomentPass();
         // Brought into view as a first click would.
         bringIntoView(hand::waitVisible<QScrollArea>(QStringLiteral("cook-active-scroll")), button);
@@ -355,7 +347,7 @@ TEST_P(FirstReadingOnX11, LeavesRecordManuallyWhereItStood)
                && !hand::visible(QStringLiteral("cook-probe-manual-dialog"))
                                  && value->text().startsWith(QLatin1String("48"));
     })) << "the reading never showed";
-    settle();
+    hand::settle();
     EXPECT_EQ(onScreen(manual), stood) << "\"Record manually\" moved with the first reading";
     EXPECT_TRUE(hand::reachable(manual)) << "\"Record manually\" left the view or went under something";
 }
@@ -384,7 +376,7 @@ TEST_F(CookScreenInputOnX11, ACoachTipsTimerLeavesThePageInPlace)
         const QString line = stepLine->text();
         hand::click(QStringLiteral("cook-next"));
         hand::runUntil([&] { return stepLine->text() != line && idle(); });
-        settle();
+        hand::settle();
     }
     QWidget *start = hand::visible(QStringLiteral("cook-coach-timer-"), true);
     ASSERT_NE(start, nullptr) << "no step of the cook offers a tip's timer";
@@ -395,7 +387,7 @@ TEST_F(CookScreenInputOnX11, ACoachTipsTimerLeavesThePageInPlace)
     const int shorter = view().bottom() - (onScreen(start).bottom() - start->height() / 3);
     _window->resize(_window->width(), _window->height() - shorter);
     ASSERT_TRUE(hand::runUntil([&] { return _window->height() == 860 - shorter; }));
-    settle();
+    hand::settle();
     const QRect cut = onScreen(start) & view();
     ASSERT_TRUE(cut.height() > 0 && cut.height() < start->height()) << "the view does not end across the button";
 
@@ -420,7 +412,7 @@ TEST_F(CookScreenInputOnX11, ACoachTipsTimerLeavesThePageInPlace)
         return !hand::visible(QStringLiteral("cook-timer-dialog"))
                               && visibleCount(QStringLiteral("cook-remove-timer-")) == timers + 1 && idle();
     })) << "the tip's timer never showed";
-    settle();
+    hand::settle();
     int reported = 0;
     for (const auto &[part, stood] : shown) {
         if (part && part->isVisible() && onScreen(part) != stood && reported < 5) {

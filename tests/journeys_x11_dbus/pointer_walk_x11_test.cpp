@@ -18,6 +18,7 @@
 #include "ui/cook/widgets/sticky_pane.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/message_bar.h"
+#include "ui/core/widgets/press_guard.h"
 #include "ui/core/widgets/segmented_button.h"
 #include "ui/polish/whole_application.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
@@ -39,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -155,12 +157,16 @@ protected:
             return;
         }
         qApp->installEventFilter(&_noTooltips);
+        // A control that came by itself takes no press for a moment; the
+        // moment passes as the person looks at each control before using it.
+        press_guard::setClock([this] { return _pressClock; });
         startWalk();
     }
 
     void TearDown() override
     {
         qApp->removeEventFilter(&_noTooltips);
+        press_guard::setClock({});
         X11Journey::TearDown();
     }
 
@@ -237,6 +243,7 @@ protected:
             }
             ASSERT_TRUE(use.done || use.state) << "no way to tell that the use took";
             const QString stateBefore = use.state ? use.state() : QString();
+            _pressClock += std::chrono::seconds(1);
             use.input(control);
             ASSERT_FALSE(HasFatalFailure());
             const std::function<bool()> taken = use.done ? use.done : [&] { return use.state() != stateBefore; };
@@ -337,6 +344,7 @@ protected:
     }
 
     NoTooltips _noTooltips;
+    std::chrono::milliseconds _pressClock{0};
 };
 
 enum Destination { Discover, Planner, Cook, Collection, Settings };
