@@ -24,6 +24,7 @@
 #include "data/services/auth/auth_gateway.h"
 #include "data/services/auth/auth_registration.h"
 #include "data/services/auth/oidc/keyring_oidc_managers.h"
+#include "data/services/cook_log_photos/cook_log_photo_service.h"
 #include "data/services/media/recipe_media_registration.h"
 #include "data/services/notifications/grill_event_notification_service.h"
 #include "data/services/notifications/notification_registration.h"
@@ -144,6 +145,12 @@ QCoro::Task<> reconcileReminders(AppLocale locale, std::shared_ptr<Clock> clock,
 {
     co_await reconcileStartupReminders(std::move(locale), *clock, *plans, *planReminders, *eventReminders,
                                        std::move(events));
+}
+
+// Holds the photo store while it removes what an earlier run left in it.
+QCoro::Task<> removeStrayPhotos(std::shared_ptr<CookLogPhotoService> photos)
+{
+    co_await photos->removeStrays();
 }
 
 } // namespace
@@ -279,6 +286,12 @@ QCoro::Task<> CompositionRoot::start(LaunchOptions options, std::unique_ptr<Pref
                                                      _registry.get<AccountScopeCoordinator>(),
                                                      _registry.get<GrillEventRepository>(), _startUpStop.get()))));
                      });
+    // What a run killed mid-write left in the photo store goes once the first
+    // frame is on screen, off the interface thread; the photos module stays
+    // unloaded until a photo is added.
+    QObject::connect(_app.get(), &PyrelloApp::firstFrameShown, _app.get(), [this] {
+        _strayPhotoRemoval = SharedTask<>(removeStrayPhotos(_registry.get<CookLogPhotoService>()));
+    });
     if (firstStart) {
         _heldRead = std::move(readAhead);
         QPointer<AppSettingsViewModel> settings = _registry.get<AppSettingsViewModel>().get();
@@ -317,6 +330,7 @@ QCoro::Task<> CompositionRoot::shutDown()
     // cut short at the stop, it frees what it holds instead of staying
     // suspended past the end.
     co_await awaitQuietly(std::exchange(_reminderReconciliation, {}));
+    co_await awaitQuietly(std::exchange(_strayPhotoRemoval, {}));
     _startUpStop.reset();
     co_await _registry.dispose();
 }

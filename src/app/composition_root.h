@@ -50,4 +50,7 @@ private:
     // The reminders' reconciliation begun with the first frame; the shut-down
     // lets it end before it disposes what the reconciliation uses.
     SharedTask<> _reminderReconciliation;
+    // The removal of the photo store's strays begun with the first frame; it
+    // ends before the rows it reads are closed.
+    SharedTask<> _strayPhotoRemoval;
 };

@@ -228,6 +228,16 @@ void PyrelloApp::show()
         // Laid out at once: its pictures know their sizes and decode while
         // its first frame is painted.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // A start on a page below a destination leaves the focus with that
+        // page itself, showing none, as a start on a destination leaves it
+        // with the navigation: the window would hand it to the page's first
+        // control (its back button) as it becomes active, to hold it unseen
+        // and be passed over by the first Tab.
+        QWidget *page = _router->currentPage();
+        QWidget *focused = _window->focusWidget();
+        if (page && _router->canPop() && (!focused || page->isAncestorOf(focused))) {
+            page->setFocus(Qt::OtherFocusReason);
+        }
         // Once the first screen has settled, the navigation's source pictures
         // go (what was painted from them stays, scaled), the allocator returns
         // to its usual settings and gives back the start's unused memory, and

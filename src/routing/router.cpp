@@ -87,9 +87,11 @@ void Router::addBranch(const QString &path, ScreenFactory factory)
     _routes.push_back(std::move(route));
 }
 
-void Router::addRoute(const QString &pattern, const PageTransition &transition, ScreenFactory factory)
+void Router::addRoute(const QString &pattern, const PageTransition &transition, ScreenFactory factory,
+                      QString upLocation)
 {
     addBranchRoute(-1, pattern, transition, std::move(factory));
+    _routes.back()->upLocation = std::move(upLocation);
 }
 
 void Router::addBranchRoute(int branch, const QString &pattern, const PageTransition &transition,
@@ -345,6 +347,7 @@ void Router::go(const QString &location)
     _rootPages.clear();
     ensureBranchBuilt(_shell->currentIndex());
     pushRootPage(route ? route : _notFound.get(), match);
+    _rootPages.last().openedAlone = true;
     for (const Page &page : previous) {
         if (page.widget) {
             _root->removeWidget(page.widget);
@@ -383,6 +386,11 @@ bool Router::canPop() const
 
 void Router::pop()
 {
+    if (_rootPages.size() == 1 && _rootPages.last().openedAlone && _rootPages.last().route
+        && !_rootPages.last().route->upLocation.isEmpty()) {
+        go(_rootPages.last().route->upLocation);
+        return;
+    }
     if (!_rootPages.isEmpty()) {
         const Page top = _rootPages.takeLast();
         QWidget *beneath = _rootPages.isEmpty() ? _shellWidget : _rootPages.last().widget.data();

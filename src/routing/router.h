@@ -88,8 +88,12 @@ public:
     // A top-level destination: its location and its screen.
     void addBranch(const QString &path, ScreenFactory factory);
     // A route above the shell ("/recipes/:recipeId"); ":name" segments are
-    // parameters.
-    void addRoute(const QString &pattern, const PageTransition &transition, ScreenFactory factory);
+    // parameters. Going back from a page of it opened alone, with nothing of
+    // the person's own below it (by go(), as a start or a notification opens
+    // it), goes to `upLocation` when one is given; otherwise, as from a page
+    // pushed over another, it shows what lies below.
+    void addRoute(const QString &pattern, const PageTransition &transition, ScreenFactory factory,
+                  QString upLocation = {});
     // A route inside a branch: pushed onto that branch's own stack, so the
     // shell's navigation stays visible.
     void addBranchRoute(int branch, const QString &pattern, const PageTransition &transition,
@@ -126,6 +130,7 @@ public:
     // Opens `location` above the current page (the back action returns).
     void push(const QString &location);
     bool canPop() const;
+    // Goes back from the page on top (see addRoute() for a page opened alone).
     void pop();
 
     // Matches a location against the table (exposed for tests and tools).
@@ -148,6 +153,7 @@ private:
         ScreenFactory factory;
         int branch = -1; // -1: above the shell
         bool branchRoot = false;
+        QString upLocation; // going back from a page of it opened alone
     };
 
     struct Page
@@ -155,6 +161,7 @@ private:
         QString location;
         const Route *route = nullptr;
         QPointer<QWidget> widget;
+        bool openedAlone = false; // by go(): nothing of the person's own lies below it
     };
 
     struct Branch

@@ -1,7 +1,8 @@
 // Journeys of one person on one machine, without an account, through the
 // whole application (see whole_app_journey.h): finding and planning a recipe
 // with a reminder, a cook whose timer fires while the application is closed,
-// and two plans that become a grill event.
+// two plans that become a grill event, and a start after a run killed while
+// it stored a log photo.
 
 #include "whole_app_journey.h"
 
@@ -12,6 +13,7 @@
 #include "data/repositories/recipe_collection_repository.h"
 #include "data/repositories/recipe_repository.h"
 #include "data/repositories/timing_plan_repository.h"
+#include "data/services/cook_log_photos/cook_log_photo_normalizer.h"
 #include "data/services/notifications/local_cook_timer_notification_service.h"
 #include "data/services/notifications/notification_schedule_file.h"
 #include "routing/recipe_detail_location.h"
@@ -33,11 +35,14 @@
 #include "support/task_helpers.h"
 #include "support/window_driver.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -399,6 +404,41 @@ TEST_F(LocalJourneyTest, TwoRecipesAt18BecomeAGrillEventFollowedOnItsTimelineAnd
         return listed.contains(first.title.resolve(english)) && listed.contains(second.title.resolve(english));
     })) << labelsOf(list).toStdString();
     shot(QStringLiteral("3-shopping-list"));
+}
+
+// 4. A run killed while it wrote a log photo left the photo's partial file,
+// and one killed between storing a photo and adding its row left a photo no
+// row refers to. The next start removes both once its first frame is on
+// screen, without a photo added and without loading the photos module (and
+// with it the picture libraries).
+TEST_F(LocalJourneyTest, AStartRemovesThePhotoFilesAKilledRunLeftWithoutLoadingThePhotosModule)
+{
+    const QDir appData(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString entry = QStringLiteral("cook_log_photos/0123456789abcdef01234567/");
+    const QStringList left{entry + QStringLiteral("cut.jpg.part"), entry + QStringLiteral("without-row.jpg")};
+    ASSERT_TRUE(appData.mkpath(entry));
+    for (const QString &name : left) {
+        QFile file(appData.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("left by a killed run");
+    }
+    // The module stands beside the application, so a start could load it.
+    ASSERT_TRUE(QFileInfo::exists(photosModuleBesideApp()));
+
+    startApp();
+    EXPECT_TRUE(settleUntil([&] {
+        return std::none_of(left.begin(), left.end(), [&](const QString &name) { return appData.exists(name); });
+    })) << "left in the store: "
+        << QDir(appData.filePath(entry)).entryList(QDir::Files).join(u", ").toStdString();
+    EXPECT_FALSE(appData.exists(entry)); // the entry folder they leave empty goes too
+
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const QByteArray &module :
+         {QFileInfo(photosModuleBesideApp()).fileName().toUtf8(), QByteArray("libjpeg"), QByteArray("libexif")}) {
+        EXPECT_FALSE(mapped.contains(module)) << module.toStdString() << " is loaded";
+    }
 }
 
 } // namespace

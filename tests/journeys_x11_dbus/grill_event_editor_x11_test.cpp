@@ -4,14 +4,17 @@
 // focus; Tab walks the form from the top down and Return saves from any
 // control.
 
+#include "walk_support.h"
 #include "x11_journey.h"
 
 #include "app/pyrello_app.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/message_bar.h"
+#include "ui/polish/whole_application.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -305,6 +308,70 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
         [&] { return stored(QStringLiteral("SELECT 1 FROM grill_events WHERE deleted_at_utc IS NULL")).size() == 1; }));
     EXPECT_EQ(stored(QStringLiteral("SELECT 1 FROM grill_event_items")).size(), 4) << "every ticked recipe is in it";
     EXPECT_EQ(stored(QStringLiteral("SELECT 1 FROM grill_event_grills")).size(), 2);
+}
+
+// In Hungarian at the narrow width, where the form's error takes two lines,
+// a zone's target too low for the grill, saved with the pointer: the error
+// shows and Save stays where it was, under the pointer, with Cancel beside it.
+TEST_F(GrillEventEditorOnX11, AnErrorOnSavingLeavesSaveUnderThePointer)
+{
+    LaunchOptions options;
+    options.language.emplace(QStringLiteral("hu"));
+    startOnScreen(options);
+    ASSERT_TRUE(keepSomeOfEverything(root()).has_value());
+    QMainWindow *window = root().app()->window();
+    window->resize(700, window->height());
+    ASSERT_TRUE(hand::runUntil([&] { return window->width() == 700; }));
+
+    // A grill with two zones, saved in the settings.
+    walk::go(window, 4);
+    ASSERT_FALSE(HasFatalFailure());
+    saveGrill(QStringLiteral("Kettle"), 2);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString grill = QStringLiteral("grill-event-grill-") + stored(QStringLiteral("SELECT grill_id FROM grill_profiles")).front().front();
+
+    // The kept event's editor, the grill chosen with two zones.
+    walk::go(window, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    clickToOpen(QStringLiteral("grill-event-edit-"), QStringLiteral("grill-event-editor"), true);
+    ASSERT_TRUE(hand::runUntil([&] { return !MessageBar::current(window); }));
+    QWidget *chip = hand::waitVisible(grill);
+    ASSERT_NE(chip, nullptr);
+    bringIntoView(chip);
+    ASSERT_FALSE(HasFatalFailure());
+    hand::click(chip);
+    QWidget *two = hand::waitVisible(grill + QStringLiteral("-zones-2"));
+    ASSERT_NE(two, nullptr);
+    if (auto *choice = qobject_cast<ClickableWidget *>(two); choice && !choice->isChecked()) {
+        bringIntoView(two);
+        ASSERT_FALSE(HasFatalFailure());
+        hand::click(two);
+    }
+    QWidget *target = hand::waitVisible(grill + QStringLiteral("-zone-1-temperature"));
+    ASSERT_NE(target, nullptr);
+    bringIntoView(target);
+    ASSERT_FALSE(HasFatalFailure());
+    hand::typeInto(target->objectName(), QStringLiteral("39"));
+
+    QWidget *save = hand::visible(QStringLiteral("grill-event-edit-confirm"));
+    QWidget *cancel = hand::visible(QStringLiteral("grill-event-cancel"));
+    ASSERT_TRUE(save && cancel);
+    bringIntoView(save, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    const QPoint saveAt = save->mapToGlobal(QPoint());
+    const QPoint cancelAt = cancel->mapToGlobal(QPoint());
+    hand::click(save);
+    auto *error = hand::waitVisible<QLabel>(QStringLiteral("grill-event-error"));
+    ASSERT_NE(error, nullptr) << "no error for a target of 39";
+    hand::settle();
+    shot(QStringLiteral("grill-event-editor-error"));
+    EXPECT_EQ(save->mapToGlobal(QPoint()), saveAt) << "Save moved as the error came";
+    EXPECT_EQ(cancel->mapToGlobal(QPoint()), cancelAt) << "Cancel moved as the error came";
+    QWidget *underPointer = QApplication::widgetAt(hand::pointer());
+    EXPECT_TRUE(underPointer && (underPointer == save || save->isAncestorOf(underPointer)))
+        << "the pointer rests on " << (underPointer ? walk::describeStop(underPointer).toStdString() : "nothing");
+    const QRect view(editorScroll()->viewport()->mapToGlobal(QPoint()), editorScroll()->viewport()->size());
+    EXPECT_TRUE(view.contains(QRect(error->mapToGlobal(QPoint()), error->size()))) << "the error does not show whole";
 }
 
 } // namespace

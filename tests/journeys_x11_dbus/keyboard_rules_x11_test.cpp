@@ -6,6 +6,7 @@
 
 #include "x11_journey.h"
 
+#include "app/pyrello_app.h"
 #include "core/clock.h"
 #include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/widgets/clickable_widget.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QPixmap>
 #include <QPointer>
@@ -633,6 +635,214 @@ TEST_F(KeyboardRulesOnX11, WhereverTheKeyboardTakesTheFocusItShows)
         // On a card, not round the whole list, and the page where it was.
         EXPECT_LT(focused->height(), page->viewport()->height()) << "focus on " << focusTrail();
         EXPECT_LE(std::abs(page->verticalScrollBar()->value() - scrolled), 8) << "the page moved";
+    }
+}
+
+// The part of the window a Tab stop stands in: the floating message, the
+// navigation or the page.
+std::string partOf(const QWidget *stop)
+{
+    for (const QWidget *parent = stop; parent; parent = parent->parentWidget()) {
+        if (parent->objectName() == QLatin1String("message-bar")) {
+            return "message";
+        }
+        if (parent->objectName().startsWith(QLatin1String("home-navigation-"))) {
+            return "navigation";
+        }
+    }
+    return "page";
+}
+
+// Whether `control` shows whole, nothing of it cut off by the views around it.
+bool shownWhole(const QWidget *control)
+{
+    return control->isVisible() && control->visibleRegion().boundingRect() == control->rect();
+}
+
+// A plan's card and the floating message take their places in Tab's walk: the
+// card is a stop that opens its recipe, the message's buttons a part of their
+// own, and a control that keeps the focus as a message comes over the page's
+// end is brought into the view the message leaves.
+TEST_F(KeyboardRulesOnX11, PlanCardsAndMessagesTakeTheirPlaceInTheKeyboardsWalk)
+{
+    startOnScreen();
+    ASSERT_TRUE(keepSomeOfEverything(root()).has_value());
+    {
+        SCOPED_TRACE("the favorites message over a category's cards");
+        // A category's few recipes: a walk round them is short.
+        QWidget *category = nullptr;
+        for (QWidget *chip : root().app()->window()->findChildren<QWidget *>()) {
+            const QString name = chip->objectName();
+            if (!category && chip->isVisible()
+                && name.startsWith(QStringLiteral("category-chip-")) && name != QStringLiteral("category-chip-all")) {
+                category = chip;
+            }
+        }
+        ASSERT_NE(category, nullptr);
+        hand::click(category);
+        QStringList cards;
+        ASSERT_TRUE(hand::runUntil([&] {
+            cards = firstRecipeCards(2);
+            return cards.size() == 2 && X11Journey::visibleCount(QStringLiteral("recipe-open-")) < 20;
+        }));
+        const QString id = cards.at(1).mid(QStringLiteral("recipe-open-").size());
+        hand::click(QStringLiteral("favorite-toggle-") + id);
+        auto *message = qobject_cast<MessageBar *>(hand::waitVisible(QStringLiteral("message-bar")));
+        ASSERT_NE(message, nullptr);
+        // Back from the heart: past the cards before it and the navigation.
+        for (int press = 0; press < 300 && !message->isAncestorOf(QApplication::focusWidget()); ++press) {
+            hand::key(Qt::Key_Tab, Qt::ShiftModifier);
+            hand::runUntil([&] { return message->isAncestorOf(QApplication::focusWidget()); }, 150);
+        }
+        ASSERT_TRUE(message->isAncestorOf(QApplication::focusWidget())) << "Tab never reaches the message";
+        // Once round from the message: each part's stops follow one another.
+        QWidget *first = QApplication::focusWidget();
+        std::vector<std::string> parts{partOf(first)};
+        std::string walked = focusedKey().toStdString();
+        for (int press = 0; press < 300; ++press) {
+            QWidget *before = QApplication::focusWidget();
+            hand::key(Qt::Key_Tab);
+            hand::runUntil([&] { return QApplication::focusWidget() != before; }, 2000);
+            QWidget *now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr);
+            if (now == first) {
+                break;
+            }
+            walked += " " + focusedKey().toStdString();
+            if (partOf(now) != parts.back()) {
+                parts.push_back(partOf(now));
+            }
+        }
+        ASSERT_EQ(QApplication::focusWidget(), first) << "Tab never came round: " << walked;
+        if (parts.size() > 1 && parts.back() == parts.front()) {
+            parts.pop_back();
+        }
+        std::string order;
+        for (const std::string &part : parts) {
+            order += part + " ";
+        }
+        std::vector<std::string> unique = parts;
+        std::sort(unique.begin(), unique.end());
+        EXPECT_TRUE(std::unique(unique.begin(), unique.end()) == unique.end())
+            << "Tab goes through " << order << "(" << walked << ")";
+        message->dismiss();
+        ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("message-bar")); }));
+    }
+    {
+        SCOPED_TRACE("a plan's card");
+        const QStringList cards = firstRecipeCards(1);
+        ASSERT_EQ(cards.size(), 1);
+        const QString id = cards.front().mid(QStringLiteral("recipe-open-").size());
+        hand::click(cards.front());
+        planOpenRecipe(QDate::currentDate().addDays(3), QTime(12, 0));
+        ASSERT_FALSE(HasFatalFailure());
+        hand::click(QStringLiteral("recipe-detail-back"));
+        pickDestination(QStringLiteral("Planner"));
+        const QString card = QStringLiteral("timing-plan-") + id;
+        ASSERT_NE(hand::waitVisible(card), nullptr);
+        EXPECT_TRUE(tabUntil([&] { return focusedKey() == card; })) << "Tab never reaches the plan's card";
+        if (focusedKey() == card) {
+            EXPECT_TRUE(hand::runUntil(focusVisiblyOnAControl)) << "no focus shows on the card";
+            hand::key(Qt::Key_Return);
+            EXPECT_TRUE(hand::runUntil([] { return hand::visible(QStringLiteral("recipe-detail-plan-timing")); }))
+                << "Return on the card does not open its recipe";
+            hand::click(QStringLiteral("recipe-detail-back"));
+        }
+    }
+    {
+        SCOPED_TRACE("the schedule moved from the keyboard");
+        pickDestination(QStringLiteral("Planner"));
+        hand::click(QStringLiteral("grill-event-open-"), true);
+        QWidget *shift = hand::waitVisible(QStringLiteral("grill-event-shift-schedule"));
+        ASSERT_NE(shift, nullptr);
+        // The window as tall as shows the button just above the view's end,
+        // where a message would cover it.
+        QMainWindow *window = root().app()->window();
+        QWidget *view = nullptr;
+        for (QWidget *parent = shift->parentWidget(); parent && !view; parent = parent->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(parent)) {
+                view = area->viewport();
+            }
+        }
+        ASSERT_NE(view, nullptr);
+        const int below =
+            view->mapToGlobal(QPoint(0, view->height())).y() - shift->mapToGlobal(QPoint(0, shift->height())).y();
+        if (below > 12) {
+            const int height = window->height() - below + 12;
+            window->resize(window->width(), height);
+            ASSERT_TRUE(hand::runUntil([&] { return window->height() == height; }));
+        }
+        ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("grill-event-shift-schedule"); }));
+        hand::key(Qt::Key_Space);
+        ASSERT_NE(hand::waitVisible(QStringLiteral("grill-event-shift-dialog")), nullptr);
+        ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("grill-event-shift-confirm"); }));
+        hand::key(Qt::Key_Return);
+        ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("grill-event-shift-dialog")); }));
+        ASSERT_NE(hand::waitVisible(QStringLiteral("message-bar")), nullptr) << "the move says nothing";
+        EXPECT_TRUE(hand::runUntil([] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused
+                   && hand::visible(QStringLiteral("message-bar")) && shownWhole(focused) && focusVisiblyOnAControl();
+        })) << "while the message shows, the focus is on "
+            << focusTrail();
+    }
+}
+
+// The visible control of the window whose name ends in "-back", or null.
+QWidget *shownBackButton()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        for (QWidget *widget : top->findChildren<QWidget *>()) {
+            if (widget->isVisible() && widget->objectName().endsWith(QLatin1String("-back"))) {
+                return widget;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// On a page below a destination the keyboard starts where a person sees it
+// and stops at the page's end: a start on the page shows the focus or leaves
+// it off the back button, and the first Tab reaches the back button unless it
+// showed the focus already; Down on the page's last button goes nowhere above it.
+TEST_F(KeyboardRulesOnX11, OnAPageBelowADestinationTheKeyboardStartsAndEndsInPlace)
+{
+    startOnScreen();
+    const std::optional<KeptRecords> kept = keepSomeOfEverything(root());
+    ASSERT_TRUE(kept.has_value());
+    {
+        SCOPED_TRACE("Down on a recipe's last button");
+        hand::click(QStringLiteral("recipe-open-"), true);
+        ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("recipe-detail-add-shopping"); }));
+        QWidget *add = QApplication::focusWidget();
+        const int addTop = add->mapTo(add->window(), QPoint(0, 0)).y();
+        hand::key(Qt::Key_Down);
+        // The key is taken at once or not at all: what it would do has run.
+        hand::settle();
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_GE(focused->mapTo(focused->window(), QPoint(0, 0)).y(), addTop)
+            << "Down from the last button went up to " << focusTrail();
+    }
+    quitApp();
+    for (const QString &location : {kept->recipeLocation, kept->eventLocation, kept->cookLogLocation}) {
+        SCOPED_TRACE(location.toStdString());
+        LaunchOptions options;
+        options.route = location;
+        startOnScreen(options);
+        ASSERT_TRUE(hand::runUntil([] { return shownBackButton() != nullptr; }));
+        QWidget *back = shownBackButton();
+        ASSERT_TRUE(hand::settle(20'000, back->window()));
+        QWidget *start = QApplication::focusWidget();
+        const bool backShown = start == back && keyboard_focus::showsKeyboardFocus(back);
+        EXPECT_TRUE(start != back || backShown) << "the start leaves the focus on the back button without a ring";
+        hand::key(Qt::Key_Tab);
+        EXPECT_TRUE(hand::runUntil([&] {
+            return focusVisiblyOnAControl()
+                   && (backShown ? QApplication::focusWidget() != back : QApplication::focusWidget() == back);
+        })) << "the first Tab reached "
+            << focusTrail();
+        quitApp();
     }
 }
 

@@ -1,12 +1,17 @@
 // Rules every page keeps, checked as a person meets them on the X server: the
 // wheel scrolls the page over a combo box just chosen from, a typed day is
 // chosen or refused with a reason, a message that stays can be dismissed and
-// goes with its screen, and a message moves no control and covers none.
+// goes with its screen, a message moves no control and covers none, a notice
+// tells the current status whatever a switch says, and back from a planner
+// page opened alone leads to the planner.
 
 #include "x11_journey.h"
 
 #include "app/pyrello_app.h"
+#include "routing/route_paths.h"
+#include "routing/router.h"
 #include "ui/cook/widgets/sticky_pane.h"
+#include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/planner/widgets/planner_controls.h"
 
@@ -22,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -236,7 +242,8 @@ TEST_F(PageRulesOnX11, TheWheelOverABoxJustChosenFromScrollsThePage)
 }
 
 // A day typed on the date picker is chosen; one before the earliest day that
-// can be chosen is refused with the reason, and Return leaves the picker open.
+// can be chosen is refused with the reason, and Return leaves the picker open
+// with the earliest day picked in its place.
 TEST_F(PageRulesOnX11, ATypedDayIsChosenOrRefusedWithTheReason)
 {
     startOnScreen();
@@ -254,9 +261,16 @@ TEST_F(PageRulesOnX11, ATypedDayIsChosenOrRefusedWithTheReason)
         const int refused = first.day() > 10 ? 10 : 1;
         const QRect okBefore = onScreen(hand::visible(QStringLiteral("planner-picker-ok")));
         hand::type(QString::number(refused));
-        hand::key(Qt::Key_Return);
         auto *note = hand::waitVisible<QLabel>(QStringLiteral("planner-date-picker-note"));
         ASSERT_NE(note, nullptr) << "no reason shown for day " << refused;
+        const QString refusal = note->text();
+        hand::key(Qt::Key_Return);
+        // Return picks the earliest day in the refused one's place and says
+        // so; the next Return would choose it.
+        EXPECT_TRUE(hand::runUntil([&] {
+            return calendar->selectedDate() == first && note->isVisible() && note->text() != refusal;
+        })) << "Return on the refusal did nothing: "
+            << note->text().toStdString();
         shot(QStringLiteral("date-picker-refused-day"));
         EXPECT_TRUE(note->text().contains(plannerDate(first, PlannerDateStyle::Medium))) << note->text().toStdString();
         // hand::key() returned once Return reached the window and the picker handled it.
@@ -538,7 +552,7 @@ TEST_F(PageRulesOnX11, AControlPressedWhereABarCutsItStaysUnderThePointer)
 
 // In Hungarian at the narrow width, where the rows' buttons are widest, Tab
 // through the shopping list brings every row's buttons into view clear of
-// "Add item".
+// "Add item", the whole row of the control it reaches.
 TEST_F(MessagesOnX11, TheKeyboardReachesNoRowUnderTheAddButton)
 {
     LaunchOptions options;
@@ -568,6 +582,13 @@ TEST_F(MessagesOnX11, TheKeyboardReachesNoRowUnderTheAddButton)
         ++reached;
         EXPECT_FALSE(onScreen(focused).intersects(onScreen(add)))
             << focused->objectName().toStdString() << " has the focus under \"Add item\"";
+        // Nor do the row's other buttons stand under it.
+        for (QWidget *row = focused; row && row != list; row = row->parentWidget()) {
+            if (row->objectName().startsWith(QStringLiteral("shopping-entry-"))) {
+                EXPECT_FALSE(onScreen(row).intersects(onScreen(add)))
+                    << "with the focus on " << focused->objectName().toStdString() << ", \"Add item\" covers its row";
+            }
+        }
     }
     EXPECT_GT(reached, 0) << "Tab never reached the list";
 }
@@ -603,6 +624,77 @@ TEST_F(PageRulesOnX11, TheTimingPlanSheetKeepsItsControlsWhereTheyAre)
     EXPECT_TRUE(placesOf(below) == before)
         << "the field's error moved what is below it (" << help->text().toStdString() << "):" << describe(before)
         << "\nbecame" << describe(placesOf(below));
+}
+
+// The notice under the timing plan sheet's reminder switch tells the current
+// status whether the switch is on or off: turned on and then off again with
+// the pointer, the sheet keeps it, in the same words, and "Save plan" stays
+// where it was.
+TEST_F(PageRulesOnX11, TheReminderNoticeTellsTheStatusWithTheSwitchOnOrOff)
+{
+    startOnScreen();
+    hand::click(QStringLiteral("recipe-open-"), true);
+    clickToOpen(QStringLiteral("recipe-detail-plan-timing"), QStringLiteral("timing-plan-sheet"));
+    auto *reminder = hand::waitVisible<ClickableWidget>(QStringLiteral("timing-plan-reminder"));
+    ASSERT_NE(reminder, nullptr);
+    ASSERT_FALSE(reminder->isChecked());
+    hand::click(reminder);
+    ASSERT_TRUE(hand::runUntil([&] { return reminder->isChecked(); })) << "the reminder did not turn on";
+    hand::settle();
+    auto *notice = qobject_cast<QLabel *>(hand::visible(QStringLiteral("timing-plan-reminder-"), true));
+    ASSERT_NE(notice, nullptr) << "no notice with the reminder on";
+    const QString status = notice->objectName();
+    const QString text = notice->text();
+    const QMap<QString, QRect> save = placesOf({QStringLiteral("timing-plan-save")});
+
+    hand::click(reminder);
+    ASSERT_TRUE(hand::runUntil([&] { return !reminder->isChecked(); })) << "the reminder did not turn off";
+    hand::settle();
+    EXPECT_TRUE(hand::visible(status)) << status.toStdString() << " (\"" << text.toStdString()
+                                       << "\") went as the reminder turned off";
+    EXPECT_EQ(notice->objectName(), status);
+    EXPECT_EQ(notice->text(), text);
+    const QMap<QString, QRect> saveAfter = placesOf({QStringLiteral("timing-plan-save")});
+    EXPECT_TRUE(saveAfter == save) << "\"Save plan\" moved as the reminder turned off:" << describe(save) << "\nbecame"
+                                   << describe(saveAfter);
+}
+
+// A planner page opened alone, with nothing below it, as a start at its
+// location opens it, goes back to the planner: by its back button, and by
+// Alt+Left.
+TEST_F(PageRulesOnX11, APlannerPageOpenedAloneGoesBackToThePlanner)
+{
+    struct Case
+    {
+        const char *location;
+        const char *back; // the page's back button
+        bool byKeys;      // Alt+Left instead of the button
+    };
+    const Case cases[] = {
+        {"/planner/shopping", "shopping-back", false},
+        {"/planner/shopping", "shopping-back", true},
+        {"/planner/events/no-such-event", "grill-event-timeline-back", false},
+        {"/planner/logs/no-such-log", "cook-log-back", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.location) + (c.byKeys ? " by Alt+Left" : " by its back button"));
+        LaunchOptions options;
+        options.route = QString::fromLatin1(c.location);
+        startOnScreen(options);
+        ASSERT_FALSE(HasFatalFailure());
+        QWidget *back = hand::waitVisible(QString::fromLatin1(c.back));
+        ASSERT_NE(back, nullptr);
+        hand::settle();
+        if (c.byKeys) {
+            hand::key(Qt::Key_Left, Qt::AltModifier);
+        } else {
+            hand::click(back);
+        }
+        EXPECT_TRUE(hand::runUntil([] { return hand::visible(QStringLiteral("planner-screen")) != nullptr; }))
+            << "back led to " << router().location().toStdString();
+        EXPECT_EQ(router().location().toStdString(), routes::planner.toStdString());
+        quitApp();
+    }
 }
 
 // Typing a search into the library scrolled down the page, narrow, leaves
@@ -650,6 +742,65 @@ TEST_F(PageRulesOnX11, ASearchTypedIntoTheScrolledLibraryStaysWhereItIs)
                                                                : layout->totalMinimumSize().height());
     EXPECT_TRUE(hand::runUntil([&] { return content->height() == holds; }))
         << "blank room stayed below the results: " << content->height() << " for " << holds;
+}
+
+// Where the grill form's name stands on each turn of the event loop on which
+// it shows before any saved grill does: where it stood only until they came.
+class FormBeforeTheGrills final : public QObject
+{
+public:
+    FormBeforeTheGrills()
+    {
+        connect(&_turns, &QTimer::timeout, this, [this] {
+            QWidget *name = hand::visible(QStringLiteral("grill-profile-name"));
+            if (hand::visible(QStringLiteral("grill-profile-select-"), true)) {
+                _turns.stop();
+            } else if (name) {
+                const int y = name->mapTo(name->window(), QPoint(0, 0)).y();
+                if (!places.contains(y)) {
+                    places << y;
+                }
+            }
+        });
+        _turns.start(0);
+    }
+
+    QList<int> places;
+
+private:
+    QTimer _turns;
+};
+
+// Started on Settings with a grill saved, the grill form shows where the
+// saved grills put it from the first, and no blank room stands
+// between the saved grills and the button under them.
+TEST_F(PageRulesOnX11, TheGrillFormKeepsItsPlaceAsTheSavedGrillsArrive)
+{
+    startOnScreen();
+    pickDestination(QStringLiteral("Settings"));
+    hand::typeInto(QStringLiteral("grill-profile-name"), QStringLiteral("Kettle"));
+    hand::click(QStringLiteral("grill-profile-save"));
+    ASSERT_TRUE(hand::runUntil([this] { return stored(QStringLiteral("SELECT 1 FROM grill_profiles")).size() == 1; }));
+    quitApp();
+
+    FormBeforeTheGrills early;
+    LaunchOptions options;
+    options.route = QStringLiteral("/settings");
+    startOnScreen(options);
+    QWidget *chip = hand::waitVisible(QStringLiteral("grill-profile-select-"), true);
+    QWidget *add = hand::waitVisible(QStringLiteral("grill-profile-new"));
+    ASSERT_TRUE(chip && add);
+    hand::settle();
+    const int y = hand::visible(QStringLiteral("grill-profile-name"))->mapTo(chip->window(), QPoint(0, 0)).y();
+    std::string seen;
+    for (const int at : std::as_const(early.places)) {
+        seen += " " + std::to_string(at);
+    }
+    EXPECT_TRUE(early.places.isEmpty()) << "the grill name stood at y" << seen
+                                        << " before the saved grills came, then at " << y;
+    const int gap =
+        add->mapTo(add->window(), QPoint(0, 0)).y() - chip->mapTo(chip->window(), QPoint(0, chip->height())).y();
+    EXPECT_LT(gap, add->height()) << gap << " pixels stand blank under the saved grill";
 }
 
 // A field reached with Shift+Tab from below comes into view with the label

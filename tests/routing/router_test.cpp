@@ -140,6 +140,37 @@ TEST_F(AppRouterTest, GoReplacesTheNavigation)
     EXPECT_EQ(locations.last().at(0).toString(), routes::cook);
 }
 
+// Back from a planner page opened alone (at the start, or by go() as a
+// notification opens one) leads to the planner, whatever destination the
+// shell shows below; one pushed over a page pops to it, and a page of
+// another route opened alone shows the shell as it is.
+TEST_F(AppRouterTest, APlannerPageOpenedAloneGoesBackToThePlanner)
+{
+    Router &r = start(routes::shoppingList);
+    ASSERT_EQ(r.shell().currentIndex(), 0);
+    ASSERT_TRUE(r.canPop());
+    r.pop();
+    EXPECT_EQ(r.location(), routes::planner);
+    EXPECT_EQ(r.rootDepth(), 0);
+
+    r.go(routes::collection);
+    r.go(QStringLiteral("/planner/events/ev-1"));
+    r.push(recipeDetailLocation(QStringLiteral("over-the-event")));
+    r.pop();
+    EXPECT_EQ(r.location(), QStringLiteral("/planner/events/ev-1"));
+    r.pop();
+    EXPECT_EQ(r.location(), routes::planner);
+
+    r.go(routes::collection);
+    r.push(QStringLiteral("/planner/logs/log-1"));
+    r.pop();
+    EXPECT_EQ(r.location(), routes::collection);
+
+    r.go(recipeDetailLocation(QStringLiteral("alone")));
+    r.pop();
+    EXPECT_EQ(r.location(), routes::collection);
+}
+
 TEST_F(AppRouterTest, UnknownLocationShowsANotFoundPageThatCanBeLeft)
 {
     Router &r = start();

@@ -18,6 +18,11 @@ bool CollectionCardActions::isFavorite(const QString &recipeId) const
     return _models.favorites->isFavorite(recipeId);
 }
 
+std::shared_ptr<LocalDataStatus> CollectionCardActions::localData() const
+{
+    return _models.favorites->localData();
+}
+
 void CollectionCardActions::toggleFavorite(QWidget *context, const QString &recipeId)
 {
     detach(toggleFavoriteWithFolderPrompt(context, _models, recipeId));

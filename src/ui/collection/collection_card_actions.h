@@ -15,6 +15,7 @@ public:
     ~CollectionCardActions() override;
 
     bool isFavorite(const QString &recipeId) const override;
+    std::shared_ptr<LocalDataStatus> localData() const override;
     void toggleFavorite(QWidget *context, const QString &recipeId) override;
     void organize(QWidget *context, const QString &recipeId) override;
 

@@ -7,6 +7,7 @@
 #include "routing/router.h"
 #include "ui/collection/collection_card_actions.h"
 #include "ui/collection/texts/collection_texts.h"
+#include "ui/core/widgets/local_data_notice.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/collection/widgets/recipe_collection_dialogs.h"
 #include "ui/collection/view_models/collection_view_model.h"
@@ -19,7 +20,6 @@
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/collection_pictogram.h"
-#include "ui/core/widgets/kit_texts.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/recipe_card_grid.h"
 
@@ -171,8 +171,13 @@ CollectionScreen::CollectionScreen(std::shared_ptr<RecipeRepository> recipes, Re
     layout->addLayout(header);
     layout->addSpacing(m.spaceXl);
 
+    // Saved data that cannot be used: its cause, in the place of the folders.
+    _localData = new LocalDataNotice(_favorites->localData(), column);
+    layout->addWidget(_localData);
+    connect(_localData, &LocalDataNotice::causeShown, this, &CollectionScreen::rebuild);
+
     // Folder strip.
-    auto *stripScroll = new QScrollArea(column);
+    auto *stripScroll = _stripScroll = new QScrollArea(column);
     stripScroll->setObjectName(QStringLiteral("collection-folder-strip"));
     // The folders in it are the Tab stops; the strip scrolls to the one
     // reached and shows nothing of its own with the focus.
@@ -295,22 +300,26 @@ QString CollectionScreen::syncStatusText(FavoriteSyncStatus status)
         return localized(syncReauthenticationRequired);
     case FavoriteSyncStatus::Failed:
         return localized(syncFailed);
-    case FavoriteSyncStatus::NewerData:
-        return localized(texts::kit::newerData);
-    case FavoriteSyncStatus::DamagedData:
-        return localized(texts::kit::damagedData);
-    case FavoriteSyncStatus::ForeignData:
-        return localized(texts::kit::foreignData);
-    case FavoriteSyncStatus::InaccessibleData:
-        return localized(texts::kit::inaccessibleData);
-    case FavoriteSyncStatus::LockedData:
-        return localized(texts::kit::lockedData);
     }
     return localized(syncFailed);
 }
 
 void CollectionScreen::rebuild()
 {
+    // Nothing of the folders can be read or written: the notice's cause
+    // stands alone under the title, with no count, sync line or control.
+    const bool unusable = _localData->showsCause();
+    for (QWidget *part : {static_cast<QWidget *>(_count), static_cast<QWidget *>(_syncStatus),
+                          static_cast<QWidget *>(_syncButton), static_cast<QWidget *>(_stripScroll)}) {
+        part->setVisible(!unusable);
+    }
+    if (unusable) {
+        for (QWidget *part : {static_cast<QWidget *>(_delete), _loading, _error->parentWidget(), _empty,
+                              static_cast<QWidget *>(_grid)}) {
+            part->hide();
+        }
+        return;
+    }
     const std::optional<RecipeCollection> selected = _collections->selectedCollection();
     _count->setText(selected ? texts::collection::recipeCount(selected->recipeCount)
                              : localized(texts::collection::noSavedRecipes));

@@ -21,6 +21,7 @@ class CollectionSyncButton;
 class CollectionViewModel;
 class CreateFolderCard;
 class FolderCard;
+class LocalDataNotice;
 class RecipeCardGrid;
 class RecipeRepository;
 struct RecipeCollection;
@@ -72,6 +73,8 @@ private:
     QLabel *_count = nullptr;
     QLabel *_syncStatus = nullptr;
     CollectionSyncButton *_syncButton = nullptr;
+    LocalDataNotice *_localData = nullptr;
+    QScrollArea *_stripScroll = nullptr;
     QHBoxLayout *_strip = nullptr;
     QHash<QString, FolderCard *> _folderCards;
     CreateFolderCard *_createCard = nullptr;

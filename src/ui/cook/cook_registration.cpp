@@ -1,6 +1,7 @@
 #include "ui/cook/cook_registration.h"
 
 #include "core/clock.h"
+#include "core/local_data_status.h"
 #include "core/registry.h"
 #include "data/repositories/cook_session_repository.h"
 #include "data/repositories/cook_timer_repository.h"
@@ -18,13 +19,14 @@ void registerCook(Registry &registry)
 {
     registerScreen<Optional<TemperatureProbeHistoryRepository>, CookSessionRepository, RecipeRepository,
                    CookTimerRepository, CookTimerNotificationService, TemperatureProbeAlertNotificationService,
-                   TemperatureProbeProvider, Clock>(
+                   TemperatureProbeProvider, Clock, Optional<LocalDataStatus>>(
         registry, routes::cook,
         [](const RouteMatch &, QWidget *parent, std::shared_ptr<TemperatureProbeHistoryRepository> history,
            std::shared_ptr<CookSessionRepository> sessions, std::shared_ptr<RecipeRepository> recipes,
            std::shared_ptr<CookTimerRepository> timers, std::shared_ptr<CookTimerNotificationService> timerAlerts,
            std::shared_ptr<TemperatureProbeAlertNotificationService> probeAlerts,
-           std::shared_ptr<TemperatureProbeProvider> probes, std::shared_ptr<Clock> clock) -> QWidget * {
+           std::shared_ptr<TemperatureProbeProvider> probes, std::shared_ptr<Clock> clock,
+           std::shared_ptr<LocalDataStatus> localData) -> QWidget * {
             CookSessionDependencies dependencies{
                 std::move(sessions),
                 std::move(recipes),
@@ -34,6 +36,7 @@ void registerCook(Registry &registry)
                 std::move(probes),
                 history ? std::move(history) : DisabledTemperatureProbeHistoryRepository::instance(),
                 std::move(clock),
+                std::move(localData),
             };
             return new CookScreen(std::move(dependencies), AppLocale(l10n().localeName()), parent);
         });

@@ -15,6 +15,7 @@
 #include "ui/cook/widgets/timer_widgets.h"
 #include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/themes/theme_manager.h"
+#include "ui/core/widgets/local_data_notice.h"
 #include "ui/core/widgets/page_box_layout.h"
 #include "ui/core/ui/brand_navigation_icon.h"
 #include "ui/core/ui/picture_cache.h"
@@ -325,6 +326,7 @@ private:
 CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, QWidget *parent)
     : QWidget(parent)
 {
+    std::shared_ptr<LocalDataStatus> localData = std::move(dependencies.localData);
     _probeMonitor = new ProbeMonitor({dependencies.probes, dependencies.probeAlerts, dependencies.probeHistory,
                                       dependencies.sessions, dependencies.clock},
                                      locale, this);
@@ -340,6 +342,10 @@ CookScreen::CookScreen(CookSessionDependencies dependencies, AppLocale locale, Q
     layout->setContentsMargins(0, 0, 0, 0);
     _views = new QStackedWidget(this);
     layout->addWidget(_views);
+    // Saved data that cannot be used: its cause, in the place of the cook.
+    auto *localDataNotice = new LocalDataNotice(std::move(localData), this);
+    layout->addWidget(localDataNotice);
+    localDataNotice->standInFor({_views});
 
     _loading = new QWidget(_views);
     _loading->setObjectName(QStringLiteral("cook-loading"));

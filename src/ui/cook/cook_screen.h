@@ -34,6 +34,8 @@ struct TimerDraft;
 
 // What the cook screen is built over: the cook's stores and notifications,
 // and the probes.
+class LocalDataStatus;
+
 struct CookSessionDependencies
 {
     std::shared_ptr<CookSessionRepository> sessions;
@@ -44,6 +46,8 @@ struct CookSessionDependencies
     std::shared_ptr<TemperatureProbeProvider> probes;
     std::shared_ptr<TemperatureProbeHistoryRepository> probeHistory; // the disabled store when none is registered
     std::shared_ptr<const Clock> clock;
+    // Whether the device's saved data can be used; without it, it is taken to be.
+    std::shared_ptr<LocalDataStatus> localData = nullptr;
 };
 
 // The screen of "/cook": the one active cook, step by step, with its coach

@@ -21,6 +21,7 @@
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/cook_log_marks.h"
 #include "ui/core/widgets/kit_texts.h"
+#include "ui/core/widgets/local_data_notice.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/parchment_background.h"
 #include "ui/core/widgets/probe_history_chart.h"
@@ -232,6 +233,10 @@ CookLogDetailScreen::CookLogDetailScreen(const QString &logId, CookLogDetailDepe
 
     _pages = new QStackedWidget(this);
     layout->addWidget(_pages, 1);
+    // Saved data that cannot be used: its cause, in the place of the cook's page.
+    auto *localData = new LocalDataNotice(_viewModel->localData(), this);
+    layout->addWidget(localData, 1);
+    localData->standInFor({_pages});
     _loading = new QWidget(_pages);
     (new QVBoxLayout(_loading))->addWidget(new CircularProgress(48, _loading), 0, Qt::AlignCenter);
     _pages->addWidget(_loading);

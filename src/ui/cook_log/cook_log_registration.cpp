@@ -1,6 +1,7 @@
 #include "ui/cook_log/cook_log_registration.h"
 
 #include "core/clock.h"
+#include "core/local_data_status.h"
 #include "core/registry.h"
 #include "data/repositories/cook_log_photo_repository.h"
 #include "data/repositories/cook_log_repository.h"
@@ -23,16 +24,17 @@ void registerCookLog(Registry &registry)
         }
     });
     registerScreen<Optional<TemperatureProbeHistoryRepository>, CookLogRepository, CookLogPhotoRepository,
-                   CookLogPhotoService>(
+                   CookLogPhotoService, Optional<LocalDataStatus>>(
         registry, routes::cookLogDetail,
         [](const RouteMatch &match, QWidget *parent, std::shared_ptr<TemperatureProbeHistoryRepository> history,
            std::shared_ptr<CookLogRepository> logs, std::shared_ptr<CookLogPhotoRepository> photos,
-           std::shared_ptr<CookLogPhotoService> photoService) -> QWidget * {
+           std::shared_ptr<CookLogPhotoService> photoService, std::shared_ptr<LocalDataStatus> localData) -> QWidget * {
             CookLogDetailDependencies dependencies{
                 std::move(logs),
                 std::move(photos),
                 std::move(photoService),
                 history ? std::move(history) : DisabledTemperatureProbeHistoryRepository::instance(),
+                std::move(localData),
             };
             return new CookLogDetailScreen(match.parameter(QStringLiteral("logId")), std::move(dependencies), parent);
         });

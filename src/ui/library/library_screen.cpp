@@ -1,6 +1,7 @@
 #include "ui/library/library_screen.h"
 
 #include "core/async.h"
+#include "core/local_data_status.h"
 #include "l10n/app_localizations.h"
 #include "routing/recipe_detail_location.h"
 #include "routing/route_paths.h"
@@ -8,6 +9,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/circular_progress.h"
+#include "ui/core/widgets/local_data_notice.h"
 #include "ui/core/widgets/parchment_background.h"
 #include "ui/core/ui/recipe_card_actions.h"
 #include "ui/core/widgets/recipe_card_grid.h"
@@ -106,6 +108,14 @@ LibraryScreen::LibraryScreen(std::shared_ptr<RecipeRepository> repository, Recip
     });
     layout->addWidget(_grid);
     layout->addStretch(1);
+    // Saved data that cannot be used: its cause above the recipes, whose
+    // favorite and folder buttons are gone while it shows. Made only then.
+    _localDataStatus = _cardActions ? _cardActions->localData() : nullptr;
+    if (_localDataStatus && !_localDataStatus->isUsable()) {
+        showLocalDataCause();
+    } else if (_localDataStatus) {
+        connect(_localDataStatus.get(), &LocalDataStatus::changed, this, &LibraryScreen::showLocalDataCause);
+    }
 
     connect(_viewModel, &LibraryViewModel::changed, this, &LibraryScreen::showViewModel);
     if (_cardActions) {
@@ -127,6 +137,16 @@ void LibraryScreen::showEvent(QShowEvent *event)
 }
 
 LibraryScreen::~LibraryScreen() = default;
+
+void LibraryScreen::showLocalDataCause()
+{
+    if (_localData) {
+        return;
+    }
+    _localData = new LocalDataNotice(_localDataStatus, _grid->parentWidget());
+    _column->insertWidget(_column->indexOf(_filterBar), _localData);
+    _grid->setCardActionsShown(false);
+}
 
 void LibraryScreen::load()
 {

@@ -13,6 +13,8 @@ class LibraryEmptyResults;
 class LibraryFilterBar;
 class LibraryHero;
 class LibraryViewModel;
+class LocalDataNotice;
+class LocalDataStatus;
 class RecipeCardActions;
 class RecipeCardGrid;
 class RecipeRepository;
@@ -51,6 +53,7 @@ protected:
 
 private:
     void load();
+    void showLocalDataCause();
     void showViewModel();
     void updateFavorites();
     void retranslate();
@@ -72,6 +75,8 @@ private:
     StateMessage *_error = nullptr;
     LibraryEmptyResults *_empty = nullptr;
     RecipeCardGrid *_grid = nullptr;
+    std::shared_ptr<LocalDataStatus> _localDataStatus;
+    LocalDataNotice *_localData = nullptr; // made when the saved data turns out unusable
 
     bool _wasLoading = false;
     bool _refreshCards = false;

@@ -15,6 +15,7 @@
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/kit_icons.h"
+#include "ui/core/widgets/local_data_notice.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/parchment_background.h"
 #include "ui/core/widgets/planner_marks.h"
@@ -83,6 +84,10 @@ GrillEventTimelineScreen::GrillEventTimelineScreen(GrillEventTimelineDependencie
     _body->addWidget(createMessage());
     _body->addWidget(createContent());
     layout->addWidget(_body, 1);
+    // Saved data that cannot be used: its cause, in the place of the event.
+    auto *localData = new LocalDataNotice(dependencies.localData, this);
+    layout->addWidget(localData, 1);
+    localData->standInFor({_body});
 
     _tick = new QTimer(this);
     _tick->setInterval(tickMs);

@@ -27,6 +27,8 @@ class TimelineSegmentCard;
 class TimingPlanRepository;
 struct GrillRunSegment;
 
+class LocalDataStatus;
+
 struct GrillEventTimelineDependencies
 {
     std::shared_ptr<GrillEventRepository> events;
@@ -36,6 +38,8 @@ struct GrillEventTimelineDependencies
     std::shared_ptr<RecipeRepository> recipes;
     std::shared_ptr<ShoppingListRepository> shoppingList;
     std::shared_ptr<const Clock> clock;
+    // Whether the device's saved data can be used; without it, it is taken to be.
+    std::shared_ptr<LocalDataStatus> localData = nullptr;
 };
 
 // The event-day timeline of one grill event at "/planner/events/<id>": the

@@ -1,6 +1,7 @@
 #include "ui/planner/planner_registration.h"
 
 #include "core/clock.h"
+#include "core/local_data_status.h"
 #include "core/registry.h"
 #include "data/repositories/cook_log_repository.h"
 #include "data/repositories/grill_event_progress_repository.h"
@@ -41,14 +42,16 @@ void registerPlanner(Registry &registry)
     });
     registerScreen<Optional<AuthGateway>, Optional<GrillEventSyncLifecycle>, TimingPlanRepository,
                    TimingPlanNotificationService, GrillEventRepository, GrillEventNotificationService,
-                   Optional<GrillProfileRepository>, CookLogRepository, Clock, Optional<GrillEventSyncRepository>>(
+                   Optional<GrillProfileRepository>, CookLogRepository, Clock, Optional<GrillEventSyncRepository>,
+                   Optional<LocalDataStatus>>(
         registry, routes::planner,
         [](const RouteMatch &, QWidget *parent, const std::shared_ptr<AuthGateway> &auth,
            std::shared_ptr<GrillEventSyncLifecycle> syncLifecycle, std::shared_ptr<TimingPlanRepository> plans,
            std::shared_ptr<TimingPlanNotificationService> planReminders, std::shared_ptr<GrillEventRepository> events,
            std::shared_ptr<GrillEventNotificationService> eventReminders,
            std::shared_ptr<GrillProfileRepository> grills, std::shared_ptr<CookLogRepository> cookLogs,
-           std::shared_ptr<Clock> clock, std::shared_ptr<GrillEventSyncRepository> eventSync) -> QWidget * {
+           std::shared_ptr<Clock> clock, std::shared_ptr<GrillEventSyncRepository> eventSync,
+           std::shared_ptr<LocalDataStatus> localData) -> QWidget * {
             std::shared_ptr<GrillEventSyncLifecycle> lifecycle = plannerSyncLifecycle(auth, std::move(syncLifecycle));
             return new PlannerScreen(PlannerScreenDependencies{
                 std::move(plans),
@@ -60,15 +63,18 @@ void registerPlanner(Registry &registry)
                 std::move(clock),
                 lifecycle ? std::move(eventSync) : nullptr,
                 std::move(lifecycle),
+                std::move(localData),
             }, parent);
         });
     registerScreen<GrillEventRepository, TimingPlanRepository, GrillEventProgressRepository,
-                   GrillEventNotificationService, RecipeRepository, ShoppingListRepository, Clock>(
+                   GrillEventNotificationService, RecipeRepository, ShoppingListRepository, Clock,
+                   Optional<LocalDataStatus>>(
         registry, routes::grillEventTimeline,
         [](const RouteMatch &match, QWidget *parent, std::shared_ptr<GrillEventRepository> events,
            std::shared_ptr<TimingPlanRepository> plans, std::shared_ptr<GrillEventProgressRepository> progress,
            std::shared_ptr<GrillEventNotificationService> eventReminders, std::shared_ptr<RecipeRepository> recipes,
-           std::shared_ptr<ShoppingListRepository> shoppingList, std::shared_ptr<Clock> clock) -> QWidget * {
+           std::shared_ptr<ShoppingListRepository> shoppingList, std::shared_ptr<Clock> clock,
+           std::shared_ptr<LocalDataStatus> localData) -> QWidget * {
             return new GrillEventTimelineScreen(
                 GrillEventTimelineDependencies{
                     std::move(events),
@@ -78,6 +84,7 @@ void registerPlanner(Registry &registry)
                     std::move(recipes),
                     std::move(shoppingList),
                     std::move(clock),
+                    std::move(localData),
                 },
                 match.parameter(QStringLiteral("eventId")), parent);
         });

@@ -14,7 +14,9 @@
 #include "ui/core/widgets/clamped_label.h"
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/cook_log_marks.h"
+#include "ui/core/widgets/focus_landing.h"
 #include "ui/core/widgets/kit_texts.h"
+#include "ui/core/widgets/local_data_notice.h"
 #include "ui/core/widgets/page_box_layout.h"
 #include "ui/core/widgets/shopping_list_mark.h"
 #include "ui/core/widgets/state_message.h"
@@ -100,7 +102,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-            open();
+            // Landed on after its neighbour went, it waits for the focus to move.
+            if (!focus_landing::holdsLanding(this)) {
+                open();
+            }
             return;
         }
         CardFrame::keyPressEvent(event);
@@ -221,6 +226,10 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     header->addLayout(headerTexts, 1);
     column->addLayout(header);
 
+    // Saved data that cannot be used: its cause, in the place of the hub.
+    _localData = new LocalDataNotice(_deps.localData, host);
+    column->addWidget(_localData);
+
     auto *entries = new EntryCards(host);
     entries->setObjectName(QStringLiteral("planner-entry-cards"));
     _entryCards = entries;
@@ -279,6 +288,7 @@ PlannerScreen::PlannerScreen(PlannerScreenDependencies dependencies, QWidget *pa
     column->addWidget(_cookLogBody);
     column->addSpacing(closingSpace);
     column->addStretch(1);
+    _localData->standInFor({entries, _conflictsSlot, _servingPlansSlot, _filters, _cookLogBody});
 
     // The entry cards' content is built once; retranslate() fills the texts.
     auto *shopping = new TappableCard([] { return routes::shoppingList; }, entries);
@@ -388,7 +398,7 @@ bool PlannerScreen::eventFilter(QObject *watched, QEvent *event)
 
 void PlannerScreen::refreshConflicts()
 {
-    _conflictsSlot->setVisible(_conflicts && !_conflicts->isHidden());
+    _conflictsSlot->setVisible(_conflicts && !_conflicts->isHidden() && !_localData->showsCause());
 }
 
 void PlannerScreen::refreshPlans()
@@ -408,7 +418,7 @@ void PlannerScreen::refreshPlans()
     // and no card changes under the pointer as they arrive.
     const bool drawnInFull = _servingPlans && grillEvents()->state() != LoadState::Loading
         && (!grillProfiles() || grillProfiles()->state() != LoadState::Loading);
-    _servingPlansSlot->setVisible(shown && drawnInFull);
+    _servingPlansSlot->setVisible(shown && drawnInFull && !_localData->showsCause());
 }
 
 void PlannerScreen::refreshFilterPills()
@@ -428,7 +438,7 @@ void PlannerScreen::refreshCookLog()
 {
     refreshFilterPills();
     const LoadState state = cookLog()->state();
-    _filters->setVisible(state == LoadState::Ready && !_cookLog->allEntries().empty());
+    _filters->setVisible(state == LoadState::Ready && !_cookLog->allEntries().empty() && !_localData->showsCause());
 
     while (QLayoutItem *item = _cookLogLayout->takeAt(0)) {
         discardLater(item->widget());

@@ -23,6 +23,9 @@ class TimingPlanNotificationService;
 class TimingPlanRepository;
 class TimingPlansViewModel;
 
+class LocalDataNotice;
+class LocalDataStatus;
+
 struct PlannerScreenDependencies
 {
     std::shared_ptr<TimingPlanRepository> plans;
@@ -36,6 +39,8 @@ struct PlannerScreenDependencies
     // shows then, while it has something to say.
     std::shared_ptr<GrillEventSyncRepository> conflictStore = nullptr;
     std::shared_ptr<GrillEventSyncLifecycle> syncLifecycle = nullptr;
+    // Whether the device's saved data can be used; without it, it is taken to be.
+    std::shared_ptr<LocalDataStatus> localData = nullptr;
 };
 
 // The planner destination "/planner": the header, the shopping and cook-log
@@ -95,4 +100,5 @@ private:
     QWidget *_filters = nullptr;
     QWidget *_cookLogBody = nullptr;
     QVBoxLayout *_cookLogLayout = nullptr;
+    LocalDataNotice *_localData = nullptr;
 };

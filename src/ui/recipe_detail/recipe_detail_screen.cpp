@@ -19,6 +19,7 @@
 #include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/kit_icons.h"
 #include "ui/core/widgets/kit_texts.h"
+#include "ui/core/widgets/local_data_notice.h"
 #include "ui/core/widgets/shopping_list_mark.h"
 #include "ui/core/widgets/timing_plan_mark.h"
 #include "ui/core/widgets/wrapped_text.h"
@@ -239,6 +240,14 @@ RecipeDetailScreen::RecipeDetailScreen(const QString &recipeId, RecipeDetailDepe
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(createAppBar());
+    // Saved data that cannot be used: its cause above the recipe, whose
+    // actions that would save something are gone while it shows.
+    _localData = new LocalDataNotice(_cardActions ? _cardActions->localData() : nullptr, this);
+    layout->addWidget(_localData);
+    connect(_localData, &LocalDataNotice::causeShown, this, [this] {
+        showSavingActions();
+        showViewModel();
+    });
 
     _pages = new QStackedWidget(this);
     layout->addWidget(_pages, 1);
@@ -355,8 +364,8 @@ void RecipeDetailScreen::showViewModel()
 {
     const auto &recipe = _viewModel->recipe();
     _title->setFullText(recipe ? recipe->title.resolve(Localization::instance().locale()) : localized(t::recipe));
-    _favoriteButton->setVisible(recipe.has_value());
-    _folderButton->setVisible(recipe.has_value());
+    _favoriteButton->setVisible(recipe.has_value() && !_localData->showsCause());
+    _folderButton->setVisible(recipe.has_value() && !_localData->showsCause());
     updateFavorite();
 
     switch (_viewModel->state()) {
@@ -438,6 +447,7 @@ QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
         connect(_addToShopping, &QPushButton::clicked, this, [this] { runAction(&addToShoppingList); });
         layout->addWidget(_addToShopping);
     }
+    showSavingActions();
     updateActionIcons();
 
     // Recommended with.
@@ -576,6 +586,17 @@ QWidget *RecipeDetailScreen::createContent(const RecipeDetail &recipe)
     }
     layout->addStretch(1);
     return page;
+}
+
+void RecipeDetailScreen::showSavingActions()
+{
+    // A cook, a serving plan and the shopping list all live in the saved data.
+    const bool shown = !_localData->showsCause();
+    for (QPushButton *action : {_startCook, _planTiming, _addToShopping}) {
+        if (action) {
+            action->setVisible(shown);
+        }
+    }
 }
 
 void RecipeDetailScreen::updateActionIcons()

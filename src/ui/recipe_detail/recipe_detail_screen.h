@@ -24,6 +24,8 @@ class RecipeDetailTitle;
 class RecipeRepository;
 
 // What the recipe detail screen is built from.
+class LocalDataNotice;
+
 struct RecipeDetailDependencies
 {
     std::shared_ptr<RecipeRepository> recipes;
@@ -74,6 +76,7 @@ private:
     void updateFavorite();
     void goToLibrary();
     void runAction(QCoro::Task<> (*action)(QPointer<QWidget>, RecipeDetailServices, RecipeDetail));
+    void showSavingActions();
     void updateActionIcons();
 
     RecipeDetailViewModel *_viewModel = nullptr;
@@ -87,6 +90,7 @@ private:
     ClickableWidget *_folderButton = nullptr;
 
     QStackedWidget *_pages = nullptr;
+    LocalDataNotice *_localData = nullptr;
     QWidget *_loadingPage = nullptr;
     MessageView _notFound;
     MessageView _error;

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/local_data_status.h"
 #include "core/registry.h"
 #include "data/repositories/app_preferences_repository.h"
 #include "data/repositories/content_package_repository.h"
@@ -91,11 +92,17 @@ void registerAccountExportFileSaver(Registry &registry)
 
 void registerSettings(Registry &registry, AppPreferences preferences, std::optional<Failure> loadFailure)
 {
+    // The preferences' load is the database's opening: what it says of the
+    // saved data is every screen's to show.
+    const std::shared_ptr<LocalDataStatus> localData = sharedLocalDataStatus(registry);
+    if (loadFailure) {
+        localData->report(*loadFailure);
+    }
     registry.lazy<AppSettingsViewModel>(
         BuildWhen::FirstLookup,
         [preferences, loadFailure](Registry &scope) {
             return std::make_shared<AppSettingsViewModel>(scope.get<AppPreferencesRepository>(), preferences,
-                                                          loadFailure);
+                                                          loadFailure, scope.get<LocalDataStatus>());
         },
         [](AppSettingsViewModel &settings) -> QCoro::Task<> {
             settings.dispose();

@@ -4,7 +4,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/centred_column.h"
 #include "ui/core/widgets/kit_icons.h"
-#include "ui/core/widgets/kit_texts.h"
+#include "ui/core/widgets/local_data_notice.h"
 #include "ui/settings/texts/settings_texts.h"
 #include "ui/settings/view_models/account_erasure_view_model.h"
 #include "ui/settings/view_models/account_export_view_model.h"
@@ -133,6 +133,11 @@ SettingsScreen::SettingsScreen(SettingsViewModels models, QWidget *parent)
     _note = label(content, TextStyle::BodyMedium);
     setTextTone(_note, TextTone::Variant);
     _column->addWidget(_note);
+    // Saved data that cannot be used: its cause, in the place of the cards
+    // that read and write it.
+    _localData = new LocalDataNotice(_settings->localData(), content);
+    _column->addWidget(_localData);
+    connect(_localData, &LocalDataNotice::causeShown, this, &SettingsScreen::refresh);
 
     // The saving bar and the save error are made when first shown, between
     // the note and the cards.
@@ -148,8 +153,12 @@ SettingsScreen::SettingsScreen(SettingsViewModels models, QWidget *parent)
         detach(_profile->initialize());
     }
     if (_grillProfiles) {
-        _column->addWidget(new GrillProfileSettingsCard(_grillProfiles, content));
-        detach(_grillProfiles->initialize());
+        auto *grillCard = new GrillProfileSettingsCard(_grillProfiles, content);
+        _column->addWidget(grillCard);
+        _localData->standInFor({grillCard});
+        if (!_localData->showsCause()) {
+            detach(_grillProfiles->initialize());
+        }
     }
     auto *devicesCard = new SyncDevicesSettingsCard(_syncDevices, content);
     _column->addWidget(devicesCard);
@@ -310,7 +319,8 @@ void SettingsScreen::refresh()
     }
     if (_saveError) {
         _saveError->setTexts(saveErrorText(), localized(texts::settings::retry));
-        _saveError->setVisible(failed);
+        // The notice names a cause no retry can mend.
+        _saveError->setVisible(failed && !_localData->showsCause());
     }
     _language->setSelectedValue(languageValue(_settings->locale()));
     _theme->setSelectedValue(int(_settings->themeMode()));
@@ -318,11 +328,7 @@ void SettingsScreen::refresh()
 
 QString SettingsScreen::saveErrorText() const
 {
-    // Saved data that cannot be used at all is named for its cause: at start
-    // nothing was saved, only the load failed, and no save can work.
-    const std::optional<Failure> failure = _settings->failure();
-    const Tr *cause = failure ? texts::kit::localDataFailureText(failure->kind) : nullptr;
-    return localized(cause ? *cause : texts::settings::saveError);
+    return localized(texts::settings::saveError);
 }
 
 void SettingsScreen::retranslate()

@@ -13,6 +13,7 @@ class AppSettingsViewModel;
 class AuthViewModel;
 class ContentPackageViewModel;
 class GrillProfileViewModel;
+class LocalDataNotice;
 class PreferencesPersistenceError;
 class ProfileSettingsCard;
 class ProfileViewModel;
@@ -95,6 +96,7 @@ private:
     QVBoxLayout *_column = nullptr;
     QLabel *_title = nullptr;
     QLabel *_note = nullptr;
+    LocalDataNotice *_localData = nullptr;
     QProgressBar *_saving = nullptr;
     PreferencesPersistenceError *_saveError = nullptr;
     QLabel *_languageHeading = nullptr;

@@ -12,6 +12,7 @@
 #include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/focus_landing.h"
 #include "ui/core/widgets/kit_icons.h"
+#include "ui/core/widgets/local_data_notice.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/parchment_background.h"
@@ -51,6 +52,12 @@ void ignoreFailure(std::exception_ptr) {}
 } // namespace
 
 ShoppingListScreen::ShoppingListScreen(std::shared_ptr<ShoppingListRepository> store, QWidget *parent)
+    : ShoppingListScreen(std::move(store), nullptr, parent)
+{
+}
+
+ShoppingListScreen::ShoppingListScreen(std::shared_ptr<ShoppingListRepository> store,
+                                       std::shared_ptr<LocalDataStatus> localData, QWidget *parent)
     : QWidget(parent)
     , _viewModel(new ShoppingListViewModel(std::move(store), this))
 {
@@ -79,6 +86,11 @@ ShoppingListScreen::ShoppingListScreen(std::shared_ptr<ShoppingListRepository> s
     _body->addWidget(_empty);
     _body->addWidget(createListPage());
     layout->addWidget(_body, 1);
+    // Saved data that cannot be used: its cause, in the place of the list.
+    _localData = new LocalDataNotice(std::move(localData), this);
+    layout->addWidget(_localData, 1);
+    _localData->standInFor({_body});
+    connect(_localData, &LocalDataNotice::causeShown, this, &ShoppingListScreen::render);
 
     _add = new QPushButton(this);
     _add->setObjectName(QStringLiteral("shopping-add-manual"));
@@ -203,7 +215,7 @@ void ShoppingListScreen::render()
     }
     renderEntries();
     const bool ready = _viewModel->loadState() == LoadState::Ready;
-    _add->setVisible(ready);
+    _add->setVisible(ready && !_localData->showsCause());
     _add->setEnabled(!_viewModel->isAdding());
     _clearChecked->setEnabled(!_viewModel->isClearing() && _viewModel->checkedCount() > 0);
     _clearAll->setEnabled(!_viewModel->isClearing());
@@ -330,7 +342,14 @@ void ShoppingListScreen::keepClearOfAddButton(QWidget *focused)
     if (!focused || !_list->widget() || !_list->widget()->isAncestorOf(focused) || !_add->isVisible()) {
         return;
     }
-    const QRect place(focused->mapTo(this, QPoint(0, 0)), focused->size());
+    // The whole row of a control in one, so that its other buttons show too.
+    QWidget *shown = focused;
+    for (QWidget *up = focused; up && up != _list->widget(); up = up->parentWidget()) {
+        if (up->objectName().startsWith(QLatin1String("shopping-entry-"))) {
+            shown = up;
+        }
+    }
+    const QRect place(shown->mapTo(this, QPoint(0, 0)), shown->size());
     const QRect add = _add->geometry();
     const int margin = appTheme().metrics.spaceM;
     if (place.intersects(add.adjusted(-margin, -margin, margin, margin))) {

@@ -17,6 +17,8 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class CardColumn;
+class LocalDataNotice;
+class LocalDataStatus;
 class ShoppingEntryCard;
 class ShoppingListRepository;
 class ShoppingListViewModel;
@@ -30,6 +32,9 @@ class ShoppingListScreen : public QWidget
     Q_OBJECT
 public:
     explicit ShoppingListScreen(std::shared_ptr<ShoppingListRepository> store, QWidget *parent = nullptr);
+    // With `localData` null the saved data is taken to be usable.
+    ShoppingListScreen(std::shared_ptr<ShoppingListRepository> store, std::shared_ptr<LocalDataStatus> localData,
+                       QWidget *parent = nullptr);
     ~ShoppingListScreen() override;
 
     ShoppingListViewModel *viewModel() const { return _viewModel; }
@@ -82,5 +87,6 @@ private:
     QPushButton *_clearChecked = nullptr;
     QPushButton *_clearAll = nullptr;
     QPushButton *_add = nullptr;
+    LocalDataNotice *_localData = nullptr;
     QMetaObject::Connection _focusFollower;
 };

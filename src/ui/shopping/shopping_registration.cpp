@@ -1,5 +1,6 @@
 #include "ui/shopping/shopping_registration.h"
 
+#include "core/local_data_status.h"
 #include "core/registry.h"
 #include "data/repositories/shopping_list_repository.h"
 #include "routing/route_paths.h"
@@ -8,9 +9,10 @@
 
 void registerShoppingListScreen(Registry &registry)
 {
-    registerScreen<ShoppingListRepository>(
+    registerScreen<ShoppingListRepository, Optional<LocalDataStatus>>(
         registry, routes::shoppingList,
-        [](const RouteMatch &, QWidget *parent, std::shared_ptr<ShoppingListRepository> list) -> QWidget * {
-            return new ShoppingListScreen(std::move(list), parent);
+        [](const RouteMatch &, QWidget *parent, std::shared_ptr<ShoppingListRepository> list,
+           std::shared_ptr<LocalDataStatus> localData) -> QWidget * {
+            return new ShoppingListScreen(std::move(list), std::move(localData), parent);
         });
 }

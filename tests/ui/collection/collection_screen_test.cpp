@@ -260,14 +260,15 @@ TEST_F(CollectionScreenFailureTest, AFailedReadShowsTheFailureAndKeepsTheFolders
     EXPECT_TRUE(find<QLabel>("collection-error")->isVisible());
 }
 
-// A database file the app cannot use, made before the app starts: the sync
-// line names why (on a build without accounts, where nothing is queued), and
-// a file found there is left byte for byte as it was.
+// A database file the app cannot use, made before the app starts: the page
+// names why in its one notice, in the place of the folders and their controls
+// (on a build without accounts, where nothing is queued), and a file found
+// there is left byte for byte as it was.
 struct UnusableFile
 {
     const char *name;
     std::function<void(const QString &path)> make;
-    const char *syncLine;
+    const char *cause;
 };
 
 void runSql(const QString &path, const char *sql)
@@ -341,12 +342,26 @@ protected:
     QByteArray before;
 };
 
-TEST_P(CollectionScreenUnusableFileTest, TheSyncLineNamesTheCauseAndTheFileIsLeftAsItWas)
+TEST_P(CollectionScreenUnusableFileTest, TheNoticeNamesTheCauseAloneAndTheFileIsLeftAsItWas)
 {
     makeScreen();
+    const auto noticeText = [&] {
+        auto *notice = find<QWidget>("local-data-notice");
+        QStringList texts;
+        for (const QLabel *label : notice ? notice->findChildren<QLabel *>() : QList<QLabel *>()) {
+            if (label->isVisible() && !label->text().isEmpty()) {
+                texts.append(label->text());
+            }
+        }
+        return texts.join(u'\n');
+    };
 
-    ASSERT_TRUE(settleUntil([&] { return text("collection-sync-status") == QLatin1String(GetParam().syncLine); }))
-        << text("collection-sync-status").toStdString();
+    ASSERT_TRUE(settleUntil([&] { return noticeText() == QLatin1String(GetParam().cause); }))
+        << noticeText().toStdString();
+    for (const char *key : {"collection-count", "collection-sync-status", "collection-folder-strip",
+                            "collection-new-folder", "collection-error", "collection-loading"}) {
+        EXPECT_FALSE(find<QWidget>(key)->isVisible()) << key;
+    }
     EXPECT_EQ(fileBytes(path()), before);
 }
 

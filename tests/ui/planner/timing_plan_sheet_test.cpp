@@ -251,17 +251,23 @@ TEST_F(OpenSheetTest, AMaximumBelowItsMinimumIsToldAtTheMaximumAsItIsTyped)
     sheet->reject();
 }
 
-TEST_F(OpenSheetTest, TheNoticeSaysTheReminderIsActiveOnlyWhileItIsSwitchedOn)
+// The notice tells the current status under the switch, whether the switch
+// is off (as the sheet opens), turned on or turned off again.
+TEST_F(OpenSheetTest, TheNoticeOfTheCurrentStatusShowsWhetherTheSwitchIsOnOrOff)
 {
     TimingPlanSheet *sheet = openSheet(QSize(1280, 900));
     QLabel *notice = label(sheet, s("timing-plan-reminder-ready"));
     ASSERT_TRUE(notice);
-    EXPECT_FALSE(notice->isVisible());
-
-    QTest::mouseClick(sheet->findChild<QWidget *>(s("timing-plan-reminder")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->viewModel()->isReminderEnabled(); }));
-    EXPECT_TRUE(notice->isVisible());
-    EXPECT_EQ(notice->text(), s("The precise local reminder is active."));
+    QWidget *reminder = sheet->findChild<QWidget *>(s("timing-plan-reminder"));
+    for (const bool on : {false, true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        if (sheet->viewModel()->isReminderEnabled() != on) {
+            QTest::mouseClick(reminder, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->viewModel()->isReminderEnabled() == on; }));
+        }
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->text(), s("The precise local reminder is active."));
+    }
     sheet->reject();
 }
 

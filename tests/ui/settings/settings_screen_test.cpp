@@ -1,5 +1,6 @@
 #include "ui/settings/settings_screen.h"
 
+#include "core/local_data_status.h"
 #include "data/local/pyrello_database.h"
 #include "data/repositories/grill_profile_repository.h"
 #include "data/repositories/sqlite_app_preferences_repository.h"
@@ -195,8 +196,9 @@ TEST_F(SettingsScreenTest, AFailedLoadAtStartUpShowsTheErrorOnTheFirstVisit)
 }
 
 // Saved data the app cannot use (a newer version's file, a damaged one): the
-// start-up read failed and nothing was saved, so the preferences message and
-// the grill profile card name that cause, read from a real file.
+// start-up read failed and nothing was saved, so the page names that cause in
+// the one notice, at once, with no save error to retry and no grill card to
+// save grills through, read from a real file.
 TEST_F(SettingsScreenTest, SavedDataThatCannotBeUsedIsNamedForItsCauseNotAsAFailedSave)
 {
     const struct
@@ -234,7 +236,8 @@ TEST_F(SettingsScreenTest, SavedDataThatCannotBeUsedIsNamedForItsCauseNotAsAFail
         } catch (...) {
             loadFailure = currentFailure();
         }
-        _settings = std::make_shared<AppSettingsViewModel>(preferences, AppPreferences{}, loadFailure);
+        _settings = std::make_shared<AppSettingsViewModel>(preferences, AppPreferences{}, loadFailure,
+                                                           std::make_shared<LocalDataStatus>());
         SettingsViewModels models = settingsScreenModels(_settings);
         models.grillProfiles = std::make_unique<GrillProfileViewModel>(
             std::make_shared<SqliteGrillProfileRepository>(database),
@@ -242,23 +245,18 @@ TEST_F(SettingsScreenTest, SavedDataThatCannotBeUsedIsNamedForItsCauseNotAsAFail
         auto screen = std::make_unique<SettingsScreen>(std::move(models));
         screen->resize(1000, 900);
         screen->show();
-        auto *grillMessage = screen->findChild<QLabel *>(QStringLiteral("grill-profile-failed"));
-        ASSERT_TRUE(grillMessage);
-        // A round trip through the database's worker at a time (it refuses
-        // each), until the card's own read has ended.
-        for (int round = 0; round < 100 && !grillMessage->isVisible(); ++round) {
-            try {
-                runTask(database->read([](SqlExecutor &) { return 0; }));
-            } catch (const PyrelloError &) {
-            }
-            settle();
-        }
 
-        ASSERT_TRUE(shown(*screen, "preferences-save-error"));
-        EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("preferences-save-error"))->findChild<QLabel *>()->text(),
-                  c.message);
-        EXPECT_TRUE(grillMessage->isVisible());
-        EXPECT_EQ(grillMessage->text(), c.message);
+        ASSERT_TRUE(shown(*screen, "local-data-notice"));
+        QStringList shownTexts;
+        for (const QLabel *label :
+             screen->findChild<QWidget *>(QStringLiteral("local-data-notice"))->findChildren<QLabel *>()) {
+            if (label->isVisible() && !label->text().isEmpty()) {
+                shownTexts.append(label->text());
+            }
+        }
+        EXPECT_EQ(shownTexts, QStringList{c.message});
+        EXPECT_FALSE(shown(*screen, "preferences-save-error"));
+        EXPECT_FALSE(shown(*screen, "grill-profile-settings-card"));
         screen.reset();
         runTask(database->close());
     }

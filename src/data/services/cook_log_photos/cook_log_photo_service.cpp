@@ -47,6 +47,11 @@ QCoro::Task<> UnavailableCookLogPhotoService::remove(QString)
     co_return;
 }
 
+QCoro::Task<> UnavailableCookLogPhotoService::removeStrays()
+{
+    co_return;
+}
+
 QCoro::Task<> UnavailableCookLogPhotoService::eraseManagedPhotoStore()
 {
     throw CookLogPhotoException(CookLogPhotoFailureReason::Storage);

@@ -58,6 +58,11 @@ public:
     // Removes the file and, when that left it empty, its entry folder; a key
     // not of the managed form does nothing. File-system failures propagate.
     virtual QCoro::Task<> remove(QString storageKey) = 0;
+
+    // Removes, once a run, what a run that ended mid-write left in the store
+    // and no photo row refers to. A start asks for it after its first frame;
+    // what cannot be read or removed stays, and it never fails.
+    virtual QCoro::Task<> removeStrays() = 0;
 };
 
 // Stands in when the photo store's folder cannot be had: stores nothing,
@@ -70,5 +75,6 @@ public:
     QCoro::Task<std::optional<CookLogPhoto>> recoverPendingCameraPhoto() override;
     std::optional<QString> resolvePath(const QString &storageKey) const override;
     QCoro::Task<> remove(QString storageKey) override;
+    QCoro::Task<> removeStrays() override;
     QCoro::Task<> eraseManagedPhotoStore() override;
 };

@@ -109,7 +109,7 @@ void writeThenMove(const QString &storePath, const QString &path, const QByteArr
 // `referenced` names, but none of `kept`, and the entry folders that leaves
 // empty. Only real folders and files of the store's own kinds: a link is
 // never followed, and a file of another kind is left where it is.
-void removeStrays(const QString &storePath, const QSet<QString> &referenced, const QSet<QString> &kept)
+void removeStrayFiles(const QString &storePath, const QSet<QString> &referenced, const QSet<QString> &kept)
 {
     const QDir store(storePath);
     const QStringList entries = store.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
@@ -136,7 +136,7 @@ void removeStrays(const QString &storePath, const QSet<QString> &referenced, con
 QCoro::Task<bool> removeStraysOnPool(QString storePath, QSet<QString> referenced, QSet<QString> kept)
 {
     return onPool([storePath = std::move(storePath), referenced = std::move(referenced), kept = std::move(kept)] {
-        removeStrays(storePath, referenced, kept);
+        removeStrayFiles(storePath, referenced, kept);
         return true;
     });
 }
@@ -206,7 +206,7 @@ QCoro::Task<CookLogPhoto> ManagedCookLogPhotoService::storePicked(QString logId,
     if (id.isEmpty()) {
         fail(CookLogPhotoFailureReason::Storage);
     }
-    co_await removeStraysOnce();
+    co_await removeStrays();
     const QByteArray bytes = readBounded(path, maximumInputBytes);
     if (!hasSupportedSignature(bytes)) {
         fail(CookLogPhotoFailureReason::Unsupported);
@@ -255,7 +255,7 @@ std::optional<QString> ManagedCookLogPhotoService::resolvePath(const QString &st
 
 QCoro::Task<> ManagedCookLogPhotoService::remove(QString storageKey)
 {
-    co_await removeStraysOnce();
+    co_await removeStrays();
     const std::optional<QString> path = resolvePath(storageKey);
     if (!path) {
         co_return;
@@ -270,7 +270,7 @@ QCoro::Task<> ManagedCookLogPhotoService::remove(QString storageKey)
     }
 }
 
-QCoro::Task<> ManagedCookLogPhotoService::removeStraysOnce()
+QCoro::Task<> ManagedCookLogPhotoService::removeStrays()
 {
     if (!_referencedKeys || std::exchange(_straysLookedFor, true)) {
         co_await awaitQuietly(_strays); // nothing while the files are being looked through

@@ -59,12 +59,14 @@ public:
 
     // The storage keys the photo rows refer to, read when asked.
     using ReferencedKeys = std::function<QCoro::Task<QSet<QString>>()>;
-    // With the rows' keys, the store's first use in a run (a photo stored or
-    // removed) first removes what no row refers to: the partial files of a
-    // write a run did not finish, and photos without a row (a run that ended
-    // between storing a photo and adding its row). A file this run stores is
-    // never taken for one, nor is anything when the rows cannot be read. The
-    // files are looked through and removed on a pooled thread.
+    // With the rows' keys, removeStrays() removes what no row refers to: the
+    // partial files of a write a run did not finish, and photos without a row
+    // (a run that ended between storing a photo and adding its row). The
+    // start asks for it after its first frame; a photo stored or removed
+    // before that asks for it first. A file this run stores is never taken
+    // for one, nor is anything when the rows cannot be read. The files are
+    // looked through and removed on a pooled thread, and every use of them
+    // waits for that.
     void setReferencedKeys(ReferencedKeys referencedKeys) { _referencedKeys = std::move(referencedKeys); }
 
     bool supportsCamera() const override { return false; }
@@ -72,14 +74,13 @@ public:
     QCoro::Task<std::optional<CookLogPhoto>> recoverPendingCameraPhoto() override;
     std::optional<QString> resolvePath(const QString &storageKey) const override;
     QCoro::Task<> remove(QString storageKey) override;
+    QCoro::Task<> removeStrays() override;
     QCoro::Task<> eraseManagedPhotoStore() override;
 
     // Checks, normalises and stores the image file at `path` for the entry.
     QCoro::Task<CookLogPhoto> storePicked(QString logId, QString path);
 
 private:
-    QCoro::Task<> removeStraysOnce();
-
     QString _root;
     std::shared_ptr<CookLogImagePicker> _picker;
     std::shared_ptr<Clock> _clock;

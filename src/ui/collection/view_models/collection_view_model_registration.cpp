@@ -1,6 +1,7 @@
 #include "ui/collection/view_models/collection_view_model_registration.h"
 
 #include "core/async.h"
+#include "core/local_data_status.h"
 #include "core/registry.h"
 #include "data/repositories/device_identity_repository.h"
 #include "data/repositories/favorite_repository.h"
@@ -13,12 +14,13 @@
 
 void registerCollectionViewModels(Registry &registry)
 {
+    sharedLocalDataStatus(registry);
     registry.lazy<FavoritesViewModel>(
         BuildWhen::FirstDisplay,
         [](Registry &r) {
             auto viewModel = std::make_shared<FavoritesViewModel>(
                 r.get<FavoriteRepository>(), r.get<FavoriteSyncService>(), r.get<AccountScopeCoordinator>(),
-                r.get<DeviceIdentityRepository>(), r.get<RecipeCollectionRepository>());
+                r.get<DeviceIdentityRepository>(), r.get<RecipeCollectionRepository>(), r.get<LocalDataStatus>());
             detach(viewModel->initialize()); // its failures end as its status
             return viewModel;
         },
@@ -33,7 +35,7 @@ void registerCollectionViewModels(Registry &registry)
         [](Registry &r) {
             auto viewModel = std::make_shared<RecipeCollectionsViewModel>(
                 r.get<RecipeCollectionRepository>(), r.get<AccountScopeCoordinator>(),
-                r.get<RecipeCollectionSyncService>());
+                r.get<RecipeCollectionSyncService>(), r.get<LocalDataStatus>());
             detach(viewModel->initialize()); // its failures end as its error
             return viewModel;
         },

@@ -1,5 +1,6 @@
 #include "ui/collection/view_models/favorites_view_model.h"
 
+#include "core/local_data_status.h"
 #include "core/settle.h"
 #include "data/repositories/device_identity_repository.h"
 #include "data/repositories/favorite_repository.h"
@@ -70,13 +71,15 @@ FavoritesViewModel::FavoritesViewModel(std::shared_ptr<FavoriteRepository> favor
                                        std::shared_ptr<FavoriteSyncService> sync,
                                        std::shared_ptr<AccountScopeCoordinator> accountScope,
                                        std::shared_ptr<DeviceIdentityRepository> deviceIdentities,
-                                       std::shared_ptr<RecipeCollectionRepository> collections, QObject *parent)
+                                       std::shared_ptr<RecipeCollectionRepository> collections,
+                                       std::shared_ptr<LocalDataStatus> localData, QObject *parent)
     : QObject(parent)
     , _favorites(std::move(favorites))
     , _sync(std::move(sync))
     , _accountScope(std::move(accountScope))
     , _deviceIdentities(std::move(deviceIdentities))
     , _collections(std::move(collections))
+    , _localData(localData ? std::move(localData) : std::make_shared<LocalDataStatus>())
 {
 }
 
@@ -173,6 +176,13 @@ QCoro::Task<> FavoritesViewModel::enterScope(AccountScopeChange change)
 {
     _activeAccountScopeKey = change.scope;
     ++_scopeEpoch;
+    if (!_localData->isUsable()) {
+        // Nothing can be read or filed: no write of the default folder waits
+        // on a file another program holds.
+        _favoriteIds.clear();
+        notify();
+        co_return;
+    }
 
     auto favorites = _favorites;
     auto read = co_await settle(this, favorites->getFavoriteRecipeIds());
@@ -339,26 +349,8 @@ QCoro::Task<> FavoritesViewModel::syncNow()
 
 void FavoritesViewModel::setLocalFailure(const Failure &failure)
 {
-    switch (failure.kind) {
-    case FailureKind::NewerData:
-        _status = FavoriteSyncStatus::NewerData;
-        break;
-    case FailureKind::DamagedData:
-        _status = FavoriteSyncStatus::DamagedData;
-        break;
-    case FailureKind::ForeignData:
-        _status = FavoriteSyncStatus::ForeignData;
-        break;
-    case FailureKind::InaccessibleData:
-        _status = FavoriteSyncStatus::InaccessibleData;
-        break;
-    case FailureKind::LockedData:
-        _status = FavoriteSyncStatus::LockedData;
-        break;
-    default:
-        _status = FavoriteSyncStatus::Failed;
-        break;
-    }
+    _localData->report(failure);
+    _status = FavoriteSyncStatus::Failed;
 }
 
 void FavoritesViewModel::setSyncFailure(std::exception_ptr failure)

@@ -18,6 +18,7 @@
 
 class AccountScopeCoordinator;
 struct AccountScopeChange;
+class LocalDataStatus;
 class DeviceIdentityRepository;
 class FavoriteRepository;
 class FavoriteSyncService;
@@ -31,15 +32,7 @@ enum class FavoriteSyncStatus {
     SignInRequired,
     Forbidden,
     ReauthenticationRequired,
-    Failed,
-    // The device's saved data cannot be used at all (nothing can be read or
-    // queued), by its cause: a newer version's, damaged, another program's
-    // file, one that cannot be opened, one another program holds.
-    NewerData,
-    DamagedData,
-    ForeignData,
-    InaccessibleData,
-    LockedData,
+    Failed, // a write or read failed; when the saved data is unusable, localData() says why
 };
 
 enum class FavoriteToggleResult {
@@ -65,8 +58,13 @@ public:
     FavoritesViewModel(std::shared_ptr<FavoriteRepository> favorites, std::shared_ptr<FavoriteSyncService> sync,
                        std::shared_ptr<AccountScopeCoordinator> accountScope,
                        std::shared_ptr<DeviceIdentityRepository> deviceIdentities,
-                       std::shared_ptr<RecipeCollectionRepository> collections, QObject *parent = nullptr);
+                       std::shared_ptr<RecipeCollectionRepository> collections,
+                       std::shared_ptr<LocalDataStatus> localData = nullptr, QObject *parent = nullptr);
     ~FavoritesViewModel() override;
+
+    // Whether the device's saved data can be used; a failure of the favorites
+    // that leaves it unusable is reported there. Never null.
+    const std::shared_ptr<LocalDataStatus> &localData() const { return _localData; }
 
     // Joins the account-scope switches; completes when the current scope is entered.
     QCoro::Task<> initialize();
@@ -122,7 +120,7 @@ private:
     void showFavorite(const QString &recipeId, bool isFavorite);
     void subscribeToFavorites();
     void setSyncFailure(std::exception_ptr failure);
-    // Failed, or the status that names why the device's saved data cannot be used.
+    // Failed, with a failure that leaves the saved data unusable reported to localData().
     void setLocalFailure(const Failure &failure);
     void clearRevocation();
     void notify();
@@ -132,6 +130,7 @@ private:
     std::shared_ptr<AccountScopeCoordinator> _accountScope;
     std::shared_ptr<DeviceIdentityRepository> _deviceIdentities;
     std::shared_ptr<RecipeCollectionRepository> _collections;
+    std::shared_ptr<LocalDataStatus> _localData;
 
     QSet<QString> _favoriteIds;
     FavoriteSyncStatus _status = FavoriteSyncStatus::Idle;

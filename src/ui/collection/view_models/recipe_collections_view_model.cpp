@@ -1,6 +1,7 @@
 #include "ui/collection/view_models/recipe_collections_view_model.h"
 
 #include "core/errors.h"
+#include "core/local_data_status.h"
 #include "core/settle.h"
 #include "data/repositories/recipe_collection_repository.h"
 #include "data/services/account_scope/account_scope_coordinator.h"
@@ -58,11 +59,12 @@ bool containsCollection(const QList<RecipeCollection> &collections, const QStrin
 RecipeCollectionsViewModel::RecipeCollectionsViewModel(std::shared_ptr<RecipeCollectionRepository> collections,
                                                        std::shared_ptr<AccountScopeCoordinator> accountScope,
                                                        std::shared_ptr<RecipeCollectionSyncService> sync,
-                                                       QObject *parent)
+                                                       std::shared_ptr<LocalDataStatus> localData, QObject *parent)
     : QObject(parent)
     , _store(std::move(collections))
     , _accountScope(std::move(accountScope))
     , _sync(std::move(sync))
+    , _localData(localData ? std::move(localData) : std::make_shared<LocalDataStatus>())
     , _selectedCollectionId(kDefaultRecipeCollectionId)
 {
 }
@@ -91,6 +93,7 @@ void RecipeCollectionsViewModel::notify()
 
 void RecipeCollectionsViewModel::setFailure(Failure failure)
 {
+    _localData->report(failure);
     _failure = std::move(failure);
     _isLoading = false;
     notify();
@@ -275,6 +278,9 @@ QCoro::Task<std::optional<T>> RecipeCollectionsViewModel::attempt(std::function<
         failure = ran.failure();
     } else {
         value = ran.take();
+    }
+    if (!ran.gone() && failure) {
+        _localData->report(*failure);
     }
     if (!ran.gone() && failure != _actionFailure) {
         _actionFailure = std::move(failure);

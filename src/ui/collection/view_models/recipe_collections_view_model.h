@@ -19,6 +19,7 @@
 
 class AccountScopeCoordinator;
 struct AccountScopeChange;
+class LocalDataStatus;
 class RecipeCollectionRepository;
 class RecipeCollectionSyncService;
 
@@ -44,8 +45,13 @@ class RecipeCollectionsViewModel : public QObject
 public:
     RecipeCollectionsViewModel(std::shared_ptr<RecipeCollectionRepository> collections,
                                std::shared_ptr<AccountScopeCoordinator> accountScope,
-                               std::shared_ptr<RecipeCollectionSyncService> sync, QObject *parent = nullptr);
+                               std::shared_ptr<RecipeCollectionSyncService> sync,
+                               std::shared_ptr<LocalDataStatus> localData = nullptr, QObject *parent = nullptr);
     ~RecipeCollectionsViewModel() override;
+
+    // Whether the device's saved data can be used; a failure of the folders
+    // that leaves it unusable is reported there. Never null.
+    const std::shared_ptr<LocalDataStatus> &localData() const { return _localData; }
 
     // Joins the account-scope switches; completes when the current scope is watched.
     QCoro::Task<> initialize();
@@ -126,6 +132,7 @@ private:
     std::shared_ptr<RecipeCollectionRepository> _store;
     std::shared_ptr<AccountScopeCoordinator> _accountScope;
     std::shared_ptr<RecipeCollectionSyncService> _sync;
+    std::shared_ptr<LocalDataStatus> _localData;
 
     QList<RecipeCollection> _collections;
     QString _selectedCollectionId;

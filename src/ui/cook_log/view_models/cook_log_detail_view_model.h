@@ -22,12 +22,16 @@ class TemperatureProbeHistoryRepository;
 // Why a photo action failed, as the gallery tells it.
 enum class CookLogPhotoActionFailure { Limit, TooLarge, Unsupported, Storage };
 
+class LocalDataStatus;
+
 struct CookLogDetailDependencies
 {
     std::shared_ptr<CookLogRepository> log;
     std::shared_ptr<CookLogPhotoRepository> photos;
     std::shared_ptr<CookLogPhotoService> photoService;
     std::shared_ptr<TemperatureProbeHistoryRepository> probeHistory; // the disabled store when none is registered
+    // Whether the device's saved data can be used; without it, it is taken to be.
+    std::shared_ptr<LocalDataStatus> localData = nullptr;
 };
 
 // One finished cook with its reflection, heat curves and photos. Each
@@ -43,6 +47,8 @@ public:
     ~CookLogDetailViewModel() override;
 
     const QString &logId() const { return _logId; }
+    // Whether the device's saved data can be used; null when not known.
+    const std::shared_ptr<LocalDataStatus> &localData() const { return _deps.localData; }
     // Loading, Ready, NotFound, or Failed when the entry could not be read.
     LoadState state() const { return _state; }
     // Why the entry could not be read, while the state is Failed.

@@ -23,13 +23,14 @@ std::unique_ptr<Router> createAppRouter(const ScreenFactories &screens, const QS
 {
     auto router = std::make_unique<Router>();
 
-    // Detail routes, above the shell.
+    // Detail routes, above the shell. The planner's own go back to it when
+    // they were opened alone.
     router->addRoute(routes::grillEventTimeline, PageTransition::fadeAndSlide(320, 220, 0.025),
-                     screenOf(screens, routes::grillEventTimeline));
-    router->addRoute(routes::shoppingList, PageTransition::fade(300, 300),
-                     screenOf(screens, routes::shoppingList));
-    router->addRoute(routes::cookLogDetail, PageTransition::fade(300, 300),
-                     screenOf(screens, routes::cookLogDetail));
+                     screenOf(screens, routes::grillEventTimeline), routes::planner);
+    router->addRoute(routes::shoppingList, PageTransition::fade(300, 300), screenOf(screens, routes::shoppingList),
+                     routes::planner);
+    router->addRoute(routes::cookLogDetail, PageTransition::fade(300, 300), screenOf(screens, routes::cookLogDetail),
+                     routes::planner);
     router->addRoute(routes::recipeDetail, PageTransition::fadeAndSlide(360, 260, 0.035),
                      screenOf(screens, routes::recipeDetail));
 

@@ -32,7 +32,8 @@ bool keepsFocusState(Qt::FocusReason reason)
 
 // An arrow key on a push button outside a group moves the focus on as Tab
 // and Shift+Tab do, in reading order, instead of along the order the
-// controls were made in.
+// controls were made in; at the page's last control (or its first) it
+// stays, where an open surface goes round.
 bool movesFromButton(const QKeyEvent *key)
 {
     const auto *button = qobject_cast<const QPushButton *>(QApplication::focusWidget());
@@ -75,7 +76,7 @@ protected:
             if (focused && watched == focused && key->modifiers() == Qt::NoModifier && movesFromButton(key)
                 && keyboard_focus::detail::walksInReadingOrder(focused)) {
                 const bool forward = key->key() == Qt::Key_Right || key->key() == Qt::Key_Down;
-                return keyboard_focus::detail::moveInReadingOrder(focused, forward);
+                return keyboard_focus::detail::moveInReadingOrder(focused, forward, false);
             }
             if (focused && watched == focused && pressesFocusedButton(key)) {
                 static_cast<QPushButton *>(focused)->click();

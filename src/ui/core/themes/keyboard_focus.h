@@ -50,6 +50,11 @@ bool showsKeyboardFocus(const QWidget *widget);
 // sees where the keyboard acts.
 void showFocus(QWidget *widget);
 
+// Scrolls the control that shows its keyboard focus whole into view again in
+// every scroll area around it, as when the keyboard reached it: for a view
+// that has just become shorter.
+void keepFocusInView();
+
 // Gives `control`, a custom control that paints nothing of its own, the
 // ring every other control shows its keyboard focus with.
 void useCommonRing(QWidget *control);

@@ -1,5 +1,7 @@
+#include "ui/core/themes/keyboard_focus.h"
 #include "ui/core/themes/keyboard_focus_parts.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QLabel>
@@ -120,3 +122,15 @@ void keepInView(QWidget *focused)
 }
 
 } // namespace keyboard_focus::detail
+
+namespace keyboard_focus {
+
+void keepFocusInView()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && showsKeyboardFocus(focused)) {
+        scrollIntoView(controlOf(focused));
+    }
+}
+
+} // namespace keyboard_focus

@@ -37,7 +37,8 @@ void keepInView(QWidget *focused);
 // Whether Tab on `focused` is the window's to handle.
 bool walksInReadingOrder(const QWidget *focused);
 // Moves the focus to the next (or previous) stop of its region in reading
-// order; false when `focused` is no stop of it.
-bool moveInReadingOrder(QWidget *focused, bool forward);
+// order, from the last round to the first (and back) when `wrap` or inside
+// an open surface; false when `focused` is no stop of it.
+bool moveInReadingOrder(QWidget *focused, bool forward, bool wrap = true);
 
 } // namespace keyboard_focus::detail

@@ -169,15 +169,19 @@ bool walksInReadingOrder(const QWidget *focused)
     return true;
 }
 
-bool moveInReadingOrder(QWidget *focused, bool forward)
+bool moveInReadingOrder(QWidget *focused, bool forward, bool wrap)
 {
-    const QList<QWidget *> ordered = stopsInOrder(scopeOf(focused), focused);
+    QWidget *scope = scopeOf(focused);
+    const QList<QWidget *> ordered = stopsInOrder(scope, focused);
     const qsizetype at = ordered.indexOf(focused);
     const qsizetype count = ordered.size();
     if (at < 0) {
         return false;
     }
-    for (qsizetype step = 1; step < count; ++step) {
+    // An open surface keeps the focus going round inside itself.
+    const bool round = wrap || regionKind(scope) == 2;
+    const qsizetype steps = round ? count : (forward ? count - at : at + 1);
+    for (qsizetype step = 1; step < steps; ++step) {
         QWidget *next = ordered.at((at + (forward ? step : count - step)) % count);
         if (next != focused && isTabStop(next, focused->window())) {
             next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);

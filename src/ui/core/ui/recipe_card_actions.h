@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class LocalDataStatus;
 class QWidget;
 
 // What the recipe cards of a screen need of the favorites and folders: each
@@ -16,6 +19,10 @@ public:
     ~RecipeCardActions() override = default;
 
     virtual bool isFavorite(const QString &recipeId) const = 0;
+
+    // Whether the device's saved data, the favorites and folders among it,
+    // can be used; null when not known (then it is taken to be).
+    virtual std::shared_ptr<LocalDataStatus> localData() const { return nullptr; }
 
     // Toggles the favorite, with the follow-up folder prompt.
     virtual void toggleFavorite(QWidget *context, const QString &recipeId) = 0;

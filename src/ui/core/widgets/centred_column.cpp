@@ -152,16 +152,21 @@ QWidget *childHolding(QWidget *part, QWidget *control)
 
 // The control with the focus went away (removed with what it acted on, or
 // hidden by its action), and `control` is the first or last of what took its
-// place in `part`. A control that took its place itself (an edit button
+// place in `part`. A button that took its place itself (an edit button
 // where the set button was) takes the focus, unless its Space would change a
 // setting. Otherwise the focus goes to what holds `control` there (the card
 // or row that took the removed one's place), itself, or to `part` when that
 // acts on Space itself: never to one of the neighbour's controls, whose
-// Space would remove, discard or leave what the person did not aim at.
+// Space would remove, discard or leave what the person did not aim at. A
+// card that opens on Space takes it as a landing (see
+// focus_landing::holdsLanding()), ringed as when Tab reaches it.
 void landNear(QWidget *control, QWidget *part)
 {
     QWidget *item = childHolding(part, control);
-    if (item == control) {
+    const auto isButton = [](const QWidget *widget) {
+        return qobject_cast<const ClickableWidget *>(widget) || qobject_cast<const QAbstractButton *>(widget);
+    };
+    if (item == control && isButton(control)) {
         if (!togglesOnSpace(control)) {
             control->setFocus(Qt::OtherFocusReason);
         } else {
@@ -169,8 +174,8 @@ void landNear(QWidget *control, QWidget *part)
         }
         return;
     }
-    const bool itemActs = qobject_cast<ClickableWidget *>(item) || qobject_cast<QAbstractButton *>(item)
-                          || (item && (item->focusPolicy() & Qt::TabFocus));
+    const bool itemActs =
+        item && (isButton(item) || ((item->focusPolicy() & Qt::TabFocus) && !item->inherits("CardFrame")));
     focus_landing::landOn(item && !itemActs ? item : part);
 }
 
@@ -445,7 +450,14 @@ private:
             kept = std::clamp(scrolled - (widget()->height() - whole), kept, room);
         }
         if (kept != room || viewportMargins().top() != _heldTop) {
+            const std::optional<int> focusTop = kept > room ? anchorTop() : std::nullopt;
             setViewportMargins(0, _heldTop, 0, kept);
+            // The view ends higher now (a message stands over the page's
+            // end): the control that shows the keyboard's focus and stood in
+            // view comes up into what is left of it.
+            if (focusTop) {
+                keyboard_focus::keepFocusInView();
+            }
         }
     }
 

@@ -14,6 +14,11 @@ namespace focus_landing {
 // Gives the keyboard focus to `part` itself and shows it there.
 void landOn(QWidget *part);
 
+// Whether `part` holds the focus a landing gave it, which has not moved
+// since: a card that opens on Space or Return (see landOn()) opens nothing
+// then, so the key that removed its neighbour, pressed again, does nothing.
+bool holdsLanding(const QWidget *part);
+
 // Shows `page` in `stack`. When the focus was in the page it replaces, the
 // new page itself takes it, instead of its first control (which would be
 // the next Space's target: an empty state's way to another screen).

@@ -137,6 +137,9 @@ MessageBar::MessageBar(QWidget *host, const QString &text, const QString &action
 {
     setObjectName(QLatin1String(barObjectName));
     setAttribute(Qt::WA_TranslucentBackground);
+    // A region of its own in Tab's walk, after the page it floats over: its
+    // buttons are not read into the page's rows where it happens to stand.
+    keyboard_focus::setFocusRegion(this, false);
     const AppTheme &theme = appTheme();
 
     auto *layout = new QHBoxLayout(this);

@@ -95,6 +95,9 @@ RecipeSummaryCard *RecipeCardGrid::cardAt(int index)
     const RecipeSummary &summary = _summaries.at(index);
     card = new RecipeSummaryCard(summary, _isFavorite && _isFavorite(summary.id), this);
     card->hide();
+    if (!_cardActionsShown) {
+        card->setActionsShown(false);
+    }
     connect(card, &RecipeSummaryCard::openRequested, this, &RecipeCardGrid::openRequested);
     connect(card, &RecipeSummaryCard::favoriteToggleRequested, this, &RecipeCardGrid::favoriteToggleRequested);
     connect(card, &RecipeSummaryCard::organizeRequested, this, &RecipeCardGrid::organizeRequested);
@@ -177,6 +180,14 @@ void RecipeCardGrid::updateFavorites(const std::function<bool(const QString &)> 
     _isFavorite = isFavorite; // for the cards built later
     for (auto it = _cards.cbegin(); it != _cards.cend(); ++it) {
         it.value()->setFavorite(isFavorite(it.key()));
+    }
+}
+
+void RecipeCardGrid::setCardActionsShown(bool shown)
+{
+    _cardActionsShown = shown;
+    for (RecipeSummaryCard *card : std::as_const(_cards)) {
+        card->setActionsShown(shown);
     }
 }
 

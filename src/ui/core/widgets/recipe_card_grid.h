@@ -47,6 +47,8 @@ public:
 
     // Sets each built card's favorite flag from `isFavorite`.
     void updateFavorites(const std::function<bool(const QString &recipeId)> &isFavorite);
+    // Shows or hides every card's favorite and save-to-folder buttons.
+    void setCardActionsShown(bool shown);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -82,6 +84,7 @@ private:
     QPointer<QAbstractScrollArea> _scrollArea;
     QTimer _releaseTimer;
     int _columns = 1;
+    bool _cardActionsShown = true;
     bool _firstRowPlaced = false;
     int _extent = 390;
 };

@@ -431,6 +431,12 @@ void RecipeSummaryCard::setSummary(const RecipeSummary &summary)
     retranslate();
 }
 
+void RecipeSummaryCard::setActionsShown(bool shown)
+{
+    _favoriteButton->setVisible(shown);
+    _organizeButton->setVisible(shown);
+}
+
 void RecipeSummaryCard::setFavorite(bool favorite)
 {
     if (favorite == _favorite) {

@@ -50,6 +50,9 @@ public:
     bool isFavorite() const { return _favorite; }
     // Repaints only when the flag changes.
     void setFavorite(bool favorite);
+    // Shows or hides the favorite toggle and the save-to-folder button (hidden
+    // while the device's saved data cannot be written).
+    void setActionsShown(bool shown);
 
     RecipeMediaImage *image() const;
 

@@ -28,6 +28,12 @@ inline constexpr Tr dayBeforeFirst{"%1 cannot be chosen: the earliest day you ca
                                    "%1 nem választható: a legkorábbi választható nap %2"};
 inline constexpr Tr dayAfterLast{"%1 cannot be chosen: the latest day you can choose is %2.",
                                  "%1 nem választható: a legkésőbbi választható nap %2"};
+// Return on such a day: the first or last day that can be chosen is picked
+// in its place, which the next Return or OK chooses.
+inline constexpr Tr earliestPicked{"%1 cannot be chosen, so the earliest day, %2, is picked.",
+                                   "%1 nem választható, ezért a legkorábbi nap, %2 van kijelölve."};
+inline constexpr Tr latestPicked{"%1 cannot be chosen, so the latest day, %2, is picked.",
+                                 "%1 nem választható, ezért a legkésőbbi nap, %2 van kijelölve."};
 
 } // namespace texts::planner
 

@@ -295,7 +295,11 @@ void GrillEventEditorDialog::trySave()
         accept();
         return;
     }
-    refreshFixed();
+    // The error comes in above the actions: the control that saved (the
+    // button under the pointer, or the field Return was pressed in) stays
+    // where it was and the form above it gives way.
+    QWidget *focused = QApplication::focusWidget();
+    keepInPlace(focused && body()->isAncestorOf(focused) ? focused : _save, [this] { refreshFixed(); });
 }
 
 QCoro::Task<> GrillEventEditorDialog::chooseServingDate()

@@ -391,10 +391,12 @@ private:
 
 // A day typed on the calendar: one or two digits pick that day of the month
 // it shows. A day that cannot be chosen stays unpicked, and the note under
-// the calendar says why until another day is picked; meanwhile OK and Return
-// leave the picker open. A first digit that cannot be chosen alone but may
-// begin a longer day ("2" of "24") waits for the next digit instead of being
-// refused; Return judges it alone. Other keys work as before.
+// the calendar says why until another day is picked; meanwhile OK leaves the
+// picker open, and Return picks the nearest day that can be chosen in its
+// place and says so (the next Return chooses it). A first digit that cannot
+// be chosen alone but may begin a longer day ("2" of "24") waits for the next
+// digit instead of being refused; Return judges it alone. Other keys work as
+// before.
 class TypedDay final : public QObject
 {
 public:
@@ -435,6 +437,10 @@ protected:
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (_refused) {
+                pickNearest();
+                return true;
+            }
             if (_waiting) {
                 _waiting = false;
                 pick(); // judged alone: it says why it cannot be chosen
@@ -474,10 +480,12 @@ private:
         if (_waiting) {
             showRefusal({});
         } else if (date < _calendar->minimumDate()) {
+            _refusedDay = date;
             showRefusal(localized(t::dayBeforeFirst)
                             .arg(plannerDate(date, PlannerDateStyle::Medium),
                                  plannerDate(_calendar->minimumDate(), PlannerDateStyle::Medium)));
         } else if (date > _calendar->maximumDate()) {
+            _refusedDay = date;
             showRefusal(localized(t::dayAfterLast)
                             .arg(plannerDate(date, PlannerDateStyle::Medium),
                                  plannerDate(_calendar->maximumDate(), PlannerDateStyle::Medium)));
@@ -485,6 +493,20 @@ private:
             _calendar->setSelectedDate(date);
             showRefusal({});
         }
+    }
+
+    // The first or last day that can be chosen, in the refused day's place.
+    void pickNearest()
+    {
+        const bool early = _refusedDay < _calendar->minimumDate();
+        const QDate nearest = early ? _calendar->minimumDate() : _calendar->maximumDate();
+        _calendar->setSelectedDate(nearest);
+        _typed.clear();
+        _refused = false;
+        _note->setText(localized(early ? t::earliestPicked : t::latestPicked)
+                           .arg(plannerDate(_refusedDay, PlannerDateStyle::Medium),
+                                plannerDate(nearest, PlannerDateStyle::Medium)));
+        _note->setVisible(true);
     }
 
     void showRefusal(const QString &why)
@@ -505,6 +527,7 @@ private:
     QLabel *_note;
     QString _typed;
     bool _refused = false;
+    QDate _refusedDay;
     bool _waiting = false; // a first digit that may begin a day that can be chosen
 };
 

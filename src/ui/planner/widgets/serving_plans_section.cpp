@@ -8,6 +8,7 @@
 #include "routing/router.h"
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/card_column.h"
+#include "ui/core/widgets/focus_landing.h"
 #include "ui/core/widgets/message_bar.h"
 #include "ui/core/widgets/modal_overlay.h"
 #include "ui/core/widgets/page_box_layout.h"
@@ -23,6 +24,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -285,6 +287,8 @@ TimingPlanCard::TimingPlanCard(ServingPlansDependencies dependencies, TimingPlan
     , _plan(std::move(plan))
 {
     setCursor(Qt::PointingHandCursor);
+    // The card opens its recipe from the keyboard as from the pointer.
+    setFocusPolicy(Qt::StrongFocus);
     const ThemeMetrics &m = appTheme().metrics;
     auto *layout = new PageRowLayout(this);
     layout->setSpacing(m.spaceM);
@@ -366,16 +370,36 @@ void TimingPlanCard::retranslate()
     _total->setText(localized(t::totalWithBuffer) + total + localized(t::minutes, lastCount));
     _delete->setText(localized(t::deletePlan));
     _delete->setObjectName(QStringLiteral("timing-plan-delete-") + _plan.recipeId());
+    setAccessibleName(_title->text());
+}
+
+void TimingPlanCard::openRecipe()
+{
+    if (Router *router = Router::of(this)) {
+        router->push(recipeDetailLocation(_plan.recipeId()));
+    }
 }
 
 void TimingPlanCard::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        if (Router *router = Router::of(this)) {
-            router->push(recipeDetailLocation(_plan.recipeId()));
-        }
+        openRecipe();
     }
     CardFrame::mouseReleaseEvent(event);
+}
+
+void TimingPlanCard::keyPressEvent(QKeyEvent *event)
+{
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (press && !event->isAutoRepeat()
+        && (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
+        // Landed on after its neighbour went, it waits for the focus to move.
+        if (!focus_landing::holdsLanding(this)) {
+            openRecipe();
+        }
+        return;
+    }
+    CardFrame::keyPressEvent(event);
 }
 
 void TimingPlanCard::changeEvent(QEvent *event)

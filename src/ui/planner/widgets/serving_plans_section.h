@@ -81,9 +81,11 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void retranslate();
+    void openRecipe();
 
     ServingPlansDependencies _deps;
     TimingPlan _plan;

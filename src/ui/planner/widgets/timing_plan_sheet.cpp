@@ -278,14 +278,12 @@ TimingPlanSheet::TimingPlanSheet(QWidget *context, QString recipeId, LocalizedTe
     connect(_reminder, &PlannerSwitch::clicked, this, [this] { detach(_model->setReminder(_reminder->isChecked())); });
     reminderRow->addWidget(_reminder, 0, Qt::AlignVCenter);
     reminderLayout->addLayout(reminderRow);
-    // The notice keeps the room of the longest one while the switch turns
-    // it on and off and the status changes: "Save plan" stays put.
+    // The notice of the current status, whether the switch is on or off. It
+    // keeps the room of the longest one while the status changes: "Save
+    // plan" stays put.
     _reminderNotice = new FieldHelpLine(reminderCard);
     setTextStyle(_reminderNotice, TextStyle::BodySmall);
     setTextTone(_reminderNotice, TextTone::Primary);
-    QSizePolicy noticePolicy = _reminderNotice->sizePolicy();
-    noticePolicy.setRetainSizeWhenHidden(true);
-    _reminderNotice->setSizePolicy(noticePolicy);
     reminderLayout->addWidget(_reminderNotice);
     column->addWidget(reminderCard);
 
@@ -459,10 +457,6 @@ void TimingPlanSheet::refresh()
     }
     static_cast<FieldHelpLine *>(_reminderNotice)->setTexts(notices);
     _reminderNotice->setText(localized(statusNotice(_model->status())));
-    // "The reminder is active" only while it is switched on.
-    const bool claimsActive = _model->status() == CookTimerNotificationStatus::Ready
-                              || _model->status() == CookTimerNotificationStatus::Approximate;
-    _reminderNotice->setVisible(_model->isReminderEnabled() || !claimsActive);
     _save->setEnabled(!saving);
     refreshPreview();
 }

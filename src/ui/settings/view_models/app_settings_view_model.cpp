@@ -1,6 +1,7 @@
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 #include "core/async.h"
+#include "core/local_data_status.h"
 #include "core/settle.h"
 #include "data/repositories/app_preferences_repository.h"
 
@@ -16,6 +17,13 @@ struct AppSettingsViewModel::SaveState
     bool disposed = false;
     std::optional<Failure> failure;
     QPointer<AppSettingsViewModel> owner;
+    std::shared_ptr<LocalDataStatus> localData;
+
+    void fail(Failure failed)
+    {
+        localData->report(failed);
+        failure = std::move(failed);
+    }
 };
 
 namespace {
@@ -57,15 +65,23 @@ AppThemePreference themePreferenceFromMode(ThemeMode mode)
 
 AppSettingsViewModel::AppSettingsViewModel(std::shared_ptr<AppPreferencesRepository> store,
                                            const AppPreferences &loaded, std::optional<Failure> loadFailure,
-                                           QObject *parent)
+                                           std::shared_ptr<LocalDataStatus> localData, QObject *parent)
     : QObject(parent)
     , _store(std::move(store))
     , _locale(localeFromCode(loaded.localeCode))
     , _themeMode(themeModeFromPreference(loaded.themePreference))
     , _saves(std::make_shared<SaveState>())
 {
-    _saves->failure = std::move(loadFailure);
     _saves->owner = this;
+    _saves->localData = localData ? std::move(localData) : std::make_shared<LocalDataStatus>();
+    if (loadFailure) {
+        _saves->fail(std::move(*loadFailure));
+    }
+}
+
+const std::shared_ptr<LocalDataStatus> &AppSettingsViewModel::localData() const
+{
+    return _saves->localData;
 }
 
 AppSettingsViewModel::~AppSettingsViewModel()
@@ -125,9 +141,10 @@ void AppSettingsViewModel::retryPersistence()
 void AppSettingsViewModel::showLoadFailure(Failure failure)
 {
     if (_saves->generation != 0) {
+        _saves->localData->report(failure);
         return; // a save's outcome is newer
     }
-    _saves->failure = std::move(failure);
+    _saves->fail(std::move(failure));
     notifySafely();
 }
 
@@ -159,7 +176,10 @@ QCoro::Task<> AppSettingsViewModel::finishSave(std::shared_ptr<SaveState> state,
         co_return;
     }
     state->isSaving = false;
-    state->failure = saved.failed() ? std::optional<Failure>(saved.failure()) : std::nullopt;
+    state->failure.reset();
+    if (saved.failed()) {
+        state->fail(saved.failure());
+    }
     Q_EMIT state->owner->changed();
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppPreferencesRepository;
+class LocalDataStatus;
 
 // The theme mode the application shows, in this order.
 enum class ThemeMode { System, Light, Dark };
@@ -29,10 +30,16 @@ class AppSettingsViewModel : public QObject
     Q_OBJECT
 public:
     // `loaded` and `loadFailure` come from the start-up load; a failed load
-    // is shown as a failed save until the next save is requested. Reads nothing.
+    // is shown as a failed save until the next save is requested. Reads
+    // nothing. The start-up load is the database's opening: its failure, or a
+    // save's, that leaves the saved data unusable is reported to `localData`.
     AppSettingsViewModel(std::shared_ptr<AppPreferencesRepository> store, const AppPreferences &loaded,
-                         std::optional<Failure> loadFailure = std::nullopt, QObject *parent = nullptr);
+                         std::optional<Failure> loadFailure = std::nullopt,
+                         std::shared_ptr<LocalDataStatus> localData = nullptr, QObject *parent = nullptr);
     ~AppSettingsViewModel() override;
+
+    // Whether the device's saved data can be used. Never null.
+    const std::shared_ptr<LocalDataStatus> &localData() const;
 
     // Absent: the system language.
     const std::optional<AppLocale> &locale() const { return _locale; }

@@ -88,7 +88,6 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
             detach(_model->setPrimary(profile->grillId())); // a failure shows as the failed status
         }
     });
-    column->addWidget(_makePrimary, 0, Qt::AlignLeft);
 
     _failed = wrappingLabel(this, TextStyle::BodyMedium, TextTone::Error);
     _failed->setObjectName(QStringLiteral("grill-profile-failed"));
@@ -106,33 +105,49 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
             _name->setFocus(Qt::OtherFocusReason);
         }
     });
-    column->addWidget(_addAnother, 0, Qt::AlignLeft);
+    // The saved grills' two buttons share a row: "Make primary", which the
+    // primary grill has no use for, keeps its place beside "Add another
+    // grill" instead of a blank line of its own.
+    auto *savedActions = new QHBoxLayout();
+    savedActions->setSpacing(m.spaceS);
+    savedActions->addWidget(_addAnother);
+    savedActions->addWidget(_makePrimary);
+    savedActions->addStretch();
+    column->addLayout(savedActions);
     _limit = wrappingLabel(this, TextStyle::BodySmall, TextTone::Variant);
     _limit->setObjectName(QStringLiteral("grill-profile-limit"));
     column->addWidget(_limit);
 
-    _nameLabel = wrappingLabel(this, TextStyle::LabelLarge);
-    column->addWidget(_nameLabel);
-    _name = new QLineEdit(this);
+    // The form shows once the saved grills are read, where they put it: it
+    // does not stand greyed and then move down as they arrive.
+    _form = new QWidget(this);
+    auto *form = new QVBoxLayout(_form);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(m.spaceM);
+    column->addWidget(_form);
+
+    _nameLabel = wrappingLabel(_form, TextStyle::LabelLarge);
+    form->addWidget(_nameLabel);
+    _name = new QLineEdit(_form);
     _name->setObjectName(QStringLiteral("grill-profile-name"));
     limitTextLength(_name, nameLimit);
     connect(_name, &QLineEdit::textChanged, this,
             [this](const QString &text) { _nameCounter->setText(textLengthCounter(text, nameLimit)); });
-    column->addWidget(_name);
+    form->addWidget(_name);
     auto *nameFooter = new QHBoxLayout();
-    _nameError = wrappingLabel(this, TextStyle::BodySmall, TextTone::Error);
+    _nameError = wrappingLabel(_form, TextStyle::BodySmall, TextTone::Error);
     _nameError->setObjectName(QStringLiteral("grill-profile-name-error"));
     nameFooter->addWidget(_nameError, 1);
-    _nameCounter = wrappingLabel(this, TextStyle::BodySmall, TextTone::Variant);
+    _nameCounter = wrappingLabel(_form, TextStyle::BodySmall, TextTone::Variant);
     _nameCounter->setObjectName(QStringLiteral("grill-profile-name-counter"));
     _nameCounter->setWordWrap(false);
     _nameCounter->setText(textLengthCounter(QString(), nameLimit));
     nameFooter->addWidget(_nameCounter, 0, Qt::AlignRight | Qt::AlignTop);
-    column->addLayout(nameFooter);
+    form->addLayout(nameFooter);
 
-    _typeLabel = wrappingLabel(this, TextStyle::LabelLarge);
-    column->addWidget(_typeLabel);
-    _typeBox = new QComboBox(this);
+    _typeLabel = wrappingLabel(_form, TextStyle::LabelLarge);
+    form->addWidget(_typeLabel);
+    _typeBox = new QComboBox(_form);
     for (const GrillType type : allGrillTypes) {
         _typeBox->addItem(localized(t::typeLabel(type)), int(type));
     }
@@ -141,10 +156,10 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
             _type = GrillType(_typeBox->itemData(index).toInt());
         }
     });
-    column->addWidget(_typeBox);
+    form->addWidget(_typeBox);
 
-    _zonesLabel = wrappingLabel(this, TextStyle::LabelLarge);
-    column->addWidget(_zonesLabel);
+    _zonesLabel = wrappingLabel(_form, TextStyle::LabelLarge);
+    form->addWidget(_zonesLabel);
     _zoneChoice = new AdaptiveSingleChoice(
         QStringLiteral("grill-profile-zones"), zoneChoices(), _zones,
         [this](const QVariant &value) {
@@ -155,21 +170,21 @@ GrillProfileSettingsCard::GrillProfileSettingsCard(GrillProfileViewModel *model,
             _zones = value.toInt();
             _zoneChoice->setSelectedValue(_zones);
         },
-        this);
-    column->addWidget(_zoneChoice);
+        _form);
+    form->addWidget(_zoneChoice);
 
     auto *actions = new QHBoxLayout();
     actions->addStretch();
-    _remove = new QPushButton(this);
+    _remove = new QPushButton(_form);
     _remove->setObjectName(QStringLiteral("grill-profile-remove"));
     _remove->setProperty("buttonStyle", QStringLiteral("text"));
     connect(_remove, &QPushButton::clicked, this, [this] { detach(confirmRemove()); });
     actions->addWidget(_remove);
-    _save = new QPushButton(this);
+    _save = new QPushButton(_form);
     _save->setObjectName(QStringLiteral("grill-profile-save"));
     connect(_save, &QPushButton::clicked, this, [this] { detach(saveForm()); });
     actions->addWidget(_save);
-    column->addLayout(actions);
+    form->addLayout(actions);
 
     connect(_model, &GrillProfileViewModel::changed, this, &GrillProfileSettingsCard::refresh);
     retranslate();
@@ -307,6 +322,7 @@ void GrillProfileSettingsCard::refresh()
     _name->setEnabled(!waiting);
     _typeBox->setEnabled(!waiting);
     _zoneChoice->setEnabled(!waiting);
+    _form->setVisible(_model->status() != GrillProfileStatus::Loading);
     _remove->setVisible(selected.has_value());
     _remove->setEnabled(!saving);
     _save->setEnabled(!waiting);

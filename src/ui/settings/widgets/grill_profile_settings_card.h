@@ -62,6 +62,7 @@ private:
     QLabel *_failed = nullptr;
     QPushButton *_addAnother = nullptr;
     QLabel *_limit = nullptr;
+    QWidget *_form = nullptr;
     QLabel *_nameLabel = nullptr;
     QLineEdit *_name = nullptr;
     QLabel *_nameCounter = nullptr;
