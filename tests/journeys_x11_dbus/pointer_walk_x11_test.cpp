@@ -42,6 +42,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <utility>
 
 namespace pointer_walk {
@@ -62,7 +63,11 @@ protected:
 // whose content the use changes (named; a scroll area stands for what it
 // scrolls). A control that goes with its use (a close or remove button) is
 // not looked for afterwards; one used through a dialog or the keyboard is
-// not under the pointer then, only where it stood.
+// not under the pointer then, only where it stood. A use that grows its
+// page above the control (`growsAbove`) may scroll the page so the control
+// stays where it stood: what lies above the control in its page goes up
+// then, all of it together, and the control still stands at the place it
+// was pressed, with nothing over it.
 struct Use
 {
     const char *what;
@@ -73,6 +78,7 @@ struct Use
     QStringList changes = {};
     bool pointed = true;
     std::function<QString()> state = nullptr;
+    bool growsAbove = false;
 };
 
 // Whether the visible control named `key` shows checked ("checked" or "not
@@ -136,6 +142,18 @@ bool isControl(const QWidget *widget)
            || qobject_cast<const QLineEdit *>(widget);
 }
 
+// The scroll area whose page holds `widget`, if any.
+QScrollArea *pageOf(const QWidget *widget)
+{
+    for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(up);
+        if (area && area->widget() && area->widget()->isAncestorOf(widget)) {
+            return area;
+        }
+    }
+    return nullptr;
+}
+
 // The open surface `widget` lies in, if any.
 const QWidget *surfaceOf(const QWidget *widget)
 {
@@ -177,11 +195,7 @@ protected:
     // clear of anything over the view.
     static void bringIntoView(QWidget *control)
     {
-        QScrollArea *page = nullptr;
-        for (QWidget *up = control->parentWidget(); up && !page; up = up->parentWidget()) {
-            auto *area = qobject_cast<QScrollArea *>(up);
-            page = area && area->widget() && area->widget()->isAncestorOf(control) ? area : nullptr;
-        }
+        QScrollArea *page = pageOf(control);
         if (!page) {
             return;
         }
@@ -230,7 +244,12 @@ protected:
                 }
             }
             const QRect stood = placeOf(control).rect;
+            const QPoint pressedAt = control->mapToGlobal(control->rect().center());
             const QPointer<const QWidget> surface = surfaceOf(control);
+            // The page that may scroll with a use that grows it above the
+            // control.
+            QScrollArea *page = use.growsAbove ? pageOf(control) : nullptr;
+            const QPointer<QWidget> pageContent = page ? page->widget() : nullptr;
             const QHash<QWidget *, Place> before = placesOutside(changing);
             QList<QPointer<QWidget>> watched;
             for (auto it = before.begin(); it != before.end(); ++it) {
@@ -258,13 +277,47 @@ protected:
                 EXPECT_TRUE(!use.pointed || (under && (under == after || after->isAncestorOf(under))))
                     << name.toStdString() << " is no longer under the pointer, "
                     << (under ? describeStop(under).toStdString() : std::string("nothing")) << " is";
+                if (use.growsAbove) {
+                    QWidget *there = QApplication::widgetAt(pressedAt);
+                    EXPECT_TRUE(there && (there == after || after->isAncestorOf(there)))
+                        << name.toStdString() << " no longer stands where it was pressed, "
+                        << (there ? describeStop(there).toStdString() : std::string("nothing")) << " does";
+                    EXPECT_TRUE(hand::reachable(after)) << name.toStdString() << " is covered";
+                }
+            } else {
+                EXPECT_FALSE(use.growsAbove) << name.toStdString() << " went";
             }
+            // What stood above the control in its page, when the use grows
+            // the page there, goes up with the page as one: as far as what
+            // stood nearest above the control. A part held at the view's edge
+            // leaves only empty room in its place, which is not seen moving.
+            const auto outside = [&](QWidget *widget) {
+                return widget && widget->isVisible() && !within(widget, changing) && !holders.contains(widget);
+            };
+            const auto aboveInPage = [&](QWidget *widget) {
+                return pageContent && pageContent->isAncestorOf(widget)
+                       && before.value(widget).rect.top() < stood.top();
+            };
+            QSet<const QWidget *> heldPlaces;
+            for (const StickyPane *pane : _window->findChildren<StickyPane *>()) {
+                heldPlaces.insert(pane->placeholder());
+            }
+            int lift = 0;
+            int nearest = std::numeric_limits<int>::min();
+            for (const QPointer<QWidget> &widget : std::as_const(watched)) {
+                const Place was = before.value(widget);
+                if (outside(widget) && aboveInPage(widget) && !heldPlaces.contains(widget) && !was.shown.isEmpty()
+                    && was.rect.bottom() > nearest) {
+                    nearest = was.rect.bottom();
+                    lift = placeOf(widget).rect.top() - was.rect.top();
+                }
+            }
+            EXPECT_LE(lift, 0) << "what stood above " << name.toStdString() << " went down";
             // Nothing else moved.
             int reported = 0;
             for (const QPointer<QWidget> &widget : std::as_const(watched)) {
                 // What holds the control is not outside it.
-                if (!widget || !widget->isVisible() || within(widget, changing) || holders.contains(widget)
-                    || reported >= 5) {
+                if (!outside(widget) || reported >= 5 || (aboveInPage(widget) && heldPlaces.contains(widget))) {
                     continue;
                 }
                 // Growing or shrinking where it stands is no move; what did
@@ -273,10 +326,14 @@ protected:
                 const QRect now = placeOf(widget).rect;
                 const QRect was = before.value(widget).rect;
                 const bool seen = !before.value(widget).shown.isEmpty();
-                if (seen && now.topLeft() != was.topLeft()) {
+                const QPoint expected = was.topLeft() + QPoint(0, aboveInPage(widget) ? lift : 0);
+                if (seen && now.topLeft() != expected) {
                     ++reported;
-                    ADD_FAILURE() << describeStop(widget).toStdString() << " moved from (" << was.x() << ", "
-                                  << was.y() << ") to (" << now.x() << ", " << now.y() << ")";
+                    ADD_FAILURE() << describeStop(widget).toStdString() << " moved from (" << was.x() << ", " << was.y()
+                                  << ") to (" << now.x() << ", " << now.y() << ")"
+                                  << (expected != was.topLeft()
+                                          ? ", not with what stood above the control, by " + std::to_string(lift)
+                                          : std::string());
                 }
             }
             expectNothingCovered(surface);
@@ -325,6 +382,18 @@ protected:
                         names << named->objectName();
                     }
                 }
+            }
+        }
+        return names;
+    }
+
+    // The names of the timers' visible Remove buttons.
+    QStringList timerRemoves() const
+    {
+        QStringList names;
+        for (const QWidget *widget : _window->findChildren<QWidget *>()) {
+            if (widget->isVisible() && widget->objectName().startsWith(QLatin1String("cook-remove-timer-"))) {
+                names << widget->objectName();
             }
         }
         return names;
@@ -600,20 +669,23 @@ TEST_P(PointerWalkOnX11, EverySurface)
     const QString save = hand::visible(QStringLiteral("grill-event-edit-confirm"))
                              ? QStringLiteral("grill-event-edit-confirm")
                              : QStringLiteral("grill-event-create-confirm");
+    // The error comes above the actions: Save stays under the pointer and
+    // the form above it gives way.
     const QStringList error{QStringLiteral("grill-event-error")};
     useEach({{"a zone target of 39", zoneTarget, false, typing(QStringLiteral("39")),
               holding(zoneTarget, QStringLiteral("39"))},
              {"Save with a zone target of 39", save, false, click,
-              [] { return hand::visible(QStringLiteral("grill-event-error")) != nullptr; }, error}});
+              [] { return hand::visible(QStringLiteral("grill-event-error")) != nullptr; }, error, true, nullptr,
+              true}});
     EXPECT_TRUE(hand::visible(QStringLiteral("grill-event-editor"))) << "the editor closed over a zone target of 39";
 }
 
 // The cook's timers: one added through its dialog, whose signal comes due
 // while the timers are scrolled to the top of the view with the pointer
-// resting on the first of them, and stays at the top of the view as the
-// page is turned down; that timer removed, the last one removed (each with a
-// double click), and a first one added again. Then the first reading
-// recorded by hand.
+// resting on the first of them, about to click its Remove, and stays at the
+// top of the view as the page is turned down; that timer removed, the last
+// one removed (each with a double click), and a first one added again. Then
+// the first reading recorded by hand.
 TEST_P(PointerWalkOnX11, TheCooksTimersAndReadings)
 {
     go(Cook);
@@ -643,9 +715,12 @@ TEST_P(PointerWalkOnX11, TheCooksTimersAndReadings)
 
     // The page turned down until the first timer stands near the top of the
     // view, the place of the signal above it out of view. The minute passes
-    // with the pointer resting on that timer: the due signal comes to the top
-    // of the view and moves nothing, least of all what is under the pointer,
-    // and covers nothing.
+    // with the pointer resting on that timer's Remove: the due signal comes
+    // to the top of the view and moves nothing, and covers nothing but what
+    // the view gives up to it, which may be the Remove. The click the person
+    // was about to make there, within the moment after the signal came (the
+    // press guard's clock stands still), removes no timer but the one aimed
+    // at: the signal that came under the pointer takes none of it.
     auto *page = hand::waitVisible<QScrollArea>(QStringLiteral("cook-active-scroll"));
     ASSERT_NE(page, nullptr);
     const auto topInView = [&](const QWidget *widget) { return widget->mapTo(page->viewport(), QPoint(0, 0)).y(); };
@@ -675,8 +750,30 @@ TEST_P(PointerWalkOnX11, TheCooksTimersAndReadings)
                   hand::hover(remove);
                   _clock->advanceSeconds(120);
               },
-              [] { return hand::visible(QStringLiteral("cook-next-intervention-acknowledge")) != nullptr; }, due}});
+              [] { return hand::visible(QStringLiteral("cook-next-intervention-acknowledge")) != nullptr; }, due,
+              false}});
     ASSERT_FALSE(HasFatalFailure());
+    {
+        SCOPED_TRACE("the click aimed at the timer's Remove as its signal came");
+        const QStringList timersBefore = timerRemoves();
+        ASSERT_EQ(timersBefore.size(), 2);
+        const QPoint aim = hand::pointer();
+        QWidget *there = QApplication::widgetAt(aim);
+        ASSERT_NE(there, nullptr) << "nothing stands where the Remove stood";
+        const QString pressed = describeStop(there);
+        hand::clickAt(there, there->mapFromGlobal(aim));
+        ASSERT_FALSE(HasFatalFailure());
+        hand::settle();
+        const QStringList timersAfter = timerRemoves();
+        for (const QString &timer : timersBefore) {
+            EXPECT_TRUE(timer == ribsRemove || timersAfter.contains(timer))
+                << "the click aimed at " << ribsRemove.toStdString() << " landed on " << pressed.toStdString()
+                << " and removed " << timer.toStdString();
+        }
+        EXPECT_EQ(hand::visible(QStringLiteral("modal-panel")), nullptr)
+            << "the click aimed at " << ribsRemove.toStdString() << " landed on " << pressed.toStdString()
+            << " and opened a surface";
+    }
 
     // Turned on down the page, the due signal stays at the top of the view;
     // nothing it shows over can be pressed then.
@@ -703,17 +800,24 @@ TEST_P(PointerWalkOnX11, TheCooksTimersAndReadings)
     QWidget *flip = firstVisible(QStringLiteral("cook-remove-timer-"), ribsRemove);
     ASSERT_NE(flip, nullptr);
     const QString removes = QStringLiteral("cook-remove-timer-");
-    useEach({{"removing the timer whose signal is due", flip->objectName(), false, removingWithADoubleClick(removes),
-              timersShown(1), timers},
-             {"removing the last timer", removes, true, removingWithADoubleClick(removes), timersShown(0), timers},
-             {"adding a first timer", QStringLiteral("cook-add-timer"), false, adding(QStringLiteral("30")),
-              timersShown(1), timers, false}});
+    // The aimed click removed the first timer if its Remove still stood
+    // under the pointer.
+    const int left = int(timerRemoves().size());
+    std::vector<Use> removals{{"removing the timer whose signal is due", flip->objectName(), false,
+                               removingWithADoubleClick(removes), timersShown(left - 1), timers}};
+    if (left > 1) {
+        removals.push_back(
+            {"removing the last timer", removes, true, removingWithADoubleClick(removes), timersShown(0), timers});
+    }
+    removals.push_back({"adding a first timer", QStringLiteral("cook-add-timer"), false, adding(QStringLiteral("30")),
+                        timersShown(1), timers, false});
+    useEach(removals);
     ASSERT_FALSE(HasFatalFailure());
 
     // The first reading recorded by hand through its dialog: the probes'
-    // card grows with it, pushing down only what follows it on the page.
-    QStringList probes{QStringLiteral("cook-probe-section")};
-    probes << partsAfter(QStringLiteral("cook-probe-section"));
+    // card grows with it above "Record manually", which stays where it was
+    // pressed, the page scrolling what stands above it up, if need be.
+    const QStringList probes{QStringLiteral("cook-probe-section")};
     useEach({{"the first manual reading", QStringLiteral("cook-probe-manual-add"), false,
               throughDialog(QStringLiteral("cook-probe-manual-dialog"),
                             {{QStringLiteral("cook-probe-manual-value"), QStringLiteral("62")}},
@@ -722,7 +826,7 @@ TEST_P(PointerWalkOnX11, TheCooksTimersAndReadings)
                   return !hand::visible(QStringLiteral("cook-probe-manual-dialog"))
                          && hand::visible(QStringLiteral("cook-probe-temperature"));
               },
-              probes, false}});
+              probes, false, nullptr, true}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, PointerWalkOnX11, ::testing::ValuesIn(walkSettings()), settingName);
