@@ -66,7 +66,9 @@ bool libraryPageShown(const QWidget *window)
     }
     const int firstRow = std::min(grid->columnCount(), grid->shownCount());
     for (int i = 0; i < firstRow; ++i) {
-        if (!pictureShown(grid->cardAt(i)->image())) {
+        // A card below the view (under a notice about the saved data) is not waited for.
+        const auto *image = grid->cardAt(i)->image();
+        if (!image->visibleRegion().isEmpty() && !pictureShown(image)) {
             return false;
         }
     }

@@ -233,13 +233,16 @@ void scrollIntoView(QWidget *target)
 {
     const QPointer<QWidget> guard(target);
     for (QWidget *up = target->parentWidget(); up && guard; up = up->parentWidget()) {
-        auto *area = qobject_cast<QAbstractScrollArea *>(up);
+        const QPointer<QAbstractScrollArea> area = qobject_cast<QAbstractScrollArea *>(up);
         if (!area || !area->viewport()->isAncestorOf(target)) {
             continue;
         }
+        // Whether the control is still on that page at each notch: it may
+        // leave it (or the page go) between two turns.
+        const auto onPage = [&] { return guard && area && area->viewport()->isAncestorOf(guard); };
         for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
-            QScrollBar *bar = orientation == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
-            for (int turn = 0; turn < 400 && guard; ++turn) {
+            for (int turn = 0; turn < 400 && onPage(); ++turn) {
+                QScrollBar *bar = orientation == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
                 const int distance = distanceOutOfView(area, target, orientation);
                 if (distance == 0) {
                     break;
@@ -255,12 +258,16 @@ void scrollIntoView(QWidget *target)
                 // Buttons 4 and 5 turn the wheel up and down, 6 and 7 sideways.
                 const bool back = distance < 0;
                 const unsigned int button = orientation == Qt::Vertical ? (back ? 4 : 5) : (back ? 6 : 7);
+                const QPointer<QScrollBar> turned(bar);
                 pressAndRelease(button);
-                runUntil([&] { return bar->value() != before; }, 2'000);
-                if (bar->value() == before) {
+                runUntil([&] { return !turned || turned->value() != before; }, 2'000);
+                if (!turned || turned->value() == before) {
                     break; // at the end of its range
                 }
             }
+        }
+        if (!onPage()) {
+            return; // what lay around it is no longer there to walk up
         }
     }
 }
@@ -668,6 +675,40 @@ std::optional<Aim> aimAt(QWidget *target, QPoint local)
         && (onServer(target, local) - x.lastPress).manhattanLength() <= near) {
         const QPoint aside = local + QPoint(near, near / 2);
         local = target->rect().contains(aside) ? aside : local - QPoint(near, near / 2);
+    }
+    // What stays over the page (a bar along its edge) is scrolled away from
+    // it, a notch at a time towards the middle of the page, as a person
+    // brings it out before aiming. The scroll area around it is looked up
+    // again at each notch: a control held at an edge of the view may leave
+    // the page between two turns.
+    const auto pageAround = [&]() -> QAbstractScrollArea * {
+        for (QWidget *up = guard ? guard->parentWidget() : nullptr; up; up = up->parentWidget()) {
+            auto *area = qobject_cast<QAbstractScrollArea *>(up);
+            if (area && area->viewport()->isAncestorOf(guard)) {
+                return area;
+            }
+        }
+        return nullptr;
+    };
+    const auto covered = [&] {
+        return guard && guard->isVisible() && !obstacleAt(guard, guard->mapToGlobal(local)).empty();
+    };
+    for (int notch = 0; covered() && notch < 10; ++notch) {
+        QAbstractScrollArea *page = pageAround();
+        if (!page) {
+            break;
+        }
+        const int middle = page->viewport()->height() / 2;
+        const bool below = guard->mapTo(page->viewport(), local).y() > middle;
+        QScrollBar *bar = page->verticalScrollBar();
+        QWidget *over = bar->isVisible() ? static_cast<QWidget *>(bar) : page->viewport();
+        moveTo(onServer(over, bar->isVisible() ? bar->rect().center() : QPoint(over->width() - 2, middle)));
+        pressAndRelease(below ? 5 : 4);
+        settle(settleMs, guard ? guard->window() : nullptr);
+    }
+    if (!guard) {
+        ADD_FAILURE() << name << " went before it was aimed at";
+        return std::nullopt;
     }
     const Aim aim{guard, local, target->mapToGlobal(local), placeOnScreen(target)};
     if (const std::string obstacle = obstacleAt(target, aim.global); !obstacle.empty()) {
