@@ -176,7 +176,7 @@ TEST(ModalOverlayTest, AChangeLeavesTheControlThatMadeItWhereItStood)
     struct Case
     {
         const char *what;
-        bool partAbove; // the changing part stands above the control
+        bool partAbove;  // the changing part stands above the control
         int shortOfRoom; // how far the content starts short of the window's room
         int growth;
     };

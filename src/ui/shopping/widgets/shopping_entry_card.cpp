@@ -3,6 +3,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/kit_icons.h"
+#include "ui/core/widgets/press_guard.h"
 #include "ui/core/widgets/shopping_check_mark.h"
 #include "ui/core/widgets/shopping_item_marks.h"
 #include "ui/shopping/texts/shopping_texts.h"
@@ -99,22 +100,10 @@ ShoppingEntryCard::ShoppingEntryCard(const ShoppingListEntry &entry, QWidget *pa
     _delete->setObjectName(QStringLiteral("shopping-delete-") + key);
     _delete->setProperty("buttonStyle", QStringLiteral("text"));
     connect(_delete, &QPushButton::clicked, this, &ShoppingEntryCard::deleteRequested);
-    // The second click of a double click is not a press of Delete: the line
-    // under the pointer then may be the next one, moved up into the place of
-    // the line the first click removed.
-    _delete->installEventFilter(this);
     row->addWidget(_delete, 0, Qt::AlignVCenter);
 
     _entry = entry;
     retranslate();
-}
-
-bool ShoppingEntryCard::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == _delete && event->type() == QEvent::MouseButtonDblClick) {
-        return true;
-    }
-    return CardFrame::eventFilter(watched, event);
 }
 
 void ShoppingEntryCard::setEntry(const ShoppingListEntry &entry)
@@ -131,6 +120,14 @@ void ShoppingEntryCard::setBusy(bool busy)
     _check->setEnabled(!busy);
     _edit->setEnabled(!busy);
     _delete->setEnabled(!busy);
+}
+
+void ShoppingEntryCard::holdPresses()
+{
+    for (QWidget *control :
+         {static_cast<QWidget *>(_check), static_cast<QWidget *>(_edit), static_cast<QWidget *>(_delete)}) {
+        press_guard::hold(control);
+    }
 }
 
 QString ShoppingEntryCard::sourceText(const ShoppingListEntry &entry)
