@@ -36,14 +36,6 @@ namespace {
 
 namespace hand = x11_input;
 
-// Lets what the last input started lay out and paint.
-void settleInput()
-{
-    for (int turn = 0; turn < 20; ++turn) {
-        hand::runUntil([] { return false; }, 10);
-    }
-}
-
 class CookScreenInputOnX11 : public X11Journey
 {
 protected:
@@ -78,11 +70,11 @@ protected:
     // The cook under way, its timers' list showing.
     QScrollArea *openCook()
     {
-        walk::go(_window, 2, &settleInput);
+        walk::go(_window, 2);
         auto *page = hand::waitVisible<QScrollArea>(QStringLiteral("cook-active-scroll"));
         EXPECT_NE(page, nullptr) << "no cook under way";
         EXPECT_NE(hand::waitVisible(QStringLiteral("cook-timer-section")), nullptr);
-        settleInput();
+        hand::settle();
         return page;
     }
 
@@ -100,7 +92,7 @@ protected:
                                   && visibleCount(QStringLiteral("cook-remove-timer-")) == before + 1 && idle();
         })) << "the timer "
             << label.toStdString() << " never showed";
-        settleInput();
+        hand::settle();
         return stored(
             QStringLiteral("SELECT timer_id FROM active_cook_timers WHERE label = '%1'").arg(label)).value(0).value(0);
     }
@@ -116,7 +108,7 @@ protected:
     QStringList timersLeft()
     {
         EXPECT_TRUE(hand::runUntil(idle)) << "a cooking action never ended";
-        settleInput();
+        hand::settle();
         QStringList shown;
         for (QWidget *widget : _window->findChildren<QWidget *>()) {
             if (widget->isVisible() && widget->objectName().startsWith(QLatin1String("cook-remove-timer-"))) {
@@ -139,7 +131,7 @@ protected:
         const int before = page->verticalScrollBar()->value();
         hand::wheel(page->viewport(), notches);
         hand::runUntil([&] { return page->verticalScrollBar()->value() != before; }, 1000);
-        settleInput();
+        hand::settle();
     }
 
     // Turns the wheel until `control` shows whole in the page's view.
@@ -223,7 +215,7 @@ TEST_F(CookScreenInputOnX11, ADueSignalTakesNoClickAimedAtTheTimerItCameOver)
         QWidget *there = QApplication::widgetAt(aim);
         return there && there->objectName() == QLatin1String("cook-next-intervention-acknowledge");
     })) << "the due signal never came over Baste's Remove";
-    settleInput();
+    hand::settle();
     QWidget *there = QApplication::widgetAt(aim);
     ASSERT_NE(there, nullptr);
     hand::clickAt(there, there->mapFromGlobal(aim));
@@ -276,7 +268,7 @@ TEST_F(CookScreenInputOnX11, ADoubleClickRemovesOneTimer)
         QWidget *button = hand::waitVisible(use.button());
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(hand::runUntil([&] { return button->isEnabled(); }));
-        settleInput();
+        hand::settle();
         letAMomentPass();
         // Brought into view as a first click would.
         bringIntoView(hand::waitVisible<QScrollArea>(QStringLiteral("cook-active-scroll")), button);
@@ -358,7 +350,7 @@ TEST_P(FirstReadingOnX11, LeavesRecordManuallyWhereItStood)
                && !hand::visible(QStringLiteral("cook-probe-manual-dialog"))
                                  && value->text().startsWith(QLatin1String("48"));
     })) << "the reading never showed";
-    settleInput();
+    hand::settle();
     EXPECT_EQ(onScreen(manual), stood) << "\"Record manually\" moved with the first reading";
     EXPECT_TRUE(hand::reachable(manual)) << "\"Record manually\" left the view or went under something";
 }
@@ -387,7 +379,7 @@ TEST_F(CookScreenInputOnX11, ACoachTipsTimerLeavesThePageInPlace)
         const QString line = stepLine->text();
         hand::click(QStringLiteral("cook-next"));
         hand::runUntil([&] { return stepLine->text() != line && idle(); });
-        settleInput();
+        hand::settle();
     }
     QWidget *start = hand::visible(QStringLiteral("cook-coach-timer-"), true);
     ASSERT_NE(start, nullptr) << "no step of the cook offers a tip's timer";
@@ -398,7 +390,7 @@ TEST_F(CookScreenInputOnX11, ACoachTipsTimerLeavesThePageInPlace)
     const int shorter = view().bottom() - (onScreen(start).bottom() - start->height() / 3);
     _window->resize(_window->width(), _window->height() - shorter);
     ASSERT_TRUE(hand::runUntil([&] { return _window->height() == 860 - shorter; }));
-    settleInput();
+    hand::settle();
     const QRect cut = onScreen(start) & view();
     ASSERT_TRUE(cut.height() > 0 && cut.height() < start->height()) << "the view does not end across the button";
 
@@ -423,7 +415,7 @@ TEST_F(CookScreenInputOnX11, ACoachTipsTimerLeavesThePageInPlace)
         return !hand::visible(QStringLiteral("cook-timer-dialog"))
                               && visibleCount(QStringLiteral("cook-remove-timer-")) == timers + 1 && idle();
     })) << "the tip's timer never showed";
-    settleInput();
+    hand::settle();
     int reported = 0;
     for (const auto &[part, stood] : shown) {
         if (part && part->isVisible() && onScreen(part) != stood && reported < 5) {
@@ -557,7 +549,7 @@ TEST_P(CookAfterAnotherOnX11, OpensAtTheTopOfItsPage)
         hand::wheel(page->viewport(), 1);
         hand::runUntil([&] { return bar->value() != before; }, 1000);
     }
-    settleInput();
+    hand::settle();
     ASSERT_GT(bar->value(), 0) << "the first cook's page does not scroll";
 
     if (GetParam().finished) {
@@ -569,7 +561,7 @@ TEST_P(CookAfterAnotherOnX11, OpensAtTheTopOfItsPage)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(page, nullptr);
     ASSERT_NE(storedSession(), first);
-    settleInput();
+    hand::settle();
 
     EXPECT_EQ(page->verticalScrollBar()->value(), 0) << "the second cook opened scrolled down";
     QWidget *firstControl = keyboard_focus::firstInReadingOrder(page->widget());

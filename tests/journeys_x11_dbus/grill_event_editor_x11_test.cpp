@@ -10,12 +10,11 @@
 #include "app/pyrello_app.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/message_bar.h"
-#include "ui/core/widgets/segmented_button.h"
 #include "ui/polish/whole_application.h"
 
 #include <QAbstractScrollArea>
-#include <QLabel>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -57,14 +56,6 @@ Standing standingOf(QWidget *control)
     return {editorScroll()->verticalScrollBar()->value(), control->mapToGlobal(QPoint())};
 }
 
-// Lets what the last input started run its course: the posted layouts,
-// paints and anything queued behind them.
-void letItSettle()
-{
-    int turns = 0;
-    hand::runUntil([&] { return ++turns > 20; });
-}
-
 // Turns the wheel over the form until `control` shows whole in it, `clear`
 // of its edges as a person brings a control into view to work with it.
 void bringIntoView(QWidget *control, int clear = 64)
@@ -78,7 +69,7 @@ void bringIntoView(QWidget *control, int clear = 64)
         const bool bottomClear = shown.bottom() < area->viewport()->height() - clear
                                  || (bar->value() == bar->maximum() && shown.bottom() < area->viewport()->height());
         if (topClear && bottomClear) {
-            letItSettle();
+            hand::settle();
             return;
         }
         const int before = area->verticalScrollBar()->value();
@@ -122,21 +113,6 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
     pickDestination(QStringLiteral("Planner"));
     ASSERT_NE(hand::waitVisible(QStringLiteral("grill-run-save-event")), nullptr);
     pickDestination(QStringLiteral("Settings"));
-    const auto saveGrill = [&](const QString &name, int zones) {
-        hand::typeInto(QStringLiteral("grill-profile-name"), name);
-        // The zone counts, 1 to 6, as a segmented button or as stacked rows.
-        QWidget *choice = hand::visible(QStringLiteral("grill-profile-zones-option-%1").arg(zones));
-        if (auto *segmented =
-                qobject_cast<SegmentedButton *>(hand::visible(QStringLiteral("grill-profile-zones-segmented")))) {
-            choice = segmented->segment(zones - 1);
-        }
-        ASSERT_NE(choice, nullptr) << "no choice of " << zones << " zones";
-        hand::click(choice);
-        hand::click(QStringLiteral("grill-profile-save"));
-        ASSERT_TRUE(hand::runUntil([&] {
-            return stored(QStringLiteral("SELECT 1 FROM grill_profiles WHERE name = '%1'").arg(name)).size() == 1;
-        }));
-    };
     saveGrill(QStringLiteral("Kettle"), 3);
     ASSERT_FALSE(HasFatalFailure());
     hand::click(QStringLiteral("grill-profile-new"));
@@ -174,7 +150,7 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
         const Standing before = standingOf(control);
         choose(control);
         ASSERT_TRUE(hand::runUntil(done)) << "the choice did not take";
-        letItSettle();
+        hand::settle();
         // The control shown under its name now, should the form have built it anew.
         control = hand::visible(key);
         ASSERT_NE(control, nullptr) << key.toStdString() << " went";
@@ -241,7 +217,7 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
         hand::type(QStringLiteral("1930"));
         hand::key(Qt::Key_Return);
         ASSERT_TRUE(hand::runUntil([&] { return time->text().endsWith(QStringLiteral("19:30")); }));
-        letItSettle();
+        hand::settle();
         EXPECT_EQ(standingOf(time), before);
         EXPECT_EQ(QApplication::focusWidget(), time);
         shot(shots + QStringLiteral("time-picker-closed"));
@@ -255,7 +231,7 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
         QMainWindow *window = root().app()->window();
         window->resize(700, 560);
         ASSERT_TRUE(hand::runUntil([&] { return window->width() == 700 && window->height() == 560; }));
-        letItSettle();
+        hand::settle();
         const QString smokerKey = QStringLiteral("grill-event-grill-") + smoker;
         QWidget *pill = hand::waitVisible(smokerKey);
         ASSERT_NE(pill, nullptr);
@@ -268,14 +244,14 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
         for (int round = 0; round < 3; ++round) {
             hand::key(Qt::Key_Space);
             ASSERT_TRUE(hand::runUntil([&] { return isChecked(smokerKey); }));
-            letItSettle();
+            hand::settle();
             for (int notch = 0; notch < 60 && bar->value() < bar->maximum(); ++notch) {
                 hand::wheel(editorScroll()->viewport(), 3);
-                letItSettle();
+                hand::settle();
             }
             hand::key(Qt::Key_Space);
             ASSERT_TRUE(hand::runUntil([&] { return !isChecked(smokerKey); }));
-            letItSettle();
+            hand::settle();
             heights << editorScroll()->widget()->height();
         }
         EXPECT_EQ(heights.first(), heights.last()) << "the form grew round by round";
@@ -283,7 +259,7 @@ TEST_F(GrillEventEditorOnX11, OffersTheGrillsSavedMeanwhileAndStaysInPlaceAround
         ASSERT_TRUE(hand::runUntil([&] { return isChecked(smokerKey); }));
         window->resize(1280, 800);
         ASSERT_TRUE(hand::runUntil([&] { return window->width() == 1280; }));
-        letItSettle();
+        hand::settle();
     }
 
     // Tab from the name walks the form from the top down, Cancel and Save last.
@@ -346,26 +322,16 @@ TEST_F(GrillEventEditorOnX11, AnErrorOnSavingLeavesSaveUnderThePointer)
     QMainWindow *window = root().app()->window();
     window->resize(700, window->height());
     ASSERT_TRUE(hand::runUntil([&] { return window->width() == 700; }));
-    const auto settle = [] { letItSettle(); };
 
     // A grill with two zones, saved in the settings.
-    walk::go(window, 4, settle);
+    walk::go(window, 4);
     ASSERT_FALSE(HasFatalFailure());
-    hand::typeInto(QStringLiteral("grill-profile-name"), QStringLiteral("Kettle"));
-    QWidget *zones = hand::visible(QStringLiteral("grill-profile-zones-option-2"));
-    if (auto *segmented =
-            qobject_cast<SegmentedButton *>(hand::visible(QStringLiteral("grill-profile-zones-segmented")))) {
-        zones = segmented->segment(1);
-    }
-    ASSERT_NE(zones, nullptr);
-    hand::click(zones);
-    hand::click(QStringLiteral("grill-profile-save"));
-    ASSERT_TRUE(
-        hand::runUntil([&] { return stored(QStringLiteral("SELECT grill_id FROM grill_profiles")).size() == 1; }));
+    saveGrill(QStringLiteral("Kettle"), 2);
+    ASSERT_FALSE(HasFatalFailure());
     const QString grill = QStringLiteral("grill-event-grill-") + stored(QStringLiteral("SELECT grill_id FROM grill_profiles")).front().front();
 
     // The kept event's editor, the grill chosen with two zones.
-    walk::go(window, 1, settle);
+    walk::go(window, 1);
     ASSERT_FALSE(HasFatalFailure());
     clickToOpen(QStringLiteral("grill-event-edit-"), QStringLiteral("grill-event-editor"), true);
     ASSERT_TRUE(hand::runUntil([&] { return !MessageBar::current(window); }));
@@ -397,7 +363,7 @@ TEST_F(GrillEventEditorOnX11, AnErrorOnSavingLeavesSaveUnderThePointer)
     hand::click(save);
     auto *error = hand::waitVisible<QLabel>(QStringLiteral("grill-event-error"));
     ASSERT_NE(error, nullptr) << "no error for a target of 39";
-    letItSettle();
+    hand::settle();
     shot(QStringLiteral("grill-event-editor-error"));
     EXPECT_EQ(save->mapToGlobal(QPoint()), saveAt) << "Save moved as the error came";
     EXPECT_EQ(cancel->mapToGlobal(QPoint()), cancelAt) << "Cancel moved as the error came";

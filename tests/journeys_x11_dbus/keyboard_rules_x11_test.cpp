@@ -136,8 +136,8 @@ void expectFocusLandsWhereSpaceDoesNothing(const QString &stillShown, const std:
     EXPECT_TRUE(hand::runUntil([&] { return focusShows() && !onAControl(); })) << "focus on " << focusTrail();
     const QString before = kept();
     hand::key(Qt::Key_Space);
-    // Space is taken at once or not at all: a moment for what it would start.
-    hand::runUntil([] { return false; }, 300);
+    // Space is taken at once or not at all: what it would start has run.
+    hand::settle();
     EXPECT_TRUE(hand::visible(stillShown)) << stillShown.toStdString() << " went; focus on " << focusTrail();
     EXPECT_EQ(kept().toStdString(), before.toStdString()) << "Space changed what was kept";
 }
@@ -986,8 +986,8 @@ TEST_F(KeyboardRulesOnX11, OnAPageBelowADestinationTheKeyboardStartsAndEndsInPla
         QWidget *add = QApplication::focusWidget();
         const int addTop = add->mapTo(add->window(), QPoint(0, 0)).y();
         hand::key(Qt::Key_Down);
-        // The key is taken at once or not at all: a moment for what it would do.
-        hand::runUntil([] { return false; }, 300);
+        // The key is taken at once or not at all: what it would do has run.
+        hand::settle();
         QWidget *focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
         EXPECT_GE(focused->mapTo(focused->window(), QPoint(0, 0)).y(), addTop)
@@ -1001,11 +1001,7 @@ TEST_F(KeyboardRulesOnX11, OnAPageBelowADestinationTheKeyboardStartsAndEndsInPla
         startOnScreen(options);
         ASSERT_TRUE(hand::runUntil([] { return shownBackButton() != nullptr; }));
         QWidget *back = shownBackButton();
-        int quietTurns = 0;
-        ASSERT_TRUE(hand::runUntil([&] {
-            quietTurns = screensBusy(back->window()) ? 0 : quietTurns + 1;
-            return quietTurns >= 40;
-        }));
+        ASSERT_TRUE(hand::settle(20'000, back->window()));
         QWidget *start = QApplication::focusWidget();
         const bool backShown = start == back && keyboard_focus::showsKeyboardFocus(back);
         EXPECT_TRUE(start != back || backShown) << "the start leaves the focus on the back button without a ring";

@@ -284,21 +284,7 @@ protected:
     }
 
     // Picks the shell's destination at `index` (see walk::go()).
-    void go(int index)
-    {
-        walk::go(_window, index, [this] { settle(); });
-    }
-
-    // Lets what a click started load and paint: the window's screens quiet
-    // for a few turns in a row.
-    void settle()
-    {
-        int quietTurns = 0;
-        EXPECT_TRUE(hand::runUntil([&] {
-            quietTurns = screensBusy(_window) ? 0 : quietTurns + 1;
-            return quietTurns >= 40;
-        })) << "the screen never settled";
-    }
+    void go(int index) { walk::go(_window, index); }
 
     // Presses Tab (or Shift+Tab) until the focus comes round to where it
     // started, checking each stop: the control a surface opened on
@@ -419,7 +405,7 @@ protected:
     void open(const QString &key, const QString &opens, bool prefix = false)
     {
         clickToOpen(key, opens, prefix);
-        settle();
+        hand::settle();
     }
 
     // Closes the topmost surface with Escape and waits until `surface` is gone.
@@ -427,7 +413,7 @@ protected:
     {
         hand::key(Qt::Key_Escape);
         EXPECT_TRUE(hand::runUntil([&] { return !hand::visible(surface); })) << surface.toStdString() << " stayed open";
-        settle();
+        hand::settle();
     }
 
     // Opens each surface, walks it both ways and closes it.
@@ -450,7 +436,7 @@ protected:
             if (surface.close) {
                 surface.close();
                 EXPECT_TRUE(hand::runUntil([&] { return !hand::visible(surface.shows); })) << "it stayed open";
-                settle();
+                hand::settle();
             } else {
                 dismiss(surface.shows);
             }
@@ -489,7 +475,7 @@ TEST_P(KeyboardWalkOnX11, EveryScreen)
     for (const auto &[what, getThere] : screens) {
         getThere();
         ASSERT_FALSE(HasFatalFailure()) << what;
-        settle();
+        hand::settle();
         walkBothWays(QString::fromLatin1(what));
         ASSERT_FALSE(HasFatalFailure()) << what;
     }
@@ -500,7 +486,7 @@ TEST_P(KeyboardWalkOnX11, EverySurfaceOverTheRecipeAndTheCook)
     const auto recipePage = [&] {
         go(Discover);
         hand::click(QStringLiteral("recipe-open-"), true);
-        settle();
+        hand::settle();
     };
     const std::vector<Surface> surfaces{
         {"the date picker",
@@ -561,7 +547,7 @@ TEST_P(KeyboardWalkOnX11, EverySurfaceOverThePlannerAndTheCollection)
         {"the schedule shift",
          [&] {
              hand::click(QStringLiteral("grill-event-open-"), true);
-             settle();
+             hand::settle();
              open(QStringLiteral("grill-event-shift-schedule"), QStringLiteral("grill-event-shift-dialog"));
          },
          QStringLiteral("grill-event-shift-dialog")},
@@ -569,7 +555,7 @@ TEST_P(KeyboardWalkOnX11, EverySurfaceOverThePlannerAndTheCollection)
          [&] {
              planner();
              hand::click(QStringLiteral("cook-log-card-"), true);
-             settle();
+             hand::settle();
              open(QStringLiteral("cook-log-edit-reflection"), QStringLiteral("cook-log-reflection-editor"));
          },
          QStringLiteral("cook-log-reflection-editor")},
@@ -583,7 +569,7 @@ TEST_P(KeyboardWalkOnX11, EverySurfaceOverThePlannerAndTheCollection)
          [&] {
              planner();
              hand::click(QStringLiteral("planner-open-shopping-list"));
-             settle();
+             hand::settle();
              open(QStringLiteral("shopping-add-manual"), QStringLiteral("shopping-manual-dialog"));
          },
          QStringLiteral("shopping-manual-dialog")},

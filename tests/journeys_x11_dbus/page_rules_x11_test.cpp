@@ -141,20 +141,6 @@ std::string describe(const QMap<QString, QRect> &places)
     return text;
 }
 
-// Lets what the last step started load, lay out and paint: every window
-// quiet for a few turns of the event loop in a row.
-void settle()
-{
-    int quietTurns = 0;
-    EXPECT_TRUE(hand::runUntil([&] {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        const bool busy = std::any_of(windows.begin(), windows.end(),
-                                      [](const QWidget *window) { return window->isVisible() && screensBusy(window); });
-        quietTurns = busy ? 0 : quietTurns + 1;
-        return quietTurns >= 40;
-    })) << "the screen never settled";
-}
-
 // Every control named with one of `prefixes` that shows whole in its page's
 // view has nothing drawn over it.
 void expectNoneCovered(const QStringList &prefixes)
@@ -311,7 +297,7 @@ TEST_F(PageRulesOnX11, ATypedDayIsChosenOrRefusedWithTheReason)
     if (twoDigits) {
         const QRect okBefore = onScreen(ok);
         hand::type(QString::number(*twoDigits / 10));
-        settle();
+        hand::settle();
         EXPECT_FALSE(hand::visible(QStringLiteral("planner-date-picker-note"))) << "the first digit was judged alone";
         EXPECT_EQ(onScreen(ok), okBefore) << "OK moved";
         hand::type(QString::number(*twoDigits % 10));
@@ -417,7 +403,7 @@ TEST_F(MessagesOnX11, AMessageMovesNoControlAndCoversNone)
     const auto resize = [&](int width) {
         window->resize(width, window->height());
         ASSERT_TRUE(hand::runUntil([&] { return window->width() == width; }));
-        settle();
+        hand::settle();
     };
 
     hand::click(QStringLiteral("recipe-open-"), true);
@@ -432,14 +418,14 @@ TEST_F(MessagesOnX11, AMessageMovesNoControlAndCoversNone)
         ASSERT_EQ(before.size(), 2);
         // A message the page shows, as any may.
         MessageBar *message = MessageBar::showMessage(window, QStringLiteral("Recipe saved to Favorites."), {}, 0);
-        settle();
+        hand::settle();
         shot(QStringLiteral("cook-message-") + QString::number(width));
         EXPECT_TRUE(placesOf(stepBar) == before)
             << "the step bar moved as the message came:" << describe(before) << "\nbecame" << describe(placesOf(stepBar));
         expectNoneCovered(stepBar + QStringList{QStringLiteral("home-destination-")});
         message->dismiss();
         ASSERT_TRUE(hand::runUntil([] { return window_driver::message().isEmpty(); }));
-        settle();
+        hand::settle();
         EXPECT_TRUE(placesOf(stepBar) == before)
             << "the step bar moved as the message went:" << describe(before) << "\nbecame" << describe(placesOf(stepBar));
     }
@@ -463,7 +449,7 @@ TEST_F(MessagesOnX11, AMessageMovesNoControlAndCoversNone)
             addShoppingItem(items.at(added));
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(hand::runUntil([] { return !window_driver::message().isEmpty(); }));
-            settle();
+            hand::settle();
             shot(QStringLiteral("shopping-message-") + QString::number(width) + u'-' + QString::number(row));
             EXPECT_TRUE(placesOf({QStringLiteral("shopping-add-manual")}) == add)
                 << "\"Add item\" moved as the message came:" << describe(add) << "\nbecame"
@@ -471,7 +457,7 @@ TEST_F(MessagesOnX11, AMessageMovesNoControlAndCoversNone)
             expectNoneCovered(shopping);
             const QMap<QString, QRect> shown = placesOf(shopping);
             ASSERT_TRUE(hand::runUntil([] { return window_driver::message().isEmpty(); }));
-            settle();
+            hand::settle();
             EXPECT_TRUE(placesOf(shopping) == shown)
                 << "the list moved as the message went:" << describe(shown) << "\nbecame" << describe(placesOf(shopping));
         }
@@ -489,7 +475,7 @@ void pressWhereCut(QScrollArea *page, QWidget *control, const std::function<int(
     // Twice: a bar held over the end may come only once the page has scrolled.
     for (int turn = 0; turn < 2; ++turn) {
         bar->setValue(bar->value() + bottom() - control->height() / 4 - foot());
-        settle();
+        hand::settle();
     }
     ASSERT_GT(bottom(), foot()) << "the page did not scroll far enough to cut the control";
     const QPoint aim(control->width() / 2, (control->height() - (bottom() - foot())) / 2);
@@ -497,7 +483,7 @@ void pressWhereCut(QScrollArea *page, QWidget *control, const std::function<int(
     ASSERT_TRUE(hit && (hit == control || control->isAncestorOf(hit))) << "what shows of the control is covered";
     const QRect before = onScreen(control);
     hand::press(control, aim);
-    settle();
+    hand::settle();
     EXPECT_EQ(onScreen(control), before) << control->objectName().toStdString() << " moved under the held button";
     hand::release();
 }
@@ -588,7 +574,7 @@ TEST_F(MessagesOnX11, TheKeyboardReachesNoRowUnderTheAddButton)
         QWidget *before = QApplication::focusWidget();
         hand::key(Qt::Key_Tab);
         hand::runUntil([&] { return QApplication::focusWidget() != before; }, 2000);
-        settle();
+        hand::settle();
         QWidget *focused = QApplication::focusWidget();
         if (!focused || !list->isAncestorOf(focused)) {
             continue;
@@ -618,14 +604,14 @@ TEST_F(PageRulesOnX11, TheTimingPlanSheetKeepsItsControlsWhereTheyAre)
     QMainWindow *window = root().app()->window();
     hand::click(QStringLiteral("recipe-open-"), true);
     clickToOpen(QStringLiteral("recipe-detail-plan-timing"), QStringLiteral("timing-plan-sheet"));
-    settle();
+    hand::settle();
     window->resize(700, window->height());
     ASSERT_TRUE(hand::runUntil([&] { return window->width() == 700; }));
-    settle();
+    hand::settle();
     // Below the preparation's minimum of 20: the error takes the help's place.
     const QString maximum = QStringLiteral("timing-plan-preparation-maximum");
     hand::click(hand::waitVisible(maximum));
-    settle();
+    hand::settle();
     const QStringList below{QStringLiteral("timing-plan-heating"), QStringLiteral("timing-plan-save")};
     const QMap<QString, QRect> before = placesOf(below);
     auto *help = hand::waitVisible<QLabel>(maximum + QStringLiteral("-help"));
@@ -634,7 +620,7 @@ TEST_F(PageRulesOnX11, TheTimingPlanSheetKeepsItsControlsWhereTheyAre)
     hand::key(Qt::Key_A, Qt::ControlModifier);
     hand::type(QStringLiteral("1"));
     ASSERT_TRUE(hand::runUntil([&] { return help->text() != helpText; })) << "no error under the field";
-    settle();
+    hand::settle();
     EXPECT_TRUE(placesOf(below) == before)
         << "the field's error moved what is below it (" << help->text().toStdString() << "):" << describe(before)
         << "\nbecame" << describe(placesOf(below));
@@ -654,7 +640,7 @@ TEST_F(PageRulesOnX11, TheReminderNoticeTellsTheStatusWithTheSwitchOnOrOff)
     ASSERT_FALSE(reminder->isChecked());
     hand::click(reminder);
     ASSERT_TRUE(hand::runUntil([&] { return reminder->isChecked(); })) << "the reminder did not turn on";
-    settle();
+    hand::settle();
     auto *notice = qobject_cast<QLabel *>(hand::visible(QStringLiteral("timing-plan-reminder-"), true));
     ASSERT_NE(notice, nullptr) << "no notice with the reminder on";
     const QString status = notice->objectName();
@@ -663,7 +649,7 @@ TEST_F(PageRulesOnX11, TheReminderNoticeTellsTheStatusWithTheSwitchOnOrOff)
 
     hand::click(reminder);
     ASSERT_TRUE(hand::runUntil([&] { return !reminder->isChecked(); })) << "the reminder did not turn off";
-    settle();
+    hand::settle();
     EXPECT_TRUE(hand::visible(status)) << status.toStdString() << " (\"" << text.toStdString()
                                        << "\") went as the reminder turned off";
     EXPECT_EQ(notice->objectName(), status);
@@ -698,7 +684,7 @@ TEST_F(PageRulesOnX11, APlannerPageOpenedAloneGoesBackToThePlanner)
         ASSERT_FALSE(HasFatalFailure());
         QWidget *back = hand::waitVisible(QString::fromLatin1(c.back));
         ASSERT_NE(back, nullptr);
-        settle();
+        hand::settle();
         if (c.byKeys) {
             hand::key(Qt::Key_Left, Qt::AltModifier);
         } else {
@@ -729,24 +715,24 @@ TEST_F(PageRulesOnX11, ASearchTypedIntoTheScrolledLibraryStaysWhereItIs)
     const auto shownWhole = [&] { return onScreen(page->viewport()).contains(onScreen(field)); };
     for (int turn = 0; turn < 10 && shownWhole(); ++turn) {
         hand::wheel(page->viewport(), 1);
-        settle();
+        hand::settle();
     }
     while (!shownWhole() && page->verticalScrollBar()->value() > 0) {
         hand::wheel(page->viewport(), -1);
-        settle();
+        hand::settle();
     }
     ASSERT_GT(page->verticalScrollBar()->value(), 0) << "the library does not scroll";
     hand::click(field);
-    settle();
+    hand::settle();
     const QRect before = onScreen(field);
     for (const QChar letter : QStringLiteral("zzq")) {
         hand::type(QString(letter));
-        settle();
+        hand::settle();
         EXPECT_EQ(onScreen(field).topLeft(), before.topLeft()) << "the field moved as '" << letter.toLatin1() << "' was typed";
     }
     for (int turn = 0; turn < 20 && page->verticalScrollBar()->value() > 0; ++turn) {
         hand::wheel(page->viewport(), -1);
-        settle();
+        hand::settle();
     }
     EXPECT_EQ(page->verticalScrollBar()->value(), 0);
     QWidget *content = page->widget();
@@ -804,7 +790,7 @@ TEST_F(PageRulesOnX11, TheGrillFormKeepsItsPlaceAsTheSavedGrillsArrive)
     QWidget *chip = hand::waitVisible(QStringLiteral("grill-profile-select-"), true);
     QWidget *add = hand::waitVisible(QStringLiteral("grill-profile-new"));
     ASSERT_TRUE(chip && add);
-    settle();
+    hand::settle();
     const int y = hand::visible(QStringLiteral("grill-profile-name"))->mapTo(chip->window(), QPoint(0, 0)).y();
     std::string seen;
     for (const int at : std::as_const(early.places)) {

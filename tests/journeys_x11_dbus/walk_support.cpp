@@ -36,7 +36,7 @@ bool navigationShown(const QWidget *window)
 
 } // namespace
 
-void go(QWidget *window, int index, const std::function<void()> &settle)
+void go(QWidget *window, int index)
 {
     for (int page = 0; page < 3 && !navigationShown(window); ++page) {
         QWidget *back = nullptr;
@@ -47,7 +47,7 @@ void go(QWidget *window, int index, const std::function<void()> &settle)
         }
         ASSERT_NE(back, nullptr) << "no way back to the navigation";
         x11_input::click(back);
-        settle();
+        x11_input::settle();
     }
     NavigationDestinations *navigation = nullptr;
     ASSERT_TRUE(x11_input::runUntil([&] {
@@ -57,7 +57,7 @@ void go(QWidget *window, int index, const std::function<void()> &settle)
         return navigation && navigation->item(index);
     }));
     x11_input::click(navigation->item(index));
-    settle();
+    x11_input::settle();
 }
 
 QString describeStop(const QWidget *widget)

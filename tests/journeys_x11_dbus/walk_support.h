@@ -34,9 +34,9 @@ Place placeOf(const QWidget *control, int margin = 0);
 
 // Picks the shell's destination at `index` (discover, planner, cook,
 // collection, settings) in `window` with the pointer, going back from a page
-// opened over the destinations first; `settle` lets what each click started
-// load.
-void go(QWidget *window, int index, const std::function<void()> &settle);
+// opened over the destinations first, and lets what each click started load
+// (x11_input::settle()).
+void go(QWidget *window, int index);
 
 // "ClassName objectName 'accessible name'".
 QString describeStop(const QWidget *widget);

@@ -3,6 +3,7 @@
 #include "app/pyrello_app.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/navigation_destinations.h"
+#include "ui/core/widgets/segmented_button.h"
 #include "ui/recipe_detail/view_models/cook_preflight_view_model.h"
 
 #include <QAbstractButton>
@@ -131,6 +132,22 @@ void X11Journey::planOpenRecipe(const QDate &day, const QTime &time)
     ASSERT_TRUE(hand::runUntil([&] { return reminder->isChecked(); }));
     hand::click(QStringLiteral("timing-plan-save"));
     ASSERT_TRUE(hand::runUntil([] { return !hand::visible(QStringLiteral("timing-plan-sheet")); }));
+}
+
+void X11Journey::saveGrill(const QString &name, int zones)
+{
+    hand::typeInto(QStringLiteral("grill-profile-name"), name);
+    // The zone counts, 1 to 6, as a segmented button or as stacked rows.
+    QWidget *choice = hand::visible(QStringLiteral("grill-profile-zones-option-%1").arg(zones));
+    if (auto *segmented = qobject_cast<SegmentedButton *>(hand::visible(QStringLiteral("grill-profile-zones-segmented")))) {
+        choice = segmented->segment(zones - 1);
+    }
+    ASSERT_NE(choice, nullptr) << "no choice of " << zones << " zones";
+    hand::click(choice);
+    hand::click(QStringLiteral("grill-profile-save"));
+    ASSERT_TRUE(hand::runUntil([&] {
+        return stored(QStringLiteral("SELECT 1 FROM grill_profiles WHERE name = '%1'").arg(name)).size() == 1;
+    }));
 }
 
 namespace {

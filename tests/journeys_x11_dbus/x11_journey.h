@@ -44,6 +44,10 @@ protected:
     // with the arrow keys in the calendar and OK clicked, the time typed.
     void chooseServing(const QDate &day, const QTime &time);
 
+    // Keeps a grill named `name` of `zones` zones through the settings'
+    // grill form, which shows: its name typed, its zone count chosen, saved.
+    void saveGrill(const QString &name, int zones);
+
     // Clicks the widget named `key` once and waits until the one named
     // `opens` shows; a click that opens nothing fails the journey.
     static void clickToOpen(const QString &key, const QString &opens, bool prefix = false);

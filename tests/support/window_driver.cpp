@@ -1,5 +1,7 @@
 #include "support/window_driver.h"
 
+#include "ui/core/ui/picture_cache.h"
+#include "ui/core/widgets/circular_progress.h"
 #include "ui/core/widgets/message_bar.h"
 
 #include <QCalendarWidget>
@@ -100,6 +102,30 @@ void chooseServing(const QDate &day, const QTime &time)
     click(QStringLiteral("planner-picker-ok"));
     const QString chosen = time.toString(QStringLiteral("HH:mm"));
     EXPECT_TRUE(settleUntil([&] { return serving->text().endsWith(chosen); })) << serving->text().toStdString();
+}
+
+QString screenWork(const QWidget *window)
+{
+    if (PictureCache::shared().isBusy()) {
+        return QStringLiteral("a picture is being decoded");
+    }
+    for (const CircularProgress *circle : window->findChildren<CircularProgress *>()) {
+        if (circle->isVisible()) {
+            QStringList within;
+            for (const QWidget *up = circle->parentWidget(); up && within.size() < 3; up = up->parentWidget()) {
+                if (!up->objectName().isEmpty()) {
+                    within << up->objectName();
+                }
+            }
+            return QStringLiteral("a progress circle shows in %1").arg(within.join(QStringLiteral(" in ")));
+        }
+    }
+    return {};
+}
+
+bool screensBusy(const QWidget *window)
+{
+    return !screenWork(window).isEmpty();
 }
 
 QString message()

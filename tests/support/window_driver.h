@@ -61,6 +61,12 @@ void type(const QString &key, const QString &text);
 // date and time pickers.
 void chooseServing(const QDate &day, const QTime &time);
 
+// What the screens `window` shows are still at work on (a progress circle
+// shows, a picture is being decoded), or nothing.
+QString screenWork(const QWidget *window);
+// Whether there is such work.
+bool screensBusy(const QWidget *window);
+
 // The text of the message bar showing now, wherever its screen put it.
 QString message();
 // The texts of the visible labels inside `widget`, one a line.

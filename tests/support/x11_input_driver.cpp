@@ -1,5 +1,9 @@
 #include "support/x11_input_driver.h"
 
+#include "support/window_driver.h"
+
+#include <QAbstractAnimation>
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -7,7 +11,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeySequence>
+#include <QMetaEnum>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTimer>
@@ -16,12 +23,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 
 // The X11 headers name their event types with macros that hide Qt's names.
 namespace {
 constexpr QEvent::Type qtKeyRelease = QEvent::KeyRelease;
+constexpr QEvent::Type qtExpose = QEvent::Expose;
+constexpr QEvent::Type qtNoEvent = QEvent::None;
 } // namespace
 
 // Xlib's macros (None, Bool, KeyPress, ...) stay inside this file.
@@ -36,8 +47,14 @@ namespace {
 
 // How long one piece of input may take to reach the application.
 constexpr int inputArrivalMs = 10'000;
-// How long a control must keep its place on the screen before it is clicked.
-constexpr int standingStillMs = 120;
+// A single-shot timer due within this is part of the change under way (a
+// deferred layout, a short debounce); one due later (a message's time to
+// go) is not waited for.
+constexpr int dueSoonMs = 250;
+// Idle turns of the event loop in a row that make the windows quiet.
+constexpr int quietTurns = 3;
+// How long the windows may take to come quiet.
+constexpr int settleMs = 20'000;
 
 // Counts the releases of buttons and keys as the X server delivers them to
 // this process, so a step knows its input has arrived before it goes on.
@@ -216,13 +233,16 @@ void scrollIntoView(QWidget *target)
 {
     const QPointer<QWidget> guard(target);
     for (QWidget *up = target->parentWidget(); up && guard; up = up->parentWidget()) {
-        auto *area = qobject_cast<QAbstractScrollArea *>(up);
+        const QPointer<QAbstractScrollArea> area = qobject_cast<QAbstractScrollArea *>(up);
         if (!area || !area->viewport()->isAncestorOf(target)) {
             continue;
         }
+        // Whether the control is still on that page at each notch: it may
+        // leave it (or the page go) between two turns.
+        const auto onPage = [&] { return guard && area && area->viewport()->isAncestorOf(guard); };
         for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
-            QScrollBar *bar = orientation == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
-            for (int turn = 0; turn < 400 && guard; ++turn) {
+            for (int turn = 0; turn < 400 && onPage(); ++turn) {
+                QScrollBar *bar = orientation == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
                 const int distance = distanceOutOfView(area, target, orientation);
                 if (distance == 0) {
                     break;
@@ -238,12 +258,16 @@ void scrollIntoView(QWidget *target)
                 // Buttons 4 and 5 turn the wheel up and down, 6 and 7 sideways.
                 const bool back = distance < 0;
                 const unsigned int button = orientation == Qt::Vertical ? (back ? 4 : 5) : (back ? 6 : 7);
+                const QPointer<QScrollBar> turned(bar);
                 pressAndRelease(button);
-                runUntil([&] { return bar->value() != before; }, 2'000);
-                if (bar->value() == before) {
+                runUntil([&] { return !turned || turned->value() != before; }, 2'000);
+                if (!turned || turned->value() == before) {
                     break; // at the end of its range
                 }
             }
+        }
+        if (!onPage()) {
+            return; // what lay around it is no longer there to walk up
         }
     }
 }
@@ -325,6 +349,18 @@ bool available(QString *why)
     return true;
 }
 
+namespace {
+
+// The objects of the hand's own waits under way, whose events are no work
+// of the windows.
+QList<const QObject *> &ownObjects()
+{
+    static QList<const QObject *> objects;
+    return objects;
+}
+
+} // namespace
+
 bool runUntil(const std::function<bool()> &condition, int ms)
 {
     if (condition()) {
@@ -333,6 +369,11 @@ bool runUntil(const std::function<bool()> &condition, int ms)
     const QDeadlineTimer deadline(ms);
     QEventLoop loop;
     QTimer poll;
+    ownObjects() << &loop << &poll;
+    const auto forget = qScopeGuard([&] {
+        ownObjects().removeOne(&loop);
+        ownObjects().removeOne(&poll);
+    });
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (condition() || deadline.hasExpired()) {
@@ -342,6 +383,169 @@ bool runUntil(const std::function<bool()> &condition, int ms)
     poll.start();
     loop.exec();
     return condition();
+}
+
+namespace {
+
+// Counts the events that show the windows at work: a layout, a paint, a
+// move or resize, a widget shown or hidden, a deferred call or deletion, a
+// timer, and names the last of them. Events for `own` (the quiet wait's own
+// objects) are not counted.
+class WorkWatch final : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!own.contains(watched) && !ownObjects().contains(watched) && isWork(event->type())) {
+            ++events;
+            last = event->type();
+            lastFor =
+                QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char(' ') + watched->objectName();
+        }
+        return false;
+    }
+
+    static bool isWork(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MetaCall:
+        case QEvent::Timer:
+        case QEvent::DeferredDelete:
+        case QEvent::LayoutRequest:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::Paint:
+        case qtExpose:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::PolishRequest:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    QList<const QObject *> own;
+    quint64 events = 0;
+    QEvent::Type last = qtNoEvent;
+    QString lastFor;
+};
+
+// What of `root` and its children keeps it at work.
+QString busyIn(const QObject *root)
+{
+    for (const QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>()) {
+        if (animation->state() == QAbstractAnimation::Running) {
+            return QStringLiteral("an animation of %1 runs").arg(
+                QString::fromLatin1(animation->parent() ? animation->parent()->metaObject()->className() : "nothing"));
+        }
+    }
+    for (const QTimer *timer : root->findChildren<QTimer *>()) {
+        if (timer->isActive() && timer->isSingleShot() && timer->remainingTime() <= dueSoonMs) {
+            return QStringLiteral("a timer of %1 is about to fire").arg(
+                QString::fromLatin1(timer->parent() ? timer->parent()->metaObject()->className() : "nothing"));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QString busyWith(const QWidget *window)
+{
+    // A timer set with QTimer::singleShot() is a child of the event
+    // dispatcher of its thread.
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    for (QObject *shot : dispatcher ? dispatcher->children() : QObjectList()) {
+        if (!shot->inherits("QSingleShotTimer")) {
+            continue;
+        }
+        for (const QAbstractEventDispatcher::TimerInfo &info : dispatcher->registeredTimers(shot)) {
+            if (dispatcher->remainingTime(info.timerId) <= dueSoonMs) {
+                return QStringLiteral("a single-shot timer is about to fire");
+            }
+        }
+    }
+    if (QString busy = busyIn(qApp); !busy.isEmpty()) {
+        return busy;
+    }
+    for (QWidget *each : QApplication::topLevelWidgets()) {
+        if (!each->isVisible()) {
+            continue;
+        }
+        if (QString busy = busyIn(each); !busy.isEmpty()) {
+            return busy;
+        }
+    }
+    // What the window worked in shows at work; another one may show a
+    // progress circle all the while (a button busy while the file dialog
+    // it opened is open).
+    const QWidget *worked = window ? window : QApplication::activeWindow();
+    for (QWidget *each : QApplication::topLevelWidgets()) {
+        if (each->isVisible() && (!worked || each == worked)) {
+            if (QString work = window_driver::screenWork(each); !work.isEmpty()) {
+                return work;
+            }
+        }
+    }
+    return {};
+}
+
+bool settle(int ms, const QWidget *window)
+{
+    // The window may close meanwhile: the active one is looked at then.
+    const QPointer<const QWidget> worked(window);
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) {
+        return true;
+    }
+    // What the server sends from the requests made so far (an exposure, a
+    // new size) is on its way to the application before the wait starts.
+    if (server().display) {
+        XSync(server().display, False);
+    }
+    QEventLoop loop;
+    QObject waker;
+    QTimer poll;
+    QTimer deadline;
+    WorkWatch work;
+    work.own = {&loop, &waker, &poll, &deadline};
+    qApp->installEventFilter(&work);
+    int quiet = 0;
+    quint64 seen = 0;
+    QString busy;
+    // Each time the loop is about to wait for events (nothing posted is left
+    // and no timer is due), the windows are looked at: quiet when nothing was
+    // handled since the last such turn and nothing of busyWith() is under
+    // way. A quiet turn wakes the loop for the next one at once.
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &waker, [&] {
+        busy = busyWith(worked);
+        if (busy.isEmpty() && work.events != seen) {
+            const QString type = QString::fromLatin1(QMetaEnum::fromType<QEvent::Type>().valueToKey(work.last));
+            busy = QStringLiteral("a %1 event for %2 was handled").arg(type, work.lastFor);
+        }
+        seen = work.events;
+        quiet = busy.isEmpty() ? quiet + 1 : 0;
+        if (quiet >= quietTurns) {
+            loop.quit();
+        } else if (quiet > 0) {
+            QCoreApplication::postEvent(&waker, new QEvent(QEvent::User));
+        }
+    });
+    // What ends the work (a decode done on another thread) may wake nothing.
+    poll.start(5);
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(ms);
+    loop.exec();
+    qApp->removeEventFilter(&work);
+    const bool settled = quiet >= quietTurns;
+    EXPECT_TRUE(settled) << "the windows never came quiet: " << busy.toStdString();
+    return settled;
 }
 
 QWidget *visible(const QString &key, bool prefix)
@@ -378,127 +582,207 @@ bool reachable(const QWidget *target)
 
 namespace {
 
-// Watches whether a widget itself received the release of a click; it
-// outlives the widget, which the click may close.
-class ReleaseWatch final : public QObject
+// Watches what a widget itself received of a click; it outlives the widget,
+// which the click may close.
+class ClickWatch final : public QObject
 {
 public:
     bool eventFilter(QObject *, QEvent *event) override
     {
+        pressed = pressed || event->type() == QEvent::MouseButtonPress;
         released = released || event->type() == QEvent::MouseButtonRelease;
         return false;
     }
+    bool pressed = false;
     bool released = false;
 };
 
-// Clicks `target` at `local`; whether it received the click (false when it
-// went before the button was released on it).
-bool clickOn(QWidget *target, const QPoint &local)
+QRect placeOnScreen(const QWidget *widget)
+{
+    return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
+}
+
+std::string describe(const QWidget *widget)
+{
+    if (!widget) {
+        return "nothing of this application";
+    }
+    const QString name = widget->objectName();
+    return (QString::fromLatin1(widget->metaObject()->className())
+            + (name.isEmpty() ? QString() : QLatin1Char(' ') + name))
+        .toStdString();
+}
+
+std::string describe(const QRect &place)
+{
+    return "(" + std::to_string(place.x()) + ", " + std::to_string(place.y()) + ") " + std::to_string(place.width())
+           + "x" + std::to_string(place.height());
+}
+
+// What stops the pointer at `global` from landing on `target`: empty when
+// it lands on it (or on a widget inside it).
+std::string obstacleAt(const QWidget *target, const QPoint &global)
+{
+    if (!target->isVisible()) {
+        return "it is hidden";
+    }
+    QWidget *hit = QApplication::widgetAt(global);
+    if (hit && (hit == target || target->isAncestorOf(hit))) {
+        return {};
+    }
+    for (const QWidget *up = target->parentWidget(); up; up = up->parentWidget()) {
+        if (!placeOnScreen(up).contains(global)) {
+            return "it lies outside the view of " + describe(up) + " there";
+        }
+    }
+    return "it is covered there by " + describe(hit);
+}
+
+// Where a hand aims at a control: the point on the server, the control's
+// place on the screen then.
+struct Aim
+{
+    QPointer<QWidget> target;
+    QPoint local;
+    QPoint global;
+    QRect place;
+};
+
+// Lets the windows come quiet with `target` scrolled into view and aims at
+// it at `local`; fails the step, naming what stands in the way, when it
+// cannot be reached there.
+std::optional<Aim> aimAt(QWidget *target, QPoint local)
 {
     if (!ready()) {
-        return true;
+        return std::nullopt;
     }
     const QPointer<QWidget> guard(target);
-    scrollIntoView(target);
-    if (!guard) {
-        return false; // it went while it was scrolled to
+    const std::string name = describe(target);
+    settle(settleMs, target->window());
+    if (guard) {
+        scrollIntoView(guard);
+        settle(settleMs, guard->window());
     }
-    QPoint point = local;
+    if (!guard) {
+        ADD_FAILURE() << name << " went before it was aimed at";
+        return std::nullopt;
+    }
     Server &x = server();
     // A press soon after another one near it would make a double click.
     const int near = QGuiApplication::styleHints()->mouseDoubleClickDistance() + 2;
-    if (x.sinceLastPress.isValid() &&
-        x.sinceLastPress.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100 &&
-        (onServer(target, point) - x.lastPress).manhattanLength() <= near) {
-        const QPoint aside = point + QPoint(near, near / 2);
-        point = target->rect().contains(aside) ? aside : point - QPoint(near, near / 2);
+    if (x.sinceLastPress.isValid()
+        && x.sinceLastPress.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100
+        && (onServer(target, local) - x.lastPress).manhattanLength() <= near) {
+        const QPoint aside = local + QPoint(near, near / 2);
+        local = target->rect().contains(aside) ? aside : local - QPoint(near, near / 2);
     }
-    // What covers it now (a surface closing) may go first, as a person waits
-    // for it; what stays over the page (a bar along its edge) is scrolled
-    // away from it, a notch at a time towards the middle of the page.
-    QWidget *hit = nullptr;
-    QPointer<QWidget> aimed(target);
-    const QString name = target->objectName();
-    const auto uncovered = [&] {
-        // A page that builds its controls again hides the old ones until they
-        // are deleted: a person aims at the one shown under that name.
-        if (aimed && !aimed->isVisible() && !name.isEmpty()) {
-            if (QWidget *shown = visible(name, false)) {
-                aimed = shown;
+    // What stays over the page (a bar along its edge) is scrolled away from
+    // it, a notch at a time towards the middle of the page, as a person
+    // brings it out before aiming. The scroll area around it is looked up
+    // again at each notch: a control held at an edge of the view may leave
+    // the page between two turns.
+    const auto pageAround = [&]() -> QAbstractScrollArea * {
+        for (QWidget *up = guard ? guard->parentWidget() : nullptr; up; up = up->parentWidget()) {
+            auto *area = qobject_cast<QAbstractScrollArea *>(up);
+            if (area && area->viewport()->isAncestorOf(guard)) {
+                return area;
             }
         }
-        hit = aimed ? QApplication::widgetAt(aimed->mapToGlobal(point)) : nullptr;
-        return hit && (hit == aimed || aimed->isAncestorOf(hit));
+        return nullptr;
     };
-    // A person aims at a control that stands still: a page that is still
-    // laying itself out after the last action (a saved item appearing above
-    // the form) would move another control under the pointer. When it comes
-    // to rest out of view or under a bar, the person brings it back and aims
-    // again.
-    const QDeadlineTimer deadline(2 * inputArrivalMs);
-    for (bool first = true; aimed && (first || !uncovered()) && !deadline.hasExpired(); first = false) {
-        if (!first) {
-            scrollIntoView(aimed);
+    const auto covered = [&] {
+        return guard && guard->isVisible() && !obstacleAt(guard, guard->mapToGlobal(local)).empty();
+    };
+    for (int notch = 0; covered() && notch < 10; ++notch) {
+        QAbstractScrollArea *page = pageAround();
+        if (!page) {
+            break;
         }
-        runUntil(uncovered, 2'000);
-        // The scroll area around it, looked up again at each notch: a control
-        // held at an edge of the view may leave the page between two turns.
-        const auto pageAround = [&]() -> QAbstractScrollArea * {
-            for (QWidget *up = aimed ? aimed->parentWidget() : nullptr; up; up = up->parentWidget()) {
-                auto *area = qobject_cast<QAbstractScrollArea *>(up);
-                if (area && area->viewport()->isAncestorOf(aimed)) {
-                    return area;
-                }
-            }
-            return nullptr;
-        };
-        for (int notch = 0; aimed && !uncovered() && notch < 10; ++notch) {
-            QAbstractScrollArea *page = pageAround();
-            if (!page) {
-                break;
-            }
-            const int middle = page->viewport()->height() / 2;
-            const bool below = aimed->mapTo(page->viewport(), point).y() > middle;
-            QScrollBar *bar = page->verticalScrollBar();
-            QWidget *over = bar->isVisible() ? static_cast<QWidget *>(bar) : page->viewport();
-            moveTo(onServer(over, bar->isVisible() ? bar->rect().center() : QPoint(over->width() - 2, middle)));
-            pressAndRelease(below ? 5 : 4);
-            runUntil(uncovered, 500);
-        }
-        QRect place;
-        QElapsedTimer still;
-        runUntil(
-            [&] {
-                // What covers it may still go (a surface closing).
-                const bool clear = uncovered();
-                const QRect now = aimed ? QRect(aimed->mapToGlobal(QPoint()), aimed->size()) : QRect();
-                if (now != place || !still.isValid()) {
-                    place = now;
-                    still.start();
-                }
-                return !aimed || (clear && still.elapsed() >= standingStillMs)
-                       || (!clear && still.elapsed() >= 2'000);
-            },
-            int(std::max<qint64>(0, deadline.remainingTime())));
+        const int middle = page->viewport()->height() / 2;
+        const bool below = guard->mapTo(page->viewport(), local).y() > middle;
+        QScrollBar *bar = page->verticalScrollBar();
+        QWidget *over = bar->isVisible() ? static_cast<QWidget *>(bar) : page->viewport();
+        moveTo(onServer(over, bar->isVisible() ? bar->rect().center() : QPoint(over->width() - 2, middle)));
+        pressAndRelease(below ? 5 : 4);
+        settle(settleMs, guard ? guard->window() : nullptr);
     }
-    if (!aimed) {
+    if (!guard) {
+        ADD_FAILURE() << name << " went before it was aimed at";
+        return std::nullopt;
+    }
+    const Aim aim{guard, local, target->mapToGlobal(local), placeOnScreen(target)};
+    if (const std::string obstacle = obstacleAt(target, aim.global); !obstacle.empty()) {
+        ADD_FAILURE() << name << " at " << describe(aim.place) << " cannot be reached at (" << aim.global.x() << ", "
+                      << aim.global.y() << "): " << obstacle;
+        return std::nullopt;
+    }
+    return aim;
+}
+
+// Whether the control aimed at still stands where it stood and under the
+// pointer; fails the step, naming what changed `when`, otherwise.
+bool stillThere(const Aim &aim, const std::string &name, const char *when, bool reachable = true)
+{
+    if (!aim.target) {
+        ADD_FAILURE() << name << " went " << when;
         return false;
     }
-    target = aimed;
-    // Where it is now: scrolling may have moved it.
-    const QPoint at = onServer(target, point);
-    EXPECT_TRUE(hit && (hit == target || target->isAncestorOf(hit)))
-        << target->objectName().toStdString() << " is covered at the click by "
-        << (hit ? (hit->metaObject()->className() + QStringLiteral(" ") + hit->objectName()).toStdString()
-                : std::string("nothing of this application"));
-    ReleaseWatch watch;
-    target->installEventFilter(&watch);
-    moveTo(at);
+    const QRect now = placeOnScreen(aim.target);
+    if (now != aim.place) {
+        ADD_FAILURE() << name << " moved " << when << " from " << describe(aim.place) << " to " << describe(now);
+        return false;
+    }
+    if (reachable) {
+        if (const std::string obstacle = obstacleAt(aim.target, aim.global); !obstacle.empty()) {
+            ADD_FAILURE() << name << " at " << describe(aim.place) << " cannot be reached " << when << " at ("
+                          << aim.global.x() << ", " << aim.global.y() << "): " << obstacle;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Moves the pointer to where `aim` points and lets the windows come quiet
+// (a control lit under the pointer); whether the control is still there.
+bool pointAt(const Aim &aim, const std::string &name)
+{
+    moveTo(onServer(aim.target, aim.local));
+    XSync(server().display, False);
+    settle(settleMs, aim.target->window());
+    return stillThere(aim, name, "between the aim and the press");
+}
+
+// Clicks `target` at `local`; whether it received the click (false when it
+// went before the button was released on it, or the click was not made).
+bool clickOn(QWidget *target, const QPoint &local)
+{
+    const std::string name = describe(target);
+    const std::optional<Aim> aim = aimAt(target, local);
+    if (!aim || !pointAt(*aim, name)) {
+        return false;
+    }
+    Server &x = server();
+    ClickWatch watch;
+    aim->target->installEventFilter(&watch);
+    const QPoint at = onServer(aim->target, aim->local);
     x.lastPress = at;
     x.sinceLastPress.start();
-    pressAndRelease(Button1);
-    if (aimed) {
-        aimed->removeEventFilter(&watch);
+    XTestFakeButtonEvent(x.display, Button1, True, CurrentTime);
+    XSync(x.display, False);
+    EXPECT_TRUE(runUntil([] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }, inputArrivalMs))
+        << "the press on " << name << " never reached the application";
+    // A person's button stays down a moment: what the press started (the
+    // focus leaving a field, a line of error under it) comes to rest, and
+    // the release lands where the pointer is then.
+    settle(settleMs, aim->target ? aim->target->window() : nullptr);
+    if (aim->target) {
+        stillThere(*aim, name, "while the button was down on it", false);
+    }
+    XTestFakeButtonEvent(x.display, Button1, False, CurrentTime);
+    ++x.sent;
+    awaitDelivery("a click");
+    if (aim->target) {
+        aim->target->removeEventFilter(&watch);
     }
     return watch.released;
 }
@@ -516,32 +800,48 @@ void click(QWidget *target, Qt::MouseButton button)
         clickAt(target, target->rect().center());
         return;
     }
-    if (!ready()) {
+    const std::string name = describe(target);
+    const std::optional<Aim> aim = aimAt(target, target->rect().center());
+    if (!aim || !pointAt(*aim, name)) {
         return;
     }
-    scrollIntoView(target);
-    moveTo(onServer(target, target->rect().center()));
     pressAndRelease(button == Qt::RightButton ? Button3 : Button2);
 }
 
 void click(const QString &key, bool prefix)
 {
-    // A screen that rebuilds its content replaces its widgets: the one named
-    // is looked up again until it stays for the click, and clicked again
-    // when the one clicked went before the click was done, as a person
-    // clicks the button that came back in its place.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        QPointer<QWidget> target;
-        const bool ready = runUntil([&] {
-            target = visible(key, prefix);
-            return target && target->isEnabled();
-        });
-        ASSERT_TRUE(ready && target) << key.toStdString() << " never showed enabled";
-        if (clickOn(target, target->rect().center()) || target || ::testing::Test::HasFatalFailure()) {
-            return;
-        }
+    settle();
+    QPointer<QWidget> target;
+    const bool shown = runUntil([&] {
+        target = visible(key, prefix);
+        return target && target->isEnabled();
+    });
+    ASSERT_TRUE(shown && target) << key.toStdString() << " never showed enabled";
+    clickOn(target, target->rect().center());
+}
+
+void doubleClick(QWidget *target)
+{
+    const std::string name = describe(target);
+    const std::optional<Aim> aim = aimAt(target, target->rect().center());
+    if (!aim || !pointAt(*aim, name)) {
+        return;
     }
-    ADD_FAILURE() << key.toStdString() << " kept going at each click";
+    Server &x = server();
+    x.lastPress = onServer(aim->target, aim->local);
+    x.sinceLastPress.start();
+    // The second click follows once the first has reached the application,
+    // where the pointer still is, whatever the first did.
+    pressAndRelease(Button1);
+    pressAndRelease(Button1);
+}
+
+void hover(QWidget *target)
+{
+    const std::string name = describe(target);
+    if (const std::optional<Aim> aim = aimAt(target, target->rect().center())) {
+        pointAt(*aim, name);
+    }
 }
 
 void press(QWidget *target, const QPoint &local)
@@ -585,18 +885,17 @@ void wheel(QWidget *target, int notches)
 
 namespace {
 
-// A control disabled while its last action is saved takes no key: a person
-// waits until it shows enabled again before pressing one on it.
-void awaitEnabledFocus(const char *what)
+// Lets the windows come quiet before a key; false, failing the step, when
+// the control with the keyboard is disabled and so would take no key.
+bool focusTakesKeys(const char *what)
 {
-    QPointer<QWidget> focused;
-    EXPECT_TRUE(runUntil(
-        [&focused] {
-            focused = QApplication::focusWidget();
-            return !focused || focused->isEnabled();
-        },
-        inputArrivalMs))
-        << what << " on " << (focused ? focused->objectName().toStdString() : std::string()) << ", which stayed disabled";
+    settle();
+    const QWidget *focused = QApplication::focusWidget();
+    if (focused && !focused->isEnabled()) {
+        ADD_FAILURE() << what << " for " << describe(focused) << ", which is disabled";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -622,8 +921,11 @@ void key(Qt::Key key, Qt::KeyboardModifiers modifiers)
         held << XK_Alt_L;
     }
     // Tab is the window's: it moves on from a disabled control too.
-    if (key != Qt::Key_Tab && key != Qt::Key_Backtab) {
-        awaitEnabledFocus("a key");
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        settle();
+    } else if (const std::string what = "the key " + QKeySequence(key | modifiers).toString().toStdString();
+               !focusTakesKeys(what.c_str())) {
+        return;
     }
     sendKey(code, held);
     awaitDelivery("a key");
@@ -634,7 +936,9 @@ void type(const QString &text)
     if (!ready()) {
         return;
     }
-    awaitEnabledFocus("typing");
+    if (!focusTakesKeys(("typing '" + text.toStdString() + "'").c_str())) {
+        return;
+    }
     Server &x = server();
     for (const QChar c : text) {
         KeySym symbol = c == u'\n' ? XK_Return : c == u'\t' ? XK_Tab : static_cast<KeySym>(c.unicode());

@@ -25,6 +25,18 @@ bool available(QString *why = nullptr);
 // last answer.
 bool runUntil(const std::function<bool()> &condition, int ms = 20'000);
 
+// What keeps the windows from being quiet now (a running animation, a
+// single-shot timer about to fire; in `window`, by default the active one,
+// a progress circle or a picture being decoded), or nothing.
+QString busyWith(const QWidget *window = nullptr);
+// Runs the event loop until the windows are quiet: the loop goes idle (no
+// posted layout, paint, deferred call or deletion waits and no timer is due)
+// several turns in a row with nothing of busyWith(`window`) and no such
+// event handled in between. Fails the test naming what kept them busy when
+// they are not quiet within `ms`. Every press and key of this hand waits for
+// it first, as a person lets a page come to rest before aiming at it.
+bool settle(int ms = 20'000, const QWidget *window = nullptr);
+
 // The visible widget named `key` (or whose name starts with it when
 // `prefix`), in any window, or null.
 QWidget *visible(const QString &key, bool prefix = false);
@@ -42,13 +54,26 @@ T *waitVisible(const QString &key, bool prefix = false)
 // inside it), not on something drawn over it.
 bool reachable(const QWidget *target);
 
-// Clicks `target` in its middle (or at `local`): scrolled into view with the
-// mouse wheel over its page's scroll bar first, the pointer moved there and
-// the button pressed and released. Fails the test when it cannot be reached.
+// Clicks `target` in its middle (or at `local`) as a person does: scrolled
+// into view with the mouse wheel over its page's scroll bar, the windows
+// let come quiet, aimed at once, the pointer moved there and the button
+// pressed, held until the windows are quiet again, and released. Fails the
+// step, naming it, when the control is out of reach when aimed at (covered,
+// out of view, hidden), or when it moves, goes or comes under something
+// between the aim and the press, or moves while the button is down on it;
+// nothing is pressed then.
 void click(QWidget *target, Qt::MouseButton button = Qt::LeftButton);
 void clickAt(QWidget *target, const QPoint &local);
-// Waits for the visible, enabled widget named `key` and clicks it.
+// Waits for the visible, enabled widget named `key` once the windows are
+// quiet, and clicks it.
 void click(const QString &key, bool prefix = false);
+// Clicks `target` twice in its middle, aimed as click() aims, the second
+// click following as soon as the first reached the application (within the
+// double-click time, as a person's), wherever the pointer lands then.
+void doubleClick(QWidget *target);
+// Rests the pointer on `target`'s middle, aimed as click() aims, without
+// pressing anything.
+void hover(QWidget *target);
 // Presses the left button on `target` at `local` (a place in view) and holds
 // it there until release() lets it go wherever the pointer is then.
 void press(QWidget *target, const QPoint &local);
@@ -58,9 +83,12 @@ void release();
 void wheel(QWidget *target, int notches);
 
 // Presses and releases `key` with `modifiers` held, on the window that has
-// the keyboard.
+// the keyboard, once the windows are quiet. A key (but Tab) for a disabled
+// control fails the step at once, naming it, and is not sent: a journey that
+// means to wait until it shows enabled waits for that itself.
 void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-// Types `text` key by key (the characters of the server's keyboard map).
+// Types `text` key by key (the characters of the server's keyboard map),
+// once the windows are quiet; a disabled control takes none, as with key().
 void type(const QString &text);
 // Clicks the field named `key`, selects what it holds and types `text` over it.
 void typeInto(const QString &key, const QString &text);

@@ -36,6 +36,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace t = texts::shopping;
 
 namespace {
@@ -260,6 +262,15 @@ void ShoppingListScreen::renderEntries()
                     gone.append(it.value());
                     it = _cardOfKey.erase(it);
                 }
+            }
+        }
+        // A line that comes to stand where another stood (the next one after
+        // a removal, one moved up past a line checked to the end) takes no
+        // press aimed at the one before.
+        const QList<QWidget *> &before = _cards->cards();
+        for (qsizetype i = 0; isVisible() && i < std::min(order.size(), before.size()); ++i) {
+            if (order.at(i) != before.at(i)) {
+                static_cast<ShoppingEntryCard *>(order.at(i))->holdPresses();
             }
         }
         // A moved line (a check sends it to the end) only moves the cards;

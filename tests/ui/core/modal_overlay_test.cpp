@@ -6,10 +6,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -149,6 +153,76 @@ TEST(ModalOverlayTest, ASurfaceStandsClearOfAMessageShownOverIt)
         QCoreApplication::processEvents();
         EXPECT_EQ(panelBottom(), alone) << int(placement);
         delete message;
+        delete surface;
+    }
+}
+
+// A surface whose content a control changes, as a form does around a choice.
+class ChangingSurface : public ModalOverlay
+{
+public:
+    using ModalOverlay::ModalOverlay;
+    using ModalOverlay::keepInPlace;
+};
+
+// A change made from a control of a centred dialog leaves that control
+// where it stood, under the pointer, whether the content grows or shrinks
+// below it or above it, within the window's room or past it; the room the
+// view keeps for that goes as the person scrolls away from it and what the
+// view shows does not jump.
+TEST(ModalOverlayTest, AChangeLeavesTheControlThatMadeItWhereItStood)
+{
+    prepareUiForTest();
+    struct Case
+    {
+        const char *what;
+        bool partAbove;  // the changing part stands above the control
+        int shortOfRoom; // how far the content starts short of the window's room
+        int growth;
+    };
+    for (const Case &c : {Case{"grown below, past the window's room", false, 8, 16},
+                          Case{"grown below, within the window's room", false, 200, 60},
+                          Case{"shrunk below, back within the window's room", false, -30, -90},
+                          Case{"grown above, within the window's room", true, 200, 60},
+                          Case{"grown above, past the window's room", true, 8, 60},
+                          Case{"shrunk above", true, -30, -90}}) {
+        SCOPED_TRACE(c.what);
+        Page page;
+        auto *surface = new ChangingSurface(&page.before, ModalOverlay::Placement::Centered, 400);
+        auto *control = new QPushButton(QStringLiteral("control"), surface->body());
+        auto *part = new QWidget(surface->body());
+        part->setFixedHeight(1000); // the view's room shows once the content passes it
+        surface->bodyLayout()->addWidget(c.partAbove ? part : control);
+        surface->bodyLayout()->addWidget(c.partAbove ? control : part);
+        surface->open();
+        QCoreApplication::processEvents();
+        auto *view = surface->panel()->findChild<QScrollArea *>();
+        ASSERT_NE(view, nullptr);
+        const int room = view->viewport()->height();
+        const int others = surface->bodyLayout()->totalSizeHint().height() - part->height();
+        part->setFixedHeight(room - c.shortOfRoom - others);
+        QCoreApplication::processEvents();
+        view->ensureWidgetVisible(control, 0, 0); // a control the pointer reaches
+        QCoreApplication::processEvents();
+        const QPoint stood = control->mapToGlobal(QPoint(0, 0));
+
+        surface->keepInPlace(control, [&] { part->setFixedHeight(part->height() + c.growth); });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(control->mapToGlobal(QPoint(0, 0)).y(), stood.y());
+        EXPECT_EQ(QApplication::widgetAt(control->mapToGlobal(control->rect().center())), control);
+        EXPECT_TRUE(page.window.rect().contains(surface->panel()->geometry()));
+
+        // Scrolled down and back up, by the wheel's steps: what the view
+        // shows moves with the scroll bar and nothing else.
+        QScrollBar *bar = view->verticalScrollBar();
+        for (const int step : {1, -1}) {
+            const int value = bar->value();
+            const int top = control->mapToGlobal(QPoint(0, 0)).y();
+            const int scrolled = std::clamp(value + step * 20, bar->minimum(), bar->maximum()) - value;
+            bar->setValue(value + scrolled);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(control->mapToGlobal(QPoint(0, 0)).y(), top - scrolled) << "scrolled by " << scrolled;
+        }
         delete surface;
     }
 }

@@ -13,12 +13,11 @@
 #include "routing/recipe_detail_location.h"
 #include "routing/route_paths.h"
 #include "routing/router.h"
-#include "ui/core/ui/picture_cache.h"
-#include "ui/core/widgets/circular_progress.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
 
 #include "support/task_helpers.h"
 #include "support/ui_test_setup.h"
+#include "support/window_driver.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -149,21 +148,13 @@ bool WholeApplication::open(const QString &location)
     return settle();
 }
 
-bool screensBusy(const QWidget *window)
-{
-    const auto circles = window->findChildren<CircularProgress *>();
-    return PictureCache::shared().isBusy()
-           || std::any_of(circles.begin(), circles.end(),
-                          [](const CircularProgress *circle) { return circle->isVisible(); });
-}
-
 bool WholeApplication::settle()
 {
     // Loaded: quiet for a few turns in a row (a screen may start a second
     // load after its first).
     int quietTurns = 0;
     return settleUntil([&] {
-        quietTurns = screensBusy(window()) ? 0 : quietTurns + 1;
+        quietTurns = window_driver::screensBusy(window()) ? 0 : quietTurns + 1;
         return quietTurns >= 20;
     });
 }

@@ -30,10 +30,6 @@ struct KeptRecords
 // event. Nothing when the library holds fewer than four recipes.
 std::optional<KeptRecords> keepSomeOfEverything(CompositionRoot &root);
 
-// Whether the screens `window` shows are still at work: a progress circle
-// shows or a picture is being decoded.
-bool screensBusy(const QWidget *window);
-
 // The whole application as the composition root wires it, over a home folder
 // of its own, with some of everything a person keeps: a shopping list line,
 // a finished cook in the cook log, a cook under way with a timer, and two

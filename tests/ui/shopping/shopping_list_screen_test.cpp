@@ -9,6 +9,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/message_bar.h"
+#include "ui/core/widgets/press_guard.h"
 #include "ui/core/widgets/shopping_check_mark.h"
 #include "ui/recipe_detail/recipe_detail_actions.h"
 #include "ui/shopping/shopping_list_screen.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -143,6 +145,24 @@ protected:
 
     ManualShoppingItemDialog *dialog() { return window.findChild<ManualShoppingItemDialog *>(); }
 
+    // Faszén added by hand and a recipe's Só, Bors and Méz, on the open screen.
+    void openOnFourLines()
+    {
+        ASSERT_TRUE(runTask(store->addManualItem(s("Faszén"))));
+        runTask(store->addRecipes({recipe(QStringLiteral("a"), {s("Só"), s("Bors"), s("Méz")})}));
+        open();
+    }
+
+    // The keys of the lines shown, top to bottom.
+    QStringList keysShown() const
+    {
+        QStringList keys;
+        for (const ShoppingListEntry &line : screen->viewModel()->entries()) {
+            keys << line.normalizedKey;
+        }
+        return keys;
+    }
+
     void typeAndSubmit(const QString &text)
     {
         waitUntil([&] { return dialog() && dialog()->isVisible(); });
@@ -251,6 +271,49 @@ TEST_F(ShoppingListScreenTest, DeleteCompletedWaitsForAFullyCheckedLine)
     waitUntil([&] { return find(QStringLiteral("shopping-empty"))->isVisible(); });
 }
 
+// A line that moves up into the place of one just removed, or of one a check
+// sent to the end, takes no press for a moment: the second click of a double
+// click on Delete or on the check lands on it, aimed at the line before.
+TEST_F(ShoppingListScreenTest, ALineThatMovedUpUnderThePointerTakesNoPressForAMoment)
+{
+    using namespace std::chrono_literals;
+    std::chrono::milliseconds pressClock{0};
+    press_guard::setClock([&] { return pressClock; });
+    const auto systemClock = qScopeGuard([] { press_guard::setClock({}); });
+    openOnFourLines();
+    const auto pressWhileHeld = [&](const QStringList &controls, const QStringList &keys) {
+        for (const QString &control : controls) {
+            QTest::mouseClick(find(control), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(screen->viewModel()->isBusy()) << control.toStdString() << " took the press";
+        }
+        EXPECT_EQ(keysShown(), keys);
+    };
+
+    QTest::mouseClick(find(s("shopping-delete-só")), Qt::LeftButton);
+    waitUntil([&] {
+        return keysShown() == QStringList{s("faszén"), s("bors"), s("méz")} && !screen->viewModel()->isBusy();
+    });
+    pressWhileHeld({s("shopping-delete-bors"), s("shopping-toggle-bors"), s("shopping-delete-méz")},
+                   {s("faszén"), s("bors"), s("méz")});
+
+    // The line above, which stayed, takes the press at once; a check sends it
+    // to the end and the lines below it move up.
+    QTest::mouseClick(find(s("shopping-toggle-faszén")), Qt::LeftButton);
+    waitUntil([&] {
+        return keysShown() == QStringList{s("bors"), s("méz"), s("faszén")} && !screen->viewModel()->isBusy();
+    });
+    EXPECT_TRUE(screen->viewModel()->entries().last().isChecked);
+    pressWhileHeld({s("shopping-toggle-bors"), s("shopping-delete-méz")}, {s("bors"), s("méz"), s("faszén")});
+    EXPECT_TRUE(screen->viewModel()->entries().last().isChecked);
+    EXPECT_FALSE(screen->viewModel()->entries().first().isChecked);
+
+    // A moment later they take presses again.
+    pressClock += 1s;
+    QTest::mouseClick(find(s("shopping-delete-bors")), Qt::LeftButton);
+    waitUntil([&] { return keysShown() == QStringList{s("méz"), s("faszén")} && !screen->viewModel()->isBusy(); });
+}
+
 TEST_F(ShoppingListScreenTest, ARecipeAddedFromItsDetailPageIsOnTheList)
 {
     RecipeDetailServices services;
@@ -335,16 +398,7 @@ TEST_F(ShoppingListScreenTest, AChangeToOneLineKeepsTheOtherCardsAndTheStoresOrd
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         runTask(store->clearAll());
-        ASSERT_TRUE(runTask(store->addManualItem(s("Faszén"))));
-        runTask(store->addRecipes({recipe(QStringLiteral("a"), {s("Só"), s("Bors"), s("Méz")})}));
-        open();
-        const auto keysShown = [&] {
-            QStringList keys;
-            for (const ShoppingListEntry &line : screen->viewModel()->entries()) {
-                keys << line.normalizedKey;
-            }
-            return keys;
-        };
+        openOnFourLines();
         ASSERT_EQ(keysShown(), start);
         QHash<QString, QWidget *> cardBefore;
         for (const QString &key : start) {

@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -174,7 +175,13 @@ void ModalOverlay::place()
 
     const int x = (width() - panelWidth) / 2;
     int panelHeight = heightAbove(restingBottom);
-    int y = sheet ? height() - restingBottom - panelHeight : topMargin + (height() - topMargin - restingBottom - panelHeight) / 2;
+    const int lowest = height() - restingBottom - panelHeight;
+    int y = topMargin + (lowest - topMargin) / 2;
+    if (sheet) {
+        y = lowest;
+    } else if (_heldTop) {
+        y = std::clamp(*_heldTop, topMargin, std::max(topMargin, lowest));
+    }
     if (y + panelHeight > height() - clearBottom) {
         // Only a surface that reaches down to the message moves, and only as
         // far as it must: one that stands clear of it stays under the pointer.
@@ -198,6 +205,10 @@ void ModalOverlay::keepInPlace(QWidget *anchor, const std::function<void()> &cha
     const bool placed = anchor && anchor->isVisible()
                         && view->rect().intersects(QRect(anchor->mapTo(view, QPoint()), anchor->size()));
     const int before = placed ? anchor->mapTo(this, QPoint()).y() : 0;
+    if (placed && _placement == Placement::Centered) {
+        // The panel grows and shrinks from where it stands, not from its middle.
+        _heldTop = _panel->y();
+    }
     change();
     // The body's new size, the panel's place and the scroll range, now
     // rather than on the next turn of the event loop: no frame shows the
@@ -207,11 +218,30 @@ void ModalOverlay::keepInPlace(QWidget *anchor, const std::function<void()> &cha
         releaseRoom();
         return;
     }
-    const int moved = kept->mapTo(this, QPoint()).y() - before;
     QScrollBar *bar = _scroll->verticalScrollBar();
-    const int wanted = bar->value() + moved;
-    setRoom(std::max(0, wanted - (bar->maximum() - _room)));
-    bar->setValue(wanted);
+    // Each way of giving the anchor its place back lays the surface out
+    // again; a few rounds take what is left after the one before.
+    for (int round = 0; round < 4 && kept; ++round) {
+        const int moved = kept->mapTo(this, QPoint()).y() - before;
+        if (moved == 0) {
+            break;
+        }
+        if (_heldTop) {
+            // The panel moves first, as far as the window leaves room for it.
+            const int top = _panel->y();
+            _heldTop = top - moved;
+            place();
+            _heldTop = _panel->y();
+            if (_panel->y() != top) {
+                continue;
+            }
+        }
+        // Then the view scrolls, with room kept free at the start or the end
+        // of the body where it has no more to scroll.
+        const int wanted = bar->value() + moved;
+        setRoom(_roomAbove + std::max(0, -wanted), std::max(0, wanted - (bar->maximum() - _roomBelow)));
+        bar->setValue(std::max(0, wanted));
+    }
 }
 
 void ModalOverlay::layOutSurface()
@@ -224,25 +254,37 @@ void ModalOverlay::layOutSurface()
     }
 }
 
-void ModalOverlay::setRoom(int room)
+void ModalOverlay::setRoom(int above, int below)
 {
-    if (room == _room) {
+    if (above == _roomAbove && below == _roomBelow) {
         return;
     }
     QMargins margins = _bodyLayout->contentsMargins();
-    margins.setBottom(margins.bottom() - _room + room);
-    _room = room;
+    margins.setTop(margins.top() - _roomAbove + above);
+    margins.setBottom(margins.bottom() - _roomBelow + below);
+    _roomAbove = above;
+    _roomBelow = below;
+    const QScopedValueRollback settingRoom(_settingRoom, true);
     _bodyLayout->setContentsMargins(margins);
     layOutSurface();
 }
 
 void ModalOverlay::releaseRoom()
 {
-    if (_room == 0) {
+    if (_settingRoom || (_roomAbove == 0 && _roomBelow == 0)) {
         return;
     }
-    const QScrollBar *bar = _scroll->verticalScrollBar();
-    setRoom(std::clamp(bar->value() - (bar->maximum() - _room), 0, _room));
+    QScrollBar *bar = _scroll->verticalScrollBar();
+    const int value = bar->value();
+    // The room above scrolled out of view goes and the view moves up by as
+    // much, so it shows the same; the room below goes where it is out of view.
+    const int goneAbove = std::min(_roomAbove, value);
+    const int below = std::clamp(value - (bar->maximum() - _roomBelow), 0, _roomBelow);
+    if (goneAbove == 0 && below == _roomBelow) {
+        return;
+    }
+    setRoom(_roomAbove - goneAbove, below);
+    bar->setValue(value - goneAbove);
 }
 
 bool ModalOverlay::pressDefaultButton(QWidget *focused, const QKeyEvent *key)
@@ -308,6 +350,9 @@ bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
                                 && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName()
                                        == messageBarHeightProperty;
     if (watched == _host && (event->type() == QEvent::Resize || messageChanged)) {
+        if (event->type() == QEvent::Resize) {
+            _heldTop.reset(); // a window of another size centres the panel again
+        }
         place();
     } else if (watched == _body && event->type() == QEvent::LayoutRequest) {
         place();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class FocusPlace;
 class QKeyEvent;
@@ -47,11 +48,13 @@ public:
 
 protected:
     // Runs `change`, which may add, drop or move content anywhere in the
-    // body, and scrolls so that `anchor` (the control that made the change)
-    // stands where it stood: under the pointer, with its focus. Where the
-    // body has become too short for that, room is kept free at its end, no
-    // more than that takes and only until the person scrolls up from it. An
-    // anchor out of view stays out of view: nothing is kept for it.
+    // body, and keeps `anchor` (the control that made the change) where it
+    // stood: under the pointer, with its focus. A centred panel grows and
+    // shrinks from where it stands and moves only as far as that keeps the
+    // anchor; the rest the view scrolls. Where the body is too short for
+    // that, room is kept free at its end or its start, no more than that
+    // takes and only until the person scrolls away from it. An anchor out of
+    // view stays out of view: nothing is kept for it.
     void keepInPlace(QWidget *anchor, const std::function<void()> &change);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -79,9 +82,10 @@ private:
     // Lays out now what the surface holds, rather than on the next turns of
     // the event loop.
     void layOutSurface();
-    // Keeps `room` free at the body's end, beyond what it holds.
-    void setRoom(int room);
-    // Gives back the room kept as far as the view stays where it is scrolled.
+    // Keeps `above` and `below` free at the body's start and end, beyond
+    // what it holds.
+    void setRoom(int above, int below);
+    // Gives back the room kept as far as the view shows the same.
     void releaseRoom();
 
     Placement _placement;
@@ -94,7 +98,12 @@ private:
     QPointer<QWidget> _initialFocus;
     QPointer<QPushButton> _defaultButton;
     std::shared_ptr<FocusPlace> _returnPlace;
-    int _room = 0;
+    int _roomAbove = 0;
+    int _roomBelow = 0;
+    bool _settingRoom = false;
+    // Where a centred panel keeps its top once a change was made in it (see
+    // keepInPlace()); until the window's size changes.
+    std::optional<int> _heldTop;
 };
 
 // Turns a dialog's end, or its destruction while open, into one signal.

@@ -67,7 +67,12 @@ private:
 
 void hold(QWidget *control)
 {
-    auto *guard = control->findChild<Guard *>(QString(), Qt::FindDirectChildrenOnly);
+    // Guard has no meta-object of its own, so findChild() would take any
+    // child for one: the guard is told apart by its type.
+    Guard *guard = nullptr;
+    for (QObject *child : control->children()) {
+        guard = guard ? guard : dynamic_cast<Guard *>(child);
+    }
     if (!guard) {
         guard = new Guard(control);
     }

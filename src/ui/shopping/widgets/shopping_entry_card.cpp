@@ -3,6 +3,7 @@
 #include "ui/core/themes/theme_manager.h"
 #include "ui/core/widgets/clickable_widget.h"
 #include "ui/core/widgets/kit_icons.h"
+#include "ui/core/widgets/press_guard.h"
 #include "ui/core/widgets/shopping_check_mark.h"
 #include "ui/core/widgets/shopping_item_marks.h"
 #include "ui/shopping/texts/shopping_texts.h"
@@ -119,6 +120,14 @@ void ShoppingEntryCard::setBusy(bool busy)
     _check->setEnabled(!busy);
     _edit->setEnabled(!busy);
     _delete->setEnabled(!busy);
+}
+
+void ShoppingEntryCard::holdPresses()
+{
+    for (QWidget *control :
+         {static_cast<QWidget *>(_check), static_cast<QWidget *>(_edit), static_cast<QWidget *>(_delete)}) {
+        press_guard::hold(control);
+    }
 }
 
 QString ShoppingEntryCard::sourceText(const ShoppingListEntry &entry)

@@ -22,6 +22,10 @@ public:
     void setEntry(const ShoppingListEntry &entry);
     // Disables the line's controls while its own operation runs.
     void setBusy(bool busy);
+    // The line has come to stand where another stood (the next one, after a
+    // line above it was removed): its controls take no press for a moment
+    // (see press_guard.h).
+    void holdPresses();
 
     // The muted line under the text for `entry`, in the current language.
     static QString sourceText(const ShoppingListEntry &entry);
