@@ -1,6 +1,9 @@
 // Every kind of surface the app opens over its screens, opened, changed by
 // the keyboard or the mouse and confirmed or dismissed by a person on the X
-// server: each one must close and leave exactly what was confirmed.
+// server: each one must close and leave exactly what was confirmed. A
+// question that removes is opened and answered with a double click, as a
+// person who clicks twice out of habit: it stays open, and its answer presses
+// nothing it uncovers.
 
 #include "x11_journey.h"
 
@@ -43,6 +46,35 @@ struct DialogStep
     // What the screen and the database file show afterwards.
     std::function<bool()> outcome;
 };
+
+// Double-clicks the visible control named `key` (or whose name begins with
+// it), as a person who clicks twice out of habit, and lets what it did come
+// to rest.
+void doubleClickOn(const QString &key, bool prefix = false)
+{
+    QWidget *control = hand::waitVisible(key, prefix);
+    ASSERT_NE(control, nullptr) << key.toStdString() << " never showed";
+    hand::doubleClick(control);
+    hand::settle();
+}
+
+// A double click on a button that asks first: the question it opens stays
+// open, whatever of it the second click met.
+void doubleClickToAsk(const QString &key, bool prefix = false)
+{
+    doubleClickOn(key, prefix);
+    EXPECT_NE(hand::visible(QStringLiteral("modal-panel")), nullptr)
+        << "the second click of the double click closed the question " << key.toStdString() << " opened";
+}
+
+// A double click on a question's answer: the second click presses nothing
+// the closing question uncovered.
+void doubleClickToAnswer(const QString &key)
+{
+    doubleClickOn(key);
+    EXPECT_EQ(hand::visible(QStringLiteral("modal-panel")), nullptr)
+        << "the second click of the double click on " << key.toStdString() << " opened a surface";
+}
 
 TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
 {
@@ -245,10 +277,10 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
          QStringLiteral("collection-delete-dialog"),
          [] { hand::key(Qt::Key_Return); },
          [&] { return folderNamed(QStringLiteral("Smoke shed")) == 1; }},
-        {"the folder deletion question, confirmed",
-         [] { hand::click(QStringLiteral("collection-delete-folder")); },
+        {"the folder deletion question, double-clicked and confirmed with a double click",
+         [] { doubleClickToAsk(QStringLiteral("collection-delete-folder")); },
          QStringLiteral("collection-delete-dialog"),
-         [] { hand::click(QStringLiteral("collection-delete-confirm")); },
+         [] { doubleClickToAnswer(QStringLiteral("collection-delete-confirm")); },
          [&] { return folderNamed(QStringLiteral("Smoke shed")) == 0; }},
         {"the manual shopping item: typed, then added",
          [&] {
@@ -371,10 +403,10 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
          QStringLiteral("cook-log-confirm-delete-dialog"),
          [] { hand::key(Qt::Key_Return); },
          [&] { return rowsWith(QStringLiteral("SELECT 1 FROM cook_log_entries")) == 1; }},
-        {"the question whether to delete the cook log entry, confirmed",
-         [] { hand::click(QStringLiteral("cook-log-delete")); },
+        {"the question whether to delete the cook log entry, double-clicked and confirmed with a double click",
+         [] { doubleClickToAsk(QStringLiteral("cook-log-delete")); },
          QStringLiteral("cook-log-confirm-delete-dialog"),
-         [] { hand::click(QStringLiteral("cook-log-confirm-delete")); },
+         [] { doubleClickToAnswer(QStringLiteral("cook-log-confirm-delete")); },
          [&] { return rowsWith(QStringLiteral("SELECT 1 FROM cook_log_entries")) == 0 && !hand::visible(QStringLiteral("cook-log-title")); }},
         {"the question whether to remove the saved grill, dismissed with Escape",
          [&] {
@@ -394,10 +426,10 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
          QStringLiteral("grill-profile-remove-dialog"),
          [] { hand::key(Qt::Key_Return); },
          [&] { return grillsNamed(QStringLiteral("Back yard kettle")) == 1; }},
-        {"the question whether to remove the saved grill, confirmed",
-         [] { hand::click(QStringLiteral("grill-profile-remove")); },
+        {"the question whether to remove the saved grill, double-clicked and confirmed with a double click",
+         [] { doubleClickToAsk(QStringLiteral("grill-profile-remove")); },
          QStringLiteral("grill-profile-remove-dialog"),
-         [] { hand::click(QStringLiteral("grill-profile-remove-confirm")); },
+         [] { doubleClickToAnswer(QStringLiteral("grill-profile-remove-confirm")); },
          [&] { return rowsWith(QStringLiteral("SELECT 1 FROM grill_profiles")) == 0; }},
         {"the question whether to delete a serving plan, dismissed with Escape",
          [&] {
@@ -418,10 +450,10 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
          QStringLiteral("timing-plan-delete-dialog"),
          [] { hand::key(Qt::Key_Return); },
          [&] { return rowsWith(QStringLiteral("SELECT 1 FROM timing_plans")) == 1; }},
-        {"the question whether to delete a serving plan, confirmed",
-         [] { hand::click(QStringLiteral("timing-plan-delete-"), true); },
+        {"the question whether to delete a serving plan, double-clicked and confirmed with a double click",
+         [] { doubleClickToAsk(QStringLiteral("timing-plan-delete-"), true); },
          QStringLiteral("timing-plan-delete-dialog"),
-         [] { hand::click(QStringLiteral("timing-plan-delete-confirm")); },
+         [] { doubleClickToAnswer(QStringLiteral("timing-plan-delete-confirm")); },
          [&] { return rowsWith(QStringLiteral("SELECT 1 FROM timing_plans")) == 0; }},
         {"the grill event editor over two plans served at the same time, confirmed",
          [&] {
@@ -442,10 +474,10 @@ TEST_F(DialogWalkOnX11, EachSurfaceOpensChangesAndClosesAsConfirmedOrDismissed)
          QStringLiteral("grill-event-delete-dialog"),
          [] { hand::key(Qt::Key_Return); },
          [&] { return liveGrillEvents() == 1; }},
-        {"the question whether to delete the grill event, confirmed",
-         [] { hand::click(QStringLiteral("grill-event-delete-"), true); },
+        {"the question whether to delete the grill event, double-clicked and confirmed with a double click",
+         [] { doubleClickToAsk(QStringLiteral("grill-event-delete-"), true); },
          QStringLiteral("grill-event-delete-dialog"),
-         [] { hand::click(QStringLiteral("grill-event-delete-confirm")); },
+         [] { doubleClickToAnswer(QStringLiteral("grill-event-delete-confirm")); },
          [&] { return liveGrillEvents() == 0 && rowsWith(QStringLiteral("SELECT 1 FROM timing_plans")) == 2; }},
     };
 

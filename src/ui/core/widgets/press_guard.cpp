@@ -1,9 +1,12 @@
 #include "ui/core/widgets/press_guard.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QStyleHints>
 #include <QWidget>
+#include <utility>
 
 namespace press_guard {
 
@@ -63,7 +66,96 @@ private:
     bool _swallowed = false;
 };
 
+// Lets the second press of a double click through only to the control the
+// first press reached. Qt tells a press that begins a double click by its
+// time and place against the press before; the same test is made here on the
+// events' own time stamps. A press is seen once for each widget it climbs to
+// until one takes it, all before its release: the first of them, the widget
+// under the pointer, is the one it reached.
+class SecondPressRule final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
+             && type != QEvent::MouseButtonRelease)
+            || !watched->isWidgetType() || !event->spontaneous()) {
+            return false;
+        }
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
+        switch (type) {
+        case QEvent::MouseButtonRelease:
+            if (mouse->button() != _button) {
+                return false;
+            }
+            _down = false;
+            return std::exchange(_swallowing, false);
+        case QEvent::MouseButtonDblClick:
+            // Qt may send it after the second release: what it reaches
+            // first is told by its time stamp, which its climb keeps.
+            if (!_doubleSeen || mouse->timestamp() != _doubleAt) {
+                _doubleSeen = true;
+                _doubleAt = mouse->timestamp();
+                _doubleSwallowed = _swallowing || watched != _reached;
+            }
+            return _doubleSwallowed;
+        default:
+            break;
+        }
+        if (_down && mouse->button() == _button && mouse->timestamp() == _pressedAt) {
+            // The same press climbing to a parent of the widget it reached.
+            return _swallowing;
+        }
+        auto *widget = static_cast<QWidget *>(watched);
+        const QStyleHints *hints = QGuiApplication::styleHints();
+        const bool second =
+            _button == mouse->button() && mouse->timestamp() - _pressedAt < ulong(hints->mouseDoubleClickInterval())
+            && (mouse->globalPosition() - _pressedWhere).manhattanLength() <= hints->mouseDoubleClickDistance();
+        _swallowing = second && widget != _reached;
+        _down = true;
+        _pressedAt = mouse->timestamp();
+        _pressedWhere = mouse->globalPosition();
+        _button = mouse->button();
+        if (!_swallowing) {
+            _reached = widget;
+        }
+        return _swallowing;
+    }
+
+private:
+    // A press of `_button` went out and has not been released yet.
+    bool _down = false;
+    // The press under way is the second of a double click on another
+    // control than the first's: neither it, its double click nor its
+    // release reach anything.
+    bool _swallowing = false;
+    Qt::MouseButton _button = Qt::NoButton;
+    ulong _pressedAt = 0;
+    QPointF _pressedWhere;
+    // The last double click, and whether it was kept from what it reached.
+    bool _doubleSeen = false;
+    ulong _doubleAt = 0;
+    bool _doubleSwallowed = false;
+    // What the last press that went through reached.
+    QPointer<QWidget> _reached;
+};
+
 } // namespace
+
+void install()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    static QPointer<SecondPressRule> installed;
+    if (!app || installed) {
+        return;
+    }
+    installed = new SecondPressRule(app);
+    app->installEventFilter(installed);
+}
 
 void hold(QWidget *control)
 {

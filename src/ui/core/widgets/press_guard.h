@@ -14,6 +14,15 @@ class QWidget;
 // key acts on the control whose focus ring the person sees.
 namespace press_guard {
 
+// Installs the rule for the whole application, once: the second press of a
+// double click, and the double click itself, act only on the control the
+// first press reached. When what the first click did removed, covered or
+// replaced that control, they reach nothing, so a double click on a button
+// that removes a row, opens a question or answers one presses no other
+// control (nor the dimmed room around a question) that came under the
+// pointer in between.
+void install();
+
 // `control` has just appeared or changed what it acts on: until the moment
 // has passed it takes no press of the mouse, nor the release that follows.
 void hold(QWidget *control);
