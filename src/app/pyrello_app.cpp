@@ -21,6 +21,7 @@
 #include "ui/core/ui/recipe_media_image.h"
 #include "ui/core/ui/remote_pictures.h"
 #include "ui/core/ui/wheel_policy.h"
+#include "ui/core/widgets/press_guard.h"
 #include "ui/motion/motion.h"
 #include "ui/settings/app_settings_binding.h"
 #include "ui/settings/view_models/app_settings_view_model.h"
@@ -82,6 +83,8 @@ PyrelloApp::PyrelloApp(Registry &registry, const AppPreferences &preferences, co
     applyPreferences(preferences);
     // The wheel scrolls pages; a value control takes it only with the focus.
     installWheelPolicy();
+    // A double click's second press acts only where its first one did.
+    press_guard::install();
     if (const auto settings = registry.find<AppSettingsViewModel>()) {
         bindAppSettings(settings, this);
     }

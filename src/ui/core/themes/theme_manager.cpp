@@ -1,7 +1,6 @@
 #include "ui/core/themes/theme_manager.h"
 
 #include "ui/core/themes/keyboard_focus.h"
-#include "ui/core/widgets/press_guard.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -211,9 +210,7 @@ void ThemeManager::apply()
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
     app->setPalette(_theme.palette());
-    // The kit's input rules go with its look: focus rings, Tab out of text
-    // areas, a double click's second press only where its first went.
+    // The kit's keyboard rules go with its look: focus rings, Tab out of text areas.
     keyboard_focus::install();
-    press_guard::install();
     app->setStyleSheet(_theme.styleSheet());
 }

@@ -100,7 +100,7 @@ protected:
             if (!_doubleSeen || mouse->timestamp() != _doubleAt) {
                 _doubleSeen = true;
                 _doubleAt = mouse->timestamp();
-                _doubleSwallowed = _swallowing || watched != _reached;
+                _doubleSwallowed = _pressed && (_swallowing || watched != _reached);
             }
             return _doubleSwallowed;
         default:
@@ -117,6 +117,7 @@ protected:
             && (mouse->globalPosition() - _pressedWhere).manhattanLength() <= hints->mouseDoubleClickDistance();
         _swallowing = second && widget != _reached;
         _down = true;
+        _pressed = true;
         _pressedAt = mouse->timestamp();
         _pressedWhere = mouse->globalPosition();
         _button = mouse->button();
@@ -127,7 +128,8 @@ protected:
     }
 
 private:
-    // A press of `_button` went out and has not been released yet.
+    // A press went out, and one of `_button` has not been released yet.
+    bool _pressed = false;
     bool _down = false;
     // The press under way is the second of a double click on another
     // control than the first's: neither it, its double click nor its
