@@ -235,6 +235,12 @@ TEST_F(KeyboardRulesOnX11, AroundACookReturnPressesTheDefaultButtonAndConfirmati
     // Two timers set from the keyboard, and the first removed: the focus
     // rests on the timer that takes its place, where Space removes nothing.
     for (const char *label : {"Flip", "Baste"}) {
+        // "Add timer" stands greyed while the timer before is being saved; a
+        // person waits for it.
+        ASSERT_TRUE(hand::runUntil([] {
+            QWidget *add = hand::visible(QStringLiteral("cook-add-timer"));
+            return add && add->isEnabled();
+        })) << "\"Add timer\" never came back";
         ASSERT_TRUE(tabUntil([] { return focusedKey() == QStringLiteral("cook-add-timer"); }));
         hand::key(Qt::Key_Return);
         ASSERT_NE(hand::waitVisible(QStringLiteral("cook-timer-dialog")), nullptr);

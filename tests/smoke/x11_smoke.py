@@ -87,10 +87,17 @@ def start(arguments, **options):
 
 def start_node_server(script, environment):
     """Starts a loopback stand-in; returns its process and announcement."""
+    name = os.path.basename(os.path.dirname(script))
+    errors = tempfile.TemporaryFile(mode="w+")
     process = start(["node", script, "--lifetime-seconds", str(SERVER_LIFETIME_SECONDS)],
-                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors,
                     env=environment, text=True)
-    line = wait_for(f"{os.path.basename(os.path.dirname(script))} to announce itself", process.stdout.readline)
+    # Its one line, or nothing when it ended first (it then says why).
+    line = process.stdout.readline()
+    if not line:
+        process.wait()
+        errors.seek(0)
+        raise Failed(f"{name} ended with {process.returncode} before announcing itself: {errors.read().strip()}")
     return process, json.loads(line)
 
 

@@ -830,10 +830,18 @@ void doubleClick(QWidget *target)
     Server &x = server();
     x.lastPress = onServer(aim->target, aim->local);
     x.sinceLastPress.start();
-    // The second click follows once the first has reached the application,
-    // where the pointer still is, whatever the first did.
-    pressAndRelease(Button1);
-    pressAndRelease(Button1);
+    // Both clicks go to the server at once, the second a moment after the
+    // first on the server's own clock, as a person's double click comes
+    // whatever the application is doing: it is a double click however slow
+    // the machine, and the application meets the second click where the
+    // pointer still is, after whatever the first did by then.
+    constexpr unsigned long secondClickAfterMs = 100;
+    XTestFakeButtonEvent(x.display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(x.display, Button1, False, CurrentTime);
+    XTestFakeButtonEvent(x.display, Button1, True, secondClickAfterMs);
+    XTestFakeButtonEvent(x.display, Button1, False, CurrentTime);
+    x.sent += 2;
+    awaitDelivery("a double click");
 }
 
 void hover(QWidget *target)

@@ -68,8 +68,9 @@ void clickAt(QWidget *target, const QPoint &local);
 // quiet, and clicks it.
 void click(const QString &key, bool prefix = false);
 // Clicks `target` twice in its middle, aimed as click() aims, the second
-// click following as soon as the first reached the application (within the
-// double-click time, as a person's), wherever the pointer lands then.
+// click a moment after the first on the X server's clock (well within the
+// double-click time, as a person's, however slow the machine), reaching
+// whatever is under the pointer when the application comes to it.
 void doubleClick(QWidget *target);
 // Rests the pointer on `target`'s middle, aimed as click() aims, without
 // pressing anything.

@@ -95,12 +95,17 @@ protected:
             _down = false;
             return std::exchange(_swallowing, false);
         case QEvent::MouseButtonDblClick:
-            // Qt may send it after the second release: what it reaches
-            // first is told by its time stamp, which its climb keeps.
+            // It comes in place of the second press (or after it): what it
+            // reaches first is told by its time stamp, which its climb
+            // keeps. Kept from another control than the first press's, it
+            // takes its release with it.
             if (!_doubleSeen || mouse->timestamp() != _doubleAt) {
                 _doubleSeen = true;
                 _doubleAt = mouse->timestamp();
                 _doubleSwallowed = _pressed && (_swallowing || watched != _reached);
+                _swallowing = _doubleSwallowed;
+                _down = true;
+                _button = mouse->button();
             }
             return _doubleSwallowed;
         default:
