@@ -23,6 +23,8 @@
 #include "ui/polish/whole_application.h"
 #include "ui/settings/widgets/adaptive_single_choice.h"
 
+#include "support/window_driver.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -518,9 +520,12 @@ TEST_P(PointerWalkOnX11, EveryScreen)
               throughDialog(QStringLiteral("shopping-manual-dialog"),
                             {{QStringLiteral("shopping-manual-input"), QStringLiteral("Matches")}},
                             QStringLiteral("shopping-confirm-add-manual")),
-              [] {
+              // Done once the new line shows: a person sees it come before
+              // reaching for the next one.
+              [this] {
                   return !hand::visible(QStringLiteral("shopping-manual-dialog"))
-                         && hand::visible(QStringLiteral("message-bar"));
+                         && hand::visible(QStringLiteral("message-bar"))
+                         && window_driver::labelsOf(_window).split(u'\n').contains(QStringLiteral("Matches"));
               },
               list, false},
              {"removing an item", removes, true, removingWithADoubleClick(removes), nullptr, list, true,
