@@ -133,8 +133,10 @@ protected:
     }
 
 private:
-    // A press went out, and one of `_button` has not been released yet.
+    // Some press has gone out (a double click with none before it, as a
+    // test's synthetic one, is let pass).
     bool _pressed = false;
+    // A press (or double click) of `_button` has not been released yet.
     bool _down = false;
     // The press under way is the second of a double click on another
     // control than the first's: neither it, its double click nor its
