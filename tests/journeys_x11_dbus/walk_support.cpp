@@ -2,6 +2,7 @@
 
 #include "app/pyrello_app.h"
 #include "core/clock.h"
+#include "routing/router.h"
 #include "ui/core/widgets/navigation_destinations.h"
 #include "ui/polish/whole_application.h"
 
@@ -38,6 +39,16 @@ bool navigationShown(const QWidget *window)
 
 void go(QWidget *window, int index)
 {
+    // Where the app went meanwhile, told when a back button fails to take
+    // its click: a page that goes from under the pointer says why it went.
+    QStringList trail;
+    QObject listener;
+    auto *main = qobject_cast<QMainWindow *>(window);
+    if (Router *router = main ? Router::of(main->centralWidget()) : nullptr) {
+        trail << router->location();
+        QObject::connect(router, &Router::locationChanged, &listener,
+                         [&trail](const QString &location) { trail << location; });
+    }
     for (int page = 0; page < 3 && !navigationShown(window); ++page) {
         QWidget *back = nullptr;
         for (QWidget *widget : window->findChildren<QWidget *>()) {
@@ -46,7 +57,11 @@ void go(QWidget *window, int index)
             }
         }
         ASSERT_NE(back, nullptr) << "no way back to the navigation";
+        const bool failedBefore = ::testing::Test::HasFailure();
         x11_input::click(back);
+        if (!failedBefore && ::testing::Test::HasFailure()) {
+            ADD_FAILURE() << "the app's locations meanwhile: " << trail.join(QStringLiteral(" -> ")).toStdString();
+        }
         x11_input::settle();
     }
     NavigationDestinations *navigation = nullptr;
