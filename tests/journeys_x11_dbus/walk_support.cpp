@@ -12,6 +12,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <execinfo.h>
 
 namespace walk {
 
@@ -29,6 +32,20 @@ Place placeOf(const QWidget *control, int margin)
 
 namespace {
 
+// The calls that led here, a frame a line (the binary exports its names).
+QString callStack()
+{
+    void *frames[48];
+    const int count = backtrace(frames, 48);
+    char **names = backtrace_symbols(frames, count);
+    QString stack;
+    for (int i = 1; names && i < count; ++i) {
+        stack += QStringLiteral("\n    ") + QString::fromLocal8Bit(names[i]);
+    }
+    free(names);
+    return stack;
+}
+
 bool navigationShown(const QWidget *window)
 {
     const auto all = window->findChildren<NavigationDestinations *>();
@@ -39,15 +56,16 @@ bool navigationShown(const QWidget *window)
 
 void go(QWidget *window, int index)
 {
-    // Where the app went meanwhile, told when a back button fails to take
-    // its click: a page that goes from under the pointer says why it went.
+    // Where the app went meanwhile, and from which calls, told when a back
+    // button fails to take its click: a page that goes from under the pointer
+    // says why it went.
     QStringList trail;
     QObject listener;
     auto *main = qobject_cast<QMainWindow *>(window);
     if (Router *router = main ? Router::of(main->centralWidget()) : nullptr) {
         trail << router->location();
         QObject::connect(router, &Router::locationChanged, &listener,
-                         [&trail](const QString &location) { trail << location; });
+                         [&trail](const QString &location) { trail << location + callStack(); });
     }
     for (int page = 0; page < 3 && !navigationShown(window); ++page) {
         QWidget *back = nullptr;
