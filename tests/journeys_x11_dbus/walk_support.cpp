@@ -32,18 +32,35 @@ Place placeOf(const QWidget *control, int margin)
 
 namespace {
 
-// The calls that led here, a frame a line (the binary exports its names).
-QString callStack()
+// Where the app went, and the calls that took it there: the frames are kept
+// as they come and named only when a failure tells them.
+struct Move
 {
-    void *frames[48];
-    const int count = backtrace(frames, 48);
-    char **names = backtrace_symbols(frames, count);
-    QString stack;
-    for (int i = 1; names && i < count; ++i) {
-        stack += QStringLiteral("\n    ") + QString::fromLocal8Bit(names[i]);
+    QString location;
+    QList<void *> frames;
+};
+
+Move moveMadeTo(const QString &location)
+{
+    Move move{location, QList<void *>(48)};
+    move.frames.resize(backtrace(move.frames.data(), static_cast<int>(move.frames.size())));
+    return move;
+}
+
+// The moves, a frame a line (the binary exports its names).
+std::string describeMoves(const QList<Move> &moves)
+{
+    QStringList told;
+    for (const Move &move : moves) {
+        QString text = move.location;
+        char **names = backtrace_symbols(move.frames.data(), static_cast<int>(move.frames.size()));
+        for (qsizetype i = 1; names && i < move.frames.size(); ++i) {
+            text += QStringLiteral("\n    ") + QString::fromLocal8Bit(names[i]);
+        }
+        free(names);
+        told << text;
     }
-    free(names);
-    return stack;
+    return told.join(QStringLiteral(" -> ")).toStdString();
 }
 
 bool navigationShown(const QWidget *window)
@@ -59,13 +76,13 @@ void go(QWidget *window, int index)
     // Where the app went meanwhile, and from which calls, told when a back
     // button fails to take its click: a page that goes from under the pointer
     // says why it went.
-    QStringList trail;
+    QList<Move> trail;
     QObject listener;
     auto *main = qobject_cast<QMainWindow *>(window);
     if (Router *router = main ? Router::of(main->centralWidget()) : nullptr) {
-        trail << router->location();
+        trail << Move{router->location(), {}};
         QObject::connect(router, &Router::locationChanged, &listener,
-                         [&trail](const QString &location) { trail << location + callStack(); });
+                         [&trail](const QString &location) { trail << moveMadeTo(location); });
     }
     for (int page = 0; page < 3 && !navigationShown(window); ++page) {
         QWidget *back = nullptr;
@@ -78,7 +95,7 @@ void go(QWidget *window, int index)
         const bool failedBefore = ::testing::Test::HasFailure();
         x11_input::click(back);
         if (!failedBefore && ::testing::Test::HasFailure()) {
-            ADD_FAILURE() << "the app's locations meanwhile: " << trail.join(QStringLiteral(" -> ")).toStdString();
+            ADD_FAILURE() << "the app's locations meanwhile: " << describeMoves(trail);
         }
         x11_input::settle();
     }
